@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal build and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/deps.sh"
+jobs="$(nproc)"
+export KELMAR_PLATFORM=headless
+status=0
+for variant in normal sanitize; do
+  build="$root/build/test-$variant"
+  sanitize=OFF
+  [[ "$variant" == sanitize ]] && sanitize=ON
+  echo "== $variant build"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMAR_SANITIZE=$sanitize >/dev/null
+  cmake --build "$build" -j "$jobs"
+  echo "== $variant tests"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600; then
+    status=1
+  fi
+done
+for variant in normal; do
+  build="$root/build/test-$variant"
+  # Benchmarks are built and run briefly so they cannot rot; figures are not judged here.
+  for bench in "$build"/bench/bench_*; do
+    [[ -x "$bench" ]] || continue
+    echo "== $(basename "$bench")"
+    "$bench" --benchmark_min_time=0.01 >/dev/null || status=1
+  done
+done
+exit $status

@@ -1,0 +1,27 @@
+#include "LibApp/Crc16.h"
+
+#include "Platform/File.h"
+
+u16 Crc16(const void* data, size_t size, u16* crc) {
+  u16 value = crc ? *crc : 0;
+  const auto* p = static_cast<const u8*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    value = static_cast<u16>(value ^ (p[i] << 8));
+    for (int bit = 0; bit < 8; ++bit)
+      value = (value & 0x8000) ? static_cast<u16>((value << 1) ^ 0x1021) : static_cast<u16>(value << 1);
+  }
+  if (crc) *crc = value;
+  return value;
+}
+
+bool ReadFileCrc(plat::File& file, void* buffer, size_t size, u16* crc) {
+  if (!file.Read(buffer, size)) return false;
+  if (crc) Crc16(buffer, size, crc);
+  return true;
+}
+
+bool WriteFileCrc(plat::File& file, const void* buffer, size_t size, u16* crc) {
+  if (!file.Write(buffer, size)) return false;
+  if (crc) Crc16(buffer, size, crc);
+  return true;
+}

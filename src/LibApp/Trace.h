@@ -1,0 +1,21 @@
+// Program-wide trace: "%s(%u) : " plus the message to the debugger output and,
+// when the log is on, a record in the log file. Level 0 carries failures
+// ("error." or "ETA_FAILED\n"), level 1 information.
+#pragma once
+#include "LibApp/Types.h"
+
+struct SrcPos {
+  const char* path;
+  u32 line;
+};
+
+// A source position built where the trace is raised.
+#define SRCPOS (SrcPos{__FILE__, static_cast<u32>(__LINE__)})
+// Traces "error." at level 0 with the caller's position.
+#define TRACE_ERROR()           \
+  do {                          \
+    SrcPos pos_ = SRCPOS;       \
+    Trace(&pos_, 0, "error."); \
+  } while (0)
+
+void Trace(const SrcPos* pos, u32 level, const char* format, ...) __attribute__((format(printf, 3, 4)));

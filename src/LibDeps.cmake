@@ -1,0 +1,3 @@
+# Libraries the engine itself calls (the Parts' own dependencies).
+pkg_check_modules(KELMAR_PNG REQUIRED IMPORTED_TARGET libpng zlib)
+target_link_libraries(kelmar_engine PUBLIC PkgConfig::KELMAR_PNG)

@@ -1,0 +1,17 @@
+// Millisecond clock. Ticks are u32 and wrap after about 49.7 days: always
+// compare with TickDiff, never with < on raw values.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+uint32_t GetTickMs();
+void SleepMs(uint32_t ms);  // SleepMs(0) yields
+
+inline uint32_t TickDiff(uint32_t later, uint32_t earlier) { return later - earlier; }
+
+// Headless backend: the clock only moves when told (or by SleepMs).
+void SetVirtualTime(uint32_t ms);
+void AdvanceVirtualTime(uint32_t ms);
+
+}  // namespace plat

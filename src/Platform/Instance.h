@@ -1,0 +1,20 @@
+// One running program per user: an exclusive lock file in the runtime folder,
+// held from pre-initialisation to exit, and a local socket by which a second
+// start asks the first to raise its window.
+#pragma once
+#include <functional>
+
+namespace plat {
+
+// Takes the lock named after the game. False when another instance holds it;
+// that instance is then asked to raise its window.
+bool AcquireSingleInstance(const char* name);
+void ReleaseSingleInstance();
+
+// Called on the main thread (from the message pump) when a second start asks
+// to be shown instead.
+void SetRaiseRequestHandler(std::function<void()> handler);
+// Delivers pending raise requests; the message loop calls it each turn.
+void PollRaiseRequests();
+
+}  // namespace plat
