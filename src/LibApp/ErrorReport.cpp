@@ -1,0 +1,84 @@
+#include "LibApp/ErrorReport.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+u32 g_error = 0;
+u32 g_type = 0;
+u32 g_code = 0;
+u32 DefaultNotify(const char*, uintptr_t) { return 0; }
+TraceNotifyHandler g_notify = DefaultNotify;
+uintptr_t g_notifyContext = 0;
+}  // namespace
+
+bool ExitErrorReprot(const SrcPos* pos, u32 error, u32 type, u32 code) {
+  Trace(pos, 0, "ExitErrorReprot entry : error=%u, type=%u, code=%08x", error, type, code);
+  if (g_error != 0) return true;
+  g_error = error;
+  g_type = type;
+  g_code = code;
+  return false;
+}
+
+void ShowExitErrorReport(plat::WindowHandle owner) {
+  if (g_error == 0) return;
+  static const char* const kTexts[] = {"", "エラーが発生しました。",
+                                       "正しくインストールが完了していません。再インストールをしてください。",
+                                       "インストールしたデータが破損しています。再インストールをしてください。"};
+  const char* text = g_error < 4 ? kTexts[g_error] : "";
+  char prefix[16];
+  static const char* const kPrefixes[] = {"", "gr", "xr", "hr"};
+  if (g_type < 4)
+    std::snprintf(prefix, sizeof prefix, "%s", kPrefixes[g_type]);
+  else
+    std::snprintf(prefix, sizeof prefix, "%u-", g_type);
+  char message[1100];
+  std::snprintf(message, sizeof message, "%s [ %s%08x ]\n\nアプリケーションを終了します。", text, prefix, g_code);
+  plat::ShowMessageBox(owner, message, "エラー", plat::MB_ICONERROR);
+  g_error = 0;
+}
+
+u32 TraceNotify(const SrcPos* pos, const char* format, ...) {
+  char message[1025];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  Trace(pos, 0, "%s", message);
+  return g_notify(message, g_notifyContext);
+}
+
+void SetTraceNotifyHandler(TraceNotifyHandler handler) { g_notify = handler ? handler : DefaultNotify; }
+
+bool ReportBrokenData(u32, u32 type, u32 code, const char* what) {
+  SrcPos pos = SRCPOS;
+  TraceNotify(&pos, "broken : %s", what);
+  return ExitErrorReprot(&pos, 3, type, code);
+}
+
+namespace {
+int FormatAndTrace(char (&text)[1025], const SrcPos* pos, const char* format, va_list args) {
+  int n = std::vsnprintf(text, sizeof text, format, args);
+  Trace(pos, 0, "%s", text);
+  return n;
+}
+}  // namespace
+
+int ShowMessageBox(const SrcPos* pos, plat::WindowHandle owner, u32 type, const char* caption, const char* format, ...) {
+  char text[1025];
+  va_list args;
+  va_start(args, format);
+  FormatAndTrace(text, pos, format, args);
+  va_end(args);
+  return plat::ShowMessageBox(owner, text, caption, type);
+}
+
+int TraceMessageBox(const SrcPos* pos, plat::WindowHandle, u32, const char*, const char* format, ...) {
+  char text[1025];
+  va_list args;
+  va_start(args, format);
+  FormatAndTrace(text, pos, format, args);
+  va_end(args);
+  return plat::IDOK;
+}
