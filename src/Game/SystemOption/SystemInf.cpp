@@ -1,0 +1,61 @@
+#include "Game/SystemOption/SystemInf.h"
+
+#include "LibApp/Trace.h"
+
+namespace {
+
+struct LiveSettings {
+  bool multiUser = false;
+  bool windowMode = true;
+  i32 windowX = 0;
+  i32 windowY = 0;
+  u8 frameRateChoice = 1;
+  bool pauseInactive = false;
+  bool skipUnread = false;
+  u32 confirmBits = 0x7FFF & ~((1u << 9) | (1u << 10));
+};
+
+LiveSettings g_settings;
+
+}  // namespace
+
+bool SystemInf::Load() { return false; }
+bool SystemInf::Save() { return true; }
+
+void SystemInf::ResetDefaults() {
+  bool multiUser = g_settings.multiUser;
+  g_settings = LiveSettings{};
+  g_settings.multiUser = multiUser;
+}
+
+bool SystemInf::SetMultiUser(bool on) {
+  g_settings.multiUser = on;
+  return true;
+}
+bool SystemInf::IsMultiUser() { return g_settings.multiUser; }
+
+bool SystemInf::IsWindowMode() { return g_settings.windowMode; }
+void SystemInf::SetWindowMode(bool windowed) { g_settings.windowMode = windowed; }
+i32 SystemInf::GetWindowX() { return g_settings.windowX; }
+i32 SystemInf::GetWindowY() { return g_settings.windowY; }
+void SystemInf::SetWindowPos(i32 x, i32 y) {
+  g_settings.windowX = x;
+  g_settings.windowY = y;
+}
+
+u32 SystemInf::GetFrameTime() {
+  static const u32 kTimes[] = {66, 33, 16, 1};
+  return g_settings.frameRateChoice < 4 ? kTimes[g_settings.frameRateChoice] : 1;
+}
+void SystemInf::SetFrameRateChoice(u8 choice) { g_settings.frameRateChoice = choice; }
+
+bool SystemInf::IsPauseInactive() { return g_settings.pauseInactive; }
+bool SystemInf::IsSkipUnread() { return g_settings.skipUnread; }
+
+bool SystemInf::IsConfirm(u32 n) {
+  if (n < 15) return (g_settings.confirmBits >> n) & 1;
+  if (n == 16) return false;
+  if (n == 17) return true;
+  TRACE_ERROR();
+  return false;
+}

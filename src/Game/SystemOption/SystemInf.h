@@ -1,0 +1,30 @@
+// The live system settings record. Only the accessors that the running parts
+// need exist so far; the settings file itself comes with the settings work.
+#pragma once
+#include "LibApp/Types.h"
+
+class SystemInf {
+ public:
+  // Reading and writing the settings file: Load reports "missing" and Save
+  // writes nothing until the settings file format is in place.
+  static bool Load();
+  static bool Save();
+  static void ResetDefaults();
+
+  static bool SetMultiUser(bool on);
+  static bool IsMultiUser();
+
+  static bool IsWindowMode();
+  static void SetWindowMode(bool windowed);
+  static i32 GetWindowX();
+  static i32 GetWindowY();
+  static void SetWindowPos(i32 x, i32 y);
+
+  // 66, 33, 16 or 1 ms for the frame-rate choice 0..3; 4 or more gives 1.
+  static u32 GetFrameTime();
+  static void SetFrameRateChoice(u8 choice);
+
+  static bool IsPauseInactive();
+  static bool IsSkipUnread();
+  static bool IsConfirm(u32 n);
+};
