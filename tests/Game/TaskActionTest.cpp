@@ -172,6 +172,7 @@ TEST_F(TaskActionTest, SubActionRunsInsteadOfExecuteUntilItAdvances) {
 }
 
 TEST_F(TaskActionTest, DrawThunkWithoutScreenIsFatal) {
+  delete task;  // not used here
   GameTask* d = CreateTask(nullptr, "orphan draw");
   d->SetAction([](GameTask*) -> i32 { return 0; }, 0);
   d->SetDrawAction(TaskAction::DrawThunk, 0);
