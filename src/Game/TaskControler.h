@@ -86,6 +86,7 @@ class CTaskControler {
   TaskGuiControls* guiControls = nullptr;
   TaskWidgetRoot* widgetRoot = nullptr;
   u8 frameFlag = 0;
+  bool groupReachesEnd = false;  // the last layer group extends to the top layer
 };
 
 // The program's one controller (set by the application start-up).

@@ -39,6 +39,12 @@ class BasicTask : public LinkNode {
   // priority, so equal priorities keep their insertion order.
   void InsertByPriority(BasicTask* node);
 
+  // Sets the action and the queued value as they are (no continuation).
+  void AssignAction(TaskProc fn, uintptr_t queued) {
+    m_lpfnAction = fn;
+    queuedAction = queued;
+  }
+
   u32 GetPriority() const { return priority; }
   void SetPriority(u32 p) { priority = p; }
   TaskProc GetAction() const { return m_lpfnAction; }
