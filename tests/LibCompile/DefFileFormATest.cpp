@@ -1,5 +1,3 @@
-#include "LibCompile/DefFileFormA.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "LibApp/ErrorReport.h"
 #include "LibCompile/DefFileCompiler.h"
+#include "LibCompile/DefFileFormA.h"
 #include "Platform/File.h"
 #include "support/DtfaWriter.h"
 #include "support/ScratchFolder.h"
@@ -71,8 +70,8 @@ const DefKeyword kFrameTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kSkinTable[] = {
-    {"Size", "nn", Record, nullptr},   {"Colors", "*", Record, nullptr}, {"Mode", "i", Record, nullptr},
-    {"Any", "??*", Record, nullptr},   {"Frame", "", Record, kFrameTable}, {"$EndBlock", "", Record, nullptr},
+    {"Size", "nn", Record, nullptr},      {"Colors", "*", Record, nullptr},   {"Mode", "i", Record, nullptr},
+    {"Any", "??*", Record, nullptr},      {"Frame", "", Record, kFrameTable}, {"$EndBlock", "", Record, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kTopTable[] = {
@@ -194,9 +193,9 @@ const DefKeyword kNoEndTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kCheckTable[] = {
-    {"Key", "sn", Record, nullptr},       {"Ident", "i", Record, nullptr},     {"Any", "*", Record, nullptr},
-    {"Block", "", Record, kInnerTable},   {"Open", "", Record, kNoEndTable},   {"Fail", "", Refuse, nullptr},
-    {"Odd", "x", Record, nullptr},        {nullptr, nullptr, nullptr, nullptr},
+    {"Key", "sn", Record, nullptr},     {"Ident", "i", Record, nullptr},      {"Any", "*", Record, nullptr},
+    {"Block", "", Record, kInnerTable}, {"Open", "", Record, kNoEndTable},    {"Fail", "", Refuse, nullptr},
+    {"Odd", "x", Record, nullptr},      {nullptr, nullptr, nullptr, nullptr},
 };
 
 struct ErrorCase {
@@ -244,7 +243,8 @@ std::vector<ErrorCase> ErrorCases() {
   text("block end without block", "}", false, {"対応するブロック開始がありません。"});
   text("file ends inside block", "Block { Inner 1;", false, {"ブロック終端がありません。予期しないファイル終端です。"});
   text("file ends inside statement", "Any 1", false, {"ステートメント終端がありません。予期しないファイル終端です。"});
-  text("file ends inside string", "Any \"open", false, {"ステートメント終端がありません。予期しないファイル終端です。"});
+  text("file ends inside string", "Any \"open", false,
+       {"ステートメント終端がありません。予期しないファイル終端です。"});
   text("inner arity", "Block { Inner; }", false, {"Inner の引数が足りません。"});
   text("inner keyword outside its block", "Block { } Inner 1;", false, {"Inner は無効な識別子です。"});
   text("block table without $EndBlock", "Open { }", false, {"$EndBlock は無効な識別子です。"});
@@ -260,7 +260,9 @@ std::vector<ErrorCase> ErrorCases() {
   cases.push_back({"file shorter than its size", false, Bytes("Any;"), false, {kReadFailed}, 100});
 
   auto compiled = [&](const char* label, std::vector<u8> bytes, bool ok, std::vector<std::string> messages,
-                      u32 size = 0) { cases.push_back({label, true, std::move(bytes), ok, std::move(messages), size}); };
+                      u32 size = 0) {
+    cases.push_back({label, true, std::move(bytes), ok, std::move(messages), size});
+  };
   std::vector<u8> good = Compiled({{0, {{0, "Key"}, {1, "a"}, {2, "1"}}}});
   compiled("compiled statement", good, true, {});
   compiled("wrong tag", DtfaWriter("DTFB").End().Bytes(), false, {"異なるファイル形式か、ファイルが壊れています。"});
@@ -283,8 +285,7 @@ std::vector<ErrorCase> ErrorCases() {
   tokenCrc[10 + 12 + 2] ^= 0x01;  // text length
   compiled("bad token header CRC", tokenCrc, false, {kBroken});
   compiled("end kind out of range", Compiled({{4, {{0, "Key"}}}}), false, {kBroken});
-  compiled("token longer than 259 bytes", Compiled({{0, {{0, "Any"}, {1, std::string(260, 's')}}}}), false,
-           {kBroken});
+  compiled("token longer than 259 bytes", Compiled({{0, {{0, "Any"}, {1, std::string(260, 's')}}}}), false, {kBroken});
   compiled("compiled 259-byte token", Compiled({{0, {{0, "Any"}, {1, std::string(259, 's')}}}}), true, {});
   compiled("compiled unknown keyword", Compiled({{0, {{0, "Nope"}}}}), false, {"Nope は無効な識別子です。"});
   compiled("compiled wrong type", Compiled({{0, {{0, "Key"}, {2, "1"}, {2, "1"}}}}), false,

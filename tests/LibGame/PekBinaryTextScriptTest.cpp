@@ -1,11 +1,10 @@
-#include "LibGame/PekBinaryTextScript.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "LibGame/PekBinaryTextScript.h"
 #include "Platform/File.h"
 #include "support/PbtsWriter.h"
 #include "support/ScratchFolder.h"
@@ -249,10 +248,17 @@ TEST(PekBinaryTextScript, DisplayLength) {
   const Case cases[] = {
       {"kana, code 3 of value 1, letter", "\x82\xA0\x03\x01\x41", 5},
       {"code 3 of value 2", "\x03\x02", 0},
-      {"code 3 above 2 counts 0", "\x03\x05" "A", 1},
+      {"code 3 above 2 counts 0",
+       "\x03\x05"
+       "A",
+       1},
       {"code 1 with two operands", std::string("\x01\x00\x00", 3) + "B", 2},
       {"code 2 with three operands", std::string("\x02\xFF\xFF\xFF", 4), 1},
-      {"other codes count 0", std::string("\x04\x1F\x00" "C", 4), 1},
+      {"other codes count 0",
+       std::string("\x04\x1F\x00"
+                   "C",
+                   4),
+       1},
       {"lead byte at the end", "A\x82", -1},
       {"code 2 cut short", "\x02\x01\x01", -1},
       {"code 3 without operand", "\x03", -1},

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct PbtsSpec {
-  bool withBuffer = true;           // false: used size 0, header only
+  bool withBuffer = true;                 // false: used size 0, header only
   std::vector<std::string> records = {};  // record bytes
   uint32_t markCount = 0;
   uint32_t markLength = 0;
