@@ -28,11 +28,7 @@ class SdlPadSystem final : public PadSystem {
     started_ = true;
     return true;
   }
-  void Shutdown() override {
-    if (!started_) return;
-    started_ = false;
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-  }
+  void Shutdown() override;
   int GetCount() override { return started_ ? std::max(SDL_NumJoysticks(), 0) : 0; }
   bool GetInfo(int rawIndex, PadInfo* info) override {
     if (!started_ || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return false;
@@ -64,10 +60,16 @@ class SdlPadDevice final : public PadDevice {
   }
   ~SdlPadDevice() override {
     g_system.Unregister(this);
-    SDL_JoystickClose(joystick_);
+    Close();
+  }
+  // The joystick subsystem stops: handles still open read as lost from then on.
+  void Close() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    acquired_ = false;
   }
   PadResult Acquire() override {
-    if (!SDL_JoystickGetAttached(joystick_)) return PadResult::Failed;
+    if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return PadResult::Failed;
     if (!acquired_) events_.clear();
     acquired_ = true;
     return PadResult::Ok;
@@ -77,7 +79,7 @@ class SdlPadDevice final : public PadDevice {
     events_.clear();
   }
   PadResult ReadState(PadImmediate* out) override {
-    if (!acquired_) return PadResult::InputLost;
+    if (!acquired_ || !joystick_) return PadResult::InputLost;
     g_system.Pump();
     if (!SDL_JoystickGetAttached(joystick_)) {
       acquired_ = false;
@@ -131,6 +133,13 @@ std::unique_ptr<PadDevice> SdlPadSystem::Open(int rawIndex) {
   SDL_Joystick* joystick = SDL_JoystickOpen(rawIndex);
   if (!joystick) return nullptr;
   return std::make_unique<SdlPadDevice>(joystick);
+}
+
+void SdlPadSystem::Shutdown() {
+  if (!started_) return;
+  started_ = false;
+  for (SdlPadDevice* d : devices_) d->Close();
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
 void SdlPadSystem::Pump() {
