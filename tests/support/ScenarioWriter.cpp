@@ -12,19 +12,6 @@
 
 namespace fixture {
 
-void PutU16(Bytes& out, u32 v) {
-  out.push_back(static_cast<u8>(v));
-  out.push_back(static_cast<u8>(v >> 8));
-}
-void PutU32(Bytes& out, u32 v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
-}
-void PutU16Be(Bytes& out, u32 v) {
-  out.push_back(static_cast<u8>(v >> 8));
-  out.push_back(static_cast<u8>(v));
-}
-void PutCrc(Bytes& out, size_t from) { PutU16Be(out, Crc16(out.data() + from, out.size() - from, nullptr)); }
-
 namespace {
 
 void Md5(const u8* p, size_t n, u8 out[16]) {
@@ -174,18 +161,6 @@ Bytes BuildSwtcBlock(const Bytes& area) {
   out.insert(out.end(), area.begin(), area.end());
   PutCrc(out, 0);
   return out;
-}
-
-bool WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
-}
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 std::string MakeTempFolder(const char* tag) {

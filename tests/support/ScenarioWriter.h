@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "LibApp/Types.h"
+#include "support/Bytes.h"
 
 namespace fixture {
 
-using Bytes = std::vector<u8>;
-
-void PutU16(Bytes& out, u32 v);
-void PutU32(Bytes& out, u32 v);
-void PutU16Be(Bytes& out, u32 v);  // the CRC's order
-// Appends the CRC-16 of out[from..end) so that the CRC over it comes out 0.
-void PutCrc(Bytes& out, size_t from);
 
 struct JumpEntrySpec {
   u32 file;
@@ -71,8 +65,6 @@ struct SvarEntry {
 Bytes BuildSvarBlock(const std::vector<SvarEntry>& entries);  // entries in name order
 Bytes BuildSwtcBlock(const Bytes& area);
 
-bool WriteBytes(const std::string& path, const Bytes& bytes);
-Bytes ReadBytes(const std::string& path);
 // A fresh temporary folder (ending in '/'), removed by the caller's fixture.
 std::string MakeTempFolder(const char* tag);
 void RemoveFolder(const std::string& path);

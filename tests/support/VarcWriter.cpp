@@ -7,23 +7,6 @@
 
 namespace fixture {
 
-void PutU16(std::vector<u8>& out, u16 v) {
-  out.push_back(static_cast<u8>(v));
-  out.push_back(static_cast<u8>(v >> 8));
-}
-
-void PutU32(std::vector<u8>& out, u32 v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
-}
-
-u16 CrcOf(const u8* data, size_t size) { return Crc16(data, size, nullptr); }
-
-void PutCrc(std::vector<u8>& out, size_t from) {
-  const u16 crc = CrcOf(out.data() + from, out.size() - from);
-  out.push_back(static_cast<u8>(crc >> 8));
-  out.push_back(static_cast<u8>(crc));
-}
-
 static std::string Lower(const std::string& s) {
   std::string r = s;
   for (char& c : r)
@@ -64,24 +47,6 @@ VarcLayout BuildVarc(std::vector<VarcEntry> entries, bool keepOrder, u32 gap) {
   out.insert(out.end(), records.begin(), records.end());
   layout.recordOffsets = offsets;
   return layout;
-}
-
-void WriteBytes(const std::string& path, const std::vector<u8>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
-std::vector<u8> ReadBytes(const std::string& path) {
-  std::vector<u8> out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  u8 buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
 }
 
 }  // namespace fixture

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LibApp/Types.h"
+#include "support/Bytes.h"
 
 namespace fixture {
 
@@ -24,13 +25,6 @@ struct VarcLayout {
 // keepOrder is set. `gap` bytes of filler go between the header and the first record.
 VarcLayout BuildVarc(std::vector<VarcEntry> entries, bool keepOrder = false, u32 gap = 0);
 
-void WriteBytes(const std::string& path, const std::vector<u8>& bytes);
-std::vector<u8> ReadBytes(const std::string& path);
 
-// Little-endian and CRC helpers for the fixture writers.
-void PutU16(std::vector<u8>& out, u16 v);
-void PutU32(std::vector<u8>& out, u32 v);
-void PutCrc(std::vector<u8>& out, size_t from);  // CRC over out[from..], high byte first
-u16 CrcOf(const u8* data, size_t size);
 
 }  // namespace fixture

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../tests/support/ScenarioAssembler.h"
+#include "support/ScenarioAssembler.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
