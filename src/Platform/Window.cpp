@@ -5,6 +5,7 @@
 
 #include "Platform/Backend.h"
 #include "Platform/DirectDraw.h"
+#include "Platform/GamePad.h"
 #include "Platform/Text.h"
 #include "Platform/WindowInternal.h"
 
@@ -91,6 +92,7 @@ WindowHandle CreateMainWindow(const WindowDesc& desc) {
   }
   Windows()[w->handle] = w;
   SetClientOriginQuery(QueryOrigin);
+  SetForegroundQuery(HasFocus);
   w->proc(w->handle, WM_CREATE, 0, 0);
   return w->handle;
 }
@@ -138,6 +140,11 @@ intptr_t DispatchMessage(const Message& message) {
   if (message.message == WM_MOUSEMOVE || (message.message >= WM_LBUTTONDOWN && message.message <= WM_MBUTTONDBLCLK)) {
     w->mouseX = LowWord(message.lParam);
     w->mouseY = HighWord(message.lParam);
+    intptr_t hit = w->proc(message.window, WM_NCHITTEST, 0, message.lParam);
+    if (!FindWindow(message.window)) return 0;
+    w->proc(message.window, WM_SETCURSOR, reinterpret_cast<uintptr_t>(message.window),
+            MakeLParam(static_cast<int32_t>(hit), static_cast<int32_t>(message.message)));
+    if (!FindWindow(message.window)) return 0;
   }
   if (message.message == WM_MOUSELEAVE) {
     w->trackingLeave = false;
@@ -232,7 +239,7 @@ bool IsMenuBarVisible(WindowHandle handle) {
 
 int32_t GetMenuBarHeight(WindowHandle handle) {
   WindowState* w = FindWindow(handle);
-  return w ? Backend().MenuHeight(*w) : 0;
+  return w && !w->menu.empty() ? Backend().MenuHeight(*w) : 0;
 }
 
 bool GetCursorClientPos(WindowHandle handle, int32_t* x, int32_t* y) {
@@ -275,7 +282,7 @@ bool IsImeEnabled(WindowHandle handle) {
   return w && w->imeEnabled;
 }
 
-bool IsForegroundWindow(WindowHandle handle) {
+bool HasFocus(WindowHandle handle) {
   WindowState* w = FindWindow(handle);
   return w && w->focused;
 }

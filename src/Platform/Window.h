@@ -104,7 +104,9 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 // Default handling: WM_CLOSE destroys the window, WM_NCHITTEST answers from the
 // last mouse position, WM_SYSCOMMAND SC_MAXIMIZE does nothing; otherwise 0.
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
-// Hands a queued message to its window's procedure; 0 for one without a window.
+// Hands a queued message to its window's procedure; 0 for one without a
+// window. A mouse message is preceded, as on Windows, by WM_NCHITTEST and
+// WM_SETCURSOR (wParam the window, lParam hit-test code | message << 16).
 intptr_t DispatchMessage(const Message& message);
 // Runs the toolkit's pending events (posting their messages) and, headless,
 // the scripted window events that are due. PeekMessage calls it.
@@ -132,6 +134,7 @@ bool GetWindowPlacement(WindowHandle window, int32_t* x, int32_t* y);
 bool GetClientOrigin(WindowHandle window, int32_t* x, int32_t* y);
 bool SetMenuBarVisible(WindowHandle window, bool visible);
 bool IsMenuBarVisible(WindowHandle window);
+// Height of the menu bar, also while it is hidden; 0 for a window without one.
 int32_t GetMenuBarHeight(WindowHandle window);
 // The cursor in client coordinates of the frame.
 bool GetCursorClientPos(WindowHandle window, int32_t* x, int32_t* y);
@@ -143,8 +146,8 @@ bool KillTimer(WindowHandle window, uint32_t id);
 // Input-method composition on the window.
 void EnableIme(WindowHandle window, bool enable);
 bool IsImeEnabled(WindowHandle window);
-// The window has the keyboard focus.
-bool IsForegroundWindow(WindowHandle window);
+// The window has the keyboard focus (also the answer of IsForegroundWindow).
+bool HasFocus(WindowHandle window);
 // WM_MOUSELEAVE once the pointer leaves the client area.
 bool TrackMouseLeave(WindowHandle window);
 uint32_t GetWheelScrollLines();

@@ -435,7 +435,7 @@ class DesktopBackend : public WindowBackend {
       gtk_widget_hide(d->menubar);
   }
 
-  int32_t MenuHeight(WindowState& w) override { return w.menuVisible ? MenuNaturalHeight(Data(w)) : 0; }
+  int32_t MenuHeight(WindowState& w) override { return MenuNaturalHeight(Data(w)); }
 
   bool ClientOrigin(WindowState& w, int32_t* x, int32_t* y) override {
     GdkWindow* gw = gtk_widget_get_window(Data(w)->area);

@@ -56,6 +56,7 @@ struct HeadlessData {
 std::deque<uint32_t> g_popupAnswers;
 bool g_popupAnswersLoaded = false;
 uint32_t g_dumpSerial = 0;
+constexpr int32_t kMenuHeight = 20;
 
 uint32_t Number(const std::string& s) { return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 0)); }
 
@@ -153,7 +154,7 @@ class HeadlessBackend : public WindowBackend {
     if (w.fullScreen)
       ReportClientOrigin(w, 0, 0);
     else
-      ReportClientOrigin(w, w.x, w.y + MenuHeight(w));
+      ReportClientOrigin(w, w.x, w.y + (w.menuVisible ? MenuHeight(w) : 0));
     if (!d->everShown) {
       d->everShown = true;
       Activate(w, true);
@@ -179,11 +180,11 @@ class HeadlessBackend : public WindowBackend {
   }
 
   void ApplyMenuVisible(WindowState&) override {}
-  int32_t MenuHeight(WindowState& w) override { return IsMenuBarVisible(w.handle) ? 20 : 0; }
+  int32_t MenuHeight(WindowState& w) override { return w.menu.empty() ? 0 : kMenuHeight; }
 
   bool ClientOrigin(WindowState& w, int32_t* x, int32_t* y) override {
     *x = w.fullScreen ? 0 : w.x;
-    *y = w.fullScreen ? 0 : w.y + MenuHeight(w);
+    *y = w.fullScreen ? 0 : w.y + (w.menuVisible ? MenuHeight(w) : 0);
     return true;
   }
 
