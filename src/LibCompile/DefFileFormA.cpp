@@ -441,7 +441,8 @@ bool CheckArguments(DefFileFormA& reader, const char* keyword, const DefToken* a
 }
 
 bool CallHandler(const DefKeyword& keyword, const std::vector<DefToken>& tokens, u32 mode, void* context) {
-  if (!keyword.handler || !keyword.handler(tokens, mode, context)) {
+  // A record without a handler needs no action.
+  if (keyword.handler && !keyword.handler(tokens, mode, context)) {
     TRACE_ERROR();
     return false;
   }

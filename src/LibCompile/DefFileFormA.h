@@ -50,7 +50,7 @@ using DefErrorSink = void (*)(const SrcPos* pos, const char* message, void* cont
 struct DefKeyword {
   const char* name;
   const char* signature;
-  DefHandler handler;
+  DefHandler handler;          // null: nothing to do
   const DefKeyword* subTable;  // table inside a block opened by this keyword
 };
 

@@ -202,7 +202,7 @@ const DefKeyword kInnerTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kNoEndTable[] = {
-    {"Inner", "?", Record, nullptr},
+    {"Inner", "?", nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kCheckTable[] = {
@@ -261,6 +261,8 @@ std::vector<ErrorCase> ErrorCases() {
   text("inner arity", "Block { Inner; }", false, {"Inner の引数が足りません。"});
   text("inner keyword outside its block", "Block { } Inner 1;", false, {"Inner は無効な識別子です。"});
   text("block table without $EndBlock", "Open { }", false, {"$EndBlock は無効な識別子です。"});
+  text("keyword without handler", "Open { Inner 1; Inner x; ", false,
+       {"ブロック終端がありません。予期しないファイル終端です。"});
   text("block end with arguments", "Block { Inner 1; 5 }", true, {"$EndBlock の引数が多すぎます。"});
   text("handler refuses", "Fail;", false, {});
   text("bad signature character", "Odd 1;", false, {});
