@@ -2,6 +2,9 @@
 // the 800x600 frame with the menu bar laid over its top edge. Windowed, the
 // drawing area sits below the menu bar; full screen it fills the screen and
 // the frame is scaled with its aspect kept between black bars.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cmath>
@@ -555,16 +558,26 @@ bool ActivateMenuCommand(WindowHandle handle, uint32_t command) {
   return true;
 }
 
+// Real input through the X server's test extension, so the key takes the
+// same path as a typed one; the window gets the input focus first.
 bool SimulateKey(WindowHandle handle, uint32_t keyval, bool alt) {
   WindowState* w = FindWindow(handle);
   if (!w || IsHeadless()) return false;
   GdkWindow* gw = gtk_widget_get_window(Data(*w)->window);
-  if (!gw) return false;
-  GdkModifierType mods = alt ? GDK_MOD1_MASK : static_cast<GdkModifierType>(0);
-  bool ok = gdk_test_simulate_key(gw, -1, -1, keyval, mods, GDK_KEY_PRESS) &&
-            gdk_test_simulate_key(gw, -1, -1, keyval, mods, GDK_KEY_RELEASE);
-  gdk_display_flush(gdk_window_get_display(gw));
-  return ok;
+  if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
+  XSetInputFocus(display, GDK_WINDOW_XID(gw), RevertToParent, CurrentTime);
+  KeyCode code = XKeysymToKeycode(display, keyval);
+  KeyCode altCode = XKeysymToKeycode(display, 0xFFE9);  // Alt_L
+  if (!code || (alt && !altCode)) return false;
+  if (alt) XTestFakeKeyEvent(display, altCode, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (alt) XTestFakeKeyEvent(display, altCode, False, CurrentTime);
+  XFlush(display);
+  return true;
 }
 
 bool CaptureClientArea(WindowHandle handle, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
