@@ -311,6 +311,11 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       return 0;
 
     case plat::WM_DESTROY:
+      // The windowed position is kept for the next start.
+      if (IsWindowed() && !plat::IsIconic(window)) {
+        i32 x, y;
+        if (plat::GetWindowPlacement(window, &x, &y)) SystemInf::SetWindowPos(x, y);
+      }
       plat::KillTimer(window, kCursorTimer);
       g_back.Release();
       g_primary.Release();
@@ -495,7 +500,7 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
   }
 }
 
-bool OpenMainWindow() {
+u32 OpenMainWindow() {
   plat::WindowDesc desc;
   desc.caption = ProgramStrings[PS_GameTitle];
   desc.x = SystemInf::GetWindowX();
@@ -511,24 +516,24 @@ bool OpenMainWindow() {
   }
   if (!CDD::GetDevice() && !CDD::Init(nullptr)) {
     TRACE_ERROR();
-    return false;
+    return kOpenNoDevice;
   }
   SetAbortMainWindowHook(AbortWindowNow);
   MainWindow = plat::CreateMainWindow(desc);
   if (!MainWindow) {
     TRACE_ERROR();
-    return false;
+    return kOpenNoWindow;
   }
   SetMessageHandler(DispatchMainWindowMessage);
   SetAcceleratorFunction(TranslateMainWindowAccelerator);
   SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
   SetFramePresentHook(PresentFromSource);
-  if (!SetupDisplayMode()) return false;
+  if (!SetupDisplayMode()) return kOpenNoDisplayMode;
   if (!CDDS::SetupDisplayFormat()) {
     TRACE_ERROR();
     plat::DestroyWindow(MainWindow);
-    return false;
+    return kOpenNoSurfaces;
   }
   if (!plat::SetTimer(MainWindow, kCursorTimer, kCursorTimerMs)) TRACE_ERROR();
-  return true;
+  return 0;
 }

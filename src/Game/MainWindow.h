@@ -33,8 +33,13 @@ Rect GetClientScreenRect();
 
 // Creates the main window with its menu bar, sets up the display, fills the
 // display format, starts the cursor timer and hands the message loop and the
-// frame what they need of the window. False (traced) when it cannot.
-bool OpenMainWindow();
+// frame what they need of the window. 0, or the start-up's exit code of the
+// step that failed (traced).
+constexpr u32 kOpenNoWindow = 13;
+constexpr u32 kOpenNoDevice = 14;
+constexpr u32 kOpenNoDisplayMode = 15;
+constexpr u32 kOpenNoSurfaces = 16;
+u32 OpenMainWindow();
 
 // The present: copies the frame surface to the back surface and shows it as
 // the settings ask (windowed, flip, 4:3 on 5:4, full screen).

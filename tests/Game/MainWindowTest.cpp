@@ -27,7 +27,7 @@ class MainWindowTest : public ::testing::Test {
     FullScreenOnly = 0;
     DesktopBits = 0;
     FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
-    ASSERT_TRUE(OpenMainWindow());
+    ASSERT_EQ(OpenMainWindow(), 0u);
     window = MainWindow;
     Pump();
   }

@@ -107,7 +107,7 @@ int main() {
   SystemInf::SetWindowPos(20, 20);
   FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
   SetInputMessageObserver(Observe);
-  Check(OpenMainWindow(), "main window opens");
+  Check(OpenMainWindow() == 0, "main window opens");
   if (!MainWindow) return 1;
   Pump(300);
   Check(plat::IsWindow(MainWindow), "window exists");

@@ -14,6 +14,7 @@
 
 #include "Platform/Backend.h"
 #include "Platform/DirectDraw.h"
+#include "Platform/FrameMapping.h"
 #include "Platform/WindowInternal.h"
 
 #if __has_include("Platform/Desktop/KeyTable.h")
@@ -44,37 +45,28 @@ struct DesktopData {
 DesktopData* Data(WindowState& w) { return static_cast<DesktopData*>(w.backend); }
 
 // The frame's place in the drawing area.
-struct Viewport {
-  double left, top, scale;
-};
-
-Viewport ComputeViewport(WindowState& w, int areaWidth, int areaHeight) {
-  if (!w.fullScreen) return Viewport{0, 0, 1};
-  double scale = std::min(areaWidth / double(w.clientWidth), areaHeight / double(w.clientHeight));
-  if (scale <= 0) scale = 1;
-  return Viewport{std::floor((areaWidth - w.clientWidth * scale) / 2), std::floor((areaHeight - w.clientHeight * scale) / 2),
-                  scale};
+FrameViewport ViewportOf(WindowState& w) {
+  DesktopData* d = Data(w);
+  return ComputeFrameViewport(gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area),
+                              w.clientWidth, w.clientHeight, w.fullScreen);
 }
 
 void AreaToFrame(WindowState& w, double x, double y, int32_t* fx, int32_t* fy) {
-  DesktopData* d = Data(w);
-  Viewport v = ComputeViewport(w, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area));
-  *fx = static_cast<int32_t>(std::floor((x - v.left) / v.scale));
-  *fy = static_cast<int32_t>(std::floor((y - v.top) / v.scale));
+  MapWindowToFrame(ViewportOf(w), static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), fx, fy);
 }
 
 void Paint(WindowState& w, cairo_t* cr) {
   DesktopData* d = Data(w);
-  const int aw = gtk_widget_get_allocated_width(d->area), ah = gtk_widget_get_allocated_height(d->area);
-  Viewport v = ComputeViewport(w, aw, ah);
+  const FrameViewport v = ViewportOf(w);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
   if (!d->image) return;
   cairo_save(cr);
   cairo_translate(cr, v.left, v.top);
-  cairo_scale(cr, v.scale, v.scale);
+  const bool scaled = v.width != v.frameWidth || v.height != v.frameHeight;
+  cairo_scale(cr, double(v.width) / v.frameWidth, double(v.height) / v.frameHeight);
   cairo_set_source_surface(cr, d->image, 0, 0);
-  if (v.scale != 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  if (scaled) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   cairo_rectangle(cr, 0, 0, w.clientWidth, w.clientHeight);
   cairo_fill(cr);
   cairo_restore(cr);
@@ -527,8 +519,9 @@ class DesktopBackend : public WindowBackend {
                      &state);
     gtk_widget_show_all(menu);
     gtk_menu_attach_to_widget(GTK_MENU(menu), d->area, nullptr);
-    Viewport v = ComputeViewport(w, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area));
-    GdkRectangle at{static_cast<int>(v.left + x * v.scale), static_cast<int>(v.top + y * v.scale), 1, 1};
+    const FrameViewport v = ViewportOf(w);
+    GdkRectangle at{v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth),
+                    v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight), 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(d->area), &at, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, nullptr);
     g_openPopup = GTK_MENU(menu);
