@@ -4,6 +4,8 @@
 
 #include "Game/AppMode.h"
 #include "Game/FrameClock.h"
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/StoryCursor.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 
@@ -11,8 +13,6 @@ namespace {
 
 CTaskControler* g_controler = nullptr;
 
-ScenarioErrorInfo NoScenarioInfo() { return ScenarioErrorInfo{0xFFFFFFFFu, 0}; }
-ScenarioErrorInfoProc g_scenarioInfo = NoScenarioInfo;
 
 // The root's and the added list's release: forgets the work, which they do not own.
 i32 ForgetWorkRelease(GameTask* task) {
@@ -30,7 +30,6 @@ void FatalTaskError() {
 
 CTaskControler* GetTaskControler() { return g_controler; }
 void SetTaskControler(CTaskControler* controler) { g_controler = controler; }
-void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn) { g_scenarioInfo = fn ? fn : NoScenarioInfo; }
 
 CTaskControler::~CTaskControler() {
   ReleaseAll();
@@ -212,9 +211,9 @@ bool CTaskControler::ExecutePass() {
             Trace(&pos, 0, "過剰な繰り返し実行が発生しました。\nCount=%u\nName=\"%s\"\nContinue=%u\n", count,
                   t->GetName(), repeat);
             if (GetAppMode() == kAppModeScenario) {
-              ScenarioErrorInfo info = g_scenarioInfo();
-              Trace(&pos, 0, "シナリオモードでエラーが発生。ゲーム終了情報を参照\npek src=%u, line=%u", info.sourceLine,
-                    info.commandOffset);
+              // The source line is -1 without a scene state, shown unsigned.
+              Trace(&pos, 0, "シナリオモードでエラーが発生。ゲーム終了情報を参照\npek src=%u, line=%u",
+                    static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset());
             }
             FatalTaskError();
             TRACE_ERROR();

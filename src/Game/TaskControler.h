@@ -92,13 +92,3 @@ class CTaskControler {
 // The program's one controller (set by the application start-up).
 CTaskControler* GetTaskControler();
 void SetTaskControler(CTaskControler* controler);
-
-// Scenario information for the runaway-repetition trace: the source line of
-// the scene state (-1 without one) and the current command's offset (0
-// without an open scenario). The scenario part installs the provider.
-struct ScenarioErrorInfo {
-  u32 sourceLine;
-  u32 commandOffset;
-};
-using ScenarioErrorInfoProc = ScenarioErrorInfo (*)();
-void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn);
