@@ -402,3 +402,27 @@ TEST_F(ControlerTest, SuspendingItselfInvalidatesTheTaskLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlerTest, ReleaseAllReleasesParkedPendingAndAddedTasksOnce) {
+  Add("parked", 1);
+  ASSERT_TRUE(Frame());
+  GameTask* sub = CreateTask(nullptr, "SubRoot");
+  sub->SetAction(LogExec, 0);
+  sub->SetReleaseCallback(CountingRelease);
+  sys.controler.PushRoot(sub);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(sys.controler.GetRootDepth(), 1u);
+  Add("added", 1);  // still in the added list
+  GameTask* pending = CreateTask(nullptr, "pending");
+  pending->SetReleaseCallback(CountingRelease);
+  sys.controler.PushRoot(pending);
+  sys.controler.ReleaseAll();
+  EXPECT_EQ(g_released, 4);  // parked, sub root, added, pending
+  EXPECT_EQ(sys.controler.GetRootTask(), nullptr);
+  EXPECT_EQ(sys.controler.GetRootDepth(), 0u);
+  EXPECT_FALSE(sys.controler.RunFrame());
+}
+
+}  // namespace
