@@ -13,6 +13,12 @@ namespace {
 
 CTaskControler* g_controler = nullptr;
 
+// The source line is -1 without a scene state, shown unsigned.
+ScenarioErrorInfo LiveScenarioInfo() {
+  return ScenarioErrorInfo{static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset()};
+}
+ScenarioErrorInfoProc g_scenarioInfo = LiveScenarioInfo;
+
 
 // The root's and the added list's release: forgets the work, which they do not own.
 i32 ForgetWorkRelease(GameTask* task) {
@@ -30,6 +36,7 @@ void FatalTaskError() {
 
 CTaskControler* GetTaskControler() { return g_controler; }
 void SetTaskControler(CTaskControler* controler) { g_controler = controler; }
+void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn) { g_scenarioInfo = fn ? fn : LiveScenarioInfo; }
 
 CTaskControler::~CTaskControler() {
   ReleaseAll();
@@ -211,9 +218,9 @@ bool CTaskControler::ExecutePass() {
             Trace(&pos, 0, "過剰な繰り返し実行が発生しました。\nCount=%u\nName=\"%s\"\nContinue=%u\n", count,
                   t->GetName(), repeat);
             if (GetAppMode() == kAppModeScenario) {
-              // The source line is -1 without a scene state, shown unsigned.
-              Trace(&pos, 0, "シナリオモードでエラーが発生。ゲーム終了情報を参照\npek src=%u, line=%u",
-                    static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset());
+              ScenarioErrorInfo info = g_scenarioInfo();
+              Trace(&pos, 0, "シナリオモードでエラーが発生。ゲーム終了情報を参照\npek src=%u, line=%u", info.sourceLine,
+                    info.commandOffset);
             }
             FatalTaskError();
             TRACE_ERROR();
