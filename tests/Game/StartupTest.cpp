@@ -359,3 +359,41 @@ TEST_F(Startup, FolderLengthLimitIs210Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Host paths are UTF-8 (these literals would otherwise be CP932 here).
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// UTF-8 "あ" ends in the byte 0x82, which a CP932 walk would take for a lead
+// byte, swallowing the separator after it.
+TEST_F(Startup, Utf8FolderNamesKeepTheirSeparators) {
+  const std::string a = Utf8(u8"あ");
+  InstallAt(dir / a);
+  testsupport::Process p;
+  ASSERT_TRUE(StartRunning(p, {"/regist"}));
+  EXPECT_EQ(Close(p), 0);
+  plat::RegKey key;
+  ASSERT_EQ(key.Open(plat::RegRoot::LocalMachine, "Software\\VORN_CORP\\Kelmar", plat::kKeyRead), plat::kRegSuccess);
+  char buf[260];
+  ASSERT_EQ(key.QueryString("Install", buf, sizeof buf), plat::kRegSuccess);
+  EXPECT_EQ(std::string(buf), (dir / a) + "\\");
+  EXPECT_TRUE(fs::is_directory(dir / (a + "/SaveData")));
+
+  // Multi-user, with a data folder whose parent does not exist yet.
+  fs::remove(output());
+  RegisterInstall(1);
+  std::vector<std::string> extra = Env();
+  const std::string data = dir / (a + "/" + a + "/" + a);
+  for (std::string& e : extra)
+    if (e.rfind("XDG_DATA_HOME=", 0) == 0) e = "XDG_DATA_HOME=" + data;
+  testsupport::Process q;
+  ASSERT_TRUE(q.Start(Argv({}), extra, output()));
+  ASSERT_TRUE(testsupport::WaitForText(output(), "main massage loop - enter", kTimeoutMs)) << testsupport::ReadText(output());
+  q.Signal(SIGTERM);
+  EXPECT_EQ(q.Wait(kTimeoutMs), 0);
+  EXPECT_TRUE(fs::is_directory(data + "/Vorn/Kelmar"));
+  EXPECT_TRUE(Boxes().empty());
+}
+
+}  // namespace
