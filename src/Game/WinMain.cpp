@@ -129,7 +129,7 @@ int KelmarMain(int argc, char** argv) {
     // without a main window.
     status = 0;
   } else {
-    SeedRandom(static_cast<u32>(std::time(nullptr)));
+    SeedEngineRandom(static_cast<u32>(std::time(nullptr)));
     CallLoopEnterFunction();
     FrameGate |= kGateInitialised | kGateNoModeSwitch;
     SrcPos pos = SRCPOS;
