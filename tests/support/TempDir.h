@@ -41,3 +41,17 @@ bool PathExists(const std::string& path);
 void MakeDirs(const std::string& path);
 
 }  // namespace testsupport
+
+namespace fixture {
+
+// The same temporary folder under the names the fixture writers' tests use.
+class TempDir {
+ public:
+  std::string File(const std::string& name) const { return m_dir / name; }
+  const std::string& Path() const { return m_dir.path(); }
+
+ private:
+  testsupport::TempDir m_dir;
+};
+
+}  // namespace fixture
