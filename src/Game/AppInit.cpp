@@ -1,6 +1,7 @@
 #include "Game/AppInit.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/TaskStartup.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Log.h"
@@ -16,6 +17,11 @@ u32 InitApplication() {
   FrameGate |= kGateColourDepth;
   // No window yet: nothing can be minimised, so frames may run.
   FrameGate |= kGateWindowUsable;
+  // The task controller over the stand-in compositor, GUI controls and widget root.
+  if (!StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot())) {
+    TRACE_ERROR();
+    return 19;
+  }
   pos = SRCPOS;
   Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
   return 0;
@@ -25,6 +31,7 @@ void ShutdownApplication(plat::WindowHandle) {
   SrcPos pos = SRCPOS;
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate = 0;
+  StopTaskSystem();
   SystemInf::Save();
   MainWindow = nullptr;
   plat::PostQuitMessage(0);

@@ -7,11 +7,13 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
+#include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SettingDialog.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskStartup.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
@@ -32,6 +34,9 @@ std::string LogPathBesideExecutable() {
   size_t slash = path.find_last_of('/');
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ProgramStrings[PS_LogFileName];
 }
+
+// Until the window exists, aborting it is asking the loop to close.
+void PostCloseRequest() { plat::PostMessage(nullptr, plat::WM_CLOSE, 0, 0); }
 
 void OnRaiseRequest() {
   SrcPos pos = SRCPOS;
@@ -106,6 +111,9 @@ int KelmarMain(int argc, char** argv) {
   bool alone = plat::TryAcquireSingleInstance(ProgramStrings[PS_GameTitle]);
   if (argc > 1 && alone) LogOpen(LogPathBesideExecutable().c_str());
   plat::SetRaiseRequestHandler(OnRaiseRequest);
+  SetFrameFunction(MainFrame);
+  SetLoopEnterFunction(EnterLogo);
+  SetMainWindowCloseRequest(PostCloseRequest);
   plat::InstallCloseSignals();
 
   int status = 0;

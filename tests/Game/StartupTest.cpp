@@ -168,6 +168,8 @@ TEST_F(Startup, RegistAnywhereInAnyCaseRegistersAndStartsNormally) {
 TEST_F(Startup, CloseRequestShutsDownInOrder) {
   testsupport::Process p;
   ASSERT_TRUE(StartRunning(p, {"/regist"}));
+  // Frames run: the root task's first action (the logo) has been reached.
+  EXPECT_TRUE(testsupport::WaitForText(output(), "Logo : ", kTimeoutMs));
   EXPECT_EQ(Close(p), 0);
   LogContents log = ReadLog();
   std::vector<std::string> order;
