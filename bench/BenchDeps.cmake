@@ -1,0 +1,3 @@
+# pixman is the speed reference of the blend benchmark.
+pkg_check_modules(KELMAR_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+target_link_libraries(bench_blend PRIVATE PkgConfig::KELMAR_PIXMAN)
