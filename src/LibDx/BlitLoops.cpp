@@ -28,6 +28,11 @@ void CopyRows(const BlendBltParams* p) {
   const u8* s = p->srcBits;
   u8* o = p->outBits;
   const size_t bytes = static_cast<size_t>(p->width) * Bpp;
+  if (p->srcPitch == p->outPitch && static_cast<size_t>(p->outPitch) == bytes) {
+    // Rows without gaps: one move for the whole area.
+    std::memmove(o, s, bytes * static_cast<size_t>(p->height));
+    return;
+  }
   for (i32 y = 0; y < p->height; ++y) {
     std::memmove(o, s, bytes);
     s += p->srcPitch;
