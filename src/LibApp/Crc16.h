@@ -13,3 +13,12 @@ u16 Crc16(const void* data, size_t size, u16* crc);
 // Exactly size bytes or failure; the CRC is updated only on success.
 bool ReadFileCrc(plat::File& file, void* buffer, size_t size, u16* crc);
 bool WriteFileCrc(plat::File& file, const void* buffer, size_t size, u16* crc);
+
+// Tagged blocks: a four-character tag, the protected fields, then the CRC
+// written high byte first outside the CRC. The reader runs the CRC over the
+// same fields and the two stored bytes and must reach 0.
+bool WriteFileCrcTail(plat::File& file, u16 crc);
+// Reads the stored CRC through crc; true when the block checks out.
+bool ReadFileCrcTail(plat::File& file, u16* crc);
+// Reads four bytes through crc and compares them with tag.
+bool ReadFileTag(plat::File& file, const char tag[4], u16* crc);

@@ -35,8 +35,10 @@ void ShowExitErrorReport(plat::WindowHandle owner) {
     std::snprintf(prefix, sizeof prefix, "%u-", g_type);
   char message[1100];
   std::snprintf(message, sizeof message, "%s [ %s%08x ]\n\nアプリケーションを終了します。", text, prefix, g_code);
-  plat::ShowMessageBox(owner, message, "エラー", plat::MB_ICONERROR);
+  // Cleared first, so the report is shown once even if showing it traces a new error.
   g_error = 0;
+  SrcPos pos = SRCPOS;
+  ShowMessageBox(&pos, owner, plat::MB_ICONERROR, "エラー", "%s", message);
 }
 
 u32 TraceNotify(const SrcPos* pos, const char* format, ...) {

@@ -2,22 +2,42 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "LibApp/Log.h"
+#include "LibApp/LogFormat.h"
 #include "Platform/Debug.h"
 
+namespace {
+TraceObserver g_traceObserver = nullptr;
+}
+
+void SetTraceObserver(TraceObserver fn) { g_traceObserver = fn; }
+
 void Trace(const SrcPos* pos, u32 level, const char* format, ...) {
-  (void)level;
-  char message[1025];
+  // Per-call buffers: the sound stream threads trace too.
+  char message[kLogMaxText + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  int n = std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  std::string line;
-  char prefix[300];
-  std::snprintf(prefix, sizeof prefix, "%s(%u) : ", pos ? pos->path : "", pos ? pos->line : 0u);
-  line = prefix;
-  line += message;
-  line += "\n";
-  plat::DebugOutput(line.c_str());
+  if (n < 0) message[0] = 0;
+  if (g_traceObserver) g_traceObserver(pos, level, message);
+  const char* path = pos && pos->path ? pos->path : "";
+  u32 line = pos ? pos->line : 0;
+
+  // The record stores the formatted text unchanged: it goes through the
+  // record's own formatting, so its '%' signs are doubled first.
+  char escaped[2 * kLogMaxText + 1];
+  std::memcpy(escaped, message, std::strlen(message) + 1);
+  if (EscapePercent(escaped, sizeof escaped)) LogWriteRecord(path, line, level, escaped, 0);
+
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "(%u) : ", line);
+  std::string text = path;
+  text += prefix;
+  text += message;
+  text += "\n";
+  plat::DebugOutput(text.c_str());
 }

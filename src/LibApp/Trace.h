@@ -19,3 +19,7 @@ struct SrcPos {
   } while (0)
 
 void Trace(const SrcPos* pos, u32 level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Sees every trace (the formatted message, without the position prefix).
+using TraceObserver = void (*)(const SrcPos* pos, u32 level, const char* message);
+void SetTraceObserver(TraceObserver fn);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/BackendInternal.h"
+
 namespace plat {
 
 BackendKind GetBackendKind() {
@@ -11,6 +13,11 @@ BackendKind GetBackendKind() {
     return (value && std::strcmp(value, "headless") == 0) ? BackendKind::Headless : BackendKind::Desktop;
   }();
   return kind;
+}
+
+bool InitBackend() {
+  if (IsHeadless()) return true;
+  return DesktopInit();
 }
 
 const char* GetControl(const char* name) { return std::getenv(name); }

@@ -11,6 +11,11 @@ enum class BackendKind { Desktop, Headless };
 BackendKind GetBackendKind();
 inline bool IsHeadless() { return GetBackendKind() == BackendKind::Headless; }
 
+// Starts the chosen backend. The desktop one needs a display: without one it
+// prints one line saying so and returns false (the program then ends
+// non-zero). Safe to call more than once.
+bool InitBackend();
+
 // Value of a KELMAR_* control variable, or null when unset.
 const char* GetControl(const char* name);
 

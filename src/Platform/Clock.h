@@ -10,6 +10,12 @@ void SleepMs(uint32_t ms);  // SleepMs(0) yields
 
 inline uint32_t TickDiff(uint32_t later, uint32_t earlier) { return later - earlier; }
 
+// Local wall-clock time, as the log stamps its records (day of week 0 = Sunday).
+struct LocalTime {
+  uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+LocalTime GetLocalTime();
+
 // Headless backend: the clock only moves when told (or by SleepMs).
 void SetVirtualTime(uint32_t ms);
 void AdvanceVirtualTime(uint32_t ms);

@@ -1,6 +1,7 @@
 // Per-user folders of the desktop (XDG base directories).
 #pragma once
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -8,6 +9,8 @@ namespace plat {
 std::string GetAppDataFolder();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::string GetConfigHome();
+// The entries of $XDG_CONFIG_DIRS in order (default /etc/xdg); relative entries are dropped.
+std::vector<std::string> GetConfigDirs();
 // $XDG_RUNTIME_DIR, else a per-user folder under /tmp.
 std::string GetRuntimeFolder();
 

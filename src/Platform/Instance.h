@@ -7,14 +7,24 @@
 namespace plat {
 
 // Takes the lock named after the game. False when another instance holds it;
-// that instance is then asked to raise its window.
+// that instance is then asked to raise its window. Calling it again while
+// the lock is held returns true at once.
 bool AcquireSingleInstance(const char* name);
+// The same without asking the holder to raise its window.
+bool TryAcquireSingleInstance(const char* name);
 void ReleaseSingleInstance();
+// Whether this process holds the lock.
+bool HoldsSingleInstance();
+// Asks the instance holding the lock for name to raise its window; false
+// when no instance listens.
+bool SendRaiseRequest(const char* name);
 
 // Called on the main thread (from the message pump) when a second start asks
 // to be shown instead.
 void SetRaiseRequestHandler(std::function<void()> handler);
 // Delivers pending raise requests; the message loop calls it each turn.
 void PollRaiseRequests();
+// The socket the message queue waits on besides its own (-1 when none).
+int RaiseRequestFd();
 
 }  // namespace plat

@@ -1,6 +1,10 @@
 // The registry store: named values in small text files under
 // $XDG_CONFIG_HOME/VORN_CORP/Kelmar/ (then each $XDG_CONFIG_DIRS entry).
-// The machine-wide root and the user root are kept in separate files.
+// The machine-wide root ("machine.reg") and the user root ("user.reg") are
+// kept in separate files; each file holds "[key]" sections of "name=type:value"
+// lines. Reads look in the user's config folder first, then in each system
+// folder; every write goes to the user's config folder (there is no
+// machine-wide write without privileges).
 #pragma once
 #include <cstdint>
 
@@ -12,6 +16,7 @@ enum class RegRoot { LocalMachine, CurrentUser };
 constexpr uint32_t kRegSuccess = 0;
 constexpr uint32_t kRegFileNotFound = 2;
 constexpr uint32_t kRegAccessDenied = 5;
+constexpr uint32_t kRegInvalidData = 13;
 constexpr uint32_t kRegMoreData = 234;
 
 constexpr uint32_t kKeyRead = 0x20019;

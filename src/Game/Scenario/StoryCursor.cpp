@@ -1,0 +1,27 @@
+#include "Game/Scenario/StoryCursor.h"
+
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/ScenarioPaths.h"
+#include "LibApp/ErrorReport.h"
+#include "LibApp/Trace.h"
+#include "LibGame/ScenarioKeys.h"
+
+namespace {
+
+ScenarioCursor g_story;
+
+}  // namespace
+
+ScenarioCursor& GetStoryCursor() { return g_story; }
+
+bool OpenScenarioFile(u32 fileNumber) {
+  const std::string path = ScenarioFilePath(fileNumber);
+  const std::string debugPath = ScenarioDebugPath(fileNumber);
+  if (!g_story.Open(path.c_str(), debugPath.c_str(), fileNumber, scenario_keys::kRunKey)) {
+    TRACE_ERROR();
+    ReportBrokenData(0, 0, 0, path.c_str());
+    return false;
+  }
+  SetScenarioFile(static_cast<i32>(fileNumber));
+  return true;
+}

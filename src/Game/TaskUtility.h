@@ -1,0 +1,38 @@
+// Flat task utilities over the one task controller and the one compositor.
+#pragma once
+#include "Game/FrameCompositor.h"
+#include "Game/TaskControler.h"
+#include "LibGame/GameTask.h"
+
+// The compositor the utilities invalidate on (set with the controller at start-up).
+FrameCompositor* GetFrameCompositor();
+void SetFrameCompositor(FrameCompositor* compositor);
+
+// table[index] when it already holds a task (renamed), else a new task stored
+// there with its owner slot; null when out of memory.
+GameTask* CreateTaskInTable(GameTask** table, i32 index, const char* name);
+GameTask* CreateTask(GameTask** slot, const char* name);
+// Release callback that deletes the work object.
+i32 ReleaseTaskWork(GameTask* task);
+void KillTask(GameTask* task);
+void KillTaskAndSlot(GameTask* task);
+void ShowTask(GameTask* task);
+void HideTask(GameTask* task);
+void InvalidateTaskRect(GameTask* task, bool force, const Rect* rect);
+void InvalidateTask(GameTask* task, const Rect* rect);
+bool AddTask(u32 ignored, GameTask* task, bool withDraw);
+bool SetTaskDrawPriority(GameTask* task, u32 priority);
+GameTask* PushRootTask(GameTask* task);
+void SetDrawEnabled(bool on);
+GameTask* GetRootTask();
+void SetTaskAlive(GameTask* task, bool on);
+void SetTaskVisible(GameTask* task, bool on);
+// An action: advances the task to its queued action; returns 0.
+i32 AdvanceTaskAction(GameTask* task);
+u32 GetRootDepth();
+void SetControlerFrameFlag(u8 v);
+u32 GetScreenWidth();
+u32 GetScreenHeight();
+const FrameUpdateList* GetFrameUpdateList();
+void InvalidateScreen();
+void InvalidateLayerRect(u32 layer, const Rect* rect, const char* name);
