@@ -67,11 +67,11 @@ Decoded Decode(Gaf004Loader& loader, u32 frame, u32 w, u32 h) {
 class Gaf004LoaderTest : public ::testing::Test {
  protected:
   std::string Write(const std::vector<u8>& bytes, const char* name = "Pic01.4ag") {
-    const std::string path = dir.File(name);
+    const std::string path = (dir / name);
     WriteBytes(path, bytes);
     return path;
   }
-  TempDir dir;
+  testsupport::TempDir dir;
 };
 
 TEST_F(Gaf004LoaderTest, ReadsInformationAndDecodesColourAndAlpha) {
@@ -280,7 +280,7 @@ TEST_F(Gaf004LoaderTest, OpenByPathAndArguments) {
   EXPECT_EQ(loader.GetFrameCount(), 1u);
   loader.Close();
   EXPECT_EQ(loader.GetFrameCount(), 0u);
-  EXPECT_EQ(loader.Open(dir.File("missing.4ag").c_str(), key, length), 6);
+  EXPECT_EQ(loader.Open((dir / "missing.4ag").c_str(), key, length), 6);
   EXPECT_EQ(loader.Open(path.c_str(), nullptr, 0), 28);
   EXPECT_EQ(loader.Open(static_cast<BoundedFile*>(nullptr), key, length), 5);
   FrameInfo fi;
