@@ -188,7 +188,7 @@ const EudcEntry* EudcDatabase::Find(const char* placeholder) const {
   return it == m_entries.end() ? nullptr : it->second;
 }
 
-bool EudcDatabase::ReadDefinition(plat::File* file, u32 size, bool compiled) {
+bool EudcDatabase::ReadDefinition(BoundedFile* file, u32 size, bool compiled) {
   ReadContext read{this, {}};
   return ReadDefinitionFile(file, size, compiled, kTopLevel, nullptr, &read);
 }

@@ -3,14 +3,27 @@
 #include <string>
 #include <vector>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/ErrorReport.h"
 #include "LibCompile/DefFileCompiler.h"
 #include "LibCompile/DefFileFormA.h"
-#include "Platform/File.h"
 #include "support/DtfaWriter.h"
-#include "support/ScratchFolder.h"
+#include "support/TempDir.h"
+
+using fixture::DtfaStatementSpec;
+using fixture::DtfaWriter;
 
 namespace {
+
+// Writes a file of the folder and returns its path.
+std::string WriteFile(const fixture::TempDir& folder, const char* name, const std::vector<u8>& bytes) {
+  std::string path = folder.File(name);
+  EXPECT_TRUE(fixture::WriteBytes(path, bytes));
+  return path;
+}
+std::string WriteFile(const fixture::TempDir& folder, const char* name, const std::string& text) {
+  return WriteFile(folder, name, std::vector<u8>(text.begin(), text.end()));
+}
 
 struct Recorder {
   std::vector<std::string> calls;
@@ -47,11 +60,11 @@ struct Outcome {
 // bytes (all of bytes when size is 0).
 Outcome Read(const std::vector<u8>& bytes, bool compiled, const DefKeyword* table, u32 size = 0,
              const std::string& prefix = "") {
-  ScratchFolder folder;
+  fixture::TempDir folder;
   std::vector<u8> content(prefix.begin(), prefix.end());
   content.insert(content.end(), bytes.begin(), bytes.end());
-  std::string path = folder.Write("def.dta", content);
-  plat::File file;
+  std::string path = WriteFile(folder, "def.dta", content);
+  BoundedFile file;
   EXPECT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
   EXPECT_TRUE(file.Seek(static_cast<int64_t>(prefix.size())));
   Recorder recorder;
@@ -136,16 +149,16 @@ TEST(DefFileFormA, TextAndCompiledFormsGiveTheSameHandlerCalls) {
 
   DtfaWriter writer;
   writer.Statements(SampleStatements()).End();
-  Outcome compiled = Read(writer.Bytes(), true, kTopTable);
+  Outcome compiled = Read(writer.Data(), true, kTopTable);
   ASSERT_TRUE(compiled.ok);
   EXPECT_TRUE(compiled.messages.empty());
   EXPECT_EQ(compiled.calls, text.calls);
 
   // The data may sit behind other bytes of the file (an archive entry) and be
   // followed by more: only size bytes from the current position count.
-  std::vector<u8> trailing = writer.Bytes();
+  std::vector<u8> trailing = writer.Data();
   trailing.insert(trailing.end(), {'x', 'y', 'z'});
-  Outcome inside = Read(trailing, true, kTopTable, static_cast<u32>(writer.Bytes().size()), "ARCHIVE-HEADER");
+  Outcome inside = Read(trailing, true, kTopTable, static_cast<u32>(writer.Data().size()), "ARCHIVE-HEADER");
   EXPECT_TRUE(inside.ok);
   EXPECT_EQ(inside.calls, text.calls);
   std::string longer = std::string(kSampleText) + "Skin \"broken\" { Size";
@@ -155,9 +168,9 @@ TEST(DefFileFormA, TextAndCompiledFormsGiveTheSameHandlerCalls) {
 }
 
 TEST(DefFileFormA, CompilerOutputMatchesTheFormatAndReadsBack) {
-  ScratchFolder folder;
-  std::string path = folder.Write("sample.txt", std::string(kSampleText));
-  plat::File file;
+  fixture::TempDir folder;
+  std::string path = WriteFile(folder, "sample.txt", std::string(kSampleText));
+  BoundedFile file;
   ASSERT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
   std::vector<u8> image;
   Recorder recorder;
@@ -166,14 +179,14 @@ TEST(DefFileFormA, CompilerOutputMatchesTheFormatAndReadsBack) {
 
   DtfaWriter writer;
   writer.Statements(SampleStatements()).End();
-  EXPECT_EQ(image, writer.Bytes());
+  EXPECT_EQ(image, writer.Data());
   Outcome compiled = Read(image, true, kTopTable);
   EXPECT_TRUE(compiled.ok);
   EXPECT_EQ(compiled.calls, kSampleCalls);
 
   // Syntax errors of the text form stop the compiler with the reader's message.
-  std::string bad = folder.Write("bad.txt", std::string("Skin a.b;"));
-  plat::File badFile;
+  std::string bad = WriteFile(folder, "bad.txt", std::string("Skin a.b;"));
+  BoundedFile badFile;
   ASSERT_TRUE(badFile.Open(bad.c_str(), plat::OpenMode::Read));
   std::vector<u8> badImage;
   Recorder badRecorder;
@@ -189,7 +202,7 @@ const DefKeyword kInnerTable[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kNoEndTable[] = {
-    {"Inner", "?", Record, nullptr},
+    {"Inner", "?", nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const DefKeyword kCheckTable[] = {
@@ -213,7 +226,7 @@ const char kBroken[] = "ファイルが壊れています。";
 std::vector<u8> Compiled(const std::vector<DtfaStatementSpec>& statements) {
   DtfaWriter writer;
   writer.Statements(statements).End();
-  return writer.Bytes();
+  return writer.Data();
 }
 
 std::vector<ErrorCase> ErrorCases() {
@@ -248,6 +261,8 @@ std::vector<ErrorCase> ErrorCases() {
   text("inner arity", "Block { Inner; }", false, {"Inner の引数が足りません。"});
   text("inner keyword outside its block", "Block { } Inner 1;", false, {"Inner は無効な識別子です。"});
   text("block table without $EndBlock", "Open { }", false, {"$EndBlock は無効な識別子です。"});
+  text("keyword without handler", "Open { Inner 1; Inner x; ", false,
+       {"ブロック終端がありません。予期しないファイル終端です。"});
   text("block end with arguments", "Block { Inner 1; 5 }", true, {"$EndBlock の引数が多すぎます。"});
   text("handler refuses", "Fail;", false, {});
   text("bad signature character", "Odd 1;", false, {});
@@ -265,11 +280,11 @@ std::vector<ErrorCase> ErrorCases() {
   };
   std::vector<u8> good = Compiled({{0, {{0, "Key"}, {1, "a"}, {2, "1"}}}});
   compiled("compiled statement", good, true, {});
-  compiled("wrong tag", DtfaWriter("DTFB").End().Bytes(), false, {"異なるファイル形式か、ファイルが壊れています。"});
+  compiled("wrong tag", DtfaWriter("DTFB").End().Data(), false, {"異なるファイル形式か、ファイルが壊れています。"});
   std::vector<u8> headerCrc = good;
   headerCrc[9] ^= 1;
   compiled("bad header CRC", headerCrc, false, {kBroken});
-  compiled("wrong version", DtfaWriter("DTFA", 0x00010000).End().Bytes(), false, {"未対応のファイルバージョンです。"});
+  compiled("wrong version", DtfaWriter("DTFA", 0x00010000).End().Data(), false, {"未対応のファイルバージョンです。"});
   compiled("short header", std::vector<u8>(good.begin(), good.begin() + 6), false, {kReadFailed});
   compiled("missing end statement", Compiled({}), false, {kReadFailed}, 10);
   compiled("size ends inside a token", good, false, {kReadFailed}, 30);
@@ -322,14 +337,14 @@ TEST(DefFileFormA, SoundTokenRules) {
 }
 
 TEST(DefFileFormA, InvalidCallsAndDefaultSink) {
-  ScratchFolder folder;
-  std::string path = folder.Write("x.dta", std::string("Nope;"));
-  plat::File file;
+  fixture::TempDir folder;
+  std::string path = WriteFile(folder, "x.dta", std::string("Nope;"));
+  BoundedFile file;
   ASSERT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
   EXPECT_FALSE(ReadDefinitionFile(nullptr, 5, false, kCheckTable, nullptr, nullptr));
   EXPECT_FALSE(ReadDefinitionFile(&file, 0, false, kCheckTable, nullptr, nullptr));
   EXPECT_FALSE(ReadDefinitionFile(&file, 5, false, nullptr, nullptr, nullptr));
-  plat::File closed;
+  BoundedFile closed;
   EXPECT_FALSE(ReadDefinitionFile(&closed, 5, false, kCheckTable, nullptr, nullptr));
 
   // Without a sink the message goes to TraceNotify.

@@ -4,18 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "LibCompile/DefFileCompiler.h"
+#include "LibApp/BoundedFile.h"
+#include "LibApp/Trace.h"
 #include "LibCompile/EudcDatabase.h"
-#include "Platform/File.h"
 #include "support/DtfaWriter.h"
-#include "support/ScratchFolder.h"
+#include "support/TempDir.h"
 
 namespace {
 
+std::vector<std::string> g_traces;
+void Observe(const SrcPos*, u32, const char* message) { g_traces.push_back(message); }
+
 bool ReadInto(EudcDatabase& database, const std::vector<u8>& bytes, bool compiled) {
-  ScratchFolder folder;
-  std::string path = folder.Write("eudc.dta", bytes);
-  plat::File file;
+  fixture::TempDir folder;
+  std::string path = folder.File("eudc.dta");
+  EXPECT_TRUE(fixture::WriteBytes(path, bytes));
+  BoundedFile file;
   EXPECT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
   return database.ReadDefinition(&file, static_cast<u32>(bytes.size()), compiled);
 }
@@ -61,7 +65,7 @@ TEST(EudcDatabase, ReadsBothFormsAndFindsIgnoringCase) {
   EXPECT_EQ(text.Find("[heart"), nullptr);
   EXPECT_EQ(text.Find(nullptr), nullptr);
 
-  DtfaWriter writer;
+  fixture::DtfaWriter writer;
   writer
       .Statements({
           {1, {{0, "ExternalDoubleByteFont"}, {2, "0b1"}}},
@@ -70,40 +74,46 @@ TEST(EudcDatabase, ReadsBothFormsAndFindsIgnoringCase) {
       })
       .End();
   EudcDatabase compiled;
-  ASSERT_TRUE(ReadInto(compiled, writer.Bytes(), true));
+  ASSERT_TRUE(ReadInto(compiled, writer.Data(), true));
   ExpectEntry(compiled, "〓", 1, 1, 0, 65535);
 }
 
 TEST(EudcDatabase, RefusedStatementsStopTheReadingAndKeepEarlierEntries) {
   struct Case {
-    const char* label;
-    const char* block;  // the block opener
-    const char* statement;
+    const char* block;      // the block opener
+    const char* statement;  // null: a placeholder of 68 bytes
+    const char* message;    // the first trace of the refusal
   };
   const Case cases[] = {
-      {"single font id 256", "ExternalSingleByteFont 256", ""},
-      {"double font id -1", "ExternalDoubleByteFont -1", ""},
-      {"single empty placeholder", "ExternalSingleByteFont 0", "char \"\" 1 1;"},
-      {"text placeholder above 65535", "ExternalSingleByteFont 0", "char \"x\" 65536 1;"},
-      {"single code above 255", "ExternalSingleByteFont 0", "char \"x\" 1 256;"},
-      {"single duplicate ignoring case", "ExternalSingleByteFont 0", "char \"KEEP\" 1 1;"},
-      {"single placeholder of 68 bytes", "ExternalSingleByteFont 0", nullptr},
-      {"double empty placeholder", "ExternalDoubleByteFont 0", "char \"\" 1 0;"},
-      {"double code above 65535", "ExternalDoubleByteFont 0", "char \"x\" 65536 0;"},
-      {"double duplicate ignoring case", "ExternalDoubleByteFont 0", "char \"Keep\" 1 0;"},
-      {"wrong argument type", "ExternalDoubleByteFont 0", "char x 1 0;"},
+      {"ExternalSingleByteFont 256", "", "ExternalSingleByteFont : フォントＩＤは 0 ～ 255 の範囲で指定してください。"},
+      {"ExternalDoubleByteFont -1", "", "ExternalDoubleByteFont : フォントＩＤは 0 ～ 255 の範囲で指定してください。"},
+      {"ExternalSingleByteFont 0", "char \"\" 1 1;", "char : スクリプトプレースホルダに空の文字列は指定できません。"},
+      {"ExternalSingleByteFont 0", "char \"x\" 65536 1;",
+       "char : テキストプレースホルダが２バイトの範囲を超えています。"},
+      {"ExternalSingleByteFont 0", "char \"x\" 1 256;", "char : 文字コードが１バイトの範囲を超えています。"},
+      {"ExternalSingleByteFont 0", "char \"KEEP\" 1 1;", "char : スクリプトプレースホルダが重複しています。"},
+      {"ExternalSingleByteFont 0", nullptr, "error."},
+      {"ExternalDoubleByteFont 0", "char \"\" 1 0;", "char : プレースホルダに空の文字列は指定できません。"},
+      {"ExternalDoubleByteFont 0", "char \"x\" 65536 0;", "char : 文字コードが２バイトの範囲を超えています。"},
+      {"ExternalDoubleByteFont 0", "char \"Keep\" 1 0;", "char : プレースホルダが重複しています。"},
+      {"ExternalDoubleByteFont 0", "char x 1 0;", "char : 第 1 引数は文字列でなければなりません。"},
   };
   const std::string tooLong = "char \"" + std::string(68, 'p') + "\" 1 1;";
+  SetTraceObserver(Observe);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.statement ? c.statement : c.block);
     EudcDatabase database;
     std::string text = std::string("ExternalSingleByteFont 1 { char \"keep\" 2 3; }\n") + c.block + " {\n" +
                        (c.statement ? c.statement : tooLong.c_str()) + "\n char \"after\" 1 1;\n}\n";
+    g_traces.clear();
     EXPECT_FALSE(ReadText(database, text));
+    ASSERT_FALSE(g_traces.empty());
+    EXPECT_EQ(g_traces.front(), c.message);
     EXPECT_EQ(database.GetCount(), 1u);
     ExpectEntry(database, "keep", 0, 1, 2, 3);
     EXPECT_EQ(database.Find("after"), nullptr);
   }
+  SetTraceObserver(nullptr);
   // The limits themselves are accepted.
   EudcDatabase limits;
   std::string text = "ExternalSingleByteFont 255 { char \"" + std::string(67, 'p') +

@@ -7,7 +7,10 @@
 #include "LibGame/PekBinaryTextScript.h"
 #include "Platform/File.h"
 #include "support/PbtsWriter.h"
-#include "support/ScratchFolder.h"
+#include "support/TempDir.h"
+
+using fixture::PbtsSpec;
+using fixture::WritePbts;
 
 namespace {
 
@@ -32,7 +35,7 @@ std::vector<std::string> Records(const PekBinaryTextScript& script) {
   return out;
 }
 
-std::vector<u8> SaveToBytes(const PekBinaryTextScript& script, const ScratchFolder& folder) {
+std::vector<u8> SaveToBytes(const PekBinaryTextScript& script, const fixture::TempDir& folder) {
   std::string path = folder.File("save.bin");
   {
     plat::File file;
@@ -44,8 +47,9 @@ std::vector<u8> SaveToBytes(const PekBinaryTextScript& script, const ScratchFold
   return bytes;
 }
 
-bool LoadFromBytes(PekBinaryTextScript& script, const ScratchFolder& folder, const std::vector<u8>& bytes) {
-  std::string path = folder.Write("load.bin", bytes);
+bool LoadFromBytes(PekBinaryTextScript& script, const fixture::TempDir& folder, const std::vector<u8>& bytes) {
+  std::string path = folder.File("load.bin");
+  EXPECT_TRUE(fixture::WriteBytes(path, bytes));
   plat::File file;
   EXPECT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
   return script.Load(file);
@@ -130,7 +134,7 @@ TEST(PekBinaryTextScript, GrowthLimitsAndRecordLength) {
 }
 
 TEST(PekBinaryTextScript, SaveMatchesTheBlockLayoutAndLoadsBack) {
-  ScratchFolder folder;
+  fixture::TempDir folder;
   PekBinaryTextScript empty(1024);
   std::vector<u8> emptyBytes = SaveToBytes(empty, folder);
   EXPECT_EQ(emptyBytes.size(), 18u);
@@ -184,7 +188,7 @@ TEST(PekBinaryTextScript, LoadRefusesBrokenBlocksAndKeepsTheOldText) {
       {"count above 255 (low byte 1)", {.records = {"a"}, .count = 257}},
       {"used size beyond any 255 records", {.records = {std::string(255 * 1028, 'x')}}},
   };
-  ScratchFolder folder;
+  fixture::TempDir folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PekBinaryTextScript script(1024);
