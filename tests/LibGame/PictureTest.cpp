@@ -276,6 +276,32 @@ TEST_F(PictureTest, PlainPngSurfacesAndPlanes) {
   EXPECT_EQ(surface.GetSurface(), nullptr);
 }
 
+TEST_F(PictureTest, PngEntriesOfAnArchiveThroughTheCache) {
+  ASSERT_TRUE(cache.Init(1 << 20, 4));
+  const std::string arc = dir / "ui.arc";
+  WriteBytes(arc, BuildVarc({{"Mask.png", PatternPng(kW, kH, 2, 5), 0, {}}}).bytes);
+  VarcLoader loader;
+  ASSERT_EQ(loader.Open(arc.c_str(), "mask.PNG"), 0);
+  CDDS image;
+  ASSERT_EQ(loader.LoadImage(&image), 0);
+  ExpectFrame(image, PatternSamples(kW, kH, 2, 5), 2, nullptr);
+  ASSERT_NE(image.GetAlpha(), nullptr);  // alpha forced
+  EXPECT_EQ(image.GetAlpha()[image.GetAlphaPitch() + 1], 255);
+  EXPECT_EQ(cache.GetCount(), 1u);
+  // A second load in another letter case is a hit: the damaged stream is not read.
+  std::vector<u8> damaged = PatternPng(kW, kH, 2, 5);
+  damaged[40] ^= 0xFF;
+  WriteBytes(arc, BuildVarc({{"Mask.png", damaged, 0, {}}}).bytes);
+  ASSERT_EQ(loader.Open(arc.c_str(), "MASK.png"), 0);
+  CDDS again;
+  ASSERT_EQ(loader.LoadImage(&again), 0);
+  ExpectFrame(again, PatternSamples(kW, kH, 2, 5), 2, nullptr);
+  cache.Clear();
+  ASSERT_TRUE(cache.Init(1 << 20, 4));
+  ASSERT_EQ(loader.Open(arc.c_str(), "MASK.png"), 0);
+  EXPECT_EQ(loader.LoadImage(&again), -1);
+}
+
 TEST_F(PictureTest, ThumbnailWriterWidensChannelsByShifting) {
   UseLayout(plat::PixelLayout::Rgb565);
   CDDS surface;
