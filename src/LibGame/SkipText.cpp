@@ -111,14 +111,16 @@ bool SkipText::Load(plat::File& file) {
     TRACE_ERROR();
     return false;
   }
-  for (size_t i = 0; i < m_words.size(); ++i) {
-    const u8* p = area.data() + i * 4;
-    m_words[i] = static_cast<u32>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
-  }
+  // The flags are taken over only once the block proved whole, so a damaged
+  // block leaves the table as it was.
   u8 tail[2];
   if (!ReadFileCrc(file, tail, 2, &crc) || crc != 0) {
     TRACE_ERROR();
     return false;
+  }
+  for (size_t i = 0; i < m_words.size(); ++i) {
+    const u8* p = area.data() + i * 4;
+    m_words[i] = static_cast<u32>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
   }
   return true;
 }

@@ -89,9 +89,13 @@ TEST_F(SkipTextTest, LoadRefusesOtherSizesAndBadCrc) {
     fixture::WriteBytes(m_dir + "b.bin", c.bytes);
     SkipText t;
     ASSERT_TRUE(t.Create(bits, 1));
+    t.SetFlag(0, 1);
     plat::File f;
     ASSERT_TRUE(f.Open((m_dir + "b.bin").c_str(), plat::OpenMode::Read));
     EXPECT_FALSE(t.Load(f)) << c.what;
+    // A refused block leaves the live flags as they were.
+    EXPECT_TRUE(t.IsRead(0, 1)) << c.what;
+    EXPECT_FALSE(t.IsRead(0, 0)) << c.what;
   }
 }
 
