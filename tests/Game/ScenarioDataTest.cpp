@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/SaveControl/ScenarioVariableStores.h"
 #include "Game/Scenario/ScenarioNameTable.h"
@@ -181,6 +184,24 @@ TEST(ScenarioAssembler, ReportsItsErrorsByLine) {
     EXPECT_FALSE(fixture::AssembleScenario(c.source, &d, &error)) << c.source;
     EXPECT_EQ(error, c.error) << c.source;
   }
+}
+
+TEST(ScenarioAssembler, TheDocumentedExampleAssembles) {
+  std::string readme = __FILE__;
+  readme = readme.substr(0, readme.rfind("tests/")) + "tools/scenasm/README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  std::string line, source;
+  bool inExample = false;
+  while (std::getline(in, line)) {
+    if (line == "Example:") inExample = true;
+    else if (inExample && line.rfind("    ", 0) == 0) source += line.substr(4) + "\n";
+  }
+  fixture::AssembledData d;
+  std::string error;
+  ASSERT_TRUE(fixture::AssembleScenario(source, &d, &error)) << error;
+  EXPECT_EQ(d.files.size(), 4u);  // two scenario files, 0.cd and 1.cd
+  EXPECT_EQ(d.labelOffsets.at("1:count"), 0u);
 }
 
 }  // namespace
