@@ -88,6 +88,19 @@ TEST_F(ScenarioDataTest, AssembledFilesOpenAndTheirLabelsResolve) {
   EXPECT_EQ(FindScenarioIndexByName(nullptr), -1);
 }
 
+TEST_F(ScenarioDataTest, ScenarioNamesCompareIgnoringFullWidthCase) {
+  // The assembler reads UTF-8, so this source is written as such.
+  const char8_t source[] = u8"file 0 \"dir\\\\ｆｕｌｌ表.txt\"\n*a\nNop\n";
+  std::string error;
+  ASSERT_TRUE(fixture::AssembleScenario(reinterpret_cast<const char*>(source), &m_data, &error)) << error;
+  ASSERT_TRUE(fixture::WriteAssembled(m_data, m_dir));
+  ASSERT_EQ(LoadLabels(), 0u);
+  EXPECT_EQ(FindScenarioIndexByName("ＦＵＬＬ表.TXT"), 0);
+  EXPECT_EQ(FindScenarioIndexByName("FULL表.txt"), -1);
+  // "表" ends in the byte of '\\': the file-name part is still found by character.
+  EXPECT_STREQ(GetLabelDatabase().FindByName(0, "a")->scenarioName, "ｆｕｌｌ表.txt");
+}
+
 TEST_F(ScenarioDataTest, FailedOpenReportsBrokenData) {
   ASSERT_TRUE(CreateLiveSceneState());
   fixture::TraceCapture t;
