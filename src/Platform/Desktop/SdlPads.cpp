@@ -1,0 +1,162 @@
+// Game pads over SDL 2's joystick API. Only the joystick and game-controller
+// subsystems are started, with SDL's signal handlers off; raw joystick button
+// numbers are used (no controller mapping), so a stored pad code keeps naming
+// the same physical button.
+#include <SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "Platform/GamePad.h"
+
+namespace plat {
+namespace {
+
+class SdlPadDevice;
+
+class SdlPadSystem final : public PadSystem {
+ public:
+  bool Init() override {
+    Shutdown();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // There is no SDL window; whether the game window is in front is checked
+    // by the caller, so SDL must not filter events by its own focus idea.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
+    SDL_JoystickEventState(SDL_ENABLE);
+    started_ = true;
+    return true;
+  }
+  void Shutdown() override;
+  int GetCount() override { return started_ ? std::max(SDL_NumJoysticks(), 0) : 0; }
+  bool GetInfo(int rawIndex, PadInfo* info) override {
+    if (!started_ || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return false;
+    const char* name = SDL_JoystickNameForIndex(rawIndex);
+    info->instanceName = name ? name : "";
+    info->productName = info->instanceName;
+    // Joystick class in the low byte, SDL's kind of joystick above it.
+    info->deviceType = 0x04u | (static_cast<uint32_t>(SDL_JoystickGetDeviceType(rawIndex)) << 8);
+    return true;
+  }
+  std::unique_ptr<PadDevice> Open(int rawIndex) override;
+
+  // Moves queued joystick events into the buffers of the open handles.
+  void Pump();
+  void Register(SdlPadDevice* d) { devices_.push_back(d); }
+  void Unregister(SdlPadDevice* d) { devices_.erase(std::remove(devices_.begin(), devices_.end(), d), devices_.end()); }
+
+ private:
+  bool started_ = false;
+  std::vector<SdlPadDevice*> devices_;
+};
+
+SdlPadSystem g_system;
+
+class SdlPadDevice final : public PadDevice {
+ public:
+  SdlPadDevice(SDL_Joystick* joystick) : joystick_(joystick), id_(SDL_JoystickInstanceID(joystick)) {
+    g_system.Register(this);
+  }
+  ~SdlPadDevice() override {
+    g_system.Unregister(this);
+    Close();
+  }
+  // The joystick subsystem stops: handles still open read as lost from then on.
+  void Close() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    acquired_ = false;
+  }
+  PadResult Acquire() override {
+    if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return PadResult::Failed;
+    if (!acquired_) events_.clear();
+    acquired_ = true;
+    return PadResult::Ok;
+  }
+  void Unacquire() override {
+    acquired_ = false;
+    events_.clear();
+  }
+  PadResult ReadState(PadImmediate* out) override {
+    if (!acquired_ || !joystick_) return PadResult::InputLost;
+    g_system.Pump();
+    if (!SDL_JoystickGetAttached(joystick_)) {
+      acquired_ = false;
+      return PadResult::InputLost;
+    }
+    *out = PadImmediate{};
+    const int axes = SDL_JoystickNumAxes(joystick_);
+    if (axes > 0) out->x = ScalePadAxis(SDL_JoystickGetAxis(joystick_, 0));
+    if (axes > 1) out->y = ScalePadAxis(SDL_JoystickGetAxis(joystick_, 1));
+    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kPadButtons);
+    for (int b = 0; b < buttons; ++b) out->buttons[b] = SDL_JoystickGetButton(joystick_, b) ? 0x80 : 0;
+    return PadResult::Ok;
+  }
+  PadResult ReadEvent(PadEvent* out, bool* got) override {
+    *got = false;
+    if (!acquired_) return PadResult::InputLost;
+    if (events_.empty()) return PadResult::Ok;
+    *out = events_.front();
+    events_.pop_front();
+    *got = true;
+    return PadResult::Ok;
+  }
+  void Offer(const SDL_Event& e) {
+    if (!acquired_) return;
+    PadEvent pe;
+    if (e.type == SDL_JOYAXISMOTION) {
+      if (e.jaxis.which != id_ || e.jaxis.axis > 1) return;
+      pe.kind = e.jaxis.axis == 0 ? PadEvent::AxisX : PadEvent::AxisY;
+      pe.value = ScalePadAxis(e.jaxis.value);
+    } else if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP) {
+      if (e.jbutton.which != id_ || e.jbutton.button >= kPadButtons) return;
+      pe.kind = PadEvent::Button;
+      pe.button = e.jbutton.button;
+      pe.value = e.jbutton.state == SDL_PRESSED ? 0x80 : 0;
+    } else {
+      return;
+    }
+    if (events_.size() >= kPadEventBuffer) events_.pop_front();
+    events_.push_back(pe);
+  }
+
+ private:
+  SDL_Joystick* joystick_;
+  SDL_JoystickID id_;
+  bool acquired_ = false;
+  std::deque<PadEvent> events_;
+};
+
+std::unique_ptr<PadDevice> SdlPadSystem::Open(int rawIndex) {
+  if (!started_ || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return nullptr;
+  SDL_Joystick* joystick = SDL_JoystickOpen(rawIndex);
+  if (!joystick) return nullptr;
+  return std::make_unique<SdlPadDevice>(joystick);
+}
+
+void SdlPadSystem::Shutdown() {
+  if (!started_) return;
+  started_ = false;
+  for (SdlPadDevice* d : devices_) d->Close();
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlPadSystem::Pump() {
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  for (;;) {
+    const int n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED);
+    if (n <= 0) break;
+    for (int i = 0; i < n; ++i)
+      for (SdlPadDevice* d : devices_) d->Offer(events[i]);
+  }
+  // Controller-mapped duplicates of the same input are not used.
+  SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERSENSORUPDATE);
+}
+
+}  // namespace
+
+PadSystem& GetDesktopPadSystem() { return g_system; }
+
+}  // namespace plat

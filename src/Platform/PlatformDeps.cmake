@@ -1,0 +1,3 @@
+# Libraries of the platform backends beyond GTK.
+pkg_check_modules(KELMAR_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(kelmar_platform PRIVATE PkgConfig::KELMAR_SDL2)
