@@ -1,8 +1,10 @@
 #include "LibGame/SkipText.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "LibApp/Crc16.h"
+#include "LibApp/Log.h"
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
 
@@ -49,11 +51,11 @@ bool SkipText::InRange(u32 group, u32 number) const {
 
 void SkipText::ReportOverflow(u32 group, u32 number) const {
   TRACE_ERROR();
-  SrcPos pos = SRCPOS;
-  // The log gets the report through the trace, which writes it when the log is on.
-  Trace(&pos, 0,
-        "指定されたフラグを管理する為の容量が足りません。\nフラグ管理領域を増設する必要があります。\nfile=%u, number=%u\n",
-        group, number);
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "指定されたフラグを管理する為の容量が足りません。\nフラグ管理領域を増設する必要があります。\nfile=%u, number=%u",
+                group, number);
+  LogAppendText("%s\n", text);
 }
 
 bool SkipText::IsRead(u32 group, u32 number) const {
