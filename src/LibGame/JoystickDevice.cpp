@@ -67,7 +67,7 @@ bool JoystickDevice::Poll(u8 out[kPadCodes]) {
     TRACE_ERROR();
     return false;
   }
-  if (!plat::IsForegroundWindow(m_window)) return true;
+  if (!plat::IsPadWindowForeground(m_window)) return true;
 
   m_device->Acquire();  // a lost input is retried below
   plat::PadImmediate state;
