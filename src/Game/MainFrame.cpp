@@ -70,6 +70,17 @@ u32 GetPresentedFrameCount() { return g_presentedFrames; }
 u32 GetMouseMode() { return g_mouseMode; }
 void SetJustActivated() { g_justActivated = 1; }
 
+void ResetFrameDriver() {
+  GetFrameClock() = FrameClock{};
+  GetFrameRateMeter().Reset();
+  g_clockStarted = false;
+  g_padCountdown = kPadKeepAliveMs;
+  g_sinceLastPresent = 0;
+  g_presentedFrames = 0;
+  g_mouseMode = 0;
+  g_justActivated = 0;
+}
+
 void AbortMainWindow() {
   if (g_abortHook) {
     g_abortHook();

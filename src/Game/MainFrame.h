@@ -8,6 +8,10 @@
 // has then been aborted).
 bool MainFrame();
 
+// Back to the program-start state: the clock restarts at the next frame and
+// the counters are cleared (the hooks stay).
+void ResetFrameDriver();
+
 // The fatal report, then the main window closes and the shut-down runs.
 // Until the window exists it shows the report and calls the close request
 // the message loop registered.

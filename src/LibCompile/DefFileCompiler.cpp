@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibCompile/DtfaFormat.h"
 
@@ -43,7 +44,7 @@ void PutStatement(std::vector<u8>& out, const DefStatement& statement) {
 
 }  // namespace
 
-bool CompileDefinitionText(plat::File& file, u32 size, std::vector<u8>& out, DefErrorSink sink, void* context) {
+bool CompileDefinitionText(BoundedFile& file, u32 size, std::vector<u8>& out, DefErrorSink sink, void* context) {
   DefFileFormA reader(file, size, false, sink, context);
   size_t start = out.size();
   out.insert(out.end(), kDtfaTag, kDtfaTag + 4);

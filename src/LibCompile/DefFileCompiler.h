@@ -8,4 +8,4 @@
 
 // Reads size bytes of text from the file's current position and appends the
 // compiled image to out. Messages go to the sink (or TraceNotify).
-bool CompileDefinitionText(plat::File& file, u32 size, std::vector<u8>& out, DefErrorSink sink, void* context);
+bool CompileDefinitionText(BoundedFile& file, u32 size, std::vector<u8>& out, DefErrorSink sink, void* context);

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/ErrorReport.h"
 #include "LibCompile/DtfaFormat.h"
-#include "Platform/File.h"
 #include "Platform/Text.h"
 
 namespace {
@@ -125,7 +125,7 @@ u32 ParseDefNumber(const char* text) {
   return negative ? 0u - value : value;
 }
 
-DefFileFormA::DefFileFormA(plat::File& file, u32 size, bool compiled, DefErrorSink sink, void* context)
+DefFileFormA::DefFileFormA(BoundedFile& file, u32 size, bool compiled, DefErrorSink sink, void* context)
     : m_file(file), m_remaining(size), m_compiled(compiled), m_sink(sink), m_context(context) {}
 
 void DefFileFormA::Report(const SrcPos* pos, const char* format, ...) {
@@ -441,7 +441,8 @@ bool CheckArguments(DefFileFormA& reader, const char* keyword, const DefToken* a
 }
 
 bool CallHandler(const DefKeyword& keyword, const std::vector<DefToken>& tokens, u32 mode, void* context) {
-  if (!keyword.handler || !keyword.handler(tokens, mode, context)) {
+  // A record without a handler needs no action.
+  if (keyword.handler && !keyword.handler(tokens, mode, context)) {
     TRACE_ERROR();
     return false;
   }
@@ -450,7 +451,7 @@ bool CallHandler(const DefKeyword& keyword, const std::vector<DefToken>& tokens,
 
 }  // namespace
 
-bool ReadDefinitionFile(plat::File* file, u32 size, bool compiled, const DefKeyword* table, DefErrorSink sink,
+bool ReadDefinitionFile(BoundedFile* file, u32 size, bool compiled, const DefKeyword* table, DefErrorSink sink,
                         void* context) {
   if (!file || !file->IsOpen() || size == 0 || !table) {
     TRACE_ERROR();

@@ -7,9 +7,7 @@
 #include "LibApp/Trace.h"
 #include "LibApp/Types.h"
 
-namespace plat {
-class File;
-}
+class BoundedFile;
 
 enum : u32 {
   kDefTokenIdentifier = 0,
@@ -52,15 +50,15 @@ using DefErrorSink = void (*)(const SrcPos* pos, const char* message, void* cont
 struct DefKeyword {
   const char* name;
   const char* signature;
-  DefHandler handler;
+  DefHandler handler;          // null: nothing to do
   const DefKeyword* subTable;  // table inside a block opened by this keyword
 };
 
 // Reads the statements of one definition file, text or compiled, from the
-// current position of an open file, never past size bytes.
+// current position of an open file (an archive entry), never past size bytes.
 class DefFileFormA {
  public:
-  DefFileFormA(plat::File& file, u32 size, bool compiled, DefErrorSink sink, void* context);
+  DefFileFormA(BoundedFile& file, u32 size, bool compiled, DefErrorSink sink, void* context);
   DefFileFormA(const DefFileFormA&) = delete;
   DefFileFormA& operator=(const DefFileFormA&) = delete;
 
@@ -84,7 +82,7 @@ class DefFileFormA {
   int Get();
   void ReportReadFailure(const SrcPos* pos);
 
-  plat::File& m_file;
+  BoundedFile& m_file;
   u32 m_remaining;  // bytes of the given size not yet taken from the file
   bool m_compiled;
   bool m_readFailed = false;
@@ -97,7 +95,7 @@ class DefFileFormA {
 
 // Reads a whole definition file and calls the table's handlers. An invalid
 // file, a size of 0 or no table traces "error." and fails.
-bool ReadDefinitionFile(plat::File* file, u32 size, bool compiled, const DefKeyword* table, DefErrorSink sink,
+bool ReadDefinitionFile(BoundedFile* file, u32 size, bool compiled, const DefKeyword* table, DefErrorSink sink,
                         void* context);
 
 // Whether an unquoted token is a number: 0b.., 0o.., 0x.. or [+-]digits.

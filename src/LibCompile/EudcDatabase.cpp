@@ -29,16 +29,13 @@ struct ReadContext {
   EudcEntry entry;
 };
 
-void Complain(const char* message) {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "%s", message);
-}
+void Complain(const SrcPos& pos, const char* message) { Trace(&pos, 0, "%s", message); }
 
-bool StartFont(const std::vector<DefToken>& tokens, void* context, u8 kind, const char* message) {
+bool StartFont(const std::vector<DefToken>& tokens, void* context, u8 kind, const SrcPos& pos, const char* message) {
   auto* read = static_cast<ReadContext*>(context);
   u32 fontId = ParseDefNumber(tokens[1].text);
   if (fontId >= 256) {
-    Complain(message);
+    Complain(pos, message);
     return false;
   }
   std::memset(&read->entry, 0, sizeof read->entry);
@@ -48,11 +45,13 @@ bool StartFont(const std::vector<DefToken>& tokens, void* context, u8 kind, cons
 }
 
 bool StartSingleByteFont(const std::vector<DefToken>& tokens, u32, void* context) {
-  return StartFont(tokens, context, 0, "ExternalSingleByteFont : フォントＩＤは 0 ～ 255 の範囲で指定してください。");
+  return StartFont(tokens, context, 0, SRCPOS,
+                   "ExternalSingleByteFont : フォントＩＤは 0 ～ 255 の範囲で指定してください。");
 }
 
 bool StartDoubleByteFont(const std::vector<DefToken>& tokens, u32, void* context) {
-  return StartFont(tokens, context, 1, "ExternalDoubleByteFont : フォントＩＤは 0 ～ 255 の範囲で指定してください。");
+  return StartFont(tokens, context, 1, SRCPOS,
+                   "ExternalDoubleByteFont : フォントＩＤは 0 ～ 255 の範囲で指定してください。");
 }
 
 // Copies the placeholder text; false when it does not fit the entry.
@@ -77,19 +76,19 @@ bool SingleByteChar(const std::vector<DefToken>& tokens, u32, void* context) {
   u32 textPlaceholder = ParseDefNumber(tokens[2].text);
   u32 code = ParseDefNumber(tokens[3].text);
   if (placeholder[0] == 0) {
-    Complain("char : スクリプトプレースホルダに空の文字列は指定できません。");
+    Complain(SRCPOS, "char : スクリプトプレースホルダに空の文字列は指定できません。");
     return false;
   }
   if (textPlaceholder > 65535) {
-    Complain("char : テキストプレースホルダが２バイトの範囲を超えています。");
+    Complain(SRCPOS, "char : テキストプレースホルダが２バイトの範囲を超えています。");
     return false;
   }
   if (code > 255) {
-    Complain("char : 文字コードが１バイトの範囲を超えています。");
+    Complain(SRCPOS, "char : 文字コードが１バイトの範囲を超えています。");
     return false;
   }
   if (read->database->Find(placeholder)) {
-    Complain("char : スクリプトプレースホルダが重複しています。");
+    Complain(SRCPOS, "char : スクリプトプレースホルダが重複しています。");
     return false;
   }
   if (!TakePlaceholder(read->entry, placeholder)) {
@@ -106,15 +105,15 @@ bool DoubleByteChar(const std::vector<DefToken>& tokens, u32, void* context) {
   const char* placeholder = tokens[1].text;
   u32 code = ParseDefNumber(tokens[2].text);
   if (placeholder[0] == 0) {
-    Complain("char : プレースホルダに空の文字列は指定できません。");
+    Complain(SRCPOS, "char : プレースホルダに空の文字列は指定できません。");
     return false;
   }
   if (code > 65535) {
-    Complain("char : 文字コードが２バイトの範囲を超えています。");
+    Complain(SRCPOS, "char : 文字コードが２バイトの範囲を超えています。");
     return false;
   }
   if (read->database->Find(placeholder)) {
-    Complain("char : プレースホルダが重複しています。");
+    Complain(SRCPOS, "char : プレースホルダが重複しています。");
     return false;
   }
   if (!TakePlaceholder(read->entry, placeholder)) {
@@ -189,7 +188,7 @@ const EudcEntry* EudcDatabase::Find(const char* placeholder) const {
   return it == m_entries.end() ? nullptr : it->second;
 }
 
-bool EudcDatabase::ReadDefinition(plat::File* file, u32 size, bool compiled) {
+bool EudcDatabase::ReadDefinition(BoundedFile* file, u32 size, bool compiled) {
   ReadContext read{this, {}};
   return ReadDefinitionFile(file, size, compiled, kTopLevel, nullptr, &read);
 }

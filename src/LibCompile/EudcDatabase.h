@@ -5,9 +5,7 @@
 
 #include "LibApp/Types.h"
 
-namespace plat {
-class File;
-}
+class BoundedFile;
 
 struct EudcEntry {
   char placeholder[68];  // Shift-JIS, NUL-terminated; the key
@@ -35,7 +33,7 @@ class EudcDatabase {
 
   // Reads the entries of a definition file; entries added before a failing
   // statement stay.
-  bool ReadDefinition(plat::File* file, u32 size, bool compiled);
+  bool ReadDefinition(BoundedFile* file, u32 size, bool compiled);
 
  private:
   struct Less {

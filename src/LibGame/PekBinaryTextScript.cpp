@@ -296,8 +296,7 @@ bool PekBinaryTextScript::Save(plat::File& file) const {
   StoreU32(header + 12, m_markLength);
   u16 crc = 0;
   if (!WriteFileCrc(file, header, 4, &crc) || !WriteFileCrc(file, header + 4, 4, &crc) ||
-      !WriteFileCrc(file, header + 8, 4, &crc) || !WriteFileCrc(file, header + 12, 4, &crc) ||
-      !WriteCrc(file, crc)) {
+      !WriteFileCrc(file, header + 8, 4, &crc) || !WriteFileCrc(file, header + 12, 4, &crc) || !WriteCrc(file, crc)) {
     TRACE_ERROR();
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Platform/MessageBox.h"
+#include "Platform/Screen.h"
 
 namespace plat {
 
@@ -12,6 +13,7 @@ bool DesktopInit();
 bool DesktopAvailable();
 // Runs the toolkit until one of fds is readable or timeoutMs passes (-1 = no limit).
 void DesktopWait(const int* fds, int count, int timeoutMs);
+bool DesktopWorkArea(WorkArea& out);
 int DesktopMessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t style);
 
 // Headless: the scripted answer for the next box, or the default button.

@@ -55,13 +55,18 @@ bool SendRaiseRequest(const char* name) {
 }
 
 bool AcquireSingleInstance(const char* name) {
+  if (TryAcquireSingleInstance(name)) return true;
+  SendRaiseRequest(name);
+  return false;
+}
+
+bool TryAcquireSingleInstance(const char* name) {
   if (g_lockFd >= 0) return true;
   std::string path = GetRuntimeFolder() + "/" + BaseName(name) + ".lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no runtime folder: run unguarded rather than refuse
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    SendRaiseRequest(name);
     return false;
   }
   g_lockFd = fd;

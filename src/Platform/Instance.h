@@ -10,6 +10,8 @@ namespace plat {
 // that instance is then asked to raise its window. Calling it again while
 // the lock is held returns true at once.
 bool AcquireSingleInstance(const char* name);
+// The same without asking the holder to raise its window.
+bool TryAcquireSingleInstance(const char* name);
 void ReleaseSingleInstance();
 // Whether this process holds the lock.
 bool HoldsSingleInstance();

@@ -17,14 +17,14 @@ std::vector<u8> Bytes(const std::string& s) { return std::vector<u8>(s.begin(), 
 class VarcArchiveTest : public ::testing::Test {
  protected:
   std::string Write(const fixture::VarcLayout& layout, const char* name = "data.arc") {
-    const std::string path = dir.File(name);
+    const std::string path = (dir / name);
     fixture::WriteBytes(path, layout.bytes);
     return path;
   }
   int Open(const std::string& path, const char* name) {
     return VarcOpenEntry(&handle, path.c_str(), name, &count, &index, &size, &attribute, &time);
   }
-  fixture::TempDir dir;
+  testsupport::TempDir dir;
   BoundedFile handle;
   u32 count = 0, index = 0, size = 0, attribute = 0;
   VarcTime time{};
@@ -120,7 +120,7 @@ TEST_F(VarcArchiveTest, ErrorCodes) {
   const std::string path = Write(good);
   EXPECT_EQ(VarcOpenEntry(nullptr, path.c_str(), "beta", nullptr, nullptr, nullptr, nullptr, nullptr), kVarcBadArgument);
   EXPECT_EQ(VarcOpenEntry(&handle, path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kVarcBadArgument);
-  EXPECT_EQ(Open(dir.File("none.arc"), "beta"), kVarcOpenFailed);
+  EXPECT_EQ(Open((dir / "none.arc"), "beta"), kVarcOpenFailed);
 }
 
 TEST_F(VarcArchiveTest, NameOrder) {

@@ -1,26 +1,43 @@
-// A fresh temporary folder per test, removed afterwards.
+// Temporary folders and environment overrides for tests.
 #pragma once
-#include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
-namespace fixture {
+namespace testsupport {
 
+// A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelmar-test-XXXXXX").string();
-    m_path = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-  }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& Path() const { return m_path; }
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
  private:
   std::string m_path;
 };
 
-}  // namespace fixture
+// Sets variables for its lifetime and restores the old values after.
+class ScopedEnv {
+ public:
+  ScopedEnv() = default;
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  void Set(const std::string& name, const std::string& value);
+  void Unset(const std::string& name);
+
+ private:
+  void Remember(const std::string& name);
+  std::vector<std::pair<std::string, std::pair<bool, std::string>>> m_saved;
+};
+
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+bool PathExists(const std::string& path);
+void MakeDirs(const std::string& path);
+
+}  // namespace testsupport

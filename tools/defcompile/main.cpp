@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "LibApp/BoundedFile.h"
 #include "LibCompile/DefFileCompiler.h"
 #include "Platform/File.h"
 #include "Platform/Text.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: defcompile INPUT OUTPUT\n");
     return 2;
   }
-  plat::File input;
+  BoundedFile input;
   if (!input.Open(argv[1], plat::OpenMode::Read)) {
     std::fprintf(stderr, "%s: cannot open\n", argv[1]);
     return 1;

@@ -44,6 +44,19 @@ void DesktopWait(const int* fds, int count, int timeoutMs) {
   for (guint id : sources) g_source_remove(id);
 }
 
+bool DesktopWorkArea(WorkArea& out) {
+  if (!g_started) return false;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return false;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return false;
+  GdkRectangle r;
+  gdk_monitor_get_workarea(monitor, &r);
+  out = WorkArea{r.x, r.y, r.x + r.width, r.y + r.height};
+  return true;
+}
+
 int DesktopMessageBox(WindowHandle owner, const char* textUtf8, const char* captionUtf8, uint32_t style) {
   if (!g_started) return DefaultButton(style);
   GtkMessageType type = GTK_MESSAGE_OTHER;

@@ -1,0 +1,31 @@
+#include "Game/AppInit.h"
+
+#include "Game/AppGlobals.h"
+#include "Game/SystemInfoDump.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "LibApp/Log.h"
+#include "LibApp/LogFormat.h"
+#include "Platform/Clock.h"
+#include "Platform/MessageQueue.h"
+
+u32 InitApplication() {
+  u32 start = plat::GetTickMs();
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "app initialization start.");
+  // The desktop check passes on this platform (every display is 16 bits or more).
+  FrameGate |= kGateColourDepth;
+  // No window yet: nothing can be minimised, so frames may run.
+  FrameGate |= kGateWindowUsable;
+  pos = SRCPOS;
+  Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
+  return 0;
+}
+
+void ShutdownApplication(plat::WindowHandle) {
+  SrcPos pos = SRCPOS;
+  LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
+  FrameGate = 0;
+  SystemInf::Save();
+  MainWindow = nullptr;
+  plat::PostQuitMessage(0);
+}

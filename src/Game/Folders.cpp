@@ -1,0 +1,132 @@
+// The executable's folder, the save folder and folder creation.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Game/AppGlobals.h"
+#include "Game/ProgramStrings.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Game/WinMain.h"
+#include "LibApp/ErrorReport.h"
+#include "Platform/Env.h"
+#include "Platform/File.h"
+#include "Platform/Text.h"
+
+namespace {
+
+// The boxes of start-up: no owner, error icon, the game title as caption,
+// traced at level 1 before they are shown.
+#define STARTUP_BOX(...)                                                                          \
+  do {                                                                                            \
+    SrcPos pos_ = SRCPOS;                                                                         \
+    char text_[1025];                                                                             \
+    std::snprintf(text_, sizeof text_, __VA_ARGS__);                                              \
+    Trace(&pos_, 1, "%s", text_);                                                                 \
+    ShowMessageBox(&pos_, nullptr, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], "%s", text_); \
+  } while (0)
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool InitExeFolder() {
+  std::string path = plat::ExecutablePath();
+  if (path.empty()) {
+    TRACE_ERROR();
+    return false;
+  }
+  // A path the module-name buffer cannot hold is too long for every folder too.
+  if (path.size() >= kModulePathSize) {
+    STARTUP_BOX("%s", ProgramStrings[PS_ExePathTooLong]);
+    return false;
+  }
+  std::memcpy(ModulePath, path.c_str(), path.size() + 1);
+  // Keep everything up to the last separator (DBCS-aware backwards walk).
+  const char* end = ModulePath + path.size();
+  const char* cut = nullptr;
+  for (const char* p = end; p > ModulePath;) {
+    p = plat::CharPrev(ModulePath, p);
+    if (IsSeparator(*p)) {
+      cut = p + 1;
+      break;
+    }
+  }
+  size_t length = cut ? static_cast<size_t>(cut - ModulePath) : 0;
+  if (length >= kFolderMaxLength) {
+    STARTUP_BOX("%s", ProgramStrings[PS_ExePathTooLong]);
+    return false;
+  }
+  std::memcpy(ExeFolder, ModulePath, length);
+  ExeFolder[length] = 0;
+  return true;
+}
+
+bool InitSaveFolder() {
+  std::string path;
+  if (SystemInf::IsMultiUser()) {
+    std::string appData = plat::GetAppDataFolder();
+    if (appData.empty()) {
+      TRACE_ERROR();
+      return false;
+    }
+    path = appData + ProgramStrings[PS_MultiUserSaveSub];
+  } else {
+    path = std::string(InstallFolder) + ProgramStrings[PS_SingleUserSaveSub];
+  }
+  if (path.size() >= kFolderMaxLength) {
+    STARTUP_BOX("%s", ProgramStrings[PS_SavePathTooLong]);
+    return false;
+  }
+  std::memcpy(SaveFolder, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool CreateSaveFolder() {
+  if (!plat::IsFolder(InstallFolder)) {
+    STARTUP_BOX(ProgramStrings[PS_InstallFolderMissing], InstallFolder);
+    return false;
+  }
+  std::string path = SaveFolder;
+  if (!path.empty()) path.pop_back();  // its trailing separator
+  SrcPos pos = SRCPOS;
+  if (plat::FileExists(path.c_str())) {
+    if (plat::IsFolder(path.c_str())) {
+      Trace(&pos, 1, "セーブフォルダは存在。\n");
+      return true;
+    }
+    STARTUP_BOX(ProgramStrings[PS_SaveFolderIsFile], path.c_str());
+    return false;
+  }
+  Trace(&pos, 1, "セーブフォルダを作成。\n");
+  if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
+    if (!plat::MakeFolder(path.c_str())) return false;
+  } else if (!CreateFolderPath(path.c_str())) {
+    STARTUP_BOX(ProgramStrings[PS_SaveFolderCreateFailed], path.c_str());
+    return false;
+  }
+  pos = SRCPOS;
+  Trace(&pos, 1, "セーブフォルダ作成完了。\n");
+  return true;
+}
+
+bool CreateFolderPath(const char* path) {
+  if (!path || !*path) return true;
+  std::string text = path;
+  for (const char* p = text.c_str();; p = plat::CharNext(p)) {
+    if (*p != 0 && !IsSeparator(*p)) continue;
+    size_t length = static_cast<size_t>(p - text.c_str());
+    if (length > 0) {
+      std::string prefix = text.substr(0, length);
+      if (!plat::FileExists(prefix.c_str())) {
+        if (!plat::MakeFolder(prefix.c_str())) {
+          STARTUP_BOX(ProgramStrings[PS_FolderCreateFailed], plat::GetLastFileError(), prefix.c_str());
+          return false;
+        }
+      } else if (!plat::IsFolder(prefix.c_str())) {
+        STARTUP_BOX(ProgramStrings[PS_FolderIsFile], prefix.c_str());
+        return false;
+      }
+    }
+    if (*p == 0) return true;
+  }
+}

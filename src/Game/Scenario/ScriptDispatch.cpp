@@ -1,0 +1,181 @@
+#include <cstring>
+
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/ScriptCommand.h"
+#include "Game/Scenario/ScriptHandlers.h"
+#include "Game/Scenario/StoryCursor.h"
+#include "LibApp/Trace.h"
+
+namespace {
+
+const char* const kNames[kScriptOpcodeCount] = {
+    "Nop", "SetVariable", "AddVariable", "SubtractVariable", "MultiplyVariable", "DivideVariable", "AndVariable",
+    "OrVariable", "CopyVariable", "AddVariables", "SubtractVariables", "MultiplyVariables", "DivideVariables",
+    "AndVariables", "OrVariables", "Random", "scene", "label", "SetVariableFromTable", "AddVariableFromTable",
+    "OrVariableFromTable", "Jump", "jeqn", "jnen", "jlsn", "jgrn", "jlen", "jgen", "jeqh", "jneh", "jlsh", "jgrh",
+    "jleh", "jgeh", "Call", "Return", "cleqn", "clnen", "cllsn", "clgrn", "cllen", "clgen", "cleqh", "clneh",
+    "cllsh", "clgrh", "clleh", "clgeh", "jt", "jsw", "clt", "clsw", "SetFileMark2", "SetFileMark1",
+    "ChapterBegin", "ChapterEnd", "ChapterPoint", "ChapterClear", "Nop58", "SceneTitle", "SceneStackPush",
+    "SceneStackPop", "SceneStackClear", "SetSceneValue", "ShowMessage", "ShowMessage2", "OpenTextWindow",
+    "HideTextWindow", "TMvPekRuby", "TMvPekRubyDel", "TMvPekHref", "ReturnScene", "ReturnRootScene",
+    "TMvPekFont", "TextStyle", "ClearTextStateWord", "TextMode", "TextOption", "TypingMode", "TMvPekIndent",
+    "SetSkin", "MoveTextWindow", "AppendText", "br", "brn", "p", "ClearText", "SetTextTarget", "AddFieldText",
+    "AddSkinFieldText", "BgSet", "BgSetPlain", "BgImage", "BgmPlay", "BgmStop", "BgmChange", "BgmVolume",
+    "SePlay", "SeStop", "SeVolume", "VoicePlay", "VoiceStop", "SoundPush", "SoundPop", "SoundStackClear",
+    "Idle105", "Select", "SelectNoTray", "SelectIf", "SelectIfNoTray", "Wait", "Nop111", "WaitClick",
+    "WaitSoundEffect", "WaitVoice", "GetSystemSetting", "ScreenVibrate", "ScreenFlash", "ScreenSurprise",
+    "ScreenShake", "AddFilterObject", "WaitTransition", "FadeBlack", "(empty)", "FadeWhite", "(empty)",
+    "TransitionByNumber", "MaskTransition", "MaskTransitionBg", "MaskClippingTransition", "ScrollTransition",
+    "ObjectCreate", "ObjectDelete", "ObjectShow", "ObjectAnchor", "ObjectOffset", "ObjectPosition",
+    "ObjectScale", "ObjectAngle", "ObjectOpacity", "ObjectBlend", "ObjectImage", "ObjectPicture",
+    "ObjectMotionAdd", "ObjectMotionStop", "ObjectMotionWait", "ObjectFilterPreset", "ObjectModuleDelete",
+    "ObjectModuleWait", "ObjectPartsCreate", "ObjectFilterModuleAdd", "EnvironmentAdd", "EnvironmentWait",
+    "BustupSet", "BustupClearAll", "BustupModule", "BustupDisplayMode", "FaceSetFace", "FaceSetDefault",
+    "FaceSetPosition", "FaceSetOffset", "FaceSetScale", "FaceSetAngle", "FaceSetOpacity", "FaceSetBlend",
+    "FaceSetVibrate", "FaceSetShake", "FaceSetMove", "FaceSetFilter", "Ending", "AskSave", "SetSceneFlag",
+    "EndReplay", "IsReplay", "ReturnToTitle", "PlayMovie", "(empty)", "SetClearFlag", "ScriptTPRecovery",
+    "Idle179", "GetChoiceOrder"};
+
+// The command under the cursor when it has no handler: an empty entry, an
+// opcode past the table, or no file at all.
+i32 ScriptInvalidCommand(GameTask*) {
+  SrcPos pos = SRCPOS;
+  const ScenarioCursor& cursor = GetStoryCursor();
+  if (!cursor.HasCommand()) {
+    Trace(&pos, 0, "no scenario command to run");
+  } else {
+    const u16 op = cursor.GetCurrentOpcode();
+    Trace(&pos, 0, "opcode %u (%s) has no handler : offset=%u", op, ScriptCommandName(op), cursor.GetCurrentOffset());
+  }
+  Trace(&pos, 0, "ETA_FAILED\n");
+  return -1;
+}
+
+// Commands whose handlers belong to other parts of the engine, not built
+// yet: they say so and fail, so a script that reaches one stops visibly.
+i32 ScriptUnbuiltCommand(GameTask*) {
+  SrcPos pos = SRCPOS;
+  const u16 op = GetStoryCursor().GetCurrentOpcode();
+  Trace(&pos, 0, "opcode %u (%s) is not available in this build", op, ScriptCommandName(op));
+  Trace(&pos, 0, "ETA_FAILED\n");
+  return -1;
+}
+
+struct Table {
+  TaskProc entries[kScriptOpcodeCount];
+  Table() {
+    for (auto& e : entries) e = ScriptUnbuiltCommand;
+    entries[0] = entries[58] = entries[111] = ScriptNop;
+    entries[1] = ScriptSetVariable;
+    entries[2] = ScriptAddVariable;
+    entries[3] = ScriptSubtractVariables;  // opcode 3 shares the handler of 10
+    entries[4] = ScriptMultiplyVariable;
+    entries[5] = ScriptDivideVariable;
+    entries[6] = ScriptAndVariable;
+    entries[7] = ScriptOrVariable;
+    entries[8] = ScriptCopyVariable;
+    entries[9] = ScriptAddVariables;
+    entries[10] = ScriptSubtractVariables;
+    entries[11] = ScriptMultiplyVariables;
+    entries[12] = ScriptDivideVariables;
+    entries[13] = ScriptAndVariables;
+    entries[14] = ScriptOrVariables;
+    entries[15] = ScriptRandom;
+    entries[16] = ScriptScene;
+    entries[17] = ScriptLabel;
+    entries[18] = ScriptSetVariableFromTable;
+    entries[19] = ScriptAddVariableFromTable;
+    entries[20] = ScriptOrVariableFromTable;
+    entries[21] = ScriptJump;
+    for (u32 op = 22; op <= 33; ++op) entries[op] = ScriptConditionalJumpCommand;
+    entries[34] = ScriptCallCommand;
+    entries[35] = ScriptReturn;
+    for (u32 op = 36; op <= 47; ++op) entries[op] = ScriptConditionalCallCommand;
+    entries[48] = ScriptJt;
+    entries[49] = ScriptJsw;
+    entries[50] = ScriptClt;
+    entries[51] = ScriptClsw;
+    entries[105] = entries[179] = ScriptIdle;
+    entries[110] = ScriptWait;
+    entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
+  }
+};
+
+const Table g_table;
+
+}  // namespace
+
+bool GetCurrentScriptCommand(ScriptCommand* out) {
+  const u8* p = GetStoryCursor().GetCurrentCommand();
+  if (!p || !out) return false;
+  std::memcpy(&out->opcode, p, 2);
+  std::memcpy(&out->small, p + 2, 2);
+  std::memcpy(&out->operand, p + 4, 4);
+  std::memcpy(&out->debugOffset, p + 8, 4);
+  return true;
+}
+
+u32 GetCurrentScriptOffset() { return GetStoryCursor().GetCurrentOffset(); }
+
+bool OperandReader::Open(const ScriptCommand& command) {
+  const ScenarioFile* file = GetStoryCursor().GetCurrentFile();
+  m_ok = file && command.operand <= file->GetDataSize();
+  m_data = m_ok ? file->GetData() + command.operand : nullptr;
+  m_size = m_ok ? file->GetDataSize() - command.operand : 0;
+  m_pos = 0;
+  return m_ok;
+}
+
+u32 OperandReader::U32() {
+  if (!m_ok || m_size - m_pos < 4) {
+    m_ok = false;
+    return 0;
+  }
+  u32 v;
+  std::memcpy(&v, m_data + m_pos, 4);
+  m_pos += 4;
+  return v;
+}
+
+i16 OperandReader::I16() {
+  if (!m_ok || m_size - m_pos < 2) {
+    m_ok = false;
+    return 0;
+  }
+  i16 v;
+  std::memcpy(&v, m_data + m_pos, 2);
+  m_pos += 2;
+  return v;
+}
+
+const char* ScriptCommandName(u32 opcode) { return opcode < kScriptOpcodeCount ? kNames[opcode] : "?"; }
+
+TaskProc ScriptGetCommandHandler(u32 opcode) {
+  return opcode < kScriptOpcodeCount ? g_table.entries[opcode] : ScriptInvalidCommand;
+}
+
+void ScriptRecordPosition() {
+  const ScenarioCursor& cursor = GetStoryCursor();
+  SetScriptOffset(static_cast<i32>(cursor.GetCurrentOffset()));
+  SetScriptSourceLine(static_cast<i32>(cursor.GetSourceLine()));
+}
+
+static TaskProc CurrentHandler() {
+  const ScenarioCursor& cursor = GetStoryCursor();
+  return cursor.HasCommand() ? ScriptGetCommandHandler(cursor.GetCurrentOpcode()) : ScriptInvalidCommand;
+}
+
+TaskProc ScriptAdvanceAndGetHandler() {
+  GetStoryCursor().Next();
+  ScriptRecordPosition();
+  return CurrentHandler();
+}
+
+void ScriptNextCommand(GameTask* task) {
+  const TaskProc handler = ScriptAdvanceAndGetHandler();
+  if (task) task->SetAction(handler, 0);
+}
+
+void ScriptRunCurrentCommand(GameTask* task) {
+  if (task) task->SetAction(CurrentHandler(), 0);
+}

@@ -1,0 +1,123 @@
+#include "LibDx/LevelTable.h"
+
+#include "LibDx/PixelOp.h"
+
+namespace {
+
+struct IdentityTable {
+  u8 v[256];
+  constexpr IdentityTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = static_cast<u8>(i);
+  }
+};
+constexpr IdentityTable kIdentity;
+
+template <u32 Mode>
+inline i32 Level8(i32 S, i32 D, i32 t, i32 inv) {
+  if constexpr (Mode == kBlendAdd) {
+    i32 v = D + ((S * t) >> 8);
+    return v > 255 ? 255 : v;
+  } else {
+    i32 F = Mode == kBlendMultiply ? (S * D) >> 8 : 255 - (((255 - S) * (255 - D)) >> 8);
+    return F + (((D - F) * inv) >> 8);
+  }
+}
+
+template <u32 Mode>
+inline u32 Level16(u32 S, u32 D, i32 t, i32 inv, const Channels16& ch) {
+  u32 out = 0;
+  for (int c = 0; c < 3; ++c) {
+    const i32 m = static_cast<i32>(ch.mask[c]);
+    const u32 top = ch.top[c];
+    const i32 s = static_cast<i32>(S) & m, d = static_cast<i32>(D) & m;
+    if constexpr (Mode == kBlendNormal) {
+      out |= static_cast<u32>(((((d - s) * inv) >> 8) + static_cast<i32>(S))) & static_cast<u32>(m);
+    } else if constexpr (Mode == kBlendAdd) {
+      i32 v = (((s * t) >> 8) & m) + d;
+      out |= static_cast<u32>(v > m ? m : v);
+    } else {
+      i32 F;
+      if constexpr (Mode == kBlendMultiply) {
+        F = static_cast<i32>((static_cast<u32>(s) * static_cast<u32>(d)) >> top) & m;
+      } else {
+        F = ~static_cast<i32>((static_cast<u32>(~static_cast<i32>(S) & m) * static_cast<u32>(~static_cast<i32>(D) & m)) >> top) & m;
+      }
+      out |= static_cast<u32>((((d - F) * inv) >> 8) + F) & static_cast<u32>(m);
+    }
+  }
+  return out;
+}
+
+template <u32 Mode, u32 Bpp>
+void LevelKernelImpl(const BlendBltParams* p, const u8* table) {
+  // The table is indexed by the source alpha plane; without one nothing is drawn.
+  if (!p->srcAlpha || !table) return;
+  const Channels16 ch = Bpp == 2 ? MakeChannels16(p->redMask, p->greenMask, p->blueMask) : Channels16{};
+  const u32 step = Bpp == 2 ? 2 : p->bytesPerPixel;
+  for (i32 y = 0; y < p->height; ++y) {
+    const u8* s = p->srcBits + static_cast<i64>(y) * p->srcPitch;
+    const u8* b = p->backBits + static_cast<i64>(y) * p->backPitch;
+    const u8* a = p->srcAlpha + static_cast<i64>(y) * p->srcAlphaPitch;
+    u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
+    for (i32 x = 0; x < p->width; ++x, s += step, b += step, o += step, ++a) {
+      const i32 t = (table[*a] * p->opacity) >> 8;
+      const i32 inv = 256 - t;
+      if constexpr (Bpp == 2) {
+        const u32 S = pixel_detail::Load16(s), D = pixel_detail::Load16(b);
+        if (Mode == kBlendNormal && inv < 2) {
+          pixel_detail::Store16(o, S);
+        } else if (Mode == kBlendNormal && inv == 256) {
+          pixel_detail::Store16(o, D);
+        } else {
+          pixel_detail::Store16(o, Level16<Mode>(S, D, t, inv, ch));
+        }
+      } else {
+        if constexpr (Mode == kBlendNormal) {
+          const u8* from = inv < 2 ? s : inv == 256 ? b : nullptr;
+          for (int c = 0; c < 3; ++c) {
+            const i32 S = s[c], D = b[c];
+            o[c] = static_cast<u8>(from ? from[c] : S + (((D - S) * inv) >> 8));
+          }
+        } else {
+          for (int c = 0; c < 3; ++c) o[c] = static_cast<u8>(Level8<Mode>(s[c], b[c], t, inv));
+        }
+      }
+    }
+  }
+}
+
+template <u32 Mode>
+constexpr void FillLevelRow(LevelKernel (&row)[5]) {
+  row[0] = nullptr;
+  row[1] = nullptr;
+  row[2] = LevelKernelImpl<Mode, 2>;
+  row[3] = LevelKernelImpl<Mode, 3>;
+  row[4] = LevelKernelImpl<Mode, 3>;  // one kernel for 24 and 32 bits, stepping by the record's size
+}
+
+struct LevelTableBuilder {
+  LevelKernelTable table;
+  LevelTableBuilder() {
+    FillLevelRow<kBlendNormal>(table[0]);
+    FillLevelRow<kBlendAdd>(table[1]);
+    FillLevelRow<kBlendMultiply>(table[2]);
+    FillLevelRow<kBlendScreen>(table[3]);
+  }
+};
+const LevelTableBuilder g_levelKernels;
+
+}  // namespace
+
+const u8* GetIdentityLevelTable() { return kIdentity.v; }
+
+bool MakeLevelTable(u8* out, i32 offset, i32 gain, const u8* src) {
+  if (!out) return false;
+  if (!src) src = out;
+  for (int i = 0; i < 256; ++i) {
+    const i64 v = ((static_cast<i64>(src[i]) - offset) * gain >> 16) + (gain < 0 ? 255 : 0);
+    out[i] = static_cast<u8>(v > 255 ? 255 : v < 0 ? 0 : v);
+  }
+  return true;
+}
+
+const LevelKernelTable& GetLevelKernelTable() { return g_levelKernels.table; }

@@ -1,0 +1,176 @@
+#include "LibDx/MosaicAreaEs.h"
+
+#include <new>
+#include <utility>
+
+#include "LibApp/Trace.h"
+
+namespace {
+
+u32 Fail(u32 code, const SrcPos& pos) {
+  Trace(&pos, 0, "error.");
+  return code;
+}
+
+// Coordinates come from files: sums wrap as 32-bit values instead of overflowing.
+inline i32 Add(i32 x, i32 y) { return static_cast<i32>(static_cast<u32>(x) + static_cast<u32>(y)); }
+inline i32 Sub(i32 x, i32 y) { return static_cast<i32>(static_cast<u32>(x) - static_cast<u32>(y)); }
+
+}  // namespace
+
+Rect MosaicAreaBounds(const MosaicArea& area, i32 ox, i32 oy) {
+  switch (area.kind) {
+    case 0: return Rect{Sub(Add(ox, area.a), area.c), Sub(Add(oy, area.b), area.d), Add(Add(ox, area.a), area.c), Add(Add(oy, area.b), area.d)};
+    case 1: return Rect{Add(ox, area.a), Add(oy, area.b), Add(Add(ox, area.a), area.c), Add(Add(oy, area.b), area.d)};
+    default: return Rect{0, 0, 0, 0};
+  }
+}
+
+bool IsMosaicAreaOutside(const MosaicArea* area, const Rect* clip) {
+  if (!clip || !area) return false;
+  const Rect r = MosaicAreaBounds(*area);
+  return r.left >= clip->right || r.right < clip->left || r.top >= clip->bottom || r.bottom < clip->top;
+}
+
+MosaicAreaEs::~MosaicAreaEs() { Destroy(); }
+
+u32 MosaicAreaEs::Create(i32 capacity, i32 width, i32 height) {
+  if (width < 0 || height < 0) return Fail(kBadArgument, SRCPOS);
+  Destroy();
+  sentinel_ = new (std::nothrow) MosaicAreaNode{};
+  if (!sentinel_) return Fail(kNoMemory, SRCPOS);
+  sentinel_->prev = sentinel_->next = sentinel_;
+  if (capacity > 0) {
+    pool_ = new (std::nothrow) MosaicAreaNode*[static_cast<size_t>(capacity)];
+    if (!pool_) return Fail(kNoMemory, SRCPOS);
+    poolCapacity_ = capacity;
+    for (i32 i = 0; i < capacity; ++i) {
+      MosaicAreaNode* n = new (std::nothrow) MosaicAreaNode{};
+      if (!n) return Fail(kNoMemory, SRCPOS);
+      n->prev = n->next = n;
+      pool_[poolCount_++] = n;
+    }
+  }
+  width_ = width;
+  height_ = height;
+  return kOk;
+}
+
+void MosaicAreaEs::Destroy() {
+  Clear();
+  for (i32 i = 0; i < poolCount_; ++i) delete pool_[i];
+  delete[] pool_;
+  pool_ = nullptr;
+  poolCount_ = poolCapacity_ = 0;
+  delete sentinel_;
+  sentinel_ = nullptr;
+}
+
+u32 MosaicAreaEs::SetSize(i32 width, i32 height) {
+  if (width < 0 || height < 0) return Fail(kBadArgument, SRCPOS);
+  width_ = width;
+  height_ = height;
+  return kOk;
+}
+
+u32 MosaicAreaEs::GetSize(i32* width, i32* height) const {
+  if (!width || !height) return Fail(kBadArgument, SRCPOS);
+  *width = width_;
+  *height = height_;
+  return kOk;
+}
+
+bool MosaicAreaEs::IsOutside(const MosaicArea& area) const {
+  const Rect r = MosaicAreaBounds(area);
+  return r.right < 1 || r.left > width_ || r.bottom < 1 || r.top > height_;
+}
+
+u32 MosaicAreaEs::AddArea(const MosaicArea* area) {
+  if (!area) return Fail(kBadArgument, SRCPOS);
+  if (!sentinel_) return Fail(kNotCreated, SRCPOS);
+  if (IsOutside(*area)) return kOk;
+  MosaicAreaNode* n = poolCount_ > 0 ? pool_[--poolCount_] : new (std::nothrow) MosaicAreaNode{};
+  if (!n) return Fail(kNoMemory, SRCPOS);
+  n->area = *area;
+  n->prev = sentinel_->prev;
+  n->next = sentinel_;
+  sentinel_->prev->next = n;
+  sentinel_->prev = n;
+  return kOk;
+}
+
+MosaicAreaNode* MosaicAreaEs::RemoveNode(MosaicAreaNode* node) {
+  if (!node || node == sentinel_) return node;
+  MosaicAreaNode* next = node->next;
+  node->prev->next = next;
+  next->prev = node->prev;
+  node->prev = node->next = node;
+  if (poolCount_ < poolCapacity_)
+    pool_[poolCount_++] = node;
+  else
+    delete node;
+  return next;
+}
+
+void MosaicAreaEs::Clear() {
+  if (!sentinel_) return;
+  for (MosaicAreaNode* n = sentinel_->next; n != sentinel_;) n = RemoveNode(n);
+}
+
+u32 MosaicAreaEs::GetCount() const {
+  if (!sentinel_) return 0;
+  u32 count = 0;
+  for (const MosaicAreaNode* n = sentinel_->next; n != sentinel_; n = n->next) ++count;
+  return count;
+}
+
+u32 MosaicAreaEs::AddFrom(const MosaicAreaEs* other, const Rect* clip) {
+  if (!other) return Fail(kBadArgument, SRCPOS);
+  if (!sentinel_) return Fail(kNotCreated, SRCPOS);
+  if (!other->sentinel_) return kOk;
+  for (const MosaicAreaNode* n = other->sentinel_->next; n != other->sentinel_; n = n->next) {
+    if (IsMosaicAreaOutside(&n->area, clip)) continue;
+    u32 result = AddArea(&n->area);
+    if (result != kOk) return result;
+  }
+  return kOk;
+}
+
+u32 MosaicAreaEs::Copy(const MosaicAreaEs* other, const Rect* clip) {
+  if (other == this) return Fail(kBadArgument, SRCPOS);
+  Clear();
+  if (!other || !other->sentinel_) return Fail(kNotCreated, SRCPOS);
+  return AddFrom(other, clip);
+}
+
+bool MosaicAreaEs::Swap(MosaicAreaEs* other) {
+  if (!other) {
+    TRACE_ERROR();
+    return false;
+  }
+  std::swap(sentinel_, other->sentinel_);
+  std::swap(pool_, other->pool_);
+  std::swap(poolCount_, other->poolCount_);
+  std::swap(poolCapacity_, other->poolCapacity_);
+  std::swap(width_, other->width_);
+  std::swap(height_, other->height_);
+  return true;
+}
+
+bool MosaicAreaEs::AddTranslated(MosaicAreaEs* dst, const MosaicAreaEs* src, const Rect* clip, i32 dx, i32 dy) {
+  if (!dst || !src) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (!src->sentinel_) return true;
+  for (const MosaicAreaNode* n = src->sentinel_->next; n != src->sentinel_; n = n->next) {
+    if (n->area.kind != 0) continue;
+    MosaicArea moved{0, Add(n->area.a, dx), Add(n->area.b, dy), n->area.c, n->area.d};
+    if (IsMosaicAreaOutside(&moved, clip)) continue;
+    if (dst->AddArea(&moved) != kOk) {
+      TRACE_ERROR();
+      return false;
+    }
+  }
+  return true;
+}

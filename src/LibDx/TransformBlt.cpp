@@ -1,0 +1,227 @@
+#include "LibDx/TransformBlt.h"
+
+#include <cmath>
+#include <utility>
+
+#include "LibDx/PixelOp.h"
+#include "LibDx/RectHelpers.h"
+
+void FixedCosSin(i32 angle, i32* c, i32* s) {
+  const double theta = static_cast<double>(angle) * 2.0 * 3.14159265358979323846 / 65536.0;
+  *c = static_cast<i32>(std::trunc(std::cos(theta) * 65536.0));
+  *s = static_cast<i32>(std::trunc(std::sin(theta) * 65536.0));
+}
+
+bool MakeRotationMatrix(Fixed2x2* out, i32 angle) {
+  if (!out) return false;
+  i32 c, s;
+  FixedCosSin(angle, &c, &s);
+  out->m[0] = c;
+  out->m[1] = s;
+  out->m[2] = -s;
+  out->m[3] = c;
+  return true;
+}
+
+bool MakeInverseScaleMatrix(Fixed2x2* out, i32 scaleX, i32 scaleY) {
+  if (!out) return false;
+  const i64 one = i64{1} << 32;
+  out->m[0] = scaleX ? static_cast<i32>(one / scaleX) : 0;
+  out->m[1] = 0;
+  out->m[2] = 0;
+  out->m[3] = scaleY ? static_cast<i32>(one / scaleY) : 0;
+  return true;
+}
+
+bool MatrixMultiply(Fixed2x2* out, const Fixed2x2* a, const Fixed2x2* b) {
+  const i64 a0 = a->m[0], a1 = a->m[1], a2 = a->m[2], a3 = a->m[3];
+  const i64 b0 = b->m[0], b1 = b->m[1], b2 = b->m[2], b3 = b->m[3];
+  Fixed2x2 r;
+  r.m[0] = static_cast<i32>((a0 * b0 + a1 * b2) >> 16);
+  r.m[1] = static_cast<i32>((a0 * b1 + a1 * b3) >> 16);
+  r.m[2] = static_cast<i32>((a2 * b0 + a3 * b2) >> 16);
+  r.m[3] = static_cast<i32>((a2 * b1 + a3 * b3) >> 16);
+  *out = r;
+  return true;
+}
+
+bool MatrixInverse(Fixed2x2* out, const Fixed2x2* m) {
+  const i64 m0 = m->m[0], m1 = m->m[1], m2 = m->m[2], m3 = m->m[3];
+  const i64 det = ((m0 * m3) >> 16) - ((m1 * m2) >> 16);
+  if (det == 0) {
+    *out = Fixed2x2{{0, 0, 0, 0}};
+    return true;
+  }
+  const i64 r = (i64{1} << 32) / det;
+  Fixed2x2 o;
+  o.m[0] = static_cast<i32>((m3 * r) >> 16);
+  o.m[1] = static_cast<i32>((-m1 * r) >> 16);
+  o.m[2] = static_cast<i32>((-m2 * r) >> 16);
+  o.m[3] = static_cast<i32>((m0 * r) >> 16);
+  *out = o;
+  return true;
+}
+
+bool GetRotatedBounds(Rect* out, const Rect* rect, i32 scaleX, i32 scaleY, i32 angle) {
+  const i64 w = static_cast<i64>(rect->right) - rect->left;
+  const i64 h = static_cast<i64>(rect->bottom) - rect->top;
+  const i64 cx = (static_cast<i64>(rect->left) << 16) + ((w << 16) >> 1) + 0x8000;
+  const i64 cy = (static_cast<i64>(rect->top) << 16) + ((h << 16) >> 1) + 0x8000;
+  Fixed2x2 r;
+  MakeRotationMatrix(&r, angle);
+  const i64 c = r.m[0], s = r.m[1];
+  const i64 sw = (w * scaleX) >> 16, sh = (h * scaleY) >> 16;
+  auto abs64 = [](i64 v) { return v < 0 ? -v : v; };
+  const i64 ex = (abs64(c * sw) + abs64(s * sh)) >> 1;
+  const i64 ey = (abs64(s * sw) + abs64(c * sh)) >> 1;
+  out->left = static_cast<i32>((cx - ex) >> 16);
+  out->top = static_cast<i32>((cy - ey) >> 16);
+  out->right = static_cast<i32>((cx + ex) >> 16);
+  out->bottom = static_cast<i32>((cy + ey) >> 16);
+  return true;
+}
+
+namespace {
+
+const TransformKernelTable* g_activeTransform = nullptr;
+
+template <u32 Bpp, class Store>
+void TransformWalk(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m, Store store) {
+  i64 ru = u0, rv = v0;
+  for (i32 y = b->top; y < b->bottom; ++y) {
+    i64 u = ru, v = rv;
+    u8* o = p->outBits + static_cast<i64>(y) * p->outPitch + static_cast<i64>(b->left) * Bpp;
+    const u8* d = p->backBits + static_cast<i64>(y) * p->backPitch + static_cast<i64>(b->left) * Bpp;
+    for (i32 x = b->left; x < b->right; ++x, o += Bpp, d += Bpp) {
+      const i64 sx = u >> 16, sy = v >> 16;
+      if (sx >= 0 && sx < p->srcWidth && sy >= 0 && sy < p->srcHeight) store(o, d, sx, sy);
+      u += m->m[0];
+      v += m->m[2];
+    }
+    ru += m->m[1];
+    rv += m->m[3];
+  }
+}
+
+template <u32 Bpp>
+void CopyTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m) {
+  constexpr u32 n = Bpp > 3 ? 3 : Bpp;
+  TransformWalk<Bpp>(p, b, u0, v0, m, [p](u8* o, const u8*, i64 sx, i64 sy) {
+    const u8* s = p->srcBits + sy * p->srcPitch + sx * Bpp;
+    for (u32 i = 0; i < n; ++i) o[i] = s[i];
+  });
+}
+
+template <u32 Mode, u32 Bpp, bool Fast>
+void BlendTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m) {
+  using Op = PixelOp<Mode, Bpp, Fast>;
+  if constexpr (Mode == kBlendNormal) {
+    if (!p->srcAlpha && p->opacity == 256) {
+      CopyTransform<Bpp>(p, b, u0, v0, m);
+      return;
+    }
+  }
+  const Channels16 ch = Bpp == 2 ? MakeChannels16(p->redMask, p->greenMask, p->blueMask) : Channels16{};
+  const i32 op = p->opacity;
+  Op::Begin();
+  if (p->srcAlpha) {
+    TransformWalk<Bpp>(p, b, u0, v0, m, [&](u8* o, const u8* d, i64 sx, i64 sy) {
+      Op::BlendWithSourceAlpha(o, p->srcBits + sy * p->srcPitch + sx * Bpp, p->srcAlpha + sy * p->srcAlphaPitch + sx,
+                               d, ch, op);
+    });
+  } else if (op != 256) {
+    TransformWalk<Bpp>(p, b, u0, v0, m, [&](u8* o, const u8* d, i64 sx, i64 sy) {
+      Op::BlendWithOpacity(o, p->srcBits + sy * p->srcPitch + sx * Bpp, d, ch, op);
+    });
+  } else {
+    TransformWalk<Bpp>(p, b, u0, v0, m, [&](u8* o, const u8* d, i64 sx, i64 sy) {
+      Op::BlendOpaque(o, p->srcBits + sy * p->srcPitch + sx * Bpp, d, ch);
+    });
+  }
+  Op::End();
+}
+
+template <u32 Id, bool Fast>
+void FillTransformRow(TransformKernel (&row)[5]) {
+  constexpr u32 mode = EffectiveMode(Id);
+  constexpr bool fast = Fast && mode == Id;
+  row[0] = nullptr;
+  row[1] = nullptr;
+  if constexpr (Id == kBlendCopy) {
+    row[1] = CopyTransform<1>;
+    row[2] = CopyTransform<2>;
+    row[3] = CopyTransform<3>;
+    row[4] = CopyTransform<4>;
+  } else {
+    row[2] = BlendTransform<mode, 2, fast>;
+    row[3] = BlendTransform<mode, 3, fast>;
+    row[4] = BlendTransform<mode, 4, fast>;
+  }
+}
+
+template <bool Fast, u32... Ids>
+struct TransformTableBuilder {
+  TransformKernelTable table;
+  TransformTableBuilder() { (FillTransformRow<Ids, Fast>(table[Ids]), ...); }
+};
+template <bool Fast, u32... I>
+TransformTableBuilder<Fast, I...> MakeTransformBuilder(std::integer_sequence<u32, I...>);
+using Ids = std::make_integer_sequence<u32, kBlendModeCount>;
+const decltype(MakeTransformBuilder<false>(Ids{})) g_plainTransform;
+const decltype(MakeTransformBuilder<true>(Ids{})) g_fastTransform;
+
+const TransformKernelTable& ActiveTransform() {
+  return g_activeTransform ? *g_activeTransform : g_plainTransform.table;
+}
+
+}  // namespace
+
+const TransformKernelTable& GetPlainTransformTable() { return g_plainTransform.table; }
+const TransformKernelTable& GetFastTransformTable() { return g_fastTransform.table; }
+void SelectTransformBlitTable(bool fast) {
+  g_activeTransform = fast ? &g_fastTransform.table : &g_plainTransform.table;
+}
+bool IsFastTransformTableActive() { return g_activeTransform == &g_fastTransform.table; }
+
+void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly) {
+  auto abs32 = [](i32 v) { return v < 0 ? -static_cast<i64>(v) : static_cast<i64>(v); };
+  if (abs32(p->scaleX) < 10 || abs32(p->scaleY) < 10) return;
+  if (!boundsOnly && (mode >= kBlendModeCount || p->opacity <= 0)) return;
+  Fixed2x2 r, s, m;
+  MakeRotationMatrix(&r, p->angle);
+  MakeInverseScaleMatrix(&s, p->scaleX, p->scaleY);
+  MatrixMultiply(&m, &s, &r);
+  const i64 halfW = static_cast<i64>(p->srcWidth >> 1) << 16;
+  const i64 halfH = static_cast<i64>(p->srcHeight >> 1) << 16;
+  Rect b{0, 0, p->srcWidth, p->srcHeight};
+  GetRotatedBounds(&b, &b, p->scaleX, p->scaleY, p->angle);
+  const i32 dx = static_cast<i32>((p->posX - halfW) >> 16);
+  const i32 dy = static_cast<i32>((p->posY - halfH) >> 16);
+  b.left += dx;
+  b.right += dx;
+  b.top += dy;
+  b.bottom += dy;
+  const Rect clip{0, 0, p->clipWidth, p->clipHeight};
+  if (!ClipRect(nullptr, &clip, &b)) {
+    if (!boundsOnly) return;
+    b = Rect{0, 0, 0, 0};
+  }
+  if (boundsOut) *boundsOut = b;
+  if (boundsOnly) return;
+
+  Fixed2x2 inv;
+  MatrixInverse(&inv, &r);
+  const i64 i0 = inv.m[0], i1 = inv.m[1], i2 = inv.m[2], i3 = inv.m[3];
+  // Kept in 32 bits as the position arithmetic wraps there.
+  const i64 x0 = static_cast<i32>(static_cast<u32>(b.left) * 65536u - static_cast<u32>(p->posX));
+  const i64 y0 = static_cast<i32>(static_cast<u32>(b.top) * 65536u - static_cast<u32>(p->posY));
+  const i64 lowClear = ~i64{0xFFFF};
+  const i64 u0 = (((i0 * x0) & lowClear) + ((i2 * y0) & lowClear)) / p->scaleX +
+                 ((((i0 + i2 - 0x8000) >> 1)) * 65536) / p->scaleX + halfW;
+  const i64 v0 = (((i1 * x0) & lowClear) + ((i3 * y0) & lowClear)) / p->scaleY +
+                 ((((i1 + i3 - 0x8000) >> 1)) * 65536) / p->scaleY + halfH;
+  const u32 bpp = p->bytesPerPixel;
+  if (bpp > 4) return;
+  TransformKernel k = ActiveTransform()[mode][bpp];
+  if (k) k(p, &b, u0, v0, &m);
+}

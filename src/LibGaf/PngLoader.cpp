@@ -1,0 +1,296 @@
+#include "LibGaf/PngLoader.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "LibApp/BoundedFile.h"
+#include "LibApp/Trace.h"
+#include "LibGaf/PngRowConverters.h"
+#include "Platform/Debug.h"
+
+namespace {
+
+int Fail(int code, u32 line) {
+  const SrcPos pos{"LibGaf/PngLoader", line};
+  Trace(&pos, 0, "error.");
+  return code;
+}
+#define FAIL(code) Fail((code), __LINE__)
+
+u32 HighestBit(u32 v) {
+  u32 h = 0;
+  while (v >>= 1) ++h;
+  return h;
+}
+
+u32 LowestBit(u32 v) {
+  u32 l = 0;
+  while (!(v & 1)) {
+    v >>= 1;
+    ++l;
+  }
+  return l;
+}
+
+}  // namespace
+
+void GetChannelShifts(u32 mask, u32 bytesPerPixel, u8* leftShift, u8* rightShift) {
+  if (bytesPerPixel < 4) mask &= (1u << (8 * bytesPerPixel)) - 1;
+  *leftShift = *rightShift = 0;
+  if (mask == 0) return;
+  const u32 h = HighestBit(mask), l = LowestBit(mask);
+  const u32 width = h - l + 1;
+  if (width > 8) return;
+  *rightShift = static_cast<u8>(8 - width);
+  *leftShift = static_cast<u8>(l);
+}
+
+CPngLoader::~CPngLoader() { ReleaseReadStructs(); }
+
+int CPngLoader::Open(CodecReadFn read, CodecRewindFn rewind, void* context) {
+  if (!read || !rewind) return FAIL(4);
+  m_read = read;
+  m_rewind = rewind;
+  m_context = context;
+  return 0;
+}
+
+void CPngLoader::ErrorThunk(png_struct_def* png, const char* message) {
+  char text[512];
+  std::snprintf(text, sizeof text, "CPngLoader : PngError : \"%s\"\n", message ? message : "");
+  plat::DebugOutput(text);
+  png_longjmp(png, 1);
+}
+
+void CPngLoader::WarningThunk(png_struct_def*, const char* message) {
+  char text[512];
+  std::snprintf(text, sizeof text, "CPngLoader : PngWarning : \"%s\"\n", message ? message : "");
+  plat::DebugOutput(text);
+}
+
+void CPngLoader::ReadThunk(png_struct_def* png, unsigned char* data, size_t length) {
+  auto* self = static_cast<CPngLoader*>(png_get_io_ptr(png));
+  if (length > 0xFFFFFFFFu || self->m_read(data, static_cast<u32>(length), self->m_context) != 0)
+    png_error(png, "read failure");
+}
+
+int CPngLoader::CreateReadStructs() {
+  ReleaseReadStructs();
+  m_rewind(m_context);
+  m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, ErrorThunk, WarningThunk);
+  if (!m_png) return 13;
+  m_info = png_create_info_struct(m_png);
+  if (!m_info) {
+    png_destroy_read_struct(&m_png, nullptr, nullptr);
+    m_png = nullptr;
+    return 15;
+  }
+  png_set_read_fn(m_png, this, ReadThunk);
+  return 0;
+}
+
+void CPngLoader::ReleaseReadStructs() {
+  if (m_png) png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
+  m_png = nullptr;
+  m_info = nullptr;
+  std::free(m_row);
+  m_row = nullptr;
+  m_phase = 0;
+}
+
+int CPngLoader::RunHeader() {
+  if (setjmp(png_jmpbuf(m_png))) return 18;
+  m_phase = 1;
+  png_read_info(m_png, m_info);
+  png_uint_32 w, h;
+  int depth, color, interlace, compression, filter;
+  png_get_IHDR(m_png, m_info, &w, &h, &depth, &color, &interlace, &compression, &filter);
+  m_width = w;
+  m_height = h;
+  m_bitDepth = static_cast<u32>(depth);
+  m_colorType = static_cast<u32>(color);
+  m_interlace = static_cast<u32>(interlace);
+  m_compression = static_cast<u32>(compression);
+  m_filter = static_cast<u32>(filter);
+  return 0;
+}
+
+int CPngLoader::ReadHeader() {
+  if (!m_read || !m_rewind) return FAIL(16);
+  int code = CreateReadStructs();
+  if (code == 0) code = RunHeader();
+  ReleaseReadStructs();
+  return code ? FAIL(code) : 0;
+}
+
+// After png_read_info: the transformations that give one byte per sample,
+// the bounded palette and the row buffer. Called inside the recovery scope.
+int CPngLoader::PrepareRows() {
+  png_uint_32 w, h;
+  int depth, color, interlace, compression, filter;
+  png_get_IHDR(m_png, m_info, &w, &h, &depth, &color, &interlace, &compression, &filter);
+  m_width = w;
+  m_height = h;
+  m_bitDepth = static_cast<u32>(depth);
+  m_colorType = static_cast<u32>(color);
+  m_interlace = static_cast<u32>(interlace);
+  m_compression = static_cast<u32>(compression);
+  m_filter = static_cast<u32>(filter);
+  if (interlace != PNG_INTERLACE_NONE) return 8;
+  if (color != 0 && color != 2 && color != 3 && color != 4 && color != 6) return 8;
+  png_set_strip_16(m_png);
+  // Samples below 8 bits are unpacked to one byte each; gray is also scaled
+  // to the full 8-bit range, palette indices stay indices.
+  if (depth < 8) {
+    if (color == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(m_png);
+    else png_set_packing(m_png);
+  }
+  png_read_update_info(m_png, m_info);
+  std::memset(m_palette, 0, sizeof m_palette);
+  m_paletteCount = 0;
+  if (color & 1) {
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(m_png, m_info, &entries, &count) && entries) {
+      if (count > 256) count = 256;
+      for (int i = 0; i < count; ++i) {
+        m_palette[i][0] = entries[i].red;
+        m_palette[i][1] = entries[i].green;
+        m_palette[i][2] = entries[i].blue;
+      }
+      m_paletteCount = static_cast<u32>(count);
+    }
+  }
+  const size_t rowBytes = png_get_rowbytes(m_png, m_info);
+  static const u32 kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  if (rowBytes < static_cast<size_t>(m_width) * kChannels[color]) return 18;
+  m_row = static_cast<u8*>(std::malloc(rowBytes ? rowBytes : 1));
+  if (!m_row) return 2;
+  return 0;
+}
+
+static u32 LayoutOf(u32 colorType) {
+  switch (colorType) {
+    case 0: return kSrcGray;
+    case 4: return kSrcGrayAlpha;
+    case 2: return kSrcRgb;
+    case 6: return kSrcRgba;
+    default: return kSrcPalette;
+  }
+}
+
+int CPngLoader::RunTargets(PngTarget* targets, u32 count) {
+  if (setjmp(png_jmpbuf(m_png))) return 18;
+  m_phase = 2;
+  png_read_info(m_png, m_info);
+  const int prepared = PrepareRows();
+  if (prepared) return prepared;
+  for (u32 i = 0; i < count; ++i) {
+    if (targets[i].kind == kTargetPaletteTable) {
+      const int code = PngConvertPalette(targets[i].bits, targets[i], m_palette, m_paletteCount);
+      if (code) return code;
+    } else if (targets[i].kind == kTargetRefused) {
+      return 38;
+    }
+  }
+  const PngRowConverter* table = kPngRowConverters[LayoutOf(m_colorType)];
+  for (u32 y = 0; y < m_height; ++y) {
+    png_read_row(m_png, m_row, nullptr);
+    for (u32 i = 0; i < count; ++i) {
+      const PngTarget& t = targets[i];
+      u8* dst = t.bits + static_cast<i64>(y) * t.pitch;
+      const int code = table[t.converter](m_row, dst, m_width, t, m_palette);
+      if (code) return code;
+    }
+  }
+  png_read_end(m_png, nullptr);
+  return 0;
+}
+
+int CPngLoader::DecodeToTargets(PngTarget* targets, u32 count) {
+  if (!targets || count == 0) return FAIL(4);
+  if (!m_read || !m_rewind) return FAIL(16);
+  for (u32 i = 0; i < count; ++i) {
+    PngTarget& t = targets[i];
+    if (t.size != kPngTargetSize) return FAIL(22);
+    if (!t.bits || t.pitch == 0) return FAIL(5);
+    if (t.bytesPerPixel < 1 || t.bytesPerPixel > 4) return FAIL(5);
+    switch (t.kind) {
+      case kTargetDirect:
+      case kTargetPaletteTable: {
+        const u32 masks[4] = {t.rMask, t.gMask, t.bMask, t.aMask};
+        for (int c = 0; c < 4; ++c) GetChannelShifts(masks[c], t.bytesPerPixel, &t.leftShift[c], &t.rightShift[c]);
+        t.keepMask = ~(t.rMask | t.gMask | t.bMask | t.aMask);
+        t.converter = t.kind == kTargetDirect ? t.bytesPerPixel : 0;
+        break;
+      }
+      case kTargetRefused: break;
+      case kTargetPaletteIndex:
+        if (t.bytesPerPixel != 1) return FAIL(5);
+        t.converter = 5;
+        break;
+      case kTargetNothing: t.converter = 0; break;
+      default: return FAIL(5);
+    }
+  }
+  int code = CreateReadStructs();
+  if (code == 0) code = RunTargets(targets, count);
+  ReleaseReadStructs();
+  return code ? FAIL(code) : 0;
+}
+
+int CPngLoader::RunPerPixel(PngPixelFn callback, void* user) {
+  if (setjmp(png_jmpbuf(m_png))) return 18;
+  m_phase = 2;
+  png_read_info(m_png, m_info);
+  const int prepared = PrepareRows();
+  if (prepared) return prepared;
+  const u32 layout = LayoutOf(m_colorType);
+  PngPixel pixel{m_width, m_height, 0, 0, 0, 0, 0, 0};
+  for (u32 y = 0; y < m_height; ++y) {
+    png_read_row(m_png, m_row, nullptr);
+    pixel.y = y;
+    for (u32 x = 0; x < m_width; ++x) {
+      const u8* s = m_row;
+      pixel.x = x;
+      switch (layout) {
+        case kSrcGray: pixel.r = pixel.g = pixel.b = s[x]; pixel.a = 255; break;
+        case kSrcGrayAlpha: pixel.r = pixel.g = pixel.b = s[2 * x]; pixel.a = s[2 * x + 1]; break;
+        case kSrcRgb: pixel.r = s[3 * x]; pixel.g = s[3 * x + 1]; pixel.b = s[3 * x + 2]; pixel.a = 255; break;
+        case kSrcRgba:
+          pixel.r = s[4 * x]; pixel.g = s[4 * x + 1]; pixel.b = s[4 * x + 2]; pixel.a = s[4 * x + 3];
+          break;
+        default:
+          pixel.r = m_palette[s[x]][0]; pixel.g = m_palette[s[x]][1]; pixel.b = m_palette[s[x]][2]; pixel.a = 255;
+          break;
+      }
+      callback(&pixel, user);
+    }
+  }
+  png_read_end(m_png, nullptr);
+  return 0;
+}
+
+int CPngLoader::DecodePerPixel(PngPixelFn callback, void* user) {
+  if (!callback) return FAIL(4);
+  if (!m_read || !m_rewind) return FAIL(16);
+  int code = CreateReadStructs();
+  if (code == 0) code = RunPerPixel(callback, user);
+  ReleaseReadStructs();
+  return code ? FAIL(code) : 0;
+}
+
+int PngFileRead(void* buffer, u32 size, void* context) {
+  auto* source = static_cast<PngFileSource*>(context);
+  if (!source || !source->file || !source->file->Read(buffer, size)) return FAIL(10);
+  return 0;
+}
+
+int PngFileRewind(void* context) {
+  auto* source = static_cast<PngFileSource*>(context);
+  if (!source || !source->file || !source->file->Seek(source->start)) return FAIL(21);
+  return 0;
+}

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "Game/AppMode.h"
+#include "Game/FrameClock.h"
+#include "Game/MainFrame.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Platform/Clock.h"
+#include "support/TaskTestKit.h"
+
+namespace {
+
+u32 g_workMs = 0;  // virtual time each frame's root action spends
+u32 g_held = 0;
+u32 g_pressed = 0;
+bool g_focused = true;
+bool g_moved = false;
+int g_keepAlives = 0;
+int g_presents = 0;
+int g_aborts = 0;
+
+i32 Work(GameTask*) {
+  plat::AdvanceVirtualTime(g_workMs);
+  return 0;
+}
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sys.initialised);
+    sys.controler.GetRootTask()->SetAction(Work, 0);
+    g_workMs = 0;
+    g_held = g_pressed = 0;
+    g_focused = true;
+    g_keepAlives = g_presents = g_aborts = 0;
+    g_moved = false;
+    SetFrameInputHooks({[](bool, u8) { return g_moved; }, [] { return g_held; }, [] { return g_pressed; }, nullptr});
+    SetFrameWindowHooks({[] { return g_focused; }, [] { return g_focused; }});
+    SetPadKeepAliveHook([] { ++g_keepAlives; });
+    SetFramePresentHook([] { ++g_presents; });
+    SetAbortMainWindowHook([] { ++g_aborts; });
+    plat::SetVirtualTime(5'000'000);
+    ResetFrameDriver();
+  }
+  void TearDown() override {
+    SetFrameInputHooks({});
+    SetFrameWindowHooks({});
+    SetPadKeepAliveHook(nullptr);
+    SetFramePresentHook(nullptr);
+    SetAbortMainWindowHook(nullptr);
+    SystemInf::SetFrameRateChoice(1);
+    SetSkipMode(false);
+  }
+  // Virtual milliseconds one frame takes.
+  u32 TimedFrame() {
+    u32 before = plat::GetTickMs();
+    EXPECT_TRUE(MainFrame());
+    return plat::GetTickMs() - before;
+  }
+
+  TaskSystem sys;
+};
+
+TEST_F(MainFrameTest, FirstFrameStartsFromNowAndLongFramesAreClamped) {
+  const FrameClock& clock = GetFrameClock();
+  g_workMs = 250;
+  EXPECT_TRUE(MainFrame());
+  EXPECT_EQ(clock.elapsed, 0u);  // not the 5,000,000 ms since the clock's origin
+  EXPECT_EQ(clock.totalElapsed, 0u);
+  EXPECT_TRUE(MainFrame());
+  EXPECT_EQ(clock.elapsed, 250u);
+  EXPECT_EQ(clock.clampedElapsed, 100u);
+  EXPECT_EQ(GetFrameElapsed(), 100u);
+  EXPECT_EQ(clock.totalElapsed, 250u);
+  EXPECT_EQ(clock.totalClamped, 100u);
+}
+
+TEST_F(MainFrameTest, ZeroLengthFrameCountsInTheNextOne) {
+  FrameClock clock{};
+  plat::SetVirtualTime(1000);
+  clock.Start();
+  clock.Tick();  // frame 1 measures nothing
+  EXPECT_EQ(clock.lastTick, 1000u);
+  plat::AdvanceVirtualTime(40);
+  clock.previousFrameEnd = plat::GetTickMs();  // frame 1 ended at 1040
+  EXPECT_EQ(clock.Tick(), 1040u);
+  EXPECT_EQ(clock.elapsed, 40u);
+  EXPECT_EQ(clock.lastTick, 1040u);
+  clock.Tick();  // frame 2 "ended" before it started: 0 ms
+  EXPECT_EQ(clock.elapsed, 0u);
+  EXPECT_EQ(clock.lastTick, 1040u);
+  plat::AdvanceVirtualTime(30);
+  clock.previousFrameEnd = plat::GetTickMs();
+  clock.Tick();
+  EXPECT_EQ(clock.elapsed, 30u);
+  EXPECT_EQ(clock.totalElapsed, 70u);
+  clock.SetFrameTime(0);
+  EXPECT_EQ(clock.clampedElapsed, 0u);
+}
+
+TEST_F(MainFrameTest, FramesArePacedByTheFrameTimeSetting) {
+  struct Case {
+    u8 choice;
+    u32 work;
+    bool skip;
+    u32 held;
+    u32 frameMs;
+  };
+  const Case cases[] = {
+      {0, 5, false, 0, 66}, {1, 5, false, 0, 33}, {2, 5, false, 0, 16}, {3, 0, false, 0, 1},
+      {3, 5, false, 0, 5},  // unlimited: no sleep once a millisecond is spent
+      {0, 40, false, 0, 66}, {2, 20, false, 0, 20},
+      {0, 5, true, 0, 5},    // skip mode never sleeps
+      {1, 5, false, kFastForwardButton, 5},
+  };
+  for (const Case& c : cases) {
+    ResetFrameDriver();
+    SystemInf::SetFrameRateChoice(c.choice);
+    SetSkipMode(c.skip);
+    g_held = c.held;
+    g_workMs = c.work;
+    TimedFrame();  // the first frame starts the clock
+    EXPECT_EQ(TimedFrame(), c.frameMs) << int(c.choice) << " work " << c.work;
+    EXPECT_EQ(TimedFrame(), c.frameMs) << int(c.choice) << " work " << c.work;
+  }
+}
+
+TEST_F(MainFrameTest, HeldPadButtonSendsKeepAliveAtOnceThenOncePerSecond) {
+  g_workMs = 0;
+  SystemInf::SetFrameRateChoice(0);  // 66 ms frames
+  MainFrame();
+  g_held = 0x10;
+  g_pressed = 0x10;
+  MainFrame();
+  EXPECT_EQ(g_keepAlives, 1);
+  g_pressed = 0;
+  for (int i = 0; i < 14; ++i) MainFrame();  // 924 ms held
+  EXPECT_EQ(g_keepAlives, 1);
+  for (int i = 0; i < 2; ++i) MainFrame();
+  EXPECT_EQ(g_keepAlives, 2);
+  g_focused = false;
+  g_pressed = 0x10;
+  for (int i = 0; i < 20; ++i) MainFrame();
+  EXPECT_EQ(g_keepAlives, 2);
+}
+
+TEST_F(MainFrameTest, PresentsOnUpdatesOrOncePerSecond) {
+  SystemInf::SetFrameRateChoice(1);  // 33 ms
+  for (int i = 0; i < 32; ++i) MainFrame();  // 0 + 31 x 33 ms without changes
+  EXPECT_EQ(g_presents, 0);
+  MainFrame();
+  EXPECT_EQ(g_presents, 1);
+  EXPECT_EQ(GetPresentedFrameCount(), 1u);
+  sys.compositor.hasUpdates = true;
+  MainFrame();
+  MainFrame();
+  EXPECT_EQ(g_presents, 3);
+  sys.compositor.hasUpdates = false;
+  MainFrame();
+  EXPECT_EQ(g_presents, 3);
+  RequestFullPresent();
+  MainFrame();
+  EXPECT_EQ(g_presents, 4);
+}
+
+TEST_F(MainFrameTest, MouseModeFollowsTheHeldButtons) {
+  struct Case {
+    bool moved;
+    u32 held;
+    u32 mouseMode;
+  };
+  // A moved pointer sets the flag, mouse buttons set it, other buttons clear
+  // it; 0x200 alone leaves it as the pointer set it.
+  const Case cases[] = {{false, 0x01, 1}, {false, 0x10, 0}, {false, 0x02, 1}, {false, 0x200, 0},
+                        {true, 0x200, 1},  {true, 0x00, 1},  {true, 0x10, 0},  {false, 0x00, 0}};
+  for (const Case& c : cases) {
+    g_moved = c.moved;
+    g_held = c.held;
+    MainFrame();
+    EXPECT_EQ(GetMouseMode(), c.mouseMode) << c.moved << " " << c.held;
+  }
+}
+
+TEST_F(MainFrameTest, FailedControlerFrameAbortsTheMainWindow) {
+  sys.controler.GetRootTask()->SetAction([](GameTask*) -> i32 { return 1; }, 0);
+  EXPECT_FALSE(MainFrame());
+  EXPECT_EQ(g_aborts, 1);
+  EXPECT_EQ(g_presents, 0);
+}
+
+TEST(FrameRateMeterTest, CountsFramesPerSecond) {
+  FrameRateMeter meter{};
+  plat::SetVirtualTime(10'000);
+  meter.Reset();
+  meter.sampleTime = 10'000;
+  for (int i = 0; i < 30; ++i) {
+    plat::AdvanceVirtualTime(50);
+    meter.Count();
+  }
+  EXPECT_EQ(meter.frameCount, 30u);
+  EXPECT_EQ(meter.framesPerSecond, 20u);  // sampled after 20 frames of 50 ms
+  EXPECT_EQ(meter.sampleCount, 20u);
+}
+
+}  // namespace

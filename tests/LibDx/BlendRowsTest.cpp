@@ -1,0 +1,178 @@
+// The vector row kernels against the scalar PixelOp loops, bit for bit, on
+// random pixels, weights and row lengths.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "BlitTestUtil.h"
+
+using namespace blit_test;
+
+namespace {
+
+struct Frame {
+  int w, h, bpp, pitch;
+  std::vector<u8> src, dst, srcA, dstA;
+};
+
+Frame MakeFrame(std::mt19937& rng, int w, int h, int bpp) {
+  Frame f{w, h, bpp, w * bpp + 3, {}, {}, {}, {}};
+  auto fill = [&](std::vector<u8>& v, size_t n) {
+    v.resize(n);
+    for (auto& b : v) {
+      // Plenty of the edge values 0 and 255.
+      u32 r = rng();
+      b = (r & 7) == 0 ? 0 : (r & 7) == 1 ? 255 : static_cast<u8>(r >> 8);
+    }
+  };
+  fill(f.src, static_cast<size_t>(f.pitch) * h);
+  fill(f.dst, static_cast<size_t>(f.pitch) * h);
+  fill(f.srcA, static_cast<size_t>(w + 1) * h);
+  fill(f.dstA, static_cast<size_t>(w + 1) * h);
+  return f;
+}
+
+struct Result {
+  std::vector<u8> dst, dstA;
+};
+
+Result RunBlend(const Frame& in, const BlendKernelTable& table, u32 mode, bool srcAlpha, bool dstAlpha, i32 op,
+                const u32 masks[3]) {
+  Result r{in.dst, in.dstA};
+  BlendBltParams p{};
+  p.width = in.w;
+  p.height = in.h;
+  p.bytesPerPixel = static_cast<u32>(in.bpp);
+  p.srcBits = in.src.data();
+  p.srcPitch = in.pitch;
+  p.srcAlpha = srcAlpha ? in.srcA.data() : nullptr;
+  p.srcAlphaPitch = in.w + 1;
+  p.backBits = r.dst.data();
+  p.backPitch = in.pitch;
+  p.backAlpha = dstAlpha ? r.dstA.data() : nullptr;
+  p.backAlphaPitch = in.w + 1;
+  p.outBits = r.dst.data();
+  p.outPitch = in.pitch;
+  p.outAlpha = dstAlpha ? r.dstA.data() : nullptr;
+  p.outAlphaPitch = in.w + 1;
+  p.opacity = op;
+  p.redMask = masks[0];
+  p.greenMask = masks[1];
+  p.blueMask = masks[2];
+  table[mode][in.bpp](&p);
+  return r;
+}
+
+Result RunFill(const Frame& in, u32 mode, bool mask, bool dstAlpha, i32 op, u32 colour, const u32 masks[3]) {
+  Result r{in.dst, in.dstA};
+  FillMaskParams p{};
+  p.width = in.w;
+  p.height = in.h;
+  p.bytesPerPixel = static_cast<u32>(in.bpp);
+  p.backBits = r.dst.data();
+  p.backPitch = in.pitch;
+  p.backAlpha = dstAlpha ? r.dstA.data() : nullptr;
+  p.backAlphaPitch = in.w + 1;
+  p.outBits = r.dst.data();
+  p.outPitch = in.pitch;
+  p.outAlpha = dstAlpha ? r.dstA.data() : nullptr;
+  p.outAlphaPitch = in.w + 1;
+  p.colour = colour;
+  p.mask = mask ? in.srcA.data() : nullptr;
+  p.maskPitch = in.w + 1;
+  p.opacity = op;
+  p.redMask = masks[0];
+  p.greenMask = masks[1];
+  p.blueMask = masks[2];
+  GetFillMaskTable()[mode][in.bpp](&p);
+  return r;
+}
+
+const u32 kMasks32[3] = {0xFF0000, 0xFF00, 0xFF};
+const u32 kMasks565[3] = {kR565, kG565, kB565};
+const u32 kMasks555[3] = {kR555, kG555, kB555};
+
+}  // namespace
+
+TEST(BlendRows, VectorKernelsMatchScalarBitForBit) {
+  const u32 top = GetSupportedBlendSimdLevel();
+  if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
+  std::mt19937 rng(12345);
+  const i32 opacities[] = {256, 255, 128, 1, 0, 77};
+  int compared = 0;
+  for (int bppIndex = 0; bppIndex < 4; ++bppIndex) {
+    const int bpp = bppIndex == 3 ? 2 : bppIndex + 2;
+    const u32* masks = bppIndex == 3 ? kMasks555 : bpp == 2 ? kMasks565 : kMasks32;
+    for (u32 mode = 0; mode < kBlendModeCount; ++mode) {
+      const int w = 1 + static_cast<int>(rng() % 37);
+      const Frame f = MakeFrame(rng, w, 3, bpp);
+      for (int fast = 0; fast < 2; ++fast) {
+        const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
+        for (int alpha = 0; alpha < 3; ++alpha) {
+          for (i32 op : opacities) {
+            SetBlendSimdLevel(kSimdNone);
+            const Result want = RunBlend(f, table, mode, alpha > 0, alpha > 1, op, masks);
+            for (u32 level = kSimdSse2; level <= top; ++level) {
+              SetBlendSimdLevel(level);
+              const Result got = RunBlend(f, table, mode, alpha > 0, alpha > 1, op, masks);
+              ASSERT_EQ(got.dst, want.dst) << "mode " << mode << " bpp " << bpp << " fast " << fast << " alpha "
+                                           << alpha << " op " << op << " level " << level << " w " << w;
+              ASSERT_EQ(got.dstA, want.dstA);
+              ++compared;
+            }
+          }
+        }
+      }
+      // The masked fill shares the row kernels.
+      const u32 colour = rng() & (bpp == 2 ? 0xFFFF : 0xFFFFFF);
+      for (int mask = 0; mask < 3; ++mask) {
+        for (i32 op : opacities) {
+          SetBlendSimdLevel(kSimdNone);
+          const Result want = RunFill(f, mode, mask > 0, mask > 1, op, colour, masks);
+          for (u32 level = kSimdSse2; level <= top; ++level) {
+            SetBlendSimdLevel(level);
+            const Result got = RunFill(f, mode, mask > 0, mask > 1, op, colour, masks);
+            ASSERT_EQ(got.dst, want.dst) << "fill mode " << mode << " bpp " << bpp << " mask " << mask << " op " << op;
+            ASSERT_EQ(got.dstA, want.dstA);
+          }
+        }
+      }
+    }
+  }
+  SetBlendSimdLevel(top);
+  EXPECT_GT(compared, 0);
+}
+
+// Long rows with every byte value pair: the vector arithmetic has no overflow corner.
+TEST(BlendRows, ExhaustiveChannelPairsAt24Bits) {
+  const u32 top = GetSupportedBlendSimdLevel();
+  if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
+  Frame f{256, 256, 3, 256 * 3, {}, {}, {}, {}};
+  f.src.resize(256 * 256 * 3);
+  f.dst.resize(256 * 256 * 3);
+  f.srcA.resize(257 * 256);
+  f.dstA.resize(257 * 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        f.src[(y * 256 + x) * 3 + c] = static_cast<u8>(x);
+        f.dst[(y * 256 + x) * 3 + c] = static_cast<u8>(y);
+      }
+      f.srcA[y * 257 + x] = static_cast<u8>(x ^ y);
+    }
+  for (u32 mode = 0; mode < kBlendModeCount; ++mode) {
+    for (int fast = 0; fast < 2; ++fast) {
+      const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
+      for (int alpha = 0; alpha < 2; ++alpha) {
+        for (i32 op : {256, 200}) {
+          SetBlendSimdLevel(kSimdNone);
+          const Result want = RunBlend(f, table, mode, alpha, false, op, kMasks32);
+          SetBlendSimdLevel(top);
+          const Result got = RunBlend(f, table, mode, alpha, false, op, kMasks32);
+          ASSERT_EQ(got.dst, want.dst) << "mode " << mode << " fast " << fast << " alpha " << alpha << " op " << op;
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,226 @@
+#include "LibDx/TransformBlt.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "BlitTestUtil.h"
+
+using namespace blit_test;
+
+namespace {
+
+struct Canvas {
+  int w, h, bpp, pitch;
+  std::vector<u8> bits;
+  Canvas(int w_, int h_, int bpp_, u8 fill) : w(w_), h(h_), bpp(bpp_), pitch(w_ * bpp_ + 4) {
+    bits.assign(static_cast<size_t>(pitch) * h, fill);
+  }
+  u8* At(int x, int y) { return bits.data() + y * pitch + x * bpp; }
+};
+
+TransformBltParams MakeParams(Canvas& dst, const Canvas& src, const u8* srcAlpha, i32 op, i32 x16, i32 y16, i32 sx,
+                              i32 sy, i32 angle) {
+  TransformBltParams p{};
+  p.clipWidth = dst.w;
+  p.clipHeight = dst.h;
+  p.bytesPerPixel = static_cast<u32>(dst.bpp);
+  p.scaleX = sx;
+  p.scaleY = sy;
+  p.angle = angle;
+  p.srcWidth = src.w;
+  p.srcHeight = src.h;
+  p.posX = x16;
+  p.posY = y16;
+  p.srcBits = src.bits.data();
+  p.srcPitch = src.pitch;
+  p.srcAlpha = srcAlpha;
+  p.srcAlphaPitch = src.w;
+  p.backBits = dst.bits.data();
+  p.backPitch = dst.pitch;
+  p.outBits = dst.bits.data();
+  p.outPitch = dst.pitch;
+  p.opacity = op;
+  p.redMask = dst.bpp == 2 ? kR565 : 0xFF0000;
+  p.greenMask = dst.bpp == 2 ? kG565 : 0xFF00;
+  p.blueMask = dst.bpp == 2 ? kB565 : 0xFF;
+  return p;
+}
+
+Canvas RandomCanvas(std::mt19937& rng, int w, int h, int bpp) {
+  Canvas c(w, h, bpp, 0);
+  for (auto& b : c.bits) b = static_cast<u8>(rng());
+  return c;
+}
+
+}  // namespace
+
+TEST(TransformBlt, Matrices) {
+  Fixed2x2 r;
+  ASSERT_TRUE(MakeRotationMatrix(&r, 16384));
+  EXPECT_EQ(r.m[0], 0);
+  EXPECT_EQ(r.m[1], 65536);
+  EXPECT_EQ(r.m[2], -65536);
+  EXPECT_EQ(r.m[3], 0);
+  EXPECT_FALSE(MakeRotationMatrix(nullptr, 0));
+  MakeRotationMatrix(&r, 8192);  // 45 degrees: 46340.95 truncated
+  EXPECT_EQ(r.m[0], 46340);
+  EXPECT_EQ(r.m[1], 46340);
+  Fixed2x2 s;
+  ASSERT_TRUE(MakeInverseScaleMatrix(&s, 131072, -65536));
+  EXPECT_EQ(s.m[0], 32768);
+  EXPECT_EQ(s.m[3], -65536);
+  Fixed2x2 inv, id;
+  MakeRotationMatrix(&r, 16384);
+  MatrixInverse(&inv, &r);
+  EXPECT_EQ(inv.m[0], 0);
+  EXPECT_EQ(inv.m[1], -65536);
+  EXPECT_EQ(inv.m[2], 65536);
+  MatrixMultiply(&id, &inv, &r);
+  EXPECT_EQ(id.m[0], 65536);
+  EXPECT_EQ(id.m[1], 0);
+  EXPECT_EQ(id.m[3], 65536);
+  const Fixed2x2 zero{{0, 0, 0, 0}};
+  MatrixInverse(&inv, &zero);
+  EXPECT_EQ(inv.m[0], 0);
+  EXPECT_EQ(inv.m[3], 0);
+}
+
+TEST(TransformBlt, QuarterTurnBoundsAndDegenerateCases) {
+  Canvas dst(20, 20, 4, 0);
+  Canvas src(2, 1, 4, 0);
+  TransformBltParams p = MakeParams(dst, src, nullptr, 256, 10 << 16, 10 << 16, 65536, 65536, 16384);
+  Rect b{-1, -1, -1, -1};
+  TransformBlit(&p, 0, &b, true);
+  EXPECT_EQ(b.right - b.left, 1);
+  EXPECT_EQ(b.bottom - b.top, 2);
+  // Far outside: empty bounds in bounds-only mode, nothing drawn otherwise.
+  p.posX = 1000 << 16;
+  TransformBlit(&p, 0, &b, true);
+  EXPECT_EQ(b.left | b.top | b.right | b.bottom, 0);
+  // Degenerate scale: bounds not written.
+  p.posX = 10 << 16;
+  p.scaleX = 9;
+  b = Rect{7, 7, 7, 7};
+  TransformBlit(&p, 0, &b, true);
+  EXPECT_EQ(b.left, 7);
+}
+
+// Angle 0 and scale 1 with the centre on (x + w / 2, y + h / 2): the axis-aligned blit.
+TEST(TransformBlt, AngleZeroEqualsAxisAlignedBlit) {
+  std::mt19937 rng(7);
+  for (int bpp : {2, 3, 4}) {
+    for (u32 mode : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 8u, 11u, 19u}) {
+      for (int variant = 0; variant < 3; ++variant) {
+        const Canvas src = RandomCanvas(rng, 6, 4, bpp);
+        std::vector<u8> alpha(6 * 4);
+        for (auto& a : alpha) a = static_cast<u8>(rng());
+        const u8* sa = variant == 2 && mode != kBlendCopy ? alpha.data() : nullptr;
+        const i32 op = variant == 1 ? 100 : 256;
+        Canvas a = RandomCanvas(rng, 16, 12, bpp);
+        Canvas b = a;
+        const int x = 5, y = 3;
+        TransformBltParams p = MakeParams(a, src, sa, op, (x + 3) << 16, (y + 2) << 16, 65536, 65536, 0);
+        SelectTransformBlitTable(true);
+        TransformBlit(&p, mode, nullptr, false);
+
+        BlendBltParams q{};
+        q.width = 6;
+        q.height = 4;
+        q.bytesPerPixel = static_cast<u32>(bpp);
+        q.srcBits = src.bits.data();
+        q.srcPitch = src.pitch;
+        q.srcAlpha = sa;
+        q.srcAlphaPitch = 6;
+        q.backBits = b.At(x, y);
+        q.backPitch = b.pitch;
+        q.outBits = b.At(x, y);
+        q.outPitch = b.pitch;
+        q.opacity = op;
+        q.redMask = p.redMask;
+        q.greenMask = p.greenMask;
+        q.blueMask = p.blueMask;
+        GetFastBlendBltTable()[mode][bpp](&q);
+        if (bpp == 4 && (mode == kBlendCopy || (mode == kBlendNormal && !sa && op == 256))) {
+          // The transform's copy loop stores bytes 0 to 2 only.
+          for (int yy = 0; yy < 4; ++yy)
+            for (int xx = 0; xx < 6; ++xx) b.At(x + xx, y + yy)[3] = a.At(x + xx, y + yy)[3];
+        }
+        ASSERT_EQ(a.bits, b.bits) << "bpp " << bpp << " mode " << mode << " variant " << variant;
+      }
+    }
+  }
+  SelectTransformBlitTable(false);
+}
+
+TEST(TransformBlt, DoublingAndMirroring) {
+  Canvas src(3, 2, 4, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) src.At(x, y)[0] = static_cast<u8>(1 + x + 3 * y);
+  Canvas dst(20, 20, 4, 0);
+  TransformBltParams p = MakeParams(dst, src, nullptr, 256, 10 << 16, 10 << 16, 131072, 131072, 0);
+  TransformBlit(&p, kBlendCopy, nullptr, false);
+  // 3x2 doubled is 6x4; its centre (the source's half size, 1 and 1, scaled) lands on (10, 10).
+  int changed = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) changed += dst.At(x, y)[0] != 0;
+  EXPECT_EQ(changed, 24);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.At(8 + x, 8 + y)[0], 1 + x / 2 + 3 * (y / 2)) << x << "," << y;
+
+  // Mirrored: an even-width source maps pixel for pixel.
+  Canvas wide(4, 2, 4, 0);
+  for (int x = 0; x < 4; ++x) wide.At(x, 1)[0] = static_cast<u8>(1 + x);
+  Canvas m(20, 20, 4, 0);
+  TransformBltParams q = MakeParams(m, wide, nullptr, 256, 10 << 16, 10 << 16, -65536, 65536, 0);
+  TransformBlit(&q, kBlendCopy, nullptr, false);
+  int row[20] = {};
+  int n = 0;
+  for (int x = 0; x < 20; ++x)
+    if (m.At(x, 10)[0]) row[n++] = m.At(x, 10)[0];
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(row[0], 4);
+  EXPECT_EQ(row[1], 3);
+  EXPECT_EQ(row[2], 2);
+  EXPECT_EQ(row[3], 1);
+}
+
+TEST(TransformBlt, BoundsContainEveryChangedPixel) {
+  std::mt19937 rng(99);
+  for (int i = 0; i < 60; ++i) {
+    const int bpp = 2 + static_cast<int>(rng() % 3);
+    const Canvas src = RandomCanvas(rng, 1 + static_cast<int>(rng() % 9), 1 + static_cast<int>(rng() % 9), bpp);
+    Canvas dst(24, 24, bpp, 0x55);
+    const i32 angle = static_cast<i32>(rng() % 65536);
+    const i32 sx = static_cast<i32>(rng() % 200000) - 100000;
+    const i32 sy = static_cast<i32>(rng() % 200000) - 100000;
+    const i32 x16 = static_cast<i32>(rng() % (30 << 16)) - (3 << 16);
+    const i32 y16 = static_cast<i32>(rng() % (30 << 16)) - (3 << 16);
+    const Canvas before = dst;
+    TransformBltParams p = MakeParams(dst, src, nullptr, 256, x16, y16, sx, sy, angle);
+    Rect b{0, 0, 0, 0};
+    TransformBltParams q = p;
+    TransformBlit(&q, 0, &b, true);
+    TransformBlit(&p, kBlendCopy, nullptr, false);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (std::memcmp(dst.At(x, y), const_cast<Canvas&>(before).At(x, y), bpp) != 0) {
+          ASSERT_TRUE(x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+              << "pixel " << x << "," << y << " outside bounds, angle " << angle;
+        }
+  }
+}
+
+TEST(TransformBlt, NothingDrawnForBadOpacityOrMode) {
+  Canvas src(4, 4, 4, 200);
+  Canvas dst(10, 10, 4, 1);
+  const Canvas before = dst;
+  for (i32 op : {0, -5, static_cast<i32>(0x80000080u)}) {
+    TransformBltParams p = MakeParams(dst, src, nullptr, op, 5 << 16, 5 << 16, 65536, 65536, 0);
+    TransformBlit(&p, 0, nullptr, false);
+  }
+  TransformBltParams p = MakeParams(dst, src, nullptr, 256, 5 << 16, 5 << 16, 65536, 65536, 0);
+  TransformBlit(&p, 21, nullptr, false);
+  EXPECT_EQ(dst.bits, before.bits);
+}
