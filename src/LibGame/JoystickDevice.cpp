@@ -4,8 +4,6 @@
 
 #include "LibApp/Trace.h"
 
-JoystickDevice g_JoystickDevices[16];
-
 namespace {
 // A pad that keeps answering "input lost" is given up after this many
 // acquires instead of holding the frame forever.
