@@ -1,7 +1,10 @@
 #include "Game/InputFeed.h"
 
 #include "Game/MainFrame.h"
+#include "LibApp/Trace.h"
 #include "LibGame/InputPlus.h"
+#include "LibGame/JoystickDevice.h"
+#include "LibGame/JoystickManager.h"
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/VirtualKey.h"
 
@@ -55,3 +58,27 @@ InputEventFeed& GetInputEventFeed() {
 }
 
 void InstallFrameInputHooks() { SetFrameInputHooks(FrameInputHooks{InputFrameBegin, HeldWord, PressedWord, InputFrameEnd}); }
+
+bool StartGamePads(plat::WindowHandle window) {
+  if (!g_JoystickManager.Init()) {
+    SrcPos pos = SRCPOS;
+    Trace(&pos, 1, "DirectInput初期化失敗\n");
+    return false;
+  }
+  for (u32 i = 0; i < g_JoystickManager.GetCount(); ++i) {
+    if (!g_JoystickDevices[i].Create(g_JoystickManager.GetRawIndex(i), window)) {
+      TRACE_ERROR();
+      continue;
+    }
+    g_InputPlus.SetDevice(i, &g_JoystickDevices[i]);
+  }
+  return true;
+}
+
+void ReleaseGamePads() {
+  for (u32 i = 0; i < kMaxPads; ++i) {
+    g_InputPlus.ClearDevice(i);
+    g_JoystickDevices[i].Release();
+  }
+  g_JoystickManager.Release();
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include "LibApp/Types.h"
 #include "Platform/InputEvents.h"
+#include "Platform/MessageBox.h"
 
 class InputPlus;
 class WheelAccumulator;
@@ -35,3 +36,11 @@ bool InputFrameBegin(bool active, u8 justActivated);
 void InputFrameEnd(u32 clampedElapsed);
 // Installs the two above as the frame's input hooks.
 void InstallFrameInputHooks();
+
+// Start-up with the game-pad setting on: starts the pad system, opens a
+// device for each enumerated pad (at most 16) for the window and gives slot i
+// to the input object. False (traced "DirectInput初期化失敗\n") when the pad
+// system cannot start; a pad that cannot be opened is traced and left out.
+bool StartGamePads(plat::WindowHandle window);
+// Shut-down: the 16 device slots, then the manager.
+void ReleaseGamePads();

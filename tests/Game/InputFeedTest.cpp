@@ -84,3 +84,38 @@ TEST(InputFeed, ScriptedSessionFrameByFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputFeed, GamePadsAtStartUpAndShutDown) {
+  namespace hl = plat::headless;
+  hl::ResetScriptedPads();
+  hl::AttachScriptedPad("one");
+  hl::AttachScriptedPad("two");
+  InputPlus& in = g_InputPlus;
+  in.SetScreenSize(800, 600);
+  in.ClearKeyAssigns();
+  in.AssignKey(0x80, 2, 4);  // pad 2, button 0
+  int window = 0;
+  ASSERT_TRUE(StartGamePads(&window));
+  EXPECT_EQ(g_JoystickManager.GetCount(), 2u);
+  hl::SetScriptedPadButton(1, 0, true);
+  plat::SetVirtualTime(1000);
+  InputFrameBegin(true, 0);
+  EXPECT_EQ(in.GetHeld(), 0x80u);
+  InputFrameEnd(16);
+
+  ReleaseGamePads();
+  EXPECT_EQ(g_JoystickManager.GetCount(), 0u);
+  EXPECT_FALSE(g_JoystickDevices[1].IsAttached());
+  InputFrameBegin(true, 0);  // no slots any more
+  EXPECT_EQ(in.GetHeld(), 0u);
+  InputFrameEnd(16);
+
+  hl::FailScriptedPadInit(true);
+  EXPECT_FALSE(StartGamePads(&window));
+  hl::ResetScriptedPads();
+  in.ClearKeyAssigns();
+}
+
+}  // namespace
