@@ -92,7 +92,7 @@ WindowHandle CreateMainWindow(const WindowDesc& desc) {
   }
   Windows()[w->handle] = w;
   SetClientOriginQuery(QueryOrigin);
-  SetForegroundQuery(HasFocus);
+  SetPadForegroundQuery(HasFocus);
   w->proc(w->handle, WM_CREATE, 0, 0);
   return w->handle;
 }
