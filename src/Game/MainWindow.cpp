@@ -3,6 +3,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
 #include "Game/FramePresent.h"
+#include "Game/InputFeed.h"
 #include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
@@ -201,6 +202,8 @@ void SetMainWindowHooks(const MainWindowHooks& hooks) {
 }
 
 void SetInputMessageObserver(InputMessageObserver observer) { g_inputObserver = observer; }
+
+bool IsFullScreenMenuShown() { return g_fullScreenMenuShown && !IsWindowed(); }
 
 CDDS& GetPrimarySurface() { return g_primary; }
 CDDS& GetBackSurface() { return g_back; }
@@ -530,6 +533,9 @@ u32 OpenMainWindow() {
   SetMessageHandler(DispatchMainWindowMessage);
   SetAcceleratorFunction(TranslateMainWindowAccelerator);
   SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
+  // The frame reads the cursor and the buttons the window delivers, inside the client area.
+  g_InputPlus.SetScreenSize(800, 600);
+  InstallFrameInputHooks();
   SetPresentSurfaces(&g_back, &g_primary);
   SetFrameShowHook(ShowBackSurface);
   InstallFrameStackPresent();

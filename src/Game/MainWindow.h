@@ -28,6 +28,9 @@ bool SetupDisplayMode();
 // The primary and the back surface of the display.
 CDDS& GetPrimarySurface();
 CDDS& GetBackSurface();
+// Full screen with the menu bar shown over the picture (the frame then flips
+// to the GDI surface at its end).
+bool IsFullScreenMenuShown();
 // The client rectangle in screen coordinates (kept on WM_MOVE).
 Rect GetClientScreenRect();
 

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "Game/AppGlobals.h"
+#include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "LibGame/InputPlus.h"
+#include "LibGame/WheelAccumulator.h"
 #include "Platform/Clock.h"
 #include "Platform/VirtualKey.h"
 #include "support/MessageBoxLog.h"
@@ -205,6 +208,24 @@ TEST_F(MainWindowTest, IdleCursorHidesOnTheTimerAndComesBackOnMovement) {
     Pump();
   }
   EXPECT_TRUE(plat::IsCursorVisible(window));
+}
+
+TEST_F(MainWindowTest, MouseAndKeyMessagesReachTheInputObject) {
+  Script("0 move 120 80\n0 down left\n0 keydown 0x41");
+  InputFrameBegin(true, 0);
+  EXPECT_EQ(g_InputPlus.GetMouseX(), 120);
+  EXPECT_EQ(g_InputPlus.GetMouseY(), 80);
+  EXPECT_TRUE(g_InputPlus.IsKeyPressed(plat::VK_LBUTTON));
+  EXPECT_TRUE(g_InputPlus.IsKeyDown(0x41));
+  InputFrameEnd(16);
+  Script("0 up left\n0 keyup 0x41\n0 dblclick left");
+  InputFrameBegin(true, 0);
+  EXPECT_EQ(g_InputPlus.GetDoubleClick() & 1u, 1u);
+  EXPECT_FALSE(g_InputPlus.IsKeyDown(0x41));
+  InputFrameEnd(16);
+  Script("0 wheel -240");
+  EXPECT_EQ(g_WheelAccumulator.GetWheelNotches(), -2);
+  EXPECT_EQ(g_WheelAccumulator.GetScrollLines(), 3u);
 }
 
 TEST_F(MainWindowTest, PowerQueriesAreDeniedOnlyWhenSet) {
