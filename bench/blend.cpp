@@ -278,6 +278,20 @@ void RegisterAll() {
           note = "against pixman 16-bit OVER with opacity";
         }
         g_rows.push_back({ours, ref, target, note});
+        if (bpp != 2 && m.id == kBlendNormal && alpha) {
+          // Also against a source with the alpha in its pixels (one stream instead of two).
+          const std::string argb = Name("pixman_Normal", bpp, "argb");
+          benchmark::RegisterBenchmark(argb.c_str(), [bpp](benchmark::State& s) {
+            Pixman(s, PIXMAN_OP_OVER, bpp, PixMask::None, true, false, false);
+          });
+          g_rows.push_back({ours, argb, 1.5, "OVER of an a8r8g8b8 source"});
+        }
+        if (bpp != 2 && m.id == kBlendDissolve) {
+          // dissolve's nearest operator, ADD, is no PDF operator: the PDF target is taken against Multiply.
+          g_rows.back().target = 1.0;
+          g_rows.back().note = "ADD, nearest equivalent";
+          g_rows.push_back({ours, Name("pixman_Multiply", bpp, variant), 10.0, "PDF operator (Multiply)"});
+        }
       }
     }
     const std::string fill = Name("FillMask", bpp, "a8");
