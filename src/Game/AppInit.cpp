@@ -3,6 +3,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskStartup.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Clock.h"
@@ -16,6 +17,7 @@ u32 InitApplication() {
   FrameGate |= kGateColourDepth;
   // No window yet: nothing can be minimised, so frames may run.
   FrameGate |= kGateWindowUsable;
+  if (u32 code = StartProgramTasks(); code != 0) return code;
   pos = SRCPOS;
   Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
   return 0;
@@ -25,6 +27,7 @@ void ShutdownApplication(plat::WindowHandle) {
   SrcPos pos = SRCPOS;
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate = 0;
+  StopTaskSystem();
   SystemInf::Save();
   MainWindow = nullptr;
   plat::PostQuitMessage(0);

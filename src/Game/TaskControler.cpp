@@ -4,6 +4,8 @@
 
 #include "Game/AppMode.h"
 #include "Game/FrameClock.h"
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/StoryCursor.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 
@@ -11,8 +13,12 @@ namespace {
 
 CTaskControler* g_controler = nullptr;
 
-ScenarioErrorInfo NoScenarioInfo() { return ScenarioErrorInfo{0xFFFFFFFFu, 0}; }
-ScenarioErrorInfoProc g_scenarioInfo = NoScenarioInfo;
+// The source line is -1 without a scene state, shown unsigned.
+ScenarioErrorInfo LiveScenarioInfo() {
+  return ScenarioErrorInfo{static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset()};
+}
+ScenarioErrorInfoProc g_scenarioInfo = LiveScenarioInfo;
+
 
 // The root's and the added list's release: forgets the work, which they do not own.
 i32 ForgetWorkRelease(GameTask* task) {
@@ -30,7 +36,7 @@ void FatalTaskError() {
 
 CTaskControler* GetTaskControler() { return g_controler; }
 void SetTaskControler(CTaskControler* controler) { g_controler = controler; }
-void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn) { g_scenarioInfo = fn ? fn : NoScenarioInfo; }
+void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn) { g_scenarioInfo = fn ? fn : LiveScenarioInfo; }
 
 CTaskControler::~CTaskControler() {
   ReleaseAll();

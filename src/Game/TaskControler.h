@@ -93,12 +93,14 @@ class CTaskControler {
 CTaskControler* GetTaskControler();
 void SetTaskControler(CTaskControler* controler);
 
-// Scenario information for the runaway-repetition trace: the source line of
-// the scene state (-1 without one) and the current command's offset (0
-// without an open scenario). The scenario part installs the provider.
+// Scenario information for the runaway-repetition trace: the scene state's
+// source line (-1 without one) and the current command's offset (0 without
+// an open scenario). The default reads the live scene state and the story
+// cursor; the scenario part may install its own.
 struct ScenarioErrorInfo {
   u32 sourceLine;
   u32 commandOffset;
 };
 using ScenarioErrorInfoProc = ScenarioErrorInfo (*)();
+// null restores the default.
 void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn);

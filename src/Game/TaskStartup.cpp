@@ -2,7 +2,11 @@
 
 #include <new>
 
+#include "Game/AppGlobals.h"
+#include "Game/AppInit.h"
 #include "Game/Game/Logo/Logo.h"
+#include "Game/MainFrame.h"
+#include "Game/MessageLoop.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
 
@@ -51,21 +55,31 @@ FrameCompositor* GetStandInCompositor() { return &g_noCompositor; }
 TaskGuiControls* GetStandInGuiControls() { return &g_noGui; }
 TaskWidgetRoot* GetStandInWidgetRoot() { return &g_noWidgets; }
 
-bool StartTaskSystem(FrameCompositor* compositor, TaskGuiControls* gui, TaskWidgetRoot* widgets) {
+u32 StartTaskSystem(FrameCompositor* compositor, TaskGuiControls* gui, TaskWidgetRoot* widgets) {
   StopTaskSystem();
   CTaskControler* controler = new (std::nothrow) CTaskControler;
   if (!controler) {
     TRACE_ERROR();
-    return false;
+    return kStartNoControler;
   }
   if (!controler->Init(compositor, gui, widgets)) {
     delete controler;
     TRACE_ERROR();
-    return false;
+    return kStartControlerInit;
   }
   SetTaskControler(controler);
   SetFrameCompositor(compositor);
-  return true;
+  return 0;
+}
+
+u32 StartProgramTasks() {
+  u32 code = StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot());
+  if (code != 0) return code;
+  SetFrameFunction(MainFrame);
+  SetLoopEnterFunction(EnterLogo);
+  // Until the main window exists, closing it is the shut-down itself.
+  SetMainWindowCloseRequest([] { ShutdownApplication(MainWindow); });
+  return 0;
 }
 
 void StopTaskSystem() {

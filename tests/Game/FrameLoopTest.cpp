@@ -13,7 +13,7 @@ int g_closeRequests = 0;
 TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
   plat::SetVirtualTime(100);
   ResetFrameDriver();
-  ASSERT_TRUE(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()));
+  ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
   EnterLogo();
   TraceRecorder traces;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(MainFrame());
@@ -37,7 +37,7 @@ TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
 }
 
 TEST(FrameLoopTest, StartRefusesMissingPeers) {
-  EXPECT_FALSE(StartTaskSystem(nullptr, GetStandInGuiControls(), GetStandInWidgetRoot()));
+  EXPECT_EQ(StartTaskSystem(nullptr, GetStandInGuiControls(), GetStandInWidgetRoot()), kStartControlerInit);
   EXPECT_EQ(GetTaskControler(), nullptr);
 }
 

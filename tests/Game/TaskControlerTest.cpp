@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/AppMode.h"
+#include "Game/SaveControl/LiveSceneState.h"
 #include "Game/TaskUtility.h"
 #include "support/TaskTestKit.h"
 
@@ -172,13 +173,13 @@ i32 RepeatForever(GameTask*) {
 TEST_F(ControlerTest, RunawayRepetitionRaisesFatalReportAfter3000Runs) {
   struct Case {
     u32 appMode;
-    bool withScenarioInfo;
+    bool withSceneState;
     const char* scenarioTrace;
   };
   const Case cases[] = {
       {kAppModeTitle, false, nullptr},
       {kAppModeScenario, false, "pek src=4294967295, line=0"},
-      {kAppModeScenario, true, "pek src=12, line=345"},
+      {kAppModeScenario, true, "pek src=12, line=0"},
   };
   for (const Case& c : cases) {
     TaskSystem local;
@@ -188,8 +189,10 @@ TEST_F(ControlerTest, RunawayRepetitionRaisesFatalReportAfter3000Runs) {
     local.controler.AddTask(t, false);
     ASSERT_TRUE(local.controler.RunFrame());
     SetAppMode(c.appMode);
-    if (c.withScenarioInfo)
-      SetScenarioErrorInfoProvider([] { return ScenarioErrorInfo{12, 345}; });
+    if (c.withSceneState) {
+      ASSERT_TRUE(CreateLiveSceneState());
+      SetScriptSourceLine(12);
+    }
     TraceRecorder traces;
     g_runs = 0;
     EXPECT_FALSE(local.controler.RunFrame());
@@ -200,7 +203,7 @@ TEST_F(ControlerTest, RunawayRepetitionRaisesFatalReportAfter3000Runs) {
     if (c.scenarioTrace) {
       EXPECT_TRUE(traces.Contains(c.scenarioTrace));
     }
-    SetScenarioErrorInfoProvider(nullptr);
+    ReleaseLiveSceneState();
     SetAppMode(kAppModeNone);
     ClearFatalReport();
   }
@@ -396,6 +399,30 @@ TEST_F(ControlerTest, SuspendingItselfInvalidatesTheTaskLayer) {
   EXPECT_EQ(sys.compositor.invalidations[0].subLevel, 0u);
   ASSERT_TRUE(Frame());  // suspended: not run again
   EXPECT_EQ(g_exec, Names{"DefaultRootTask"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlerTest, ReleaseAllReleasesParkedPendingAndAddedTasksOnce) {
+  Add("parked", 1);
+  ASSERT_TRUE(Frame());
+  GameTask* sub = CreateTask(nullptr, "SubRoot");
+  sub->SetAction(LogExec, 0);
+  sub->SetReleaseCallback(CountingRelease);
+  sys.controler.PushRoot(sub);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(sys.controler.GetRootDepth(), 1u);
+  Add("added", 1);  // still in the added list
+  GameTask* pending = CreateTask(nullptr, "pending");
+  pending->SetReleaseCallback(CountingRelease);
+  sys.controler.PushRoot(pending);
+  sys.controler.ReleaseAll();
+  EXPECT_EQ(g_released, 4);  // parked, sub root, added, pending
+  EXPECT_EQ(sys.controler.GetRootTask(), nullptr);
+  EXPECT_EQ(sys.controler.GetRootDepth(), 0u);
+  EXPECT_FALSE(sys.controler.RunFrame());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return m_path; }
   std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  std::string File(const std::string& name) const { return *this / name; }
+  const std::string& Path() const { return m_path; }
 
  private:
   std::string m_path;
@@ -41,3 +43,7 @@ bool PathExists(const std::string& path);
 void MakeDirs(const std::string& path);
 
 }  // namespace testsupport
+
+namespace fixture {
+using testsupport::TempDir;
+}  // namespace fixture
