@@ -2,6 +2,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
+#include "Game/InputFeed.h"
 #include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
@@ -527,6 +528,7 @@ u32 OpenMainWindow() {
   SetMessageHandler(DispatchMainWindowMessage);
   SetAcceleratorFunction(TranslateMainWindowAccelerator);
   SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
+  InstallFrameInputHooks();
   SetFramePresentHook(PresentFromSource);
   if (!SetupDisplayMode()) return kOpenNoDisplayMode;
   if (!CDDS::SetupDisplayFormat()) {
