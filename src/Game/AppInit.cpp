@@ -1,6 +1,7 @@
 #include "Game/AppInit.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/InputFeed.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskStartup.h"
@@ -17,6 +18,7 @@ u32 InitApplication() {
   FrameGate |= kGateColourDepth;
   // No window yet: nothing can be minimised, so frames may run.
   FrameGate |= kGateWindowUsable;
+  StartInput();
   if (u32 code = StartProgramTasks(); code != 0) return code;
   pos = SRCPOS;
   Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
@@ -28,6 +30,7 @@ void ShutdownApplication(plat::WindowHandle) {
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate = 0;
   StopTaskSystem();
+  StopInput();
   SystemInf::Save();
   MainWindow = nullptr;
   plat::PostQuitMessage(0);
