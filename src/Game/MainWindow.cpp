@@ -3,6 +3,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
 #include "Game/FramePresent.h"
+#include "Game/InputFeed.h"
 #include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
@@ -530,6 +531,7 @@ u32 OpenMainWindow() {
   SetMessageHandler(DispatchMainWindowMessage);
   SetAcceleratorFunction(TranslateMainWindowAccelerator);
   SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
+  InstallFrameInputHooks();
   SetPresentSurfaces(&g_back, &g_primary);
   SetFrameShowHook(ShowBackSurface);
   InstallFrameStackPresent();
