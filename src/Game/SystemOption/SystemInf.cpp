@@ -13,6 +13,7 @@ struct LiveSettings {
   bool pauseInactive = false;
   bool skipUnread = false;
   u32 confirmBits = 0x7FFF & ~((1u << 9) | (1u << 10));
+  u8 faceShowFlags = 7;
 };
 
 LiveSettings g_settings;
@@ -59,3 +60,6 @@ bool SystemInf::IsConfirm(u32 n) {
   TRACE_ERROR();
   return false;
 }
+
+u8 SystemInf::GetFaceShowFlags() { return g_settings.faceShowFlags; }
+void SystemInf::SetFaceShowFlags(u8 flags) { g_settings.faceShowFlags = flags; }

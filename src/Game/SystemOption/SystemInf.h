@@ -27,4 +27,8 @@ class SystemInf {
   static bool IsPauseInactive();
   static bool IsSkipUnread();
   static bool IsConfirm(u32 n);
+
+  // Bit k: faces are shown while the save-point kind of the scene is k.
+  static u8 GetFaceShowFlags();
+  static void SetFaceShowFlags(u8 flags);
 };
