@@ -422,3 +422,22 @@ TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameStackTest, TheProgramsCompositorIsCreatedAndInstalled) {
+  FrameStack* mine = GetFrameStack();
+  SetFrameStack(nullptr);  // the fixture's own is not the program's to delete
+  ASSERT_EQ(CreateProgramFrameStack(), 0u);
+  FrameStack* program = GetFrameStack();
+  ASSERT_NE(program, nullptr);
+  EXPECT_NE(program, mine);
+  EXPECT_EQ(program->GetWidth(), 800u);
+  EXPECT_EQ(program->GetHeight(), 600u);
+  EXPECT_EQ(program->GetFrameCount(), 6u);
+  EXPECT_EQ(program->GetDirtyArea().GetSetCapacity(), 40u);
+  DestroyProgramFrameStack();
+  EXPECT_EQ(GetFrameStack(), nullptr);
+}
+
+}  // namespace
