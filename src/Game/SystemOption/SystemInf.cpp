@@ -20,6 +20,7 @@ struct LiveSettings {
   u8 directInput = 1;
   u32 cursorWord = (1u << 24) | 5000;
   i32 menuDepth = 0;
+  u8 faceShowFlags = 7;
 };
 
 LiveSettings g_settings;
@@ -95,3 +96,5 @@ void SystemInf::ChangeMenuDepth(bool up) {
     --g_settings.menuDepth;
   }
 }
+u8 SystemInf::GetFaceShowFlags() { return g_settings.faceShowFlags; }
+void SystemInf::SetFaceShowFlags(u8 flags) { g_settings.faceShowFlags = flags; }

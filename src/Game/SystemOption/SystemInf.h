@@ -46,4 +46,8 @@ class SystemInf {
   // Open popup menus (the window procedure leaves the cursor alone meanwhile).
   static i32 GetMenuDepth();
   static void ChangeMenuDepth(bool up);
+
+  // Bit k: faces are shown while the save-point kind of the scene is k.
+  static u8 GetFaceShowFlags();
+  static void SetFaceShowFlags(u8 flags);
 };
