@@ -26,8 +26,9 @@ Bytes BuildRiffPalette(const RiffPaletteSpec& spec) {
 
   Bytes out;
   PutTag(out, "RIFF");
-  // The size counts everything after the size field.
-  PutU32(out, spec.riffSize >= 0 ? static_cast<u32>(spec.riffSize) : static_cast<u32>(4 + chunks.size()));
+  // The palette files count the data chunk with its header, not the form type:
+  // 1036 for 256 entries.
+  PutU32(out, spec.riffSize >= 0 ? static_cast<u32>(spec.riffSize) : 8 + dataSize);
   PutTag(out, spec.formType);
   out.insert(out.end(), chunks.begin(), chunks.end());
   out.resize(out.size() > spec.truncate ? out.size() - spec.truncate : 0);
