@@ -121,11 +121,13 @@ class FilterTest : public SurfaceTest {
       for (i32 x = 0; x < s.GetWidth(); ++x) v.push_back(GetRaw(s, x, y));
     return v;
   }
-  // Raw values with byte 3 of 32-bit pixels dropped.
+  // Raw values with the bits outside the channel masks dropped (byte 3 of
+  // 32-bit pixels, bit 15 of 5-5-5).
   static std::vector<u32> Colours(CDDS& s) {
     std::vector<u32> v = Snapshot(s);
-    if (Bytes(s) == 4)
-      for (u32& p : v) p &= 0xFFFFFF;
+    u32 m[3];
+    Masks(s, m);
+    for (u32& p : v) p &= m[0] | m[1] | m[2];
     return v;
   }
 };
