@@ -2,3 +2,6 @@
 if(TARGET bench_picture_decode)
   target_link_libraries(bench_picture_decode PRIVATE kelmar_fixtures)
 endif()
+# pixman is the speed reference of the blend benchmark.
+pkg_check_modules(KELMAR_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+target_link_libraries(bench_blend PRIVATE PkgConfig::KELMAR_PIXMAN)

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "LibApp/BoundedFile.h"
+#include "LibDx/DDS.h"
 #include "LibGaf/Gaf004Loader.h"
 #include "LibGaf/GafFormat.h"
+#include "LibGame/Picture004.h"
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureLoad.h"
+#include "LibGame/VarcLoader.h"
 #include "LibGame/VarcArchive.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
@@ -152,8 +156,33 @@ void BM_LibpngFromMemory(benchmark::State& state) {
   }
 }
 
+// The game's own path: archive entry, picture key check, one frame into a
+// 32-bit system-memory surface.
+void BM_PictureFrameFromArchive(benchmark::State& state) {
+  Fixture& f = Data();
+  plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+  CDDS screen;
+  if (!CDD::Init(nullptr) || !screen.CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat() ||
+      !InitImageCodecs(nullptr)) {
+    state.SkipWithError("device");
+    return;
+  }
+  SetPictureKeyName(gaf::kPictureKeyName);
+  for (auto _ : state) {
+    VarcLoader loader;
+    Picture004 picture;
+    if (loader.Open(f.archive.c_str(), "BG001.4AG") != 0 || loader.LoadPictureFrame(&picture, 0) != 0) {
+      state.SkipWithError("load");
+      break;
+    }
+    benchmark::DoNotOptimize(picture.GetFrame(0));
+  }
+  ReleaseImageCodecs();
+}
+
 }  // namespace
 
 BENCHMARK(BM_LibpngFromMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gaf4FrameFromArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureFrameFromArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Prepares a demo install folder: the executable beside its data folders.
+# Prepares a demo install folder: the executable beside its data folders
+# (HD and CD, as "/regist" registers them) and an empty save folder place.
 set -euo pipefail
 build="$1"
 demo="$2"

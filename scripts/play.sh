@@ -5,7 +5,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 build="$root/build/play"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMAR_BUILD_TESTS=OFF -DKELMAR_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+jobs="$(nproc)"
+((jobs > 8)) && jobs=8
+cmake --build "$build" -j "$jobs"
 demo="$build/demo-install"
 "$root/scripts/make-demo.sh" "$build" "$demo"
 cd "$demo"

@@ -5,6 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 jobs="$(nproc)"
+# The machine is shared with other builds: at most 8 jobs.
+((jobs > 8)) && jobs=8
 export KELMAR_PLATFORM=headless
 status=0
 for variant in normal sanitize; do

@@ -10,7 +10,6 @@
 #include "LibApp/ErrorReport.h"
 #include "Platform/Env.h"
 #include "Platform/File.h"
-#include "Platform/Text.h"
 
 namespace {
 
@@ -41,17 +40,11 @@ bool InitExeFolder() {
     return false;
   }
   std::memcpy(ModulePath, path.c_str(), path.size() + 1);
-  // Keep everything up to the last separator (DBCS-aware backwards walk).
-  const char* end = ModulePath + path.size();
-  const char* cut = nullptr;
-  for (const char* p = end; p > ModulePath;) {
-    p = plat::CharPrev(ModulePath, p);
-    if (IsSeparator(*p)) {
-      cut = p + 1;
-      break;
-    }
-  }
-  size_t length = cut ? static_cast<size_t>(cut - ModulePath) : 0;
+  // Keep everything up to the last separator. Host paths are UTF-8, so the
+  // separator is found byte by byte: a CP932 walk would take the last byte
+  // of a character such as "あ" for a lead byte and swallow the '/' after it.
+  size_t slash = path.find_last_of("\\/");
+  size_t length = slash == std::string::npos ? 0 : slash + 1;
   if (length >= kFolderMaxLength) {
     STARTUP_BOX("%s", ProgramStrings[PS_ExePathTooLong]);
     return false;
@@ -112,7 +105,8 @@ bool CreateSaveFolder() {
 bool CreateFolderPath(const char* path) {
   if (!path || !*path) return true;
   std::string text = path;
-  for (const char* p = text.c_str();; p = plat::CharNext(p)) {
+  // Byte by byte: the path is a host path (UTF-8), see InitExeFolder.
+  for (const char* p = text.c_str();; ++p) {
     if (*p != 0 && !IsSeparator(*p)) continue;
     size_t length = static_cast<size_t>(p - text.c_str());
     if (length > 0) {

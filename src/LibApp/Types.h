@@ -23,3 +23,8 @@ struct Point {
   i32 x;
   i32 y;
 };
+
+struct Size {
+  i32 cx;
+  i32 cy;
+};

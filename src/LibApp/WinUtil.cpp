@@ -14,6 +14,6 @@ u32 ActivatePreviousInstance(const char*, const char* title) {
 bool OpenFolderInShell(const char* path) {
   if (plat::OpenFolder(path)) return true;
   SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "dir open filed : code=%u", 2u);
+  Trace(&pos, 0, "dir open filed : code=%u", plat::GetLastShellError());
   return false;
 }

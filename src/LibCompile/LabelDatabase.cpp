@@ -31,6 +31,9 @@ u32 DefaultMessage(u32, const char* text, uintptr_t) {
 }
 u32 DefaultNotify(u32, uintptr_t, uintptr_t) { return 0; }
 
+// The system's text for the last failed file operation.
+const char* LastErrorText() { return std::strerror(static_cast<int>(plat::GetLastFileError())); }
+
 u32 LoadU32(const u8* p) {
   u32 v;
   std::memcpy(&v, p, 4);
@@ -139,13 +142,13 @@ u32 LabelDatabase::LoadFile(const char* fileName) {
   u32 result = 0;
   plat::File file;
   if (!fileName || !file.Open(fileName, plat::OpenMode::Read)) {
-    Message(1, "ファイル \"%s\" が開けませんでした。 : error %u\n", name, plat::GetLastFileError());
+    Message(1, "ファイル \"%s\" が開けませんでした。 : %s\n", name, LastErrorText());
     result = 4;
   } else {
     const int64_t size = file.Size();
     std::vector<u8> image;
     if (size < 0) {
-      Message(1, "ファイル \"%s\" のサイズを取得できませんでした。 : error %u\n", name, plat::GetLastFileError());
+      Message(1, "ファイル \"%s\" のサイズを取得できませんでした。 : %s\n", name, LastErrorText());
       result = 1;
     } else if (size > 0xFFFFFFFFll) {
       Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", name);
@@ -158,7 +161,7 @@ u32 LabelDatabase::LoadFile(const char* fileName) {
         result = 3;
       }
       if (!result && size > 0 && !file.Read(image.data(), image.size())) {
-        Message(1, "ファイル \"%s\" のの読み込み中にエラーが発生しました。: error %u\n", name, plat::GetLastFileError());
+        Message(1, "ファイル \"%s\" のの読み込み中にエラーが発生しました。: %s\n", name, LastErrorText());
         result = 9;
       }
     }

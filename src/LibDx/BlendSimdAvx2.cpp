@@ -6,6 +6,10 @@
 #include "LibDx/BlendRows.h"
 
 #if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#if defined(__x86_64__)
 #pragma GCC target("avx2")
 #define KLANES 8
 namespace {

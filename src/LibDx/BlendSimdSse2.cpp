@@ -4,6 +4,10 @@
 #include "LibDx/BlendRows.h"
 
 #if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#if defined(__x86_64__)
 #define KLANES 4
 namespace {
 #include "LibDx/BlendSimdBody.inc"

@@ -28,6 +28,11 @@ void CopyRows(const BlendBltParams* p) {
   const u8* s = p->srcBits;
   u8* o = p->outBits;
   const size_t bytes = static_cast<size_t>(p->width) * Bpp;
+  if (p->srcPitch == p->outPitch && static_cast<size_t>(p->outPitch) == bytes) {
+    // Rows without gaps: one move for the whole area.
+    std::memmove(o, s, bytes * static_cast<size_t>(p->height));
+    return;
+  }
   for (i32 y = 0; y < p->height; ++y) {
     std::memmove(o, s, bytes);
     s += p->srcPitch;
@@ -60,8 +65,9 @@ void BlendKernelImpl(const BlendBltParams* p) {
   const i32 op = p->opacity;
   const bool both = p->srcAlpha && p->backAlpha && p->outAlpha;
   const u32 kind = !p->srcAlpha ? (op != 256 ? kRowOpacity : kRowOpaque) : kRowSourceAlpha;
-  // Normal's both-alpha composite writes the output alpha: it stays scalar.
-  if (!(both && Mode == kBlendNormal)) {
+  // Normal's both-alpha composite writes the output alpha: it stays scalar, as
+  // do weights outside 0..256, which the row kernels' lane widths do not cover.
+  if (!(both && Mode == kBlendNormal) && op >= 0 && op <= 256) {
     if (BlendRowFn row = GetBlendRow(Fast, Mode, Bpp, kind)) {
       const u8* s = p->srcBits;
       const u8* b = p->backBits;
@@ -113,7 +119,7 @@ void FillKernelImpl(const FillMaskParams* p) {
   const i32 op = p->opacity;
   const bool both = p->mask && p->backAlpha && p->outAlpha;
   const u32 kind = !p->mask ? (op != 256 ? kRowOpacity : kRowOpaque) : kRowSourceAlpha;
-  if (!(both && Mode == kBlendNormal)) {
+  if (!(both && Mode == kBlendNormal) && op >= 0 && op <= 256) {
     if (BlendRowFn row = GetBlendRow(false, Mode, Bpp, kind)) {
       // One row of the colour serves as the source of every row.
       std::vector<u8> line(static_cast<size_t>(p->width) * Bpp);

@@ -178,6 +178,9 @@ bool CDDS::SetupDisplayFormat() {
   f.redMax = static_cast<u8>(pf.redMask >> f.redPos);
   f.greenMax = static_cast<u8>(pf.greenMask >> f.greenPos);
   f.blueMax = static_cast<u8>(pf.blueMask >> f.bluePos);
+  // Cleared rather than left as they were, so a second set-up after a 16-bit
+  // display cannot keep stale reductions.
+  f.redReduce = f.greenReduce = f.blueReduce = 0;
   if (pf.rgbBitCount > 16) return true;
   f.redReduce = f.redMax == 31 ? 3 : 2;
   f.greenReduce = f.greenMax == 31 ? 3 : 2;

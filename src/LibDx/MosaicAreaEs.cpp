@@ -1,9 +1,11 @@
 #include "LibDx/MosaicAreaEs.h"
 
+#include <cmath>
 #include <new>
 #include <utility>
 
 #include "LibApp/Trace.h"
+#include "LibDx/MosaicAreaFile.h"
 
 namespace {
 
@@ -168,6 +170,55 @@ bool MosaicAreaEs::AddTranslated(MosaicAreaEs* dst, const MosaicAreaEs* src, con
     MosaicArea moved{0, Add(n->area.a, dx), Add(n->area.b, dy), n->area.c, n->area.d};
     if (IsMosaicAreaOutside(&moved, clip)) continue;
     if (dst->AddArea(&moved) != kOk) {
+      TRACE_ERROR();
+      return false;
+    }
+  }
+  return true;
+}
+
+u32 MosaicAreaEs::AddFromFile(const MosaicAreaFile* file, const Rect* clip) {
+  if (!file) return Fail(kBadArgument, SRCPOS);
+  if (!sentinel_) return Fail(kNotCreated, SRCPOS);
+  MosaicArea area;
+  for (u32 i = 0; file->GetArea(&area, i); ++i) {
+    if (IsMosaicAreaOutside(&area, clip)) continue;
+    const u32 result = AddArea(&area);
+    if (result != kOk) return result;
+  }
+  return kOk;
+}
+
+u32 MosaicAreaEs::SetFromFile(const MosaicAreaFile* file, const Rect* clip) {
+  Clear();
+  return AddFromFile(file, clip);
+}
+
+Point RotateMosaicPoint(Point p, Point c, Point scale, i32 angle) {
+  const i64 ux = (static_cast<i64>(Sub(p.x, c.x)) * scale.x) >> 16;
+  const i64 uy = (static_cast<i64>(Sub(p.y, c.y)) * scale.y) >> 16;
+  const double phi = -static_cast<double>(angle) * 2.0 * 3.14159265358979323846 / 65536.0;
+  const i64 s = static_cast<i64>(std::sin(phi) * 65536.0);
+  const i64 k = static_cast<i64>(std::cos(phi) * 65536.0);
+  const i32 x = static_cast<i32>(static_cast<u32>(p.x) + static_cast<u32>(static_cast<i32>((k * ux + s * uy) >> 16)));
+  const i32 y = static_cast<i32>(static_cast<u32>(p.y) + static_cast<u32>(static_cast<i32>((k * uy - s * ux) >> 16)));
+  return Point{x, y};
+}
+
+bool MosaicAreaEs::AddTransformed(MosaicAreaEs* dst, const MosaicAreaEs* src, const Rect* clip, i32 dx, i32 dy,
+                                  i32 cx, i32 cy, i32 sx, i32 sy, i32 angle) {
+  if (!dst || !src) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (!src->sentinel_) return true;
+  const i32 scale = sx > sy ? sx : sy;
+  for (const MosaicAreaNode* n = src->sentinel_->next; n != src->sentinel_; n = n->next) {
+    if (n->area.kind != 0) continue;
+    const Point moved = RotateMosaicPoint(Point{n->area.a, n->area.b}, Point{cx, cy}, Point{scale, scale}, angle);
+    MosaicArea area{0, Add(moved.x, dx), Add(moved.y, dy), n->area.c, n->area.d};
+    if (IsMosaicAreaOutside(&area, clip)) continue;
+    if (dst->AddArea(&area) != kOk) {
       TRACE_ERROR();
       return false;
     }

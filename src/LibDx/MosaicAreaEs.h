@@ -19,6 +19,12 @@ Rect MosaicAreaBounds(const MosaicArea& area, i32 ox = 0, i32 oy = 0);
 // False for a null clip; else true when the area lies wholly off the clip.
 bool IsMosaicAreaOutside(const MosaicArea* area, const Rect* clip);
 
+class MosaicAreaFile;
+
+// Moves p by its offset from c, scaled (16.16, as a change: 0 keeps the point)
+// and turned by angle (1/65536 of a turn).
+Point RotateMosaicPoint(Point p, Point c, Point scale, i32 angle);
+
 struct MosaicAreaNode {
   MosaicAreaNode* prev;
   MosaicAreaNode* next;
@@ -50,10 +56,17 @@ class MosaicAreaEs {
   // Adds each area of the other list that is not outside the clip.
   u32 AddFrom(const MosaicAreaEs* other, const Rect* clip);
   u32 Copy(const MosaicAreaEs* other, const Rect* clip);
+  // Adds each area of a mosaic-area file, in file order, that is not outside the clip.
+  u32 AddFromFile(const MosaicAreaFile* file, const Rect* clip);
+  u32 SetFromFile(const MosaicAreaFile* file, const Rect* clip);
   bool Swap(MosaicAreaEs* other);
 
   // Kind-0 areas of src moved by (dx, dy); kind 1 is not carried over.
   static bool AddTranslated(MosaicAreaEs* dst, const MosaicAreaEs* src, const Rect* clip, i32 dx, i32 dy);
+  // Kind-0 areas of src with their centres moved by RotateMosaicPoint (the
+  // larger scale for both axes), then by (dx, dy); half sizes unchanged.
+  static bool AddTransformed(MosaicAreaEs* dst, const MosaicAreaEs* src, const Rect* clip, i32 dx, i32 dy, i32 cx,
+                             i32 cy, i32 sx, i32 sy, i32 angle);
 
   // Iteration in the order of adding: for (n = First(); n != End(); n = n->next).
   MosaicAreaNode* First() const { return sentinel_ ? sentinel_->next : nullptr; }

@@ -5,18 +5,15 @@
 
 #include "LibApp/Crc16.h"
 
-void GetMosaicAreaBounds(Rect* out, const MosaicAreaRecord& area, const Point* offset) {
-  const i32 x = offset ? offset->x : 0, y = offset ? offset->y : 0;
-  if (area.kind == 0) *out = Rect{x + area.a - area.c, y + area.b - area.d, x + area.a + area.c, y + area.b + area.d};
-  else if (area.kind == 1) *out = Rect{x + area.a, y + area.b, x + area.a + area.c, y + area.b + area.d};
-  else *out = Rect{0, 0, 0, 0};
+void GetMosaicAreaBounds(Rect* out, const MosaicArea& area, const Point* offset) {
+  *out = MosaicAreaBounds(area, offset ? offset->x : 0, offset ? offset->y : 0);
 }
 
 MosaicAreaFile::~MosaicAreaFile() { Clear(); }
 
 void MosaicAreaFile::Clear() { m_areas.clear(); }
 
-bool MosaicAreaFile::GetArea(MosaicAreaRecord* out, u32 index) const {
+bool MosaicAreaFile::GetArea(MosaicArea* out, u32 index) const {
   if (!out || index >= m_areas.size()) return false;
   *out = m_areas[index];
   return true;
@@ -27,7 +24,7 @@ int MosaicAreaFile::AddArea(u8 kind, const i32 record[4]) {
   if (m_areas.size() >= kMosaicMaxAreas) return 15;
   if (record[2] < 1 || record[3] < 1) return 3;
   try {
-    m_areas.push_back(MosaicAreaRecord{kind, record[0], record[1], record[2], record[3]});
+    m_areas.push_back(MosaicArea{kind, record[0], record[1], record[2], record[3]});
   } catch (const std::bad_alloc&) {
     return 2;
   }

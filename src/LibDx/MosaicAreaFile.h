@@ -4,16 +4,10 @@
 #include <vector>
 
 #include "LibApp/Types.h"
-
-// One mosaic area: kind 0 centred rectangle (a, b centre, c, d half sizes),
-// kind 1 corner rectangle (a, b top-left, c, d width and height).
-struct MosaicAreaRecord {
-  u8 kind;
-  i32 a, b, c, d;
-};
+#include "LibDx/MosaicAreaEs.h"
 
 // Bounds of an area moved by `offset` (null: none); all 0 for other kinds.
-void GetMosaicAreaBounds(Rect* out, const MosaicAreaRecord& area, const Point* offset);
+void GetMosaicAreaBounds(Rect* out, const MosaicArea& area, const Point* offset);
 
 constexpr u32 kMosaicMaxAreas = 1024;
 
@@ -35,8 +29,8 @@ class MosaicAreaFile {
   int AddArea(u8 kind, const i32 record[4]);
   u32 GetCount() const { return static_cast<u32>(m_areas.size()); }
   // Copies area `index` (file order); false beyond the count.
-  bool GetArea(MosaicAreaRecord* out, u32 index) const;
+  bool GetArea(MosaicArea* out, u32 index) const;
 
  private:
-  std::vector<MosaicAreaRecord> m_areas;
+  std::vector<MosaicArea> m_areas;
 };

@@ -1,8 +1,11 @@
 #include "LibDx/TransformBlt.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
+#include <vector>
 
+#include "LibDx/BlendRows.h"
 #include "LibDx/PixelOp.h"
 #include "LibDx/RectHelpers.h"
 
@@ -123,6 +126,44 @@ void BlendTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, 
   }
   const Channels16 ch = Bpp == 2 ? MakeChannels16(p->redMask, p->greenMask, p->blueMask) : Channels16{};
   const i32 op = p->opacity;
+  const u32 kind = p->srcAlpha ? kRowSourceAlpha : op != 256 ? kRowOpacity : kRowOpaque;
+  BlendRowFn row = op >= 0 && op <= 256 ? GetBlendRow(Fast, Mode, Bpp, kind) : nullptr;
+  if (row) {
+    // Gather each run of sampled pixels into a line and blend it with the row
+    // kernel: the same operation per pixel as the scalar walk below.
+    const i32 width = b->right - b->left;
+    std::vector<u8> line(static_cast<size_t>(width) * Bpp + 4), alpha(static_cast<size_t>(width) + 1);
+    i64 ru = u0, rv = v0;
+    for (i32 y = b->top; y < b->bottom; ++y) {
+      i64 u = ru, v = rv;
+      u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
+      const u8* d = p->backBits + static_cast<i64>(y) * p->backPitch;
+      i32 x = b->left;
+      while (x < b->right) {
+        while (x < b->right && !((u >> 16) >= 0 && (u >> 16) < p->srcWidth && (v >> 16) >= 0 && (v >> 16) < p->srcHeight)) {
+          u += m->m[0];
+          v += m->m[2];
+          ++x;
+        }
+        const i32 start = x;
+        i32 n = 0;
+        while (x < b->right) {
+          const i64 sx = u >> 16, sy = v >> 16;
+          if (!(sx >= 0 && sx < p->srcWidth && sy >= 0 && sy < p->srcHeight)) break;
+          std::memcpy(&line[static_cast<size_t>(n) * Bpp], p->srcBits + sy * p->srcPitch + sx * Bpp, Bpp);
+          if (p->srcAlpha) alpha[static_cast<size_t>(n)] = p->srcAlpha[sy * p->srcAlphaPitch + sx];
+          ++n;
+          u += m->m[0];
+          v += m->m[2];
+          ++x;
+        }
+        if (n > 0) row(o + static_cast<i64>(start) * Bpp, line.data(), d + static_cast<i64>(start) * Bpp, alpha.data(), n, op, &ch);
+      }
+      ru += m->m[1];
+      rv += m->m[3];
+    }
+    return;
+  }
   Op::Begin();
   if (p->srcAlpha) {
     TransformWalk<Bpp>(p, b, u0, v0, m, [&](u8* o, const u8* d, i64 sx, i64 sy) {

@@ -172,6 +172,8 @@ int CPngLoader::PrepareRows() {
   return 0;
 }
 
+constexpr u32 kMaxConvertTargets = 8;
+
 static u32 LayoutOf(u32 colorType) {
   switch (colorType) {
     case 0: return kSrcGray;
@@ -196,13 +198,17 @@ int CPngLoader::RunTargets(PngTarget* targets, u32 count) {
       return 38;
     }
   }
-  const PngRowConverter* table = kPngRowConverters[LayoutOf(m_colorType)];
+  const u32 layout = LayoutOf(m_colorType);
+  PngRowConverter converters[kMaxConvertTargets];
+  for (u32 i = 0; i < count && i < kMaxConvertTargets; ++i) converters[i] = PngSelectRowConverter(layout, targets[i]);
   for (u32 y = 0; y < m_height; ++y) {
     png_read_row(m_png, m_row, nullptr);
     for (u32 i = 0; i < count; ++i) {
       const PngTarget& t = targets[i];
       u8* dst = t.bits + static_cast<i64>(y) * t.pitch;
-      const int code = table[t.converter](m_row, dst, m_width, t, m_palette);
+      const PngRowConverter convert =
+          i < kMaxConvertTargets ? converters[i] : kPngRowConverters[layout][t.converter];
+      const int code = convert(m_row, dst, m_width, t, m_palette);
       if (code) return code;
     }
   }

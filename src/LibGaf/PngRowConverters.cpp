@@ -96,6 +96,33 @@ int ConvertRow(const u8* src, u8* dst, u32 width, const PngTarget& t, const PngP
   return 0;
 }
 
+// Byte-aligned channels: the same result as the masked form without the
+// read-modify-write of the kept bytes.
+template <u32 Layout, u32 Bytes, bool HasAlpha>
+int ConvertRowBytes(const u8* src, u8* dst, u32 width, const PngTarget& t, const PngPalette& palette) {
+  const u32 pr = t.leftShift[0] / 8, pg = t.leftShift[1] / 8, pb = t.leftShift[2] / 8, pa = t.leftShift[3] / 8;
+  for (u32 x = 0; x < width; ++x, dst += Bytes) {
+    const Channels c = Fetch<Layout>(src, x, palette);
+    dst[pr] = static_cast<u8>(c.r);
+    dst[pg] = static_cast<u8>(c.g);
+    dst[pb] = static_cast<u8>(c.b);
+    if constexpr (HasAlpha) dst[pa] = static_cast<u8>(c.a);
+  }
+  return 0;
+}
+
+template <u32 Layout>
+PngRowConverter ByteConverter(u32 bytes, bool alpha) {
+  if (bytes == 3) return alpha ? ConvertRowBytes<Layout, 3, true> : ConvertRowBytes<Layout, 3, false>;
+  return alpha ? ConvertRowBytes<Layout, 4, true> : ConvertRowBytes<Layout, 4, false>;
+}
+
+bool WholeByte(u32 mask, u32 bytes) {
+  for (u32 k = 0; k < bytes; ++k)
+    if (mask == (0xFFu << (8 * k))) return true;
+  return false;
+}
+
 int Nothing(const u8*, u8*, u32, const PngTarget&, const PngPalette&) { return 0; }
 int NotPalette(const u8*, u8*, u32, const PngTarget&, const PngPalette&) { return 32; }
 int CopyIndices(const u8* src, u8* dst, u32 width, const PngTarget&, const PngPalette&) {
@@ -142,4 +169,22 @@ int PngConvertPalette(u8* dst, const PngTarget& t, const PngPalette& palette, u3
     default: break;
   }
   return 0;
+}
+
+PngRowConverter PngSelectRowConverter(u32 layout, const PngTarget& t) {
+  const u32 bytes = t.bytesPerPixel;
+  const bool candidate = t.kind == kTargetDirect && t.channelSelect < 0 && (bytes == 3 || bytes == 4) &&
+                         WholeByte(t.rMask, bytes) && WholeByte(t.gMask, bytes) && WholeByte(t.bMask, bytes) &&
+                         (t.aMask == 0 || WholeByte(t.aMask, bytes));
+  const u32 all = t.rMask | t.gMask | t.bMask | t.aMask;
+  const bool distinct = __builtin_popcount(all) == 8 * (t.aMask ? 4 : 3);
+  if (!candidate || !distinct) return kPngRowConverters[layout][t.converter];
+  const bool alpha = t.aMask != 0;
+  switch (layout) {
+    case kSrcGray: return ByteConverter<kSrcGray>(bytes, alpha);
+    case kSrcGrayAlpha: return ByteConverter<kSrcGrayAlpha>(bytes, alpha);
+    case kSrcRgb: return ByteConverter<kSrcRgb>(bytes, alpha);
+    case kSrcRgba: return ByteConverter<kSrcRgba>(bytes, alpha);
+    default: return ByteConverter<kSrcPalette>(bytes, alpha);
+  }
 }

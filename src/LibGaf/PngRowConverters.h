@@ -10,5 +10,8 @@ using PngRowConverter = int (*)(const u8* src, u8* dst, u32 width, const PngTarg
 
 // [layout][converter index 0..5]; index 1..4 convert to pixels of that many bytes.
 extern const PngRowConverter kPngRowConverters[kSrcLayoutCount][6];
+// The converter of a prepared target: the table's, or an equivalent one that
+// stores whole bytes when every channel mask is one byte of the pixel.
+PngRowConverter PngSelectRowConverter(u32 layout, const PngTarget& t);
 // Palette table fillers (kind 8) by bytes per pixel (index 0: nothing).
 int PngConvertPalette(u8* dst, const PngTarget& t, const PngPalette& palette, u32 count);

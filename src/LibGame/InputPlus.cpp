@@ -220,6 +220,15 @@ bool InputPlus::SetDevice(u32 slot, InputDevice* device) {
   return true;
 }
 
+void InputPlus::ClearDevice(u32 slot) {
+  if (slot >= kMaxPads) return;
+  m_padDevices[slot] = nullptr;
+  std::memset(m_padState[slot], 0, kPadCodes);
+  std::memset(m_padPressed[slot], 0, kPadCodes);
+  std::memset(m_padRepeat[slot], 0, kPadCodes);
+  std::memset(m_padReleased[slot], 0, kPadCodes);
+}
+
 bool InputPlus::AssignKey(u32 bits, u32 device, u32 code) {
   if (device > kMaxPads) {
     TRACE_ERROR();

@@ -80,9 +80,8 @@ class InputPlus : public InputBase {
   i32 GetCursorY() const { return m_cursorY; }
 
   bool SetDevice(u32 slot, InputDevice* device);
-  void ClearDevice(u32 slot) {
-    if (slot < kMaxPads) m_padDevices[slot] = nullptr;
-  }
+  // Empties a slot; its buttons read as up from then on.
+  void ClearDevice(u32 slot);
   bool AssignKey(u32 bits, u32 device, u32 code);
   bool AssignKeyCode(u32 bits, InputKeyCode key);
   void ClearKeyAssigns() { m_keyMap.clear(); }

@@ -4,8 +4,6 @@
 
 #include "LibApp/Trace.h"
 
-JoystickDevice g_JoystickDevices[16];
-
 namespace {
 // A pad that keeps answering "input lost" is given up after this many
 // acquires instead of holding the frame forever.
@@ -67,7 +65,7 @@ bool JoystickDevice::Poll(u8 out[kPadCodes]) {
     TRACE_ERROR();
     return false;
   }
-  if (!plat::IsForegroundWindow(m_window)) return true;
+  if (!plat::IsPadWindowForeground(m_window)) return true;
 
   m_device->Acquire();  // a lost input is retried below
   plat::PadImmediate state;

@@ -1,9 +1,13 @@
 #include "LibGame/JoystickManager.h"
 
 #include "LibApp/Trace.h"
+#include "LibGame/JoystickDevice.h"
 #include "Platform/Text.h"
 
 JoystickManager g_JoystickManager;
+// Defined after the manager so they are destroyed before it: a device may
+// hold one of the manager's pads.
+JoystickDevice g_JoystickDevices[16];
 
 bool JoystickManager::Init() {
   Release();

@@ -64,6 +64,7 @@ void Md5Hasher::Block(const u8* block) {
 
 bool Md5Hasher::Update(const void* data, size_t size) {
   if (size > static_cast<size_t>(0xFFFFFFFFu - m_length)) return false;
+  if (size == 0) return true;
   const auto* p = static_cast<const u8*>(data);
   u32 used = m_length & 63;
   m_length += static_cast<u32>(size);

@@ -81,7 +81,11 @@ bool ScenarioFile::Load(const char* path, const char* debugPath, u32 fileNumber,
   }
   bool same = false;
   if (!CheckHeader(file, fileNumber, runKey, &same)) return false;
-  if (same) return true;
+  if (same) {
+    m_fileNumber = fileNumber;
+    m_path = path;
+    return true;
+  }
 
   Release();
   const int64_t size = file.Size();

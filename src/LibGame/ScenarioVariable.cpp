@@ -161,6 +161,9 @@ bool ScenarioVariable::Load(plat::File& file, u32* size) {
   }
   u16 crc = 0;
   std::string name;
+  // Values are collected first and stored only once the whole block is read
+  // and its CRC holds, so a damaged block leaves the store as it was.
+  std::vector<std::pair<u32, u32>> values;
   for (u32 n = 0; n < count; ++n) {
     u8 word[4];
     if (!ReadFileCrc(file, word, 4, &crc) || LoadU32(word) > kMaxNameLength) {
@@ -178,18 +181,19 @@ bool ScenarioVariable::Load(plat::File& file, u32* size) {
       return false;
     }
     // A name with an embedded zero ends there, as the stored text would.
-    u32* cell = Find(name.c_str());
-    if (!cell) {
+    const i32 index = IndexOf(name.c_str());
+    if (index < 0) {
       TRACE_ERROR();
       return false;
     }
-    *cell = LoadU32(word);
+    values.emplace_back(static_cast<u32>(index), LoadU32(word));
   }
   u8 tail[2];
   if (!ReadFileCrc(file, tail, 2, &crc) || crc != 0) {
     TRACE_ERROR();
     return false;
   }
+  for (const auto& [index, value] : values) m_values[index] = value;
   if (size) *size = static_cast<u32>(file.Tell() - start);
   return true;
 }

@@ -1,8 +1,10 @@
 #include "LibGame/SkipText.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "LibApp/Crc16.h"
+#include "LibApp/Log.h"
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
 
@@ -49,11 +51,11 @@ bool SkipText::InRange(u32 group, u32 number) const {
 
 void SkipText::ReportOverflow(u32 group, u32 number) const {
   TRACE_ERROR();
-  SrcPos pos = SRCPOS;
-  // The log gets the report through the trace, which writes it when the log is on.
-  Trace(&pos, 0,
-        "指定されたフラグを管理する為の容量が足りません。\nフラグ管理領域を増設する必要があります。\nfile=%u, number=%u\n",
-        group, number);
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "指定されたフラグを管理する為の容量が足りません。\nフラグ管理領域を増設する必要があります。\nfile=%u, number=%u",
+                group, number);
+  LogAppendText("%s\n", text);
 }
 
 bool SkipText::IsRead(u32 group, u32 number) const {
@@ -111,14 +113,16 @@ bool SkipText::Load(plat::File& file) {
     TRACE_ERROR();
     return false;
   }
-  for (size_t i = 0; i < m_words.size(); ++i) {
-    const u8* p = area.data() + i * 4;
-    m_words[i] = static_cast<u32>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
-  }
+  // The flags are taken over only once the block proved whole, so a damaged
+  // block leaves the table as it was.
   u8 tail[2];
   if (!ReadFileCrc(file, tail, 2, &crc) || crc != 0) {
     TRACE_ERROR();
     return false;
+  }
+  for (size_t i = 0; i < m_words.size(); ++i) {
+    const u8* p = area.data() + i * 4;
+    m_words[i] = static_cast<u32>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
   }
   return true;
 }

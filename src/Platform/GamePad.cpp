@@ -10,11 +10,11 @@ PadSystem& GetHeadlessPadSystem();
 PadSystem& GetPadSystem() { return IsHeadless() ? GetHeadlessPadSystem() : GetDesktopPadSystem(); }
 
 namespace {
-ForegroundQuery g_foregroundQuery = nullptr;
+PadForegroundQuery g_foregroundQuery = nullptr;
 }
 
-void SetForegroundQuery(ForegroundQuery query) { g_foregroundQuery = query; }
+void SetPadForegroundQuery(PadForegroundQuery query) { g_foregroundQuery = query; }
 
-bool IsForegroundWindow(WindowHandle window) { return g_foregroundQuery ? g_foregroundQuery(window) : true; }
+bool IsPadWindowForeground(WindowHandle window) { return g_foregroundQuery ? g_foregroundQuery(window) : true; }
 
 }  // namespace plat

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-namespace plat {
+#include "Platform/MessageBox.h"  // WindowHandle
 
-using WindowHandle = void*;
+namespace plat {
 
 constexpr int kPadButtons = 32;
 constexpr int32_t kPadAxisRange = 256;
@@ -66,10 +66,10 @@ PadSystem& GetPadSystem();
 // Raw SDL axis value (-32768..32767) to -256..255, truncating towards zero.
 inline int32_t ScalePadAxis(int32_t raw) { return (raw * kPadAxisRange) / 32768; }
 
-// Whether window is the foreground window. Until the window layer installs
-// its query, every window counts as foreground.
-using ForegroundQuery = bool (*)(WindowHandle window);
-void SetForegroundQuery(ForegroundQuery query);
-bool IsForegroundWindow(WindowHandle window);
+// Whether the pad's window is the foreground window. Until start-up installs
+// the window layer's query, every window counts as foreground.
+using PadForegroundQuery = bool (*)(WindowHandle window);
+void SetPadForegroundQuery(PadForegroundQuery query);
+bool IsPadWindowForeground(WindowHandle window);
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include "Platform/Backend.h"
 #include "Platform/BackendInternal.h"
 #include "Platform/Instance.h"
+#include "Platform/Window.h"
 
 namespace plat {
 namespace {
@@ -83,6 +84,7 @@ void PostQuitMessage(int exitCode) {
 
 bool PeekMessage(Message& out) {
   EnsurePipe();
+  PumpWindowEvents();
   PollRaiseRequests();
   DrainPipe();
   if (g_closeSignal) {

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -13,9 +14,17 @@
 extern char** environ;
 
 namespace plat {
+namespace {
+uint32_t g_lastError = 0;
+}
+
+uint32_t GetLastShellError() { return g_lastError; }
 
 bool OpenFolder(const char* path) {
-  if (!path || !*path) return false;
+  if (!path || !*path) {
+    g_lastError = EINVAL;
+    return false;
+  }
   // Host paths are UTF-8; game-style separators are mapped as for files.
   std::string host = ResolvePath(path);
   if (IsHeadless()) {
@@ -31,7 +40,10 @@ bool OpenFolder(const char* path) {
   char arg0[] = "xdg-open";
   char* argv[] = {arg0, host.data(), nullptr};
   pid_t pid;
-  if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  if (int r = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); r != 0) {
+    g_lastError = static_cast<uint32_t>(r);
+    return false;
+  }
   // xdg-open hands the folder to the file manager and ends; reap it off the main thread.
   std::thread([pid] {
     int status;

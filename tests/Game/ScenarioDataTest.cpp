@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/SaveControl/ScenarioVariableStores.h"
 #include "Game/Scenario/ScenarioNameTable.h"
@@ -83,6 +86,19 @@ TEST_F(ScenarioDataTest, AssembledFilesOpenAndTheirLabelsResolve) {
   EXPECT_EQ(FindScenarioIndexByName("FAR.txt"), 1);
   EXPECT_EQ(FindScenarioIndexByName("none.txt"), -1);
   EXPECT_EQ(FindScenarioIndexByName(nullptr), -1);
+}
+
+TEST_F(ScenarioDataTest, ScenarioNamesCompareIgnoringFullWidthCase) {
+  // The assembler reads UTF-8, so this source is written as such.
+  const char8_t source[] = u8"file 0 \"dir\\\\ｆｕｌｌ表.txt\"\n*a\nNop\n";
+  std::string error;
+  ASSERT_TRUE(fixture::AssembleScenario(reinterpret_cast<const char*>(source), &m_data, &error)) << error;
+  ASSERT_TRUE(fixture::WriteAssembled(m_data, m_dir));
+  ASSERT_EQ(LoadLabels(), 0u);
+  EXPECT_EQ(FindScenarioIndexByName("ＦＵＬＬ表.TXT"), 0);
+  EXPECT_EQ(FindScenarioIndexByName("FULL表.txt"), -1);
+  // "表" ends in the byte of '\\': the file-name part is still found by character.
+  EXPECT_STREQ(GetLabelDatabase().FindByName(0, "a")->scenarioName, "ｆｕｌｌ表.txt");
 }
 
 TEST_F(ScenarioDataTest, FailedOpenReportsBrokenData) {
@@ -181,6 +197,24 @@ TEST(ScenarioAssembler, ReportsItsErrorsByLine) {
     EXPECT_FALSE(fixture::AssembleScenario(c.source, &d, &error)) << c.source;
     EXPECT_EQ(error, c.error) << c.source;
   }
+}
+
+TEST(ScenarioAssembler, TheDocumentedExampleAssembles) {
+  std::string readme = __FILE__;
+  readme = readme.substr(0, readme.rfind("tests/")) + "tools/scenasm/README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  std::string line, source;
+  bool inExample = false;
+  while (std::getline(in, line)) {
+    if (line == "Example:") inExample = true;
+    else if (inExample && line.rfind("    ", 0) == 0) source += line.substr(4) + "\n";
+  }
+  fixture::AssembledData d;
+  std::string error;
+  ASSERT_TRUE(fixture::AssembleScenario(source, &d, &error)) << error;
+  EXPECT_EQ(d.files.size(), 4u);  // two scenario files, 0.cd and 1.cd
+  EXPECT_EQ(d.labelOffsets.at("1:count"), 0u);
 }
 
 }  // namespace

@@ -426,4 +426,26 @@ TEST_F(ScriptFrameTest, CommandsWithoutHandlersFailWithATrace) {
   }
 }
 
+TEST_F(ScriptFrameTest, EndlessJumpStopsAtTheRepeatLimitWithThePosition) {
+  Start("file 0\nNop\n*top\nJump top\n");
+  ASSERT_TRUE(Frame());
+  SetAppMode(kAppModeScenario);
+  fixture::TraceCapture t;
+  EXPECT_FALSE(Frame());
+  SetAppMode(kAppModeNone);
+  EXPECT_TRUE(t.Contains(u8"過剰な繰り返し実行が発生しました。"));
+  EXPECT_TRUE(t.Contains(u8"Name=\"ScenarioTask\""));
+  EXPECT_TRUE(t.Contains(u8"pek src=0, line=12"));
+}
+
+TEST_F(ScriptFrameTest, AdvanceWithoutAFileInstallsAFailingHandler) {
+  Start("file 0\nNop\nSetVariable mark 1\nIdle105\n");
+  GetStoryCursor().Reset();
+  fixture::TraceCapture t;
+  EXPECT_TRUE(Frame());  // the Nop still runs and advances into nothing
+  EXPECT_FALSE(Frame());
+  EXPECT_TRUE(t.Contains(u8"no scenario command to run"));
+  EXPECT_EQ(GetScriptOffset(), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "LibApp/Crc16.h"
 #include "LibApp/TextCheck.h"
 #include "LibApp/Version.h"
+#include "LibApp/WinUtil.h"
 #include "Platform/File.h"
 #include "support/TempDir.h"
 
@@ -104,6 +105,19 @@ TEST(CrcFile, TaggedBlockRoundTripAndDamage) {
   u8 buf[4];
   EXPECT_FALSE(ReadFileCrc(f, buf, 4, &crc));
   EXPECT_EQ(crc, 0x1234);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenFolderInShell, HeadlessRecordsTheFolderAndRefusesAnEmptyPath) {
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_SHELL_LOG", dir / "shell.txt");
+  EXPECT_TRUE(OpenFolderInShell("/saves/here"));
+  EXPECT_FALSE(OpenFolderInShell(""));
+  EXPECT_EQ(testsupport::ReadText(dir / "shell.txt"), "/saves/here\n");
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ TEST_F(LabelDatabaseTest, BrokenFilesGiveTheirCodes) {
     }
   }
   EXPECT_EQ(m_db.LoadFile((m_dir + "missing.cd").c_str()), 4u);
+  // Messages are CP932, like this test's literals.
+  EXPECT_EQ(m_messages.texts.back().find("ファイル \"" + m_dir + "missing.cd\" が開けませんでした。 : "), 0u);
 }
 
 TEST_F(LabelDatabaseTest, CrcOfAChangedByteIsParserCode12) {

@@ -19,7 +19,7 @@ TEST(MosaicAreaFile, ReadsAreasInFileOrder) {
   ASSERT_EQ(file.ReadFromMemory(data.data(), static_cast<u32>(data.size())), 0);
   ASSERT_EQ(file.GetCount(), 3u);
   for (u32 i = 0; i < 3; ++i) {
-    MosaicAreaRecord r;
+    MosaicArea r;
     ASSERT_TRUE(file.GetArea(&r, i));
     EXPECT_EQ(r.kind, areas[i].kind);
     EXPECT_EQ(r.a, areas[i].a);
@@ -93,16 +93,57 @@ TEST(MosaicAreaFile, AddAreaAndBounds) {
 
   Rect r;
   const Point offset{20, 0};
-  GetMosaicAreaBounds(&r, MosaicAreaRecord{0, 100, 50, 10, 5}, &offset);
+  GetMosaicAreaBounds(&r, MosaicArea{0, 100, 50, 10, 5}, &offset);
   EXPECT_EQ(r.left, 110);
   EXPECT_EQ(r.top, 45);
   EXPECT_EQ(r.right, 130);
   EXPECT_EQ(r.bottom, 55);
-  GetMosaicAreaBounds(&r, MosaicAreaRecord{1, 100, 50, 10, 5}, nullptr);
+  GetMosaicAreaBounds(&r, MosaicArea{1, 100, 50, 10, 5}, nullptr);
   EXPECT_EQ(r.right, 110);
   EXPECT_EQ(r.bottom, 55);
-  GetMosaicAreaBounds(&r, MosaicAreaRecord{3, 100, 50, 10, 5}, nullptr);
+  GetMosaicAreaBounds(&r, MosaicArea{3, 100, 50, 10, 5}, nullptr);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MosaicAreaList, TakesAreasFromAFileAndTransformsThem) {
+  const std::vector<u8> data = BuildMoz0({{0, 10, 10, 2, 2}, {1, 500, 10, 5, 5}, {0, -50, 10, 2, 2}, {0, 90, 40, 3, 3}});
+  MosaicAreaFile file;
+  ASSERT_EQ(file.ReadFromMemory(data.data(), static_cast<u32>(data.size())), 0);
+  MosaicAreaEs list;
+  EXPECT_EQ(list.AddFromFile(&file, nullptr), MosaicAreaEs::kNotCreated);
+  ASSERT_EQ(list.Create(0, 100, 100), 0u);
+  const MosaicArea stale{0, 5, 5, 1, 1};
+  list.AddArea(&stale);
+  ASSERT_EQ(list.SetFromFile(&file, nullptr), 0u);
+  EXPECT_EQ(list.GetCount(), 2u);  // the old area went; two lie outside the size
+  const Rect clip{0, 0, 50, 50};
+  ASSERT_EQ(list.SetFromFile(&file, &clip), 0u);
+  ASSERT_EQ(list.GetCount(), 1u);
+  EXPECT_EQ(list.First()->area.a, 10);
+  EXPECT_EQ(list.AddFromFile(nullptr, nullptr), MosaicAreaEs::kBadArgument);
+
+  MosaicAreaEs src, dst;
+  ASSERT_EQ(src.Create(0, 800, 600), 0u);
+  ASSERT_EQ(dst.Create(0, 800, 600), 0u);
+  const MosaicArea centre{0, 400, 300, 16, 8}, corner{1, 10, 10, 5, 5};
+  src.AddArea(&centre);
+  src.AddArea(&corner);
+  ASSERT_TRUE(MosaicAreaEs::AddTransformed(&dst, &src, nullptr, 0, 0, 0, 0, 65536 / 8 - 65536, -65536, 0));
+  ASSERT_EQ(dst.GetCount(), 1u);
+  const MosaicArea& a = dst.First()->area;
+  EXPECT_EQ(a.a, 50);
+  EXPECT_EQ(a.b, 37);
+  EXPECT_EQ(a.c, 16);
+  EXPECT_EQ(a.d, 8);
+  // Scale 0 leaves a point where it was; a quarter turn moves it about the centre.
+  EXPECT_EQ(RotateMosaicPoint({30, 40}, {10, 10}, {0, 0}, 12345).x, 30);
+  const Point turned = RotateMosaicPoint({20, 10}, {10, 10}, {65536, 65536}, 16384);
+  EXPECT_EQ(turned.x, 20);
+  EXPECT_EQ(turned.y, 20);
 }
 
 }  // namespace

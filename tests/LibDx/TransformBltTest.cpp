@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -223,4 +224,39 @@ TEST(TransformBlt, NothingDrawnForBadOpacityOrMode) {
   TransformBltParams p = MakeParams(dst, src, nullptr, 256, 5 << 16, 5 << 16, 65536, 65536, 0);
   TransformBlit(&p, 21, nullptr, false);
   EXPECT_EQ(dst.bits, before.bits);
+}
+
+// The transform's vector path (gathered runs through the row kernels) gives
+// the scalar walk's pixels.
+TEST(TransformBlt, VectorPathMatchesScalarWalk) {
+  const u32 top = GetSupportedBlendSimdLevel();
+  if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
+  std::mt19937 rng(5);
+  for (int i = 0; i < 120; ++i) {
+    const int bpp = 2 + static_cast<int>(rng() % 3);
+    const u32 mode = rng() % kBlendModeCount;
+    const Canvas src = RandomCanvas(rng, 1 + static_cast<int>(rng() % 40), 1 + static_cast<int>(rng() % 30), bpp);
+    std::vector<u8> alpha(static_cast<size_t>(src.w) * src.h);
+    for (auto& a : alpha) a = static_cast<u8>(rng());
+    const Canvas start = RandomCanvas(rng, 48, 40, bpp);
+    const i32 ops[] = {256, 128, 255, 1};
+    const i32 op = ops[rng() % 4];
+    const bool useAlpha = rng() & 1;
+    const i32 angle = static_cast<i32>(rng() % 65536);
+    const i32 sx = static_cast<i32>(rng() % 150000) + 20000, sy = static_cast<i32>(rng() % 150000) - 75000;
+    const i32 x16 = static_cast<i32>(rng() % (48 << 16)), y16 = static_cast<i32>(rng() % (40 << 16));
+    std::vector<u8> results[2];
+    const bool fast = rng() & 1;
+    for (int pass = 0; pass < 2; ++pass) {
+      SetBlendSimdLevel(pass ? top : kSimdNone);
+      SelectTransformBlitTable(fast);
+      Canvas dst = start;
+      TransformBltParams p = MakeParams(dst, src, useAlpha ? alpha.data() : nullptr, op, x16, y16, sx, sy ? sy : 1000, angle);
+      TransformBlit(&p, mode, nullptr, false);
+      results[pass] = dst.bits;
+    }
+    SelectTransformBlitTable(false);
+    ASSERT_EQ(results[0], results[1]) << "mode " << mode << " bpp " << bpp << " op " << op << " alpha " << useAlpha;
+  }
+  SetBlendSimdLevel(top);
 }

@@ -296,3 +296,59 @@ TEST_F(Gaf004LoaderTest, OpenByPathAndArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gaf004LoaderTest, PerPixelDecodeIntoEveryTargetKind) {
+  const std::vector<u8> png = PatternPng(3, 2, 6, 7);
+  const std::vector<u8> s = PatternSamples(3, 2, 6, 7);
+  Opened o(Write(BuildGaf4(OneFrame({PictChunk(png)})).bytes), "pic01.4ag");
+  ASSERT_EQ(o.open, 0);
+  std::vector<u8> k0(24, 0xAA), k1(24, 0xAA), k2(18), k4(12), k5(6), k6(6), k7(18);
+  auto target = [](u32 kind, u8* bits, i32 pitch, u32 r, u32 g, u32 b, u32 a, u32 bpp = 0) {
+    FrameTarget t;
+    t.kind = kind;
+    t.bits = bits;
+    t.pitch = pitch;
+    t.rMask = r;
+    t.gMask = g;
+    t.bMask = b;
+    t.aMask = a;
+    t.bytesPerPixel = bpp;
+    return t;
+  };
+  FrameTarget t[7] = {target(0, k0.data(), 12, 2, 1, 0, 3),          target(1, k1.data(), 12, 0, 1, 2, 3),
+                      target(2, k2.data(), 9, 2, 1, 0, 0),           target(4, k4.data(), 6, 0xF800, 0x07E0, 0x1F, 0),
+                      target(5, k5.data(), 3, 0, 0, 0, 0),           target(6, k6.data(), 3, 0, 0, 0, 0),
+                      target(7, k7.data(), 9, 0xFF0000, 0xFF00, 0xFF, 0, 3)};
+  std::vector<u32> rows;
+  auto row = [](u32 y, u32 height, void* user) {
+    static_cast<std::vector<u32>*>(user)->push_back(y * 10 + height);
+    return 0;
+  };
+  ASSERT_EQ(o.loader.DecodeFramePerPixel(0, t, 7, row, &rows), 0);
+  EXPECT_EQ(rows, (std::vector<u32>{2, 12}));
+  for (u32 i = 0; i < 6; ++i) {
+    const u8 r = s[4 * i], g = s[4 * i + 1], b = s[4 * i + 2], a = s[4 * i + 3];
+    EXPECT_EQ(k0[4 * i + 2], r);
+    EXPECT_EQ(k0[4 * i + 3], a);
+    EXPECT_EQ(k1[4 * i], r);
+    EXPECT_EQ(k1[4 * i + 3], 0xAA);  // the fourth byte keeps its value
+    EXPECT_EQ(k2[3 * i], b);
+    EXPECT_EQ(k4[2 * i] | (k4[2 * i + 1] << 8), ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    EXPECT_EQ(k5[i], static_cast<u8>((19595u * r + 38469u * g + 7472u * b) >> 16));
+    EXPECT_EQ(k6[i], a);
+    EXPECT_EQ(k7[3 * i + 2], r);
+  }
+  FrameTarget bad = t[0];
+  bad.rMask = 4;
+  EXPECT_EQ(o.loader.DecodeFramePerPixel(0, &bad, 1, row, &rows), 5);
+  bad = t[0];
+  bad.kind = 9;
+  EXPECT_EQ(o.loader.DecodeFramePerPixel(0, &bad, 1, row, &rows), 38);
+  EXPECT_EQ(o.loader.DecodeFramePerPixel(0, t, 1, nullptr, nullptr), 5);  // kind 0 needs a callback
+  EXPECT_EQ(o.loader.DecodeFramePerPixel(0, &t[6], 1, nullptr, nullptr), 0);
+  EXPECT_EQ(o.loader.DecodeFramePerPixel(1, t, 1, row, &rows), 4);
+}
+
+}  // namespace

@@ -28,7 +28,7 @@ class Pads : public ::testing::Test {
   }
   void TearDown() override {
     SetTraceObserver(nullptr);
-    plat::SetForegroundQuery(nullptr);
+    plat::SetPadForegroundQuery(nullptr);
     hl::ResetScriptedPads();
   }
   static bool Down(const u8* out, int code) { return (out[code] & 0x80) != 0; }
@@ -160,13 +160,13 @@ TEST_F(Pads, BackgroundWindowLeavesTheStateAlone) {
   JoystickDevice pad;
   int window = 0;
   ASSERT_TRUE(pad.Create(raw, &window));
-  plat::SetForegroundQuery([](plat::WindowHandle) { return false; });
+  plat::SetPadForegroundQuery([](plat::WindowHandle) { return false; });
   hl::SetScriptedPadButton(raw, 0, true);
   u8 out[kPadCodes];
   std::memset(out, 0x11, sizeof out);
   EXPECT_TRUE(pad.Poll(out));
   EXPECT_EQ(out[4], 0x11);
-  plat::SetForegroundQuery(nullptr);
+  plat::SetPadForegroundQuery(nullptr);
   EXPECT_TRUE(pad.Poll(out));
   EXPECT_EQ(out[4], 0x80);
 }

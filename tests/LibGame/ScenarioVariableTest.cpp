@@ -86,7 +86,7 @@ TEST_F(ScenarioVariableTest, LoadRefusals) {
     ASSERT_TRUE(v.Create(4));
     ASSERT_TRUE(v.SetName("a", 0));
     EXPECT_FALSE(LoadFrom(v, good));  // "b" is unknown
-    EXPECT_EQ(*v.At(0), 1u);          // stored before the failure
+    EXPECT_EQ(*v.At(0), 0u);          // nothing of a refused block is stored
   }
   for (const auto* b : {&badCrc, &longName, &hugeCount}) {
     ScenarioVariable v;
@@ -99,8 +99,10 @@ TEST_F(ScenarioVariableTest, LoadRefusals) {
   ASSERT_TRUE(v.Create(4));
   ASSERT_TRUE(v.SetName("a", 0));
   ASSERT_TRUE(v.SetName("b", 1));
+  *v.At(1) = 40;
   EXPECT_FALSE(LoadFrom(v, badCrc));
-  EXPECT_EQ(*v.At(1), 2u);  // the CRC fails only after every value was read
+  EXPECT_EQ(*v.At(0), 0u);  // a block that fails its CRC changes nothing
+  EXPECT_EQ(*v.At(1), 40u);
 }
 
 }  // namespace

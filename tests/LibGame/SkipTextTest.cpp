@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "LibApp/Log.h"
 #include "LibGame/SkipText.h"
 #include "Platform/File.h"
 #include "support/ScenarioWriter.h"
-#include "support/TraceCapture.h"
+#include "support/LogReader.h"
 
 namespace {
 
@@ -34,12 +35,20 @@ TEST_F(SkipTextTest, RangeIsWholeWordsAndOverflowIsReported) {
   t.SetFlag(0, 223);
   EXPECT_TRUE(t.IsRead(0, 223));
   EXPECT_FALSE(t.IsRead(0, 222));
-  fixture::TraceCapture c;
+  const std::string logPath = m_dir + "Kelmar.log";
+  LogInitLock();
+  ASSERT_TRUE(LogOpen(logPath.c_str()));
   t.SetFlag(0, 224);
   EXPECT_FALSE(t.IsRead(0, 224));
   EXPECT_FALSE(t.IsRead(2, 0));
-  EXPECT_TRUE(c.Contains(u8"指定されたフラグを管理する為の容量が足りません。\nフラグ管理領域を増設する必要があります。\nfile=2, number=0"));
-  EXPECT_TRUE(c.Contains(u8"file=0, number=224"));
+  LogClose();
+  testsupport::LogContents log;
+  std::string error;
+  ASSERT_TRUE(testsupport::ReadLogFile(logPath, log, &error)) << error;
+  // The log holds CP932, like this test's literals.
+  const std::string text = "指定されたフラグを管理する為の容量が足りません。\nフラグ管理領域を増設する必要があります。\nfile=";
+  EXPECT_NE(testsupport::FindMessage(log, text + "0, number=224\n"), nullptr);
+  EXPECT_NE(testsupport::FindMessage(log, text + "2, number=0\n"), nullptr);
   EXPECT_FALSE(t.Create(bits, 0));
   EXPECT_FALSE(t.Create(nullptr, 2));
 }
@@ -89,9 +98,13 @@ TEST_F(SkipTextTest, LoadRefusesOtherSizesAndBadCrc) {
     fixture::WriteBytes(m_dir + "b.bin", c.bytes);
     SkipText t;
     ASSERT_TRUE(t.Create(bits, 1));
+    t.SetFlag(0, 1);
     plat::File f;
     ASSERT_TRUE(f.Open((m_dir + "b.bin").c_str(), plat::OpenMode::Read));
     EXPECT_FALSE(t.Load(f)) << c.what;
+    // A refused block leaves the live flags as they were.
+    EXPECT_TRUE(t.IsRead(0, 1)) << c.what;
+    EXPECT_FALSE(t.IsRead(0, 0)) << c.what;
   }
 }
 

@@ -1,5 +1,5 @@
-// Where the scenario engine finds its data. Start-up sets the data folder
-// (ending in a path separator) once the registry folders are read.
+// Where the scenario engine finds its data: the data folder read from the
+// registry at start (tests set it directly).
 #pragma once
 #include <string>
 
@@ -12,5 +12,5 @@ std::string ScenarioFilePath(u32 fileNumber);
 std::string ScenarioDebugPath(u32 fileNumber);
 std::string LabelDatabasePath();
 std::string VariableInformationPath();
-// Caption of the engine's message boxes that name no other.
+// Caption of the engine's message boxes that name no other: the game title.
 const char* ScenarioBoxCaption();

@@ -13,6 +13,12 @@ struct LiveSettings {
   bool pauseInactive = false;
   bool skipUnread = false;
   u32 confirmBits = 0x7FFF & ~((1u << 9) | (1u << 10));
+  bool gdiDraw = false;
+  bool flipDraw = false;
+  bool aspectFix = false;
+  bool denySuspend = false;
+  u32 cursorWord = (1u << 24) | 5000;
+  i32 menuDepth = 0;
 };
 
 LiveSettings g_settings;
@@ -58,4 +64,31 @@ bool SystemInf::IsConfirm(u32 n) {
   if (n == 17) return true;
   TRACE_ERROR();
   return false;
+}
+
+bool SystemInf::IsGdiDraw() { return g_settings.gdiDraw; }
+bool SystemInf::IsFlipDraw() { return g_settings.flipDraw; }
+bool SystemInf::IsAspectFix() { return g_settings.aspectFix; }
+bool SystemInf::IsDenySuspend() { return g_settings.denySuspend; }
+void SystemInf::SetPresentFlags(bool gdiDraw, bool flipDraw, bool aspectFix) {
+  g_settings.gdiDraw = gdiDraw;
+  g_settings.flipDraw = flipDraw;
+  g_settings.aspectFix = aspectFix;
+}
+void SystemInf::SetDenySuspend(bool on) { g_settings.denySuspend = on; }
+
+bool SystemInf::IsCursorAutoHide() { return (g_settings.cursorWord >> 24) & 1; }
+u32 SystemInf::GetCursorHideDelay(u32 any) {
+  if (any == 0 && !IsCursorAutoHide()) return 0xFFFFFFFFu;
+  return g_settings.cursorWord & 0xFFFFFF;
+}
+void SystemInf::SetCursorWord(u32 word) { g_settings.cursorWord = word; }
+
+i32 SystemInf::GetMenuDepth() { return g_settings.menuDepth; }
+void SystemInf::ChangeMenuDepth(bool up) {
+  if (up) {
+    if (g_settings.menuDepth != 0x7FFFFFFF) ++g_settings.menuDepth;
+  } else if (g_settings.menuDepth != 0) {
+    --g_settings.menuDepth;
+  }
 }

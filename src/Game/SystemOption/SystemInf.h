@@ -27,4 +27,20 @@ class SystemInf {
   static bool IsPauseInactive();
   static bool IsSkipUnread();
   static bool IsConfirm(u32 n);
+
+  // Presentation and window behaviour (off by default).
+  static bool IsGdiDraw();
+  static bool IsFlipDraw();
+  static bool IsAspectFix();
+  static bool IsDenySuspend();
+  static void SetPresentFlags(bool gdiDraw, bool flipDraw, bool aspectFix);
+  static void SetDenySuspend(bool on);
+  // Cursor word: bit 24 auto-hide, low 24 bits the delay (default on, 5000 ms).
+  static bool IsCursorAutoHide();
+  // With a zero argument the delay is 0xFFFFFFFF (never) while auto-hide is off.
+  static u32 GetCursorHideDelay(u32 any);
+  static void SetCursorWord(u32 word);
+  // Open popup menus (the window procedure leaves the cursor alone meanwhile).
+  static i32 GetMenuDepth();
+  static void ChangeMenuDepth(bool up);
 };

@@ -51,7 +51,8 @@ class SdlPadSystem final : public PadSystem {
   std::vector<SdlPadDevice*> devices_;
 };
 
-SdlPadSystem g_system;
+// Never destroyed: pad handles held by the engine's globals may outlive it.
+SdlPadSystem& g_system = *new SdlPadSystem;
 
 class SdlPadDevice final : public PadDevice {
  public:

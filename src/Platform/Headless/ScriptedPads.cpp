@@ -22,9 +22,10 @@ struct ScriptedPad {
   std::vector<ScriptedPadDevice*> handles;
 };
 
+// Never destroyed: pad handles held by the engine's globals may outlive it.
 std::vector<ScriptedPad>& Pads() {
-  static std::vector<ScriptedPad> pads;
-  return pads;
+  static auto* pads = new std::vector<ScriptedPad>;
+  return *pads;
 }
 
 bool g_failInit = false;

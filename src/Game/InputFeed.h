@@ -1,0 +1,46 @@
+// Glue between the window's input events, the frame and the input object:
+// the event feed the window procedure (or the headless input script) drives,
+// and the frame's input hooks over the program's InputPlus and wheel.
+#pragma once
+#include "LibApp/Types.h"
+#include "Platform/InputEvents.h"
+#include "Platform/MessageBox.h"
+
+class InputPlus;
+class WheelAccumulator;
+
+class InputEventFeed : public plat::InputEventSink {
+ public:
+  InputEventFeed(InputPlus& input, WheelAccumulator& wheel) : m_input(input), m_wheel(wheel) {}
+  void OnKeyDown(u8 vk) override;
+  void OnKeyUp(u8 vk) override;
+  void OnMouseMove(i32 x, i32 y) override;
+  void OnButtonDown(plat::MouseButton button) override;
+  void OnButtonUp(plat::MouseButton button) override;
+  void OnDoubleClick(plat::MouseButton button) override;
+  void OnWheel(i32 delta) override;
+  // Activation also marks the frame's just-activated byte.
+  void OnActivate(bool active) override;
+
+ private:
+  InputPlus& m_input;
+  WheelAccumulator& m_wheel;
+};
+
+// The feed into the program's input object and wheel.
+InputEventFeed& GetInputEventFeed();
+
+// Start of a frame: the cursor to SetMousePos, then Update; true when the
+// pointer moved. End of a frame: the wheel's reset and notches, then EndFrame.
+bool InputFrameBegin(bool active, u8 justActivated);
+void InputFrameEnd(u32 clampedElapsed);
+// Installs the two above as the frame's input hooks.
+void InstallFrameInputHooks();
+
+// Start-up with the game-pad setting on: starts the pad system, opens a
+// device for each enumerated pad (at most 16) for the window and gives slot i
+// to the input object. False (traced "DirectInput初期化失敗\n") when the pad
+// system cannot start; a pad that cannot be opened is traced and left out.
+bool StartGamePads(plat::WindowHandle window);
+// Shut-down: the 16 device slots, then the manager.
+void ReleaseGamePads();

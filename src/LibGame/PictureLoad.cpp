@@ -1,0 +1,388 @@
+#include "LibGame/PictureLoad.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "LibApp/BoundedFile.h"
+#include "LibApp/Trace.h"
+#include "LibDx/DDS.h"
+#include "LibDx/MosaicAreaFile.h"
+#include "LibDx/RectHelpers.h"
+#include "LibGaf/Codec.h"
+#include "LibGaf/PngLoader.h"
+#include "LibGame/AlphaSurface.h"
+#include "LibGame/DataCache.h"
+#include "LibGame/PictureKey.h"
+
+namespace {
+
+MultiFrameLoader* g_frameLoader = nullptr;
+ImageLoader* g_pngLoader = nullptr;
+DataCache* g_cache = nullptr;
+
+// The largest mosaic chunk read: far above 1024 areas of MOZ0 data.
+constexpr u32 kMaxMosaicChunk = 1u << 20;
+
+void TraceFail(u32 line) {
+  const SrcPos pos{"LibGame/Picture004", line};
+  Trace(&pos, 0, "error.");
+}
+#define FAIL_FALSE()     \
+  do {                   \
+    TraceFail(__LINE__); \
+    return false;        \
+  } while (0)
+
+FrameTarget ColourFrameTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
+  FrameTarget t;
+  t.bits = bits;
+  t.pitch = pitch;
+  t.bytesPerPixel = f.rgbBitCount / 8;
+  t.rMask = f.redMask;
+  t.gMask = f.greenMask;
+  t.bMask = f.blueMask;
+  return t;
+}
+
+FrameTarget AlphaFrameTarget(CDDS* s) {
+  FrameTarget t;
+  t.bits = s->GetAlpha();
+  t.pitch = static_cast<i32>(s->GetAlphaPitch());
+  t.bytesPerPixel = 1;
+  t.aMask = 0xFF;
+  return t;
+}
+
+PngTarget ColourPngTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
+  PngTarget t;
+  t.bits = bits;
+  t.pitch = pitch;
+  t.bytesPerPixel = f.rgbBitCount / 8;
+  t.rMask = f.redMask;
+  t.gMask = f.greenMask;
+  t.bMask = f.blueMask;
+  return t;
+}
+
+PngTarget AlphaPngTarget(u8* bits, i32 pitch) {
+  PngTarget t;
+  t.bits = bits;
+  t.pitch = pitch;
+  t.bytesPerPixel = 1;
+  t.aMask = 0xFF;
+  return t;
+}
+
+bool RgbFormat(CDDS* s, plat::DDPixelFormat* f) {
+  *f = plat::DDPixelFormat{};
+  f->size = sizeof *f;
+  return s->GetPixelFormat(f) && (f->flags & plat::DDPF_RGB) && f->rgbBitCount >= 8 && f->rgbBitCount <= 32;
+}
+
+bool OpenContainer(BoundedFile* file, const u8* key, u32 keyLength) {
+  const int code = g_frameLoader->Open(file, key, keyLength);
+  if (code) FAIL_FALSE();
+  PictureInfo info;
+  if (g_frameLoader->GetInfo(&info) != 0) FAIL_FALSE();
+  char type[65];
+  std::memcpy(type, info.header, 64);
+  type[64] = 0;
+  if (!IsPictureTypeAccepted(type)) FAIL_FALSE();
+  u8 frameKey[320];
+  const u32 frameKeyLength = MakePictureKey(type, frameKey);
+  if (frameKeyLength == 0 || g_frameLoader->SetKey(frameKey, frameKeyLength) != 0) FAIL_FALSE();
+  return true;
+}
+
+}  // namespace
+
+void MakeFrameCacheName(char* out, size_t size, const char* cacheName, u32 index) {
+  std::snprintf(out, size, "%s%c%u", cacheName, '|', index);
+}
+
+bool InitImageCodecs(DataCache* cache) {
+  if (g_frameLoader && g_pngLoader) {
+    TraceFail(__LINE__);
+    return true;
+  }
+  if (CreateFrameContainerLoader(kCodecVersion, &g_frameLoader) != 0) {
+    g_frameLoader = nullptr;
+    FAIL_FALSE();
+  }
+  if (CreatePngLoader(kCodecVersion, &g_pngLoader) != 0) {
+    DestroyCodec(g_frameLoader);
+    g_frameLoader = nullptr;
+    g_pngLoader = nullptr;
+    FAIL_FALSE();
+  }
+  g_cache = cache;
+  return true;
+}
+
+void ReleaseImageCodecs() {
+  DestroyCodec(g_frameLoader);
+  DestroyCodec(g_pngLoader);
+  g_frameLoader = nullptr;
+  g_pngLoader = nullptr;
+  g_cache = nullptr;
+}
+
+ImageLoader* GetPngLoader() { return g_pngLoader; }
+MultiFrameLoader* GetFrameContainerLoader() { return g_frameLoader; }
+DataCache* GetPictureCache() { return g_cache && g_cache->IsInUse() ? g_cache : nullptr; }
+
+bool ReadFrameMosaicAreas(MultiFrameLoader* loader, u32 index, MosaicAreaEs* list) {
+  if (!loader || !list) FAIL_FALSE();
+  FrameInfo info;
+  if (loader->GetFrameInfo(index, &info) != 0) FAIL_FALSE();
+  const u32 size = info.record.mozSize;
+  if (size > kMaxMosaicChunk) FAIL_FALSE();
+  std::vector<u8> buffer(size ? size : 1);
+  if (loader->ReadMosaicChunk(index, buffer.data(), size) != 0) FAIL_FALSE();
+  MosaicAreaFile file;
+  if (file.ReadFromMemory(buffer.data(), size) != 0) FAIL_FALSE();
+  MosaicArea area;
+  for (u32 i = 0; file.GetArea(&area, i); ++i)
+    if (area.kind != 0) FAIL_FALSE();
+  if (list->SetFromFile(&file, nullptr) != 0) FAIL_FALSE();
+  return true;
+}
+
+bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool forceAlpha) {
+  if (!surface || !g_frameLoader) FAIL_FALSE();
+  FrameInfo info;
+  if (g_frameLoader->GetFrameInfo(index, &info) != 0) FAIL_FALSE();
+  if (!surface->CreateSurface(static_cast<i32>(info.pict.width), static_cast<i32>(info.pict.height), caps, colorKey))
+    FAIL_FALSE();
+  if (info.record.mozSize == 0) {
+    surface->GetMosaicAreas().Clear();
+  } else if (!ReadFrameMosaicAreas(g_frameLoader, index, &surface->GetMosaicAreas())) {
+    FAIL_FALSE();
+  }
+  const bool alpha = (info.pict.flags & 2) || info.record.exalSize != 0 || forceAlpha;
+  if (alpha && !surface->CreateAlpha(0)) FAIL_FALSE();
+  plat::DDPixelFormat format;
+  if (!RgbFormat(surface, &format)) FAIL_FALSE();
+  u8* bits;
+  i32 pitch;
+  u32 bitCount;
+  if (!surface->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) FAIL_FALSE();
+  FrameTarget targets[2] = {ColourFrameTarget(bits, pitch, format), FrameTarget{}};
+  if (alpha) targets[1] = AlphaFrameTarget(surface);
+  const int code = g_frameLoader->DecodeFrame(index, targets, alpha ? 2 : 1);
+  surface->Unlock(nullptr);
+  if (code) FAIL_FALSE();
+  return true;
+}
+
+bool LoadFrameFromHandle(CDDS* surface, BoundedFile* file, u32 index, const u8* key, u32 keyLength, u32 caps,
+                         u32 colorKey, bool forceAlpha) {
+  if (!surface || !g_frameLoader || !key || keyLength == 0 || !file) FAIL_FALSE();
+  if (!OpenContainer(file, key, keyLength)) {
+    g_frameLoader->Close();
+    FAIL_FALSE();
+  }
+  const bool ok = DecodeFrameToSurface(surface, index, caps, colorKey, forceAlpha);
+  g_frameLoader->Close();
+  if (!ok) FAIL_FALSE();
+  return true;
+}
+
+bool LoadPictureFrame(CDDS* surface, BoundedFile* file, u32 index, const char* cacheName, const u8* key,
+                      u32 keyLength, u32 caps, u32 colorKey, bool forceAlpha) {
+  if (!surface || !g_frameLoader || !key || keyLength == 0 || !cacheName) FAIL_FALSE();
+  DataCache* cache = GetPictureCache();
+  if (!cache) return LoadFrameFromHandle(surface, file, index, key, keyLength, caps, colorKey, forceAlpha);
+  char name[kDataCacheNameMax + 40];
+  MakeFrameCacheName(name, sizeof name, cacheName, index);
+  DataCacheEntry* found = cache->Find(name);
+  if (found && found->GetTypeId() == 1) return static_cast<SurfaceCacheEntry*>(found)->CopyTo(surface, forceAlpha);
+  SurfaceCacheEntry* entry = CreateSurfaceCacheEntry();
+  if (!entry) FAIL_FALSE();
+  const i64 start = file ? file->Tell() : -1;
+  if (!LoadFrameFromHandle(entry->GetSurface(), file, index, key, keyLength, caps, colorKey, false)) {
+    delete entry;
+    FAIL_FALSE();
+  }
+  if (!cache->Insert(name, entry)) {
+    // The cache refused the frame: it is still decoded, just not kept.
+    delete entry;
+    if (!file->Seek(start)) FAIL_FALSE();
+    return LoadFrameFromHandle(surface, file, index, key, keyLength, caps, colorKey, forceAlpha);
+  }
+  return entry->CopyTo(surface, forceAlpha);
+}
+
+bool LoadPictureFrameFromFile(CDDS* surface, const char* path, u32 index, const u8* key, u32 keyLength, u32 caps,
+                              u32 colorKey, bool forceAlpha) {
+  if (!path) FAIL_FALSE();
+  BoundedFile file;
+  if (!file.Open(path, plat::OpenMode::Read)) FAIL_FALSE();
+  return LoadPictureFrame(surface, &file, index, path, key, keyLength, caps, colorKey, forceAlpha);
+}
+
+// ---- plain PNG streams ----
+
+namespace {
+
+bool OpenPngStream(BoundedFile* file, PngFileSource* source) {
+  if (!g_pngLoader || !file) FAIL_FALSE();
+  source->file = file;
+  source->start = file->Tell();
+  if (source->start < 0) FAIL_FALSE();
+  if (g_pngLoader->Open(PngFileRead, PngFileRewind, source) != 0) FAIL_FALSE();
+  if (g_pngLoader->ReadHeader() != 0) FAIL_FALSE();
+  return true;
+}
+
+}  // namespace
+
+bool LoadSurfaceFromPng(CDDS* surface, BoundedFile* file, u32 caps, u32 colorKey, bool forceAlpha) {
+  if (!surface) FAIL_FALSE();
+  PngFileSource source;
+  if (!OpenPngStream(file, &source)) FAIL_FALSE();
+  const bool alpha = g_pngLoader->HasAlpha() || forceAlpha;
+  if (!surface->CreateSurface(static_cast<i32>(g_pngLoader->GetWidth()), static_cast<i32>(g_pngLoader->GetHeight()),
+                              caps, colorKey))
+    FAIL_FALSE();
+  plat::DDPixelFormat format;
+  if ((alpha && !surface->CreateAlpha(0)) || !RgbFormat(surface, &format)) {
+    surface->Release();
+    FAIL_FALSE();
+  }
+  u8* bits;
+  i32 pitch;
+  u32 bitCount;
+  if (!surface->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) {
+    surface->Release();
+    FAIL_FALSE();
+  }
+  PngTarget targets[2] = {ColourPngTarget(bits, pitch, format), PngTarget{}};
+  if (alpha) targets[1] = AlphaPngTarget(surface->GetAlpha(), static_cast<i32>(surface->GetAlphaPitch()));
+  const int code = g_pngLoader->DecodeToTargets(targets, alpha ? 2 : 1);
+  surface->Unlock(nullptr);
+  if (code) {
+    surface->Release();
+    FAIL_FALSE();
+  }
+  return true;
+}
+
+bool LoadPngPicture(CDDS* surface, BoundedFile* file, const char* cacheName, u32 caps, u32 colorKey, bool forceAlpha) {
+  DataCache* cache = GetPictureCache();
+  if (!cache || !cacheName) return LoadSurfaceFromPng(surface, file, caps, colorKey, forceAlpha);
+  if (!surface) FAIL_FALSE();
+  DataCacheEntry* found = cache->Find(cacheName);
+  if (found && found->GetTypeId() == 1) return static_cast<SurfaceCacheEntry*>(found)->CopyTo(surface, forceAlpha);
+  SurfaceCacheEntry* entry = CreateSurfaceCacheEntry();
+  if (!entry) FAIL_FALSE();
+  const i64 start = file ? file->Tell() : -1;
+  if (!LoadSurfaceFromPng(entry->GetSurface(), file, caps, colorKey, false)) {
+    delete entry;
+    FAIL_FALSE();
+  }
+  if (!cache->Insert(cacheName, entry)) {
+    // Not kept: decode the stream again straight into the caller's surface.
+    delete entry;
+    if (!file->Seek(start)) FAIL_FALSE();
+    return LoadSurfaceFromPng(surface, file, caps, colorKey, forceAlpha);
+  }
+  return entry->CopyTo(surface, forceAlpha);
+}
+
+bool LoadAlphaSurfaceFromPng(AlphaSurface* plane, BoundedFile* file) {
+  if (!plane) FAIL_FALSE();
+  PngFileSource source;
+  if (!OpenPngStream(file, &source)) FAIL_FALSE();
+  if (!plane->Create(g_pngLoader->GetWidth(), g_pngLoader->GetHeight(), 4, false)) FAIL_FALSE();
+  PngTarget t;
+  t.bits = plane->GetTopRow();
+  t.pitch = plane->GetPitch();
+  t.bytesPerPixel = 1;
+  t.rMask = 0xFF;
+  if (g_pngLoader->DecodeToTargets(&t, 1) != 0) {
+    plane->Release();
+    FAIL_FALSE();
+  }
+  return true;
+}
+
+// ---- writing ----
+
+namespace {
+
+struct SaveSource {
+  const u8* bits;
+  i32 pitch;
+  u32 bytes;
+  u32 mask[3];
+  u8 low[3], widen[3];
+  const u8* row;
+};
+
+int SavePixel(PngPixelRequest* r, void* context) {
+  auto* s = static_cast<SaveSource*>(context);
+  if (r->x == 0)
+    s->row = s->bits + static_cast<i64>(r->top + static_cast<i32>(r->y)) * s->pitch +
+             static_cast<i64>(r->left) * s->bytes;
+  u32 v = 0;
+  for (u32 i = 0; i < s->bytes; ++i) v |= static_cast<u32>(s->row[i]) << (8 * i);
+  s->row += s->bytes;
+  for (int c = 0; c < 3; ++c) r->samples[c] = static_cast<u8>(((v & s->mask[c]) >> s->low[c]) << s->widen[c]);
+  r->samples[3] = 255;
+  return 0;
+}
+
+int WriteToFile(const void* buffer, u32 size, void* context) {
+  if (!static_cast<BoundedFile*>(context)->Write(buffer, size)) {
+    TraceFail(__LINE__);
+    return 11;
+  }
+  return 0;
+}
+
+int NoFlush(void*) { return 0; }
+
+}  // namespace
+
+bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
+  if (!file || !surface) FAIL_FALSE();
+  Rect r = rect ? *rect : Rect{0, 0, surface->GetWidth(), surface->GetHeight()};
+  if (r.left < 0) r.left = 0;
+  if (r.top < 0) r.top = 0;
+  if (r.right > surface->GetWidth()) r.right = surface->GetWidth();
+  if (r.bottom > surface->GetHeight()) r.bottom = surface->GetHeight();
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  plat::DDPixelFormat format;
+  if (!RgbFormat(surface, &format)) FAIL_FALSE();
+  SaveSource source{};
+  source.bytes = format.rgbBitCount / 8;
+  const u32 masks[3] = {format.redMask, format.greenMask, format.blueMask};
+  for (int c = 0; c < 3; ++c) {
+    u8 narrow, low, width;
+    GetMaskShifts(masks[c], source.bytes, &narrow, &low, &width);
+    source.mask[c] = masks[c];
+    source.low[c] = low;
+    source.widen[c] = narrow;  // 8 - channel width
+  }
+  ImageWriter* writer = nullptr;
+  if (CreatePngWriter(kCodecVersion, &writer) != 0) FAIL_FALSE();
+  if (writer->Open(WriteToFile, NoFlush, file) != 0) {
+    DestroyCodec(writer);
+    FAIL_FALSE();
+  }
+  u8* bits;
+  i32 pitch;
+  if (!surface->Lock(&bits, &pitch, nullptr)) {
+    DestroyCodec(writer);
+    FAIL_FALSE();
+  }
+  source.bits = bits;
+  source.pitch = pitch;
+  const int code = writer->Write(&r, SavePixel, &source, 6);
+  if (code) TraceFail(__LINE__);
+  surface->Unlock(nullptr);
+  DestroyCodec(writer);
+  return code == 0;
+}

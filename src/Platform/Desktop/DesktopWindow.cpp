@@ -1,0 +1,623 @@
+// The desktop window (GTK 3): a top-level window holding the drawing area of
+// the 800x600 frame with the menu bar laid over its top edge. Windowed, the
+// drawing area sits below the menu bar; full screen it fills the screen and
+// the frame is scaled with its aspect kept between black bars.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "Platform/Backend.h"
+#include "Platform/DirectDraw.h"
+#include "Platform/FrameMapping.h"
+#include "Platform/WindowInternal.h"
+
+#if __has_include("Platform/Desktop/KeyTable.h")
+#include "Platform/Desktop/GdkKeys.h"
+#define KELMAR_DESKTOP_KEY_TABLE 1
+#endif
+
+namespace plat {
+namespace {
+
+struct DesktopData {
+  GtkWidget* window = nullptr;
+  GtkWidget* overlay = nullptr;
+  GtkWidget* area = nullptr;
+  GtkWidget* menubar = nullptr;
+  cairo_surface_t* image = nullptr;  // the last screen image, 32-bit B, G, R, X
+  std::map<uint32_t, guint> timers;
+  std::map<uint32_t, GtkWidget*> menuItems;
+  uint8_t vkByKeycode[256] = {};
+  // Double clicks are recognised here, so that the second click arrives as a
+  // double-click message instead of a second button press.
+  guint32 lastPressTime = 0;
+  guint lastButton = 0;
+  double lastX = 0, lastY = 0;
+  bool lastPressWasDouble = true;
+};
+
+DesktopData* Data(WindowState& w) { return static_cast<DesktopData*>(w.backend); }
+
+// The frame's place in the drawing area.
+FrameViewport ViewportOf(WindowState& w) {
+  DesktopData* d = Data(w);
+  return ComputeFrameViewport(gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area),
+                              w.clientWidth, w.clientHeight, w.fullScreen);
+}
+
+void AreaToFrame(WindowState& w, double x, double y, int32_t* fx, int32_t* fy) {
+  MapWindowToFrame(ViewportOf(w), static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), fx, fy);
+}
+
+void Paint(WindowState& w, cairo_t* cr) {
+  DesktopData* d = Data(w);
+  const FrameViewport v = ViewportOf(w);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  if (!d->image) return;
+  cairo_save(cr);
+  cairo_translate(cr, v.left, v.top);
+  const bool scaled = v.width != v.frameWidth || v.height != v.frameHeight;
+  cairo_scale(cr, double(v.width) / v.frameWidth, double(v.height) / v.frameHeight);
+  cairo_set_source_surface(cr, d->image, 0, 0);
+  if (scaled) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_rectangle(cr, 0, 0, w.clientWidth, w.clientHeight);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+WindowState* StateOf(gpointer user) { return FindWindow(user); }
+
+// Converts the screen image into the window's image and paints it at once:
+// waiting for the toolkit's frame clock would drop paints.
+void OnPresent(const ScreenImage& image, void* context) {
+  WindowState* w = StateOf(context);
+  if (!w) return;
+  DesktopData* d = Data(*w);
+  if (!d->image || cairo_image_surface_get_width(d->image) != image.width ||
+      cairo_image_surface_get_height(d->image) != image.height) {
+    if (d->image) cairo_surface_destroy(d->image);
+    d->image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+  }
+  cairo_surface_flush(d->image);
+  unsigned char* dst = cairo_image_surface_get_data(d->image);
+  const int stride = cairo_image_surface_get_stride(d->image);
+  for (int y = 0; y < image.height; ++y) {
+    const u8* src = image.bits + static_cast<i64>(y) * image.pitch;
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<i64>(y) * stride);
+    switch (image.layout) {
+      case PixelLayout::Bgrx32: std::memcpy(out, src, static_cast<size_t>(image.width) * 4); break;
+      case PixelLayout::Bgr24:
+        for (int x = 0; x < image.width; ++x) out[x] = src[x * 3] | src[x * 3 + 1] << 8 | src[x * 3 + 2] << 16;
+        break;
+      default:
+        for (int x = 0; x < image.width; ++x) out[x] = PixelToRgb(image.layout, src[x * 2] | src[x * 2 + 1] << 8);
+        break;
+    }
+  }
+  cairo_surface_mark_dirty(d->image);
+  GdkWindow* gw = gtk_widget_get_window(d->area);
+  if (!gw || !gtk_widget_get_mapped(d->area)) return;
+  cairo_rectangle_int_t rect{0, 0, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area)};
+  cairo_region_t* region = cairo_region_create_rectangle(&rect);
+  GdkDrawingContext* dc = gdk_window_begin_draw_frame(gw, region);
+  if (dc) {
+    Paint(*w, gdk_drawing_context_get_cairo_context(dc));
+    gdk_window_end_draw_frame(gw, dc);
+  }
+  cairo_region_destroy(region);
+  gdk_display_flush(gtk_widget_get_display(d->area));
+}
+
+void UpdateOrigin(WindowState& w) {
+  DesktopData* d = Data(w);
+  GdkWindow* gw = gtk_widget_get_window(d->area);
+  if (!gw) return;
+  int x = 0, y = 0;
+  gdk_window_get_origin(gw, &x, &y);
+  ReportClientOrigin(w, x, y);
+}
+
+#ifndef KELMAR_DESKTOP_KEY_TABLE
+// Used until the full keyboard table is in place: the keys the program's own
+// controls need.
+uint8_t FallbackVk(guint keyval) {
+  keyval = gdk_keyval_to_upper(keyval);
+  if ((keyval >= 'A' && keyval <= 'Z') || (keyval >= '0' && keyval <= '9')) return static_cast<uint8_t>(keyval);
+  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return static_cast<uint8_t>(0x70 + (keyval - GDK_KEY_F1));
+  if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return static_cast<uint8_t>(0x60 + (keyval - GDK_KEY_KP_0));
+  switch (keyval) {
+    case GDK_KEY_BackSpace: return 0x08;
+    case GDK_KEY_Tab: return 0x09;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return 0x0D;
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return 0x10;
+    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return 0x11;
+    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return 0x12;
+    case GDK_KEY_Pause: return 0x13;
+    case GDK_KEY_Escape: return 0x1B;
+    case GDK_KEY_space: return 0x20;
+    case GDK_KEY_Page_Up: return 0x21;
+    case GDK_KEY_Page_Down: return 0x22;
+    case GDK_KEY_End: return 0x23;
+    case GDK_KEY_Home: return 0x24;
+    case GDK_KEY_Left: return 0x25;
+    case GDK_KEY_Up: return 0x26;
+    case GDK_KEY_Right: return 0x27;
+    case GDK_KEY_Down: return 0x28;
+    case GDK_KEY_Insert: return 0x2D;
+    case GDK_KEY_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+#endif
+
+uint8_t KeyVk(GdkEventKey* e) {
+#ifdef KELMAR_DESKTOP_KEY_TABLE
+  return desktop::VkFromGdkKey(e->keyval, e->hardware_keycode, e->group);
+#else
+  return FallbackVk(e->keyval);
+#endif
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w) return TRUE;
+  DesktopData* d = Data(*w);
+  const bool alt = (e->state & GDK_MOD1_MASK) != 0;
+  const intptr_t flags = (alt ? kKeyAltDown : 0) | 1 | (static_cast<intptr_t>(e->hardware_keycode & 0xFF) << 16);
+  if (e->type == GDK_KEY_PRESS) {
+    uint8_t vk = KeyVk(e);
+    const bool repeat = d->vkByKeycode[e->hardware_keycode & 0xFF] != 0;
+    if (vk) d->vkByKeycode[e->hardware_keycode & 0xFF] = vk;
+    if (vk) PostMessage(w->handle, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, flags | (repeat ? intptr_t{1} << 30 : 0));
+  } else {
+    // A key goes up with the code it went down with.
+    uint8_t vk = d->vkByKeycode[e->hardware_keycode & 0xFF];
+    if (!vk) vk = KeyVk(e);
+    d->vkByKeycode[e->hardware_keycode & 0xFF] = 0;
+    if (vk) PostMessage(w->handle, alt ? WM_SYSKEYUP : WM_KEYUP, vk, flags | (intptr_t{3} << 30));
+  }
+  // Consumed: F10 and Alt mnemonics must not open the menu bar.
+  return TRUE;
+}
+
+uint32_t ButtonBase(guint button) {
+  switch (button) {
+    case 1: return WM_LBUTTONDOWN;
+    case 2: return WM_MBUTTONDOWN;
+    case 3: return WM_RBUTTONDOWN;
+    default: return 0;
+  }
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w) return TRUE;
+  DesktopData* d = Data(*w);
+  const uint32_t base = ButtonBase(e->button);
+  if (!base) return TRUE;
+  int32_t fx, fy;
+  AreaToFrame(*w, e->x, e->y, &fx, &fy);
+  const intptr_t pos = MakeLParam(fx, fy);
+  if (e->type == GDK_BUTTON_RELEASE) {
+    PostMessage(w->handle, base + 1, 0, pos);
+    return TRUE;
+  }
+  if (e->type != GDK_BUTTON_PRESS) return TRUE;  // the toolkit's own double-click events
+  GtkSettings* settings = gtk_widget_get_settings(d->area);
+  gint time = 400, distance = 5;
+  g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance, nullptr);
+  const bool isDouble = !d->lastPressWasDouble && e->button == d->lastButton &&
+                        e->time - d->lastPressTime <= static_cast<guint32>(time) &&
+                        std::fabs(e->x - d->lastX) <= distance && std::fabs(e->y - d->lastY) <= distance;
+  d->lastPressTime = e->time;
+  d->lastButton = e->button;
+  d->lastX = e->x;
+  d->lastY = e->y;
+  d->lastPressWasDouble = isDouble;
+  PostMessage(w->handle, isDouble ? base + 2 : base, 0, pos);
+  return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w) return TRUE;
+  int32_t fx, fy;
+  AreaToFrame(*w, e->x, e->y, &fx, &fy);
+  w->mouseX = fx;
+  w->mouseY = fy;
+  PostMessage(w->handle, WM_MOUSEMOVE, 0, MakeLParam(fx, fy));
+  return TRUE;
+}
+
+gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w || e->mode != GDK_CROSSING_NORMAL) return FALSE;
+  if (w->trackingLeave) PostMessage(w->handle, WM_MOUSELEAVE, 0, 0);
+  return FALSE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w) return TRUE;
+  int delta = 0;
+  if (e->direction == GDK_SCROLL_UP) delta = 120;
+  else if (e->direction == GDK_SCROLL_DOWN) delta = -120;
+  else if (e->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(std::lround(-e->delta_y * 120));
+  if (delta == 0) return TRUE;
+  PostMessage(w->handle, WM_MOUSEWHEEL, static_cast<uintptr_t>(static_cast<uint32_t>(delta) & 0xFFFF) << 16,
+              MakeLParam(static_cast<int32_t>(e->x_root), static_cast<int32_t>(e->y_root)));
+  return TRUE;
+}
+
+gboolean OnFocus(GtkWidget*, GdkEventFocus* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w) return FALSE;
+  const bool in = e->in != 0;
+  if (w->focused != in) {
+    w->focused = in;
+    PostMessage(w->handle, WM_ACTIVATE, in ? WA_ACTIVE : WA_INACTIVE, 0);
+  }
+  return FALSE;
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w || !(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+  const bool iconic = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (iconic == w->iconic) return FALSE;
+  w->iconic = iconic;
+  PostMessage(w->handle, WM_SIZE, iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+              iconic ? 0 : MakeLParam(w->clientWidth, w->clientHeight));
+  return FALSE;
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer user) {
+  if (WindowState* w = StateOf(user)) UpdateOrigin(*w);
+  return FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer user) {
+  if (WindowState* w = StateOf(user)) PostMessage(w->handle, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer user) {
+  if (WindowState* w = StateOf(user)) Paint(*w, cr);
+  return TRUE;
+}
+
+void OnMenuActivate(GtkMenuItem* item, gpointer user) {
+  WindowState* w = StateOf(user);
+  if (!w) return;
+  uint32_t command = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kelmar-command"));
+  PostMessage(w->handle, WM_COMMAND, command & 0xFFFF, 0);
+}
+
+int32_t MenuNaturalHeight(DesktopData* d) {
+  if (!d->menubar) return 0;
+  gint minimum = 0, natural = 0;
+  gtk_widget_get_preferred_height(d->menubar, &minimum, &natural);
+  return natural;
+}
+
+GtkMenu* g_openPopup = nullptr;
+
+class DesktopBackend : public WindowBackend {
+ public:
+  bool Create(WindowState& w) override {
+    auto* d = new DesktopData();
+    w.backend = d;
+    d->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    w.handle = d->window;
+    gtk_window_set_title(GTK_WINDOW(d->window), w.captionUtf8.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(d->window), FALSE);
+    d->overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(d->window), d->overlay);
+    d->area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(d->area, w.clientWidth, w.clientHeight);
+    gtk_widget_set_can_focus(d->area, TRUE);
+    gtk_widget_add_events(d->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                       GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_SCROLL_MASK |
+                                       GDK_SMOOTH_SCROLL_MASK);
+    gtk_container_add(GTK_CONTAINER(d->overlay), d->area);
+    if (!w.menu.empty()) {
+      d->menubar = gtk_menu_bar_new();
+      GtkWidget* top = gtk_menu_item_new_with_mnemonic(w.menuTitleUtf8.c_str());
+      GtkWidget* popup = gtk_menu_new();
+      for (auto& [text, command] : w.menu) {
+        GtkWidget* item = text.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_mnemonic(text.c_str());
+        if (!text.empty()) {
+          g_object_set_data(G_OBJECT(item), "kelmar-command", GUINT_TO_POINTER(command));
+          g_signal_connect(item, "activate", G_CALLBACK(OnMenuActivate), w.handle);
+          d->menuItems[command] = item;
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(popup), item);
+      }
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), popup);
+      gtk_menu_shell_append(GTK_MENU_SHELL(d->menubar), top);
+      gtk_widget_set_valign(d->menubar, GTK_ALIGN_START);
+      gtk_overlay_add_overlay(GTK_OVERLAY(d->overlay), d->menubar);
+    }
+    g_signal_connect(d->window, "key-press-event", G_CALLBACK(OnKey), w.handle);
+    g_signal_connect(d->window, "key-release-event", G_CALLBACK(OnKey), w.handle);
+    g_signal_connect(d->window, "focus-in-event", G_CALLBACK(OnFocus), w.handle);
+    g_signal_connect(d->window, "focus-out-event", G_CALLBACK(OnFocus), w.handle);
+    g_signal_connect(d->window, "window-state-event", G_CALLBACK(OnWindowState), w.handle);
+    g_signal_connect(d->window, "configure-event", G_CALLBACK(OnConfigure), w.handle);
+    g_signal_connect(d->window, "delete-event", G_CALLBACK(OnDelete), w.handle);
+    g_signal_connect(d->area, "draw", G_CALLBACK(OnDraw), w.handle);
+    g_signal_connect(d->area, "button-press-event", G_CALLBACK(OnButton), w.handle);
+    g_signal_connect(d->area, "button-release-event", G_CALLBACK(OnButton), w.handle);
+    g_signal_connect(d->area, "motion-notify-event", G_CALLBACK(OnMotion), w.handle);
+    g_signal_connect(d->area, "leave-notify-event", G_CALLBACK(OnLeave), w.handle);
+    g_signal_connect(d->area, "scroll-event", G_CALLBACK(OnScroll), w.handle);
+    g_signal_connect(d->area, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer user) {
+                       if (WindowState* s = StateOf(user)) UpdateOrigin(*s);
+                     }), w.handle);
+    SetPresentSink(OnPresent, w.handle);
+    return true;
+  }
+
+  void Destroy(WindowState& w) override {
+    DesktopData* d = Data(w);
+    SetPresentSink(nullptr, nullptr);
+    for (auto& [id, source] : d->timers) g_source_remove(source);
+    if (d->image) cairo_surface_destroy(d->image);
+    gtk_widget_destroy(d->window);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    delete d;
+    w.backend = nullptr;
+  }
+
+  void ApplyStyle(WindowState& w) override {
+    DesktopData* d = Data(w);
+    GtkWindow* win = GTK_WINDOW(d->window);
+    if (w.fullScreen) {
+      w.menuVisible = false;
+      if (d->menubar) gtk_widget_hide(d->menubar);
+      gtk_widget_set_margin_top(d->area, 0);
+      gtk_window_set_decorated(win, FALSE);
+      gtk_window_set_resizable(win, TRUE);
+      gtk_widget_show_all(d->overlay);
+      if (d->menubar) gtk_widget_hide(d->menubar);
+      gtk_widget_show(d->window);
+      gtk_window_fullscreen(win);
+      // Without a window manager fullscreen does nothing: cover the monitor ourselves.
+      GdkDisplay* display = gtk_widget_get_display(d->window);
+      GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+      if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+      if (monitor) {
+        GdkRectangle geometry;
+        gdk_monitor_get_geometry(monitor, &geometry);
+        gtk_window_move(win, geometry.x, geometry.y);
+        gtk_window_resize(win, geometry.width, geometry.height);
+      }
+    } else {
+      gtk_window_unfullscreen(win);
+      gtk_window_set_decorated(win, TRUE);
+      w.menuVisible = d->menubar != nullptr;
+      gtk_widget_set_margin_top(d->area, MenuNaturalHeight(d));
+      gtk_widget_show_all(d->overlay);
+      gtk_window_set_resizable(win, FALSE);
+      gtk_window_resize(win, 1, 1);
+      gtk_window_move(win, w.x, w.y);
+      gtk_widget_show(d->window);
+    }
+    gtk_window_present(win);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    UpdateOrigin(w);
+  }
+
+  void Minimise(WindowState& w) override { gtk_window_iconify(GTK_WINDOW(Data(w)->window)); }
+  void Restore(WindowState& w) override {
+    gtk_window_deiconify(GTK_WINDOW(Data(w)->window));
+    gtk_window_present(GTK_WINDOW(Data(w)->window));
+  }
+
+  void ApplyMenuVisible(WindowState& w) override {
+    DesktopData* d = Data(w);
+    if (!d->menubar) return;
+    if (w.menuVisible)
+      gtk_widget_show_all(d->menubar);
+    else
+      gtk_widget_hide(d->menubar);
+  }
+
+  int32_t MenuHeight(WindowState& w) override { return MenuNaturalHeight(Data(w)); }
+
+  bool ClientOrigin(WindowState& w, int32_t* x, int32_t* y) override {
+    GdkWindow* gw = gtk_widget_get_window(Data(w)->area);
+    if (!gw) return false;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gw, &ox, &oy);
+    *x = ox;
+    *y = oy;
+    return true;
+  }
+
+  bool WindowPosition(WindowState& w, int32_t* x, int32_t* y) override {
+    int wx = 0, wy = 0;
+    gtk_window_get_position(GTK_WINDOW(Data(w)->window), &wx, &wy);
+    *x = wx;
+    *y = wy;
+    return true;
+  }
+
+  void ApplyCursor(WindowState& w) override {
+    GdkWindow* gw = gtk_widget_get_window(Data(w)->area);
+    if (!gw) return;
+    if (w.cursorVisible) {
+      gdk_window_set_cursor(gw, nullptr);
+    } else {
+      GdkCursor* blank = gdk_cursor_new_for_display(gdk_window_get_display(gw), GDK_BLANK_CURSOR);
+      gdk_window_set_cursor(gw, blank);
+      g_object_unref(blank);
+    }
+  }
+
+  struct TimerTag {
+    WindowHandle handle;
+    uint32_t id;
+  };
+
+  bool SetTimer(WindowState& w, uint32_t id, uint32_t ms) override {
+    KillTimer(w, id);
+    auto* tag = new TimerTag{w.handle, id};
+    guint source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, ms ? ms : 1,
+        [](gpointer p) -> gboolean {
+          auto* t = static_cast<TimerTag*>(p);
+          if (WindowState* s = FindWindow(t->handle)) PostTimer(*s, t->id);
+          return G_SOURCE_CONTINUE;
+        },
+        tag, [](gpointer p) { delete static_cast<TimerTag*>(p); });
+    Data(w)->timers[id] = source;
+    return true;
+  }
+
+  bool KillTimer(WindowState& w, uint32_t id) override {
+    DesktopData* d = Data(w);
+    auto it = d->timers.find(id);
+    if (it == d->timers.end()) return false;
+    g_source_remove(it->second);
+    d->timers.erase(it);
+    return true;
+  }
+
+  void Pump() override {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+
+  uint32_t Popup(WindowState& w, const MenuItem* items, int count, int32_t x, int32_t y) override {
+    DesktopData* d = Data(w);
+    GtkWidget* menu = gtk_menu_new();
+    struct PopupState {
+      uint32_t chosen = 0;
+      bool open = true;
+    } state;
+    for (int i = 0; i < count; ++i) {
+      GtkWidget* item = items[i].text ? gtk_menu_item_new_with_mnemonic(MenuLabelUtf8(items[i].text).c_str())
+                                      : gtk_separator_menu_item_new();
+      if (items[i].text) {
+        g_object_set_data(G_OBJECT(item), "kelmar-command", GUINT_TO_POINTER(items[i].command));
+        g_object_set_data(G_OBJECT(item), "kelmar-popup", &state);
+        g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* it, gpointer) {
+                           auto* s = static_cast<PopupState*>(g_object_get_data(G_OBJECT(it), "kelmar-popup"));
+                           s->chosen = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(it), "kelmar-command"));
+                         }), nullptr);
+      }
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer p) { static_cast<PopupState*>(p)->open = false; }),
+                     &state);
+    gtk_widget_show_all(menu);
+    gtk_menu_attach_to_widget(GTK_MENU(menu), d->area, nullptr);
+    const FrameViewport v = ViewportOf(w);
+    GdkRectangle at{v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth),
+                    v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight), 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(d->area), &at, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, nullptr);
+    g_openPopup = GTK_MENU(menu);
+    // Modal, as the frame loop expects: nothing else runs until it is dismissed.
+    while (state.open) g_main_context_iteration(nullptr, TRUE);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_openPopup = nullptr;
+    gtk_widget_destroy(menu);
+    return state.chosen;
+  }
+};
+
+}  // namespace
+
+WindowBackend& DesktopWindowBackend() {
+  static DesktopBackend backend;
+  return backend;
+}
+
+bool ActivateMenuCommand(WindowHandle handle, uint32_t command) {
+  WindowState* w = FindWindow(handle);
+  if (!w || IsHeadless()) return false;
+  DesktopData* d = Data(*w);
+  auto it = d->menuItems.find(command);
+  if (it == d->menuItems.end()) return false;
+  gtk_menu_item_activate(GTK_MENU_ITEM(it->second));
+  return true;
+}
+
+// Real input through the X server's test extension, so the key takes the
+// same path as a typed one; the window gets the input focus first.
+bool SimulateKey(WindowHandle handle, uint32_t keyval, bool alt) {
+  WindowState* w = FindWindow(handle);
+  if (!w || IsHeadless()) return false;
+  GdkWindow* gw = gtk_widget_get_window(Data(*w)->window);
+  if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
+  XSetInputFocus(display, GDK_WINDOW_XID(gw), RevertToParent, CurrentTime);
+  KeyCode code = XKeysymToKeycode(display, keyval);
+  KeyCode altCode = XKeysymToKeycode(display, 0xFFE9);  // Alt_L
+  if (!code || (alt && !altCode)) return false;
+  if (alt) XTestFakeKeyEvent(display, altCode, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (alt) XTestFakeKeyEvent(display, altCode, False, CurrentTime);
+  XFlush(display);
+  return true;
+}
+
+bool CaptureClientArea(WindowHandle handle, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
+                       std::string* error) {
+  WindowState* w = FindWindow(handle);
+  if (!w || IsHeadless()) {
+    if (error) *error = "no desktop window";
+    return false;
+  }
+  GdkWindow* gw = gtk_widget_get_window(Data(*w)->area);
+  if (!gw) {
+    if (error) *error = "window not realised";
+    return false;
+  }
+  const int aw = gdk_window_get_width(gw), ah = gdk_window_get_height(gw);
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, aw, ah);
+  if (!pb) {
+    if (error) *error = "the display server gave no pixels";
+    return false;
+  }
+  const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
+  const guchar* src = gdk_pixbuf_get_pixels(pb);
+  pixels->resize(static_cast<size_t>(aw) * static_cast<size_t>(ah));
+  for (int y = 0; y < ah; ++y)
+    for (int x = 0; x < aw; ++x) {
+      const guchar* p = src + y * stride + x * channels;
+      (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(aw) + static_cast<size_t>(x)] =
+          static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    }
+  g_object_unref(pb);
+  *width = aw;
+  *height = ah;
+  return true;
+}
+
+void SchedulePopupPick(int index, uint32_t delayMs) {
+  g_timeout_add(delayMs, [](gpointer p) -> gboolean {
+    if (!g_openPopup) return G_SOURCE_CONTINUE;  // not shown yet: try again
+    GList* children = gtk_container_get_children(GTK_CONTAINER(g_openPopup));
+    GtkWidget* item = static_cast<GtkWidget*>(g_list_nth_data(children, static_cast<guint>(GPOINTER_TO_INT(p))));
+    g_list_free(children);
+    if (item)
+      gtk_menu_shell_activate_item(GTK_MENU_SHELL(g_openPopup), item, TRUE);
+    else
+      gtk_menu_shell_deactivate(GTK_MENU_SHELL(g_openPopup));
+    return G_SOURCE_REMOVE;
+  }, GINT_TO_POINTER(index));
+}
+
+}  // namespace plat

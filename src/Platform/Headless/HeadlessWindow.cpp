@@ -1,0 +1,306 @@
+// The headless window: no display. Its events come from a script
+// (KELMAR_WINDOW_SCRIPT), its timers run on the virtual clock, and every
+// presented screen image can be written as a PNG file (KELMAR_FRAME_DUMP names
+// the folder; files frame-000001.png, ...).
+//
+// Script format: one event per line, '#' starts a comment. Each line starts
+// with a time in ms since the window was created ("250", or "+16" after the
+// previous line), then one of:
+//   activate | deactivate | minimise | restore | close
+//   key <vk> [alt]          key down and up (WM_SYSKEYDOWN/UP with alt)
+//   keydown <vk> [alt] | keyup <vk> [alt]
+//   command <id>            a menu-bar command
+//   move <x> <y>            cursor in client coordinates
+//   down|up|dblclick left|right|middle   at the last cursor position
+//   wheel <delta>           120 per notch
+//   display <bits>          15, 16, 24 or 32
+//   power <event>           WM_POWERBROADCAST
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Platform/Backend.h"
+#include "Platform/Clock.h"
+#include "Platform/DirectDraw.h"
+#include "Platform/WindowInternal.h"
+
+namespace plat {
+namespace {
+
+struct ScriptEvent {
+  uint32_t time;
+  std::string verb;
+  std::vector<std::string> args;
+};
+
+struct HeadlessTimer {
+  uint32_t id;
+  uint32_t period;
+  uint32_t next;
+};
+
+struct HeadlessData {
+  uint32_t created = 0;
+  std::deque<ScriptEvent> script;
+  std::vector<HeadlessTimer> timers;
+  bool everShown = false;
+};
+
+std::deque<uint32_t> g_popupAnswers;
+bool g_popupAnswersLoaded = false;
+uint32_t g_dumpSerial = 0;
+constexpr int32_t kMenuHeight = 20;
+
+uint32_t Number(const std::string& s) { return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 0)); }
+
+void ParseScript(std::istream& in, std::deque<ScriptEvent>& out) {
+  std::string line;
+  uint32_t last = out.empty() ? 0 : out.back().time;
+  while (std::getline(in, line)) {
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string time;
+    if (!(words >> time)) continue;
+    ScriptEvent e;
+    e.time = time[0] == '+' ? last + Number(time.substr(1)) : Number(time);
+    if (e.time < last) e.time = last;
+    last = e.time;
+    words >> e.verb;
+    for (std::string a; words >> a;) e.args.push_back(a);
+    out.push_back(std::move(e));
+  }
+}
+
+std::deque<ScriptEvent> LoadScript() {
+  std::deque<ScriptEvent> out;
+  const char* path = GetControl("KELMAR_WINDOW_SCRIPT");
+  if (!path) return out;
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "kelmar: cannot read the window script %s\n", path);
+    return out;
+  }
+  ParseScript(in, out);
+  return out;
+}
+
+void WritePng(const ScreenImage& image) {
+  const char* folder = GetControl("KELMAR_FRAME_DUMP");
+  if (!folder || !*folder) return;
+  const CapturedFrame& frame = GetLastFrame();
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height);
+  if (!pixbuf) return;
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      uint32_t rgb = frame.rgb[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+      guchar* p = pixels + y * stride + x * 3;
+      p[0] = static_cast<guchar>(rgb >> 16);
+      p[1] = static_cast<guchar>(rgb >> 8);
+      p[2] = static_cast<guchar>(rgb);
+    }
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/frame-%06u.png", folder, ++g_dumpSerial);
+  GError* error = nullptr;
+  if (!gdk_pixbuf_save(pixbuf, path, "png", &error, "compression", "1", nullptr)) {
+    std::fprintf(stderr, "kelmar: frame dump %s failed: %s\n", path, error ? error->message : "?");
+    if (error) g_error_free(error);
+  }
+  g_object_unref(pixbuf);
+}
+
+void OnPresent(const ScreenImage& image, void*) { WritePng(image); }
+
+uint32_t ButtonMessage(const std::string& verb, const std::string& button) {
+  uint32_t base = button == "right" ? WM_RBUTTONDOWN : button == "middle" ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+  if (verb == "up") return base + 1;
+  if (verb == "dblclick") return base + 2;
+  return base;
+}
+
+class HeadlessBackend : public WindowBackend {
+ public:
+  std::vector<WindowState*> windows;
+
+  bool Create(WindowState& w) override {
+    auto* d = new HeadlessData();
+    d->created = GetTickMs();
+    d->script = LoadScript();
+    w.backend = d;
+    w.handle = &w;
+    windows.push_back(&w);
+    SetPresentSink(OnPresent, nullptr);
+    return true;
+  }
+
+  void Destroy(WindowState& w) override {
+    delete static_cast<HeadlessData*>(w.backend);
+    w.backend = nullptr;
+    std::erase(windows, &w);
+    SetPresentSink(nullptr, nullptr);
+  }
+
+  void ApplyStyle(WindowState& w) override {
+    auto* d = static_cast<HeadlessData*>(w.backend);
+    w.menuVisible = !w.fullScreen && !w.menu.empty();
+    if (w.fullScreen)
+      ReportClientOrigin(w, 0, 0);
+    else
+      ReportClientOrigin(w, w.x, w.y + (w.menuVisible ? MenuHeight(w) : 0));
+    if (!d->everShown) {
+      d->everShown = true;
+      Activate(w, true);
+    }
+  }
+
+  void Activate(WindowState& w, bool active) {
+    if (w.focused == active) return;
+    w.focused = active;
+    PostMessage(w.handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+  }
+
+  void Minimise(WindowState& w) override {
+    w.iconic = true;
+    Activate(w, false);
+    PostMessage(w.handle, WM_SIZE, SIZE_MINIMIZED, 0);
+  }
+
+  void Restore(WindowState& w) override {
+    w.iconic = false;
+    PostMessage(w.handle, WM_SIZE, SIZE_RESTORED, MakeLParam(w.clientWidth, w.clientHeight));
+    Activate(w, true);
+  }
+
+  void ApplyMenuVisible(WindowState&) override {}
+  int32_t MenuHeight(WindowState& w) override { return w.menu.empty() ? 0 : kMenuHeight; }
+
+  bool ClientOrigin(WindowState& w, int32_t* x, int32_t* y) override {
+    *x = w.fullScreen ? 0 : w.x;
+    *y = w.fullScreen ? 0 : w.y + (w.menuVisible ? MenuHeight(w) : 0);
+    return true;
+  }
+
+  bool WindowPosition(WindowState& w, int32_t* x, int32_t* y) override {
+    *x = w.x;
+    *y = w.y;
+    return true;
+  }
+
+  void ApplyCursor(WindowState&) override {}
+
+  bool SetTimer(WindowState& w, uint32_t id, uint32_t ms) override {
+    auto* d = static_cast<HeadlessData*>(w.backend);
+    KillTimer(w, id);
+    d->timers.push_back(HeadlessTimer{id, ms ? ms : 1, GetTickMs() + (ms ? ms : 1)});
+    return true;
+  }
+
+  bool KillTimer(WindowState& w, uint32_t id) override {
+    auto* d = static_cast<HeadlessData*>(w.backend);
+    return std::erase_if(d->timers, [id](const HeadlessTimer& t) { return t.id == id; }) > 0;
+  }
+
+  void Pump() override {
+    const uint32_t now = GetTickMs();
+    for (WindowState* w : std::vector<WindowState*>(windows)) {
+      if (!FindWindow(w->handle)) continue;
+      auto* d = static_cast<HeadlessData*>(w->backend);
+      for (HeadlessTimer& t : d->timers) {
+        if (static_cast<int32_t>(now - t.next) < 0) continue;
+        PostTimer(*w, t.id);
+        t.next = now + t.period;
+      }
+      while (!d->script.empty() && TickDiff(now, d->created) >= d->script.front().time) {
+        ScriptEvent e = std::move(d->script.front());
+        d->script.pop_front();
+        Run(*w, e);
+        if (!FindWindow(w->handle)) break;
+      }
+    }
+  }
+
+  void Run(WindowState& w, const ScriptEvent& e) {
+    auto arg = [&](size_t i) -> std::string { return i < e.args.size() ? e.args[i] : std::string(); };
+    const bool alt = arg(1) == "alt";
+    const intptr_t keyFlags = alt ? kKeyAltDown : 0;
+    if (e.verb == "activate") {
+      Activate(w, true);
+    } else if (e.verb == "deactivate") {
+      Activate(w, false);
+    } else if (e.verb == "minimise") {
+      CloseWindow(w.handle);
+    } else if (e.verb == "restore") {
+      OpenIcon(w.handle);
+    } else if (e.verb == "close") {
+      PostMessage(w.handle, WM_CLOSE, 0, 0);
+    } else if (e.verb == "key" || e.verb == "keydown") {
+      PostMessage(w.handle, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, Number(arg(0)), keyFlags | 1);
+      if (e.verb == "key")
+        PostMessage(w.handle, alt ? WM_SYSKEYUP : WM_KEYUP, Number(arg(0)), keyFlags | 1 | (intptr_t{3} << 30));
+    } else if (e.verb == "keyup") {
+      PostMessage(w.handle, alt ? WM_SYSKEYUP : WM_KEYUP, Number(arg(0)), keyFlags | 1 | (intptr_t{3} << 30));
+    } else if (e.verb == "command") {
+      PostMessage(w.handle, WM_COMMAND, Number(arg(0)) & 0xFFFF, 0);
+    } else if (e.verb == "move") {
+      w.mouseX = static_cast<int32_t>(std::strtol(arg(0).c_str(), nullptr, 0));
+      w.mouseY = static_cast<int32_t>(std::strtol(arg(1).c_str(), nullptr, 0));
+      PostMessage(w.handle, WM_MOUSEMOVE, 0, MakeLParam(w.mouseX, w.mouseY));
+    } else if (e.verb == "down" || e.verb == "up" || e.verb == "dblclick") {
+      PostMessage(w.handle, ButtonMessage(e.verb, arg(0)), 0, MakeLParam(w.mouseX, w.mouseY));
+    } else if (e.verb == "wheel") {
+      int32_t delta = static_cast<int32_t>(std::strtol(arg(0).c_str(), nullptr, 0));
+      PostMessage(w.handle, WM_MOUSEWHEEL, static_cast<uintptr_t>(static_cast<uint32_t>(delta) & 0xFFFF) << 16,
+                  MakeLParam(w.mouseX, w.mouseY));
+    } else if (e.verb == "display") {
+      SimulateDisplayChange(Number(arg(0)));
+    } else if (e.verb == "power") {
+      PostMessage(w.handle, WM_POWERBROADCAST, Number(arg(0)), 0);
+    } else {
+      std::fprintf(stderr, "kelmar: unknown window script event '%s'\n", e.verb.c_str());
+    }
+  }
+
+  uint32_t Popup(WindowState&, const MenuItem*, int, int32_t, int32_t) override {
+    if (!g_popupAnswersLoaded) {
+      g_popupAnswersLoaded = true;
+      if (const char* list = GetControl("KELMAR_POPUP_ANSWERS")) {
+        std::istringstream in(list);
+        for (std::string item; std::getline(in, item, ',');) g_popupAnswers.push_back(Number(item));
+      }
+    }
+    if (g_popupAnswers.empty()) return 0;
+    uint32_t answer = g_popupAnswers.front();
+    g_popupAnswers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace
+
+WindowBackend& HeadlessWindowBackend() {
+  static HeadlessBackend backend;
+  return backend;
+}
+
+void QueueWindowScript(WindowHandle handle, const char* text) {
+  WindowState* w = FindWindow(handle);
+  if (!w || !IsHeadless() || !text) return;
+  std::istringstream in(text);
+  ParseScript(in, static_cast<HeadlessData*>(w->backend)->script);
+}
+
+void SetPopupAnswers(const uint32_t* commands, int count) {
+  g_popupAnswersLoaded = true;
+  g_popupAnswers.clear();
+  for (int i = 0; i < count; ++i) g_popupAnswers.push_back(commands[i]);
+}
+
+}  // namespace plat

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Game/AppGlobals.h"
+#include "Game/MainWindow.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Platform/Clock.h"
+#include "Platform/VirtualKey.h"
+#include "support/MessageBoxLog.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ResetMessageQueue();
+    plat::SetVirtualTime(1000);
+    SystemInf::ResetDefaults();
+    SystemInf::SetWindowPos(40, 30);
+    FullScreenOnly = 0;
+    DesktopBits = 0;
+    FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    ASSERT_EQ(OpenMainWindow(), 0u);
+    window = MainWindow;
+    Pump();
+  }
+  void TearDown() override {
+    if (MainWindow) plat::DestroyWindow(MainWindow);
+    CDD::ReleaseDevice();
+    plat::ResetMessageQueue();
+    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    SystemInf::ResetDefaults();
+  }
+  // What the message loop does, until the queue is empty.
+  void Pump() {
+    plat::Message m;
+    while (plat::PeekMessage(m)) {
+      if (m.message == plat::WM_QUIT) {
+        quit = true;
+        continue;
+      }
+      if (!TranslateMainWindowAccelerator(m)) DispatchMainWindowMessage(m);
+    }
+  }
+  void Script(const char* text) {
+    plat::QueueWindowScript(window, text);
+    Pump();
+  }
+  plat::WindowHandle window = nullptr;
+  bool quit = false;
+};
+
+TEST_F(MainWindowTest, CreationOpensTheGateAndSetsUpTheWindowedDisplay) {
+  EXPECT_EQ(FrameGate, kGateAll);
+  EXPECT_FALSE(plat::IsImeEnabled(window));
+  EXPECT_TRUE(MainWindowActive);
+  EXPECT_FALSE(plat::IsFullScreen(window));
+  EXPECT_TRUE(plat::IsMenuBarVisible(window));
+  EXPECT_EQ(DesktopBits, 32u);
+  EXPECT_EQ(DisplayFormat.redPos, 16);
+  // Client area below the menu bar at the stored position.
+  EXPECT_EQ(GetClientScreenRect().left, 40);
+  EXPECT_EQ(GetClientScreenRect().top, 30 + plat::GetMenuBarHeight(window));
+  // Windowed: an 800x600 off-screen back surface, a primary without chain.
+  plat::DDSurfaceDesc desc{};
+  ASSERT_EQ(GetBackSurface().GetSurfaceDesc(&desc), plat::DD_OK);
+  EXPECT_EQ(desc.width, 800u);
+  EXPECT_EQ(desc.height, 600u);
+  EXPECT_EQ(desc.backBufferCount, 0u);
+  int count = 0;
+  const plat::MenuItem* items = GetMainMenuItems(&count);
+  ASSERT_EQ(count, 5);
+  EXPECT_EQ(items[0].command, kCommandSettings);
+  EXPECT_EQ(items[1].command, kCommandScreenMode);
+  EXPECT_EQ(items[2].text, nullptr);
+  EXPECT_EQ(items[3].command, kCommandReset);
+  EXPECT_EQ(items[4].command, kCommandExit);
+}
+
+TEST_F(MainWindowTest, ActivationMinimisingAndDisplayChangesFollowTheGate) {
+  Script("0 deactivate");
+  EXPECT_FALSE(MainWindowActive);
+  Script("0 activate");
+  EXPECT_TRUE(MainWindowActive);
+
+  Script("0 minimise");
+  EXPECT_TRUE(plat::IsIconic(window));
+  EXPECT_EQ(FrameGate & kGateWindowUsable, 0u);
+  EXPECT_FALSE(MainWindowActive);
+  Script("0 restore");
+  EXPECT_EQ(FrameGate, kGateAll);
+  EXPECT_TRUE(MainWindowActive);
+
+  // Another colour depth closes the gate and minimises the game until the
+  // depth is back.
+  Script("0 display 16");
+  EXPECT_EQ(FrameGate & kGateColourDepth, 0u);
+  EXPECT_TRUE(plat::IsIconic(window));
+  // Restoring while the depth is wrong tells the player and minimises again.
+  TempDir dir;
+  ScopedEnv env;
+  env.Set("KELMAR_MSGBOX_LOG", dir / "boxes.txt");
+  Script("0 restore");
+  EXPECT_TRUE(plat::IsIconic(window));
+  EXPECT_EQ(FrameGate & kGateWindowUsable, 0u);
+  auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "32 ビットカラーにしてから実行して下さい。");
+  EXPECT_EQ(boxes[0].caption, "情報");
+
+  Script("0 display 32");
+  EXPECT_EQ(FrameGate & kGateColourDepth, kGateColourDepth);
+  Script("0 restore");
+  EXPECT_EQ(FrameGate, kGateAll);
+  // The display was set up again in the new depth's surfaces.
+  EXPECT_NE(GetBackSurface().GetSurface(), nullptr);
+}
+
+TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
+  Script("0 key 13 alt");
+  EXPECT_TRUE(plat::IsFullScreen(window));
+  EXPECT_FALSE(SystemInf::IsWindowMode());
+  EXPECT_FALSE(plat::IsMenuBarVisible(window));
+  EXPECT_EQ(FrameGate, kGateAll);
+  plat::DDSurfaceDesc desc{};
+  ASSERT_EQ(GetPrimarySurface().GetSurfaceDesc(&desc), plat::DD_OK);
+  EXPECT_EQ(desc.backBufferCount, 1u);
+
+  // The pointer at the top edge shows the menu bar over the picture, away from it hides it.
+  Script("0 move 400 5");
+  EXPECT_TRUE(plat::IsMenuBarVisible(window));
+  Script("0 move 400 300");
+  EXPECT_FALSE(plat::IsMenuBarVisible(window));
+
+  // Back to the window at the position it had (the placement is kept).
+  Script("0 command 40001");
+  EXPECT_TRUE(plat::IsFullScreen(window) == false);
+  EXPECT_TRUE(SystemInf::IsWindowMode());
+  EXPECT_EQ(SystemInf::GetWindowX(), 40);
+  EXPECT_EQ(GetClientScreenRect().left, 40);
+
+  // Alt+Enter while only full screen is possible does nothing; plain Enter is no accelerator.
+  FullScreenOnly = 1;
+  Script("0 key 13 alt");
+  EXPECT_FALSE(plat::IsFullScreen(window));
+  FullScreenOnly = 0;
+  Script("0 key 13");
+  EXPECT_FALSE(plat::IsFullScreen(window));
+  // A minimised window ignores the toggle.
+  Script("0 minimise");
+  plat::SendMessage(window, kMessageScreenMode, 0, 0);
+  EXPECT_FALSE(plat::IsFullScreen(window));
+}
+
+TEST_F(MainWindowTest, PauseAsksBeforeClosing) {
+  TempDir dir;
+  ScopedEnv env;
+  env.Set("KELMAR_MSGBOX_ANSWERS", "no,yes");
+  env.Set("KELMAR_MSGBOX_LOG", dir / "boxes.txt");
+  Script("0 key 0x13");
+  EXPECT_NE(MainWindow, nullptr);
+  EXPECT_FALSE(quit);
+  Script("0 key 0x13");
+  EXPECT_EQ(MainWindow, nullptr);
+  EXPECT_FALSE(plat::IsWindow(window));
+  EXPECT_TRUE(quit);
+  auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "ゲームを終了します。\nよろしいですか？");
+  EXPECT_EQ(boxes[0].style, plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
+}
+
+TEST_F(MainWindowTest, ACloseSignalEndsWithoutAsking) {
+  plat::PostMessage(nullptr, plat::WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(MainWindow, nullptr);
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(MainWindowTest, IdleCursorHidesOnTheTimerAndComesBackOnMovement) {
+  SystemInf::SetCursorWord((1u << 24) | 300);
+  Script("0 move 100 100");
+  EXPECT_TRUE(plat::IsCursorVisible(window));
+  for (int i = 0; i < 5; ++i) {
+    plat::AdvanceVirtualTime(100);
+    Pump();
+  }
+  EXPECT_FALSE(plat::IsCursorVisible(window));
+  // A click makes the mouse busy again (movement does too, through the frame's position update).
+  Script("0 down left\n0 up left");
+  plat::AdvanceVirtualTime(100);
+  Pump();
+  EXPECT_TRUE(plat::IsCursorVisible(window));
+  // Auto-hide off: it never hides.
+  SystemInf::SetCursorWord(300);
+  for (int i = 0; i < 10; ++i) {
+    plat::AdvanceVirtualTime(100);
+    Pump();
+  }
+  EXPECT_TRUE(plat::IsCursorVisible(window));
+}
+
+TEST_F(MainWindowTest, PowerQueriesAreDeniedOnlyWhenSet) {
+  EXPECT_NE(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSUSPEND, 0), plat::BROADCAST_QUERY_DENY);
+  SystemInf::SetDenySuspend(true);
+  EXPECT_EQ(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSUSPEND, 0), plat::BROADCAST_QUERY_DENY);
+  EXPECT_EQ(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSTANDBY, 0), plat::BROADCAST_QUERY_DENY);
+  EXPECT_EQ(plat::SendMessage(window, plat::WM_SYSCOMMAND, plat::SC_KEYMENU, 0), 0);
+}
+
+CDDS* g_frame = nullptr;
+
+class PresentTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(frame.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    ASSERT_TRUE(frame.ClsColor(RGB(0, 0, 255), nullptr));
+    Rect top{0, 0, 800, 100};
+    ASSERT_TRUE(frame.ClsColor(RGB(255, 0, 0), &top));
+    g_frame = &frame;
+    SetFrameSurfaceSource([] { return g_frame; });
+  }
+  void TearDown() override {
+    SetFrameSurfaceSource(nullptr);
+    frame.Release();
+    MainWindowTest::TearDown();
+  }
+  u32 Pixel(i32 x, i32 y) { return plat::GetLastFrame().rgb[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)]; }
+  CDDS frame;
+};
+
+TEST_F(PresentTest, WindowedAndFullScreenShowTheFrame) {
+  PresentFrame(g_frame);
+  EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(Pixel(799, 99), 0xFF0000u);
+  EXPECT_EQ(Pixel(0, 100), 0x0000FFu);
+  EXPECT_EQ(Pixel(799, 599), 0x0000FFu);
+
+  Script("0 key 13 alt");
+  ASSERT_TRUE(plat::IsFullScreen(window));
+  PresentFrame(g_frame);
+  EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(Pixel(0, 599), 0x0000FFu);
+
+  // The flip setting shows the flip chain's back buffer.
+  SystemInf::SetPresentFlags(false, true, false);
+  const u32 serial = plat::GetLastFrame().serial;
+  PresentFrame(g_frame);
+  EXPECT_EQ(plat::GetLastFrame().serial, serial + 1);
+  EXPECT_EQ(Pixel(0, 100), 0x0000FFu);
+}
+
+TEST_F(PresentTest, FourThreeOnFiveFourSqueezesTo560Lines) {
+  SystemInf::SetPresentFlags(false, false, true);
+  Script("0 key 13 alt");
+  ASSERT_TRUE(plat::IsFullScreen(window));
+  PresentFrame(g_frame);
+  // 600 lines into 560: the red band (100 lines) covers 94 lines.
+  EXPECT_EQ(Pixel(10, 0), 0xFF0000u);
+  EXPECT_EQ(Pixel(10, 93), 0xFF0000u);
+  EXPECT_EQ(Pixel(10, 94), 0x0000FFu);
+  EXPECT_EQ(Pixel(10, 559), 0x0000FFu);
+  EXPECT_EQ(Pixel(10, 560), 0u);
+  EXPECT_EQ(Pixel(799, 599), 0u);
+}
+
+TEST_F(PresentTest, EveryDisplayDepthPresentsTheSameColours) {
+  for (u32 bits : {16u, 15u, 24u, 32u}) {
+    Script((std::string("0 display ") + std::to_string(bits)).c_str());
+    DesktopBits = bits == 15 ? 16 : bits;
+    ASSERT_TRUE(SetupDisplayMode());
+    // The frame surface is re-made in the new format, as pictures would be.
+    ASSERT_TRUE(CDDS::SetupDisplayFormat());
+    ASSERT_TRUE(frame.CreateSurface(800, 600, 0, kNoColorKey));
+    ASSERT_TRUE(frame.ClsColor(RGB(255, 0, 0), nullptr));
+    PresentFrame(g_frame);
+    EXPECT_EQ(Pixel(400, 300), 0xFF0000u) << bits;
+  }
+}
+
+TEST_F(PresentTest, FramesAreDumpedAsPng) {
+  TempDir dir;
+  ScopedEnv env;
+  env.Set("KELMAR_FRAME_DUMP", dir.path());
+  PresentFrame(g_frame);
+  bool found = false;
+  for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+    found |= entry.path().extension() == ".png" && std::filesystem::file_size(entry.path()) > 100;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(MainWindowTest, PopupMenuAnswersFromTheScript) {
+  const plat::MenuItem items[] = {{"保存", 100}, {"読込", 101}};
+  const uint32_t answers[] = {101, 0};
+  plat::SetPopupAnswers(answers, 2);
+  EXPECT_EQ(plat::TrackPopupMenu(window, items, 2, 10, 10), 101u);
+  EXPECT_EQ(plat::TrackPopupMenu(window, items, 2, 10, 10), 0u);
+  EXPECT_FALSE(plat::IsPopupMenuOpen());
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Desktop smoke run, meant for a virtual display (xvfb-run): opens the main
+// window, presents a known frame in every display format and reads the
+// screen back, delivers one menu command and one key through the display
+// server, opens a popup menu and picks from it, and closes in order.
+// Exit status 0 when everything arrived as expected; each failure is printed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/AppGlobals.h"
+#include "Game/MainWindow.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Platform/Backend.h"
+#include "Platform/Clock.h"
+#include "Platform/Window.h"
+
+namespace {
+
+int g_failures = 0;
+std::vector<u32> g_messages;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  if (!ok) ++g_failures;
+}
+
+void Observe(u32 message, uintptr_t wParam, intptr_t) {
+  if (message == plat::WM_KEYDOWN) g_messages.push_back(static_cast<u32>(wParam));
+}
+
+// Runs the loop's message handling for a while of real time.
+void Pump(u32 ms) {
+  const u32 start = plat::GetTickMs();
+  do {
+    plat::Message m;
+    while (plat::PeekMessage(m)) {
+      if (m.message == plat::WM_QUIT) continue;
+      if (!TranslateMainWindowAccelerator(m)) DispatchMainWindowMessage(m);
+    }
+    plat::WaitMessageTimeout(10);
+  } while (plat::TickDiff(plat::GetTickMs(), start) < ms);
+}
+
+CDDS g_frame;
+
+// Red top quarter, green bottom-left, blue bottom-right.
+bool MakeFrame() {
+  if (!CDDS::SetupDisplayFormat() || !g_frame.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey)) return false;
+  Rect top{0, 0, 800, 150}, left{0, 150, 400, 600}, right{400, 150, 800, 600};
+  return g_frame.ClsColor(RGB(255, 0, 0), &top) && g_frame.ClsColor(RGB(0, 255, 0), &left) &&
+         g_frame.ClsColor(RGB(0, 0, 255), &right);
+}
+
+bool Near(u32 got, u32 want) {
+  for (int shift : {0, 8, 16}) {
+    int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+    if (a - b > 8 || b - a > 8) return false;
+  }
+  return true;
+}
+
+// Samples the screen where the frame's regions are shown.
+void CheckScreen(const char* label) {
+  i32 w = 0, h = 0;
+  std::vector<u32> pixels;
+  std::string error;
+  bool ok = plat::CaptureClientArea(MainWindow, &w, &h, &pixels, &error);
+  Check(ok, std::string(label) + ": screenshot" + (ok ? "" : " (" + error + ")"));
+  if (!ok) return;
+  // Full screen the frame is scaled with its aspect kept and centred.
+  double scale = std::min(w / 800.0, h / 600.0);
+  double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
+  if (!plat::IsFullScreen(MainWindow)) scale = 1, left = top = 0;
+  auto at = [&](int x, int y) {
+    int sx = static_cast<int>(left + x * scale), sy = static_cast<int>(top + y * scale);
+    return pixels[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
+  };
+  char text[160];
+  const struct {
+    int x, y;
+    u32 rgb;
+  } probes[] = {{10, 10, 0xFF0000}, {790, 140, 0xFF0000}, {10, 590, 0x00FF00}, {390, 160, 0x00FF00}, {410, 160, 0x0000FF},
+                {790, 590, 0x0000FF}};
+  for (auto& p : probes) {
+    u32 got = at(p.x, p.y);
+    std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %06X, expected %06X (area %dx%d)", label, p.x, p.y, got,
+                  p.rgb, w, h);
+    Check(Near(got, p.rgb), text);
+  }
+}
+
+void PresentAndCheck(const char* label) {
+  Pump(250);  // let a new window layout settle on the display server
+  PresentFrame(&g_frame);
+  Pump(150);
+  CheckScreen(label);
+}
+
+}  // namespace
+
+int main() {
+  if (plat::IsHeadless() || !plat::InitBackend()) {
+    std::printf("FAIL no desktop display\n");
+    return 2;
+  }
+  SystemInf::ResetDefaults();
+  SystemInf::SetWindowPos(20, 20);
+  FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+  SetInputMessageObserver(Observe);
+  Check(OpenMainWindow() == 0, "main window opens");
+  if (!MainWindow) return 1;
+  Pump(300);
+  Check(plat::IsWindow(MainWindow), "window exists");
+
+  // Every display format, windowed.
+  const struct {
+    plat::PixelLayout layout;
+    u32 bits;
+    const char* name;
+  } formats[] = {{plat::PixelLayout::Rgb565, 16, "16-bit 5-6-5"}, {plat::PixelLayout::Rgb555, 16, "16-bit 5-5-5"},
+                 {plat::PixelLayout::Bgr24, 24, "24-bit"}, {plat::PixelLayout::Bgrx32, 32, "32-bit"}};
+  for (auto& f : formats) {
+    plat::SetDisplayLayout(f.layout);
+    DesktopBits = f.bits;
+    Check(SetupDisplayMode(), std::string(f.name) + ": display set up");
+    Check(MakeFrame(), std::string(f.name) + ": frame made");
+    PresentAndCheck(f.name);
+  }
+
+  // A menu command: the screen-mode entry switches to full screen.
+  Check(plat::ActivateMenuCommand(MainWindow, kCommandScreenMode), "menu command activated");
+  Pump(400);
+  Check(plat::IsFullScreen(MainWindow), "the menu command switched to full screen");
+  Check(!SystemInf::IsWindowMode(), "the setting follows");
+  PresentAndCheck("full screen");
+
+  // A key through the display server: 'a' arrives as virtual key 0x41.
+  g_messages.clear();
+  Check(plat::SimulateKey(MainWindow, 0x61, false), "key sent");
+  Pump(300);
+  bool gotA = false;
+  for (u32 vk : g_messages) gotA |= vk == 0x41;
+  Check(gotA, "key 'A' arrived as WM_KEYDOWN 0x41");
+
+  // Alt+Enter goes back to the window through the accelerator.
+  Check(plat::SimulateKey(MainWindow, 0xFF0D, true), "Alt+Enter sent");
+  Pump(400);
+  Check(!plat::IsFullScreen(MainWindow), "Alt+Enter switched back to the window");
+
+  // A popup menu returns the chosen command modally.
+  const plat::MenuItem items[] = {{"一", 7001}, {nullptr, 0}, {"三", 7003}};
+  plat::SchedulePopupPick(2, 200);
+  u32 chosen = plat::TrackPopupMenu(MainWindow, items, 3, 100, 100);
+  Check(chosen == 7003, "popup menu returned " + std::to_string(chosen) + ", expected 7003");
+
+  g_frame.Release();
+  plat::DestroyWindow(MainWindow);
+  Check(MainWindow == nullptr, "window closed in order");
+  std::printf("%s\n", g_failures ? "desktop smoke: FAILED" : "desktop smoke: passed");
+  return g_failures ? 1 : 0;
+}
