@@ -533,8 +533,6 @@ u32 OpenMainWindow() {
   SetMessageHandler(DispatchMainWindowMessage);
   SetAcceleratorFunction(TranslateMainWindowAccelerator);
   SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
-  // The frame reads the cursor and the buttons the window delivers, inside the client area.
-  g_InputPlus.SetScreenSize(800, 600);
   InstallFrameInputHooks();
   SetPresentSurfaces(&g_back, &g_primary);
   SetFrameShowHook(ShowBackSurface);

@@ -30,6 +30,7 @@ class MainWindowTest : public ::testing::Test {
     FullScreenOnly = 0;
     DesktopBits = 0;
     FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    StartInput();
     ASSERT_EQ(OpenMainWindow(), 0u);
     window = MainWindow;
     Pump();
