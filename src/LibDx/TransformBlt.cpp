@@ -146,6 +146,22 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
       const i32 start = x;
       u8* l = line.data();
       u8* a = alpha.data();
+      auto inside = [&](i64 uu, i64 vv) {
+        return static_cast<u64>(uu >> 16) < sw && static_cast<u64>(vv >> 16) < sh;
+      };
+      // Positions move linearly along the row: when the first and the fourth
+      // of four pixels sample inside the source, the two between do as well.
+      while (x + 4 <= right && inside(u, v) && inside(u + 3 * du, v + 3 * dv)) {
+        for (int k = 0; k < 4; ++k) {
+          const i64 sx = u >> 16, sy = v >> 16;
+          std::memcpy(l, srcBits + sy * srcPitch + sx * Bpp, Bpp);
+          l += Bpp;
+          if constexpr (HasAlpha) *a++ = srcAlpha[sy * srcAlphaPitch + sx];
+          u += du;
+          v += dv;
+        }
+        x += 4;
+      }
       while (x < right) {
         const u64 sx = static_cast<u64>(u >> 16), sy = static_cast<u64>(v >> 16);
         if (!(sx < sw && sy < sh)) break;
