@@ -166,6 +166,34 @@ TEST_F(ColourTest, MonotoneMapsTheLumaThroughTheTable) {
   EXPECT_TRUE(trace.Contains(u8"error."));
 }
 
+TEST_F(ColourTest, GrayAndMonotoneFollowTheLumaOnEveryPixel) {
+  u8 table[256 * 4];
+  for (u32 i = 0; i < 256; ++i) {
+    table[4 * i] = static_cast<u8>(255 - i);
+    table[4 * i + 1] = static_cast<u8>(i * 7);
+    table[4 * i + 2] = static_cast<u8>(i);
+    table[4 * i + 3] = 0;
+  }
+  for (auto layout : kLayouts) {
+    SCOPED_TRACE(LayoutName(layout));
+    Use(layout);
+    CDDS s, g, m;
+    Make(s, 61, 7);
+    Make(g, 61, 7);
+    Make(m, 61, 7);
+    Pattern(s, 5);
+    ASSERT_TRUE(FilterGrayScale(&g, nullptr, &s, nullptr, nullptr));
+    ASSERT_TRUE(FilterMonotone(&m, nullptr, &s, nullptr, nullptr, table));
+    for (i32 y = 0; y < 7; ++y)
+      for (i32 x = 0; x < 61; ++x) {
+        const Rgb c = Get(s, x, y);
+        const i32 l = Luma(c.r, c.g, c.b);
+        ASSERT_EQ(Get(g, x, y), Stored(g, Rgb{l, l, l})) << x << "," << y;
+        ASSERT_EQ(Get(m, x, y), Stored(m, Rgb{table[4 * l], table[4 * l + 1], table[4 * l + 2]})) << x << "," << y;
+      }
+  }
+}
+
 class PaletteTest : public ::testing::Test {
  protected:
   bool Load(const fixture::Bytes& bytes, u8* entries, u32* count) {
