@@ -2,6 +2,10 @@
 
 #include "LibFilter/FilterImage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template <u32 Bpp>
@@ -26,6 +30,33 @@ void BrightnessRows(const FilterImage& im, i32 offset) {
       }
     }
   } else {
+#if defined(__SSE2__)
+    // Saturating byte adds give the clamp; at 24 bits every byte of a row is a
+    // channel, at 32 bits byte 3 gets an offset of 0.
+    const i32 mag = offset < 0 ? (offset < -255 ? 255 : -offset) : (offset > 255 ? 255 : offset);
+    const u32 lanes = Bpp == 4 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    const __m128i step = _mm_and_si128(_mm_set1_epi8(static_cast<char>(mag)), _mm_set1_epi32(static_cast<int>(lanes)));
+    const i32 rowBytes = im.width * static_cast<i32>(Bpp);
+    for (i32 y = 0; y < im.height; ++y) {
+      const u8* in = SrcRow(im, y);
+      u8* out = OutRow(im, y);
+      i32 k = 0;
+      for (; k + 16 <= rowBytes; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         offset < 0 ? _mm_subs_epu8(v, step) : _mm_adds_epu8(v, step));
+      }
+      for (; k < rowBytes; ++k) {
+        if (Bpp == 4 && (k & 3) == 3) {
+          out[k] = in[k];
+          continue;
+        }
+        const i32 t = in[k] + (offset < 0 ? -mag : mag);
+        out[k] = static_cast<u8>(t < 0 ? 0 : t > 255 ? 255 : t);
+      }
+    }
+    return;
+#endif
     // Output of each byte value, made once per call.
     u8 lut[256];
     for (i32 v = 0; v < 256; ++v) {

@@ -1,11 +1,13 @@
 #include "LibFilter/BrightnessInvert.h"
 
 #include "LibFilter/HlsColor.h"
+#include "LibFilter/HlsRows.h"
 #include "LibFilter/PointLoop.h"
 
 namespace {
 
 void BrightnessInvertWorker(const FilterImage& im, const Rect&, const void*) {
+  if (RunHlsRows32(im, kHlsBrightnessInvert, 0, 0)) return;
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [](i32& r, i32& g, i32& b) {
       // Half a turn of hue, then the complement: the hue stays, the lightness flips.

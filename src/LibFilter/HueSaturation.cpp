@@ -1,6 +1,7 @@
 #include "LibFilter/HueSaturation.h"
 
 #include "LibFilter/HlsColor.h"
+#include "LibFilter/HlsRows.h"
 #include "LibFilter/PointLoop.h"
 
 namespace {
@@ -19,6 +20,7 @@ inline i32 ScaleSaturation(i32 s, i32 saturation) {
 void HueSatWorker(const FilterImage& im, const Rect&, const void* params) {
   const HueSatParams p = *static_cast<const HueSatParams*>(params);
   const i32 shift = p.hueShift & 255;
+  if (RunHlsRows32(im, kHlsHueSaturation, shift, p.saturation)) return;
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [&](i32& r, i32& g, i32& b) {
       const Hls c = RgbToHls(r, g, b);

@@ -6,8 +6,46 @@
 
 namespace {
 
+#if defined(__SSE2__)
+void MonotoneRows32(const FilterImage& im, const u8* table) {
+  // The table as pixels (bytes blue, green, red, 0), made once per call.
+  u32 pix[256];
+  for (u32 i = 0; i < 256; ++i)
+    pix[i] = table[4 * i + 2] | (table[4 * i + 1] << 8) | (static_cast<u32>(table[4 * i]) << 16);
+  for (i32 y = 0; y < im.height; ++y) {
+    const u8* in = SrcRow(im, y);
+    u8* out = OutRow(im, y);
+    i32 x = 0;
+    for (; x + 4 <= im.width; x += 4) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+      const __m128i l = Luma4(px);
+      const __m128i v = _mm_set_epi32(static_cast<int>(pix[_mm_extract_epi16(l, 6)]),
+                                      static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
+                                      static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
+                                      static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
+      const __m128i keep = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
+    }
+    for (; x < im.width; ++x) {
+      const u8* p = in + 4 * x;
+      const u8* e = table + 4 * Luma(p[2], p[1], p[0]);
+      u8* o = out + 4 * x;
+      o[0] = e[2];
+      o[1] = e[1];
+      o[2] = e[0];
+    }
+  }
+}
+#endif
+
 void MonotoneWorker(const FilterImage& im, const Rect&, const void* params) {
   const u8* table = static_cast<const u8*>(params);
+#if defined(__SSE2__)
+  if (im.bytesPerPixel == 4) {
+    MonotoneRows32(im, table);
+    return;
+  }
+#endif
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [table](i32& r, i32& g, i32& b) {
       const u8* e = table + 4 * Luma(r, g, b);

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "LibFilter/FilterImage.h"
 
 namespace {
@@ -111,6 +115,97 @@ void SmoothRows(const FilterImage& im, i32 rx, i32 ry) {
   out.End();
 }
 
+#if defined(__SSE2__)
+// 32-bit pixels, 2 x 2 pixels or more: the four bytes of a pixel are four
+// 16-bit lanes. Column sums (at most 13 x 255) and window sums (at most 169 x
+// 255) fit 16 bits, and every reciprocal 65536 / n for n >= 4 does too, so
+// (sum x m) >> 16 is the high half of one 16-bit product. Zero columns on
+// both sides let every window be summed over its full width; the reciprocal
+// still counts only the columns inside.
+void SmoothRows32(const FilterImage& im, i32 rx, i32 ry) {
+  FilterOutput out;
+  if (!out.Begin(SRCPOS, im)) return;
+  const i32 w = im.width, h = im.height;
+  const i32 span = 2 * rx + 1;
+  // Zero columns: rx on the left, rx + 3 on the right (the pair loop reads ahead).
+  std::vector<u16> col(static_cast<size_t>(w + 2 * rx + 3) * 4, 0);
+  u16* c0 = col.data() + 4 * rx;  // column x's sums
+  std::vector<u16> mul(static_cast<size_t>(w) * 4);  // each reciprocal in the four lanes of its pixel
+  i32 mulRows = -1;
+
+  auto addRow = [&](i32 y, bool add) {
+    const u8* p = SrcRow(im, y);
+    const __m128i zero = _mm_setzero_si128();
+    i32 x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * x));
+      __m128i* c = reinterpret_cast<__m128i*>(c0 + 4 * x);
+      const __m128i lo = _mm_unpacklo_epi8(b, zero), hi = _mm_unpackhi_epi8(b, zero);
+      __m128i a0 = _mm_loadu_si128(c), a1 = _mm_loadu_si128(c + 1);
+      if (add) {
+        a0 = _mm_add_epi16(a0, lo);
+        a1 = _mm_add_epi16(a1, hi);
+      } else {
+        a0 = _mm_sub_epi16(a0, lo);
+        a1 = _mm_sub_epi16(a1, hi);
+      }
+      _mm_storeu_si128(c, a0);
+      _mm_storeu_si128(c + 1, a1);
+    }
+    for (; x < w; ++x)
+      for (int k = 0; k < 4; ++k) c0[4 * x + k] = static_cast<u16>(c0[4 * x + k] + (add ? p[4 * x + k] : -p[4 * x + k]));
+  };
+  for (i32 y = 0; y < ry + 1 && y < h; ++y) addRow(y, true);
+
+  const __m128i keep3 = _mm_set1_epi32(0x00FFFFFF), byte3 = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (i32 y = 0; y < h; ++y) {
+    if (y > 0) {
+      if (y + ry < h) addRow(y + ry, true);
+      if (y - ry - 1 >= 0) addRow(y - ry - 1, false);
+    }
+    const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
+    if (rows != mulRows) {
+      for (i32 x = 0; x < w; ++x) {
+        const i32 cols = (x + rx + 1 < w ? x + rx + 1 : w) - (x - rx > 0 ? x - rx : 0);
+        const u16 m = static_cast<u16>(65536 / (cols * rows));
+        for (int k = 0; k < 4; ++k) mul[4 * x + k] = m;
+      }
+      mulRows = rows;
+    }
+    // Window of x: padded columns x .. x + 2rx, i.e. col[x .. x + span). Two
+    // pixels at a time: lanes 0-3 hold x's sums, lanes 4-7 those of x + 1.
+    const u16* cp = col.data();
+    auto load2 = [cp](i32 x) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp + 4 * x)); };
+    __m128i sum = _mm_setzero_si128();
+    for (i32 k = 0; k < span; ++k) sum = _mm_add_epi16(sum, load2(k));
+    const u8* in = SrcRow(im, y);
+    u8* o = out.Row(y);
+    i32 x = 0;
+    for (; x + 2 <= w; x += 2) {
+      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mul.data() + 4 * x));
+      const __m128i v = _mm_packus_epi16(_mm_mulhi_epu16(sum, m), _mm_setzero_si128());
+      const __m128i src = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 4 * x));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 4 * x),
+                       _mm_or_si128(_mm_and_si128(v, keep3), _mm_and_si128(src, byte3)));
+      const __m128i add = _mm_add_epi16(load2(x + span), load2(x + span + 1));
+      const __m128i sub = _mm_add_epi16(load2(x), load2(x + 1));
+      sum = _mm_add_epi16(sum, _mm_sub_epi16(add, sub));
+    }
+    if (x < w) {
+      // The last pixel of an odd row: lanes 0-3 hold its sums.
+      const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mul.data() + 4 * x));
+      const __m128i v = _mm_packus_epi16(_mm_mulhi_epu16(sum, m), _mm_setzero_si128());
+      i32 src;
+      std::memcpy(&src, in + 4 * x, 4);
+      const __m128i px = _mm_or_si128(_mm_and_si128(v, keep3), _mm_and_si128(_mm_cvtsi32_si128(src), byte3));
+      const i32 r = _mm_cvtsi128_si32(px);
+      std::memcpy(o + 4 * x, &r, 4);
+    }
+  }
+  out.End();
+}
+#endif
+
 void SmoothWorker(const FilterImage& im, const Rect&, const void* params) {
   SmoothParams p = *static_cast<const SmoothParams*>(params);
   auto clamp = [](i32 r) { return r < 0 ? 0 : r > kSmoothMaxRadius ? kSmoothMaxRadius : r; };
@@ -120,6 +215,12 @@ void SmoothWorker(const FilterImage& im, const Rect&, const void* params) {
     TRACE_ERROR();
     return;
   }
+#if defined(__SSE2__)
+  if (im.bytesPerPixel == 4 && im.width >= 2 && im.height >= 2) {
+    SmoothRows32(im, p.radiusX, p.radiusY);
+    return;
+  }
+#endif
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() { SmoothRows<Bpp>(im, p.radiusX, p.radiusY); });
 }
 

@@ -56,11 +56,12 @@ TEST_F(BlurTest, RunningSumsMatchTheWindowSumsAtEveryLayoutAndRadius) {
   const std::pair<i32, i32> radii[] = {{1, 1}, {2, 1}, {1, 5}, {6, 6}, {3, 2}};
   for (auto layout : kLayouts) {
     Use(layout);
-    for (auto [rx, ry] : radii) {
-      SCOPED_TRACE(::testing::Message() << LayoutName(layout) << " " << rx << "," << ry);
+    for (auto [rx, ry] : radii)
+    for (auto [w, h] : {std::pair{17, 11}, std::pair{8, 2}, std::pair{1, 3}}) {
+      SCOPED_TRACE(::testing::Message() << LayoutName(layout) << " " << rx << "," << ry << " " << w << "x" << h);
       CDDS s, d;
-      Make(s, 17, 11);
-      Make(d, 17, 11);
+      Make(s, w, h);
+      Make(d, w, h);
       Pattern(s, static_cast<u32>(rx * 7 + ry));
       const std::vector<u32> want = Reference(s, rx, ry);
       ASSERT_TRUE(FilterSmooth(&d, nullptr, &s, nullptr, rx, ry));

@@ -1,9 +1,11 @@
 // Hue and saturation, brightness inversion, gray scale, colour-table toning
 // and the RIFF palette files.
 #include "LibApp/BoundedFile.h"
+#include "LibDx/BlendRows.h"
 #include "LibFilter/BrightnessInvert.h"
 #include "LibFilter/GrayScale.h"
 #include "LibFilter/HlsColor.h"
+#include "LibFilter/HlsRows.h"
 #include "LibFilter/HueSaturation.h"
 #include "LibFilter/Monotone.h"
 #include "LibFilter/FilterTestKit.h"
@@ -164,6 +166,103 @@ TEST_F(ColourTest, MonotoneMapsTheLumaThroughTheTable) {
   fixture::TraceCapture trace;
   EXPECT_FALSE(FilterMonotone(nullptr, nullptr, &s, nullptr, nullptr, nullptr));
   EXPECT_TRUE(trace.Contains(u8"error."));
+}
+
+TEST_F(ColourTest, GrayAndMonotoneFollowTheLumaOnEveryPixel) {
+  u8 table[256 * 4];
+  for (u32 i = 0; i < 256; ++i) {
+    table[4 * i] = static_cast<u8>(255 - i);
+    table[4 * i + 1] = static_cast<u8>(i * 7);
+    table[4 * i + 2] = static_cast<u8>(i);
+    table[4 * i + 3] = 0;
+  }
+  for (auto layout : kLayouts) {
+    SCOPED_TRACE(LayoutName(layout));
+    Use(layout);
+    CDDS s, g, m;
+    Make(s, 61, 7);
+    Make(g, 61, 7);
+    Make(m, 61, 7);
+    Pattern(s, 5);
+    ASSERT_TRUE(FilterGrayScale(&g, nullptr, &s, nullptr, nullptr));
+    ASSERT_TRUE(FilterMonotone(&m, nullptr, &s, nullptr, nullptr, table));
+    for (i32 y = 0; y < 7; ++y)
+      for (i32 x = 0; x < 61; ++x) {
+        const Rgb c = Get(s, x, y);
+        const i32 l = Luma(c.r, c.g, c.b);
+        ASSERT_EQ(Get(g, x, y), Stored(g, Rgb{l, l, l})) << x << "," << y;
+        ASSERT_EQ(Get(m, x, y), Stored(m, Rgb{table[4 * l], table[4 * l + 1], table[4 * l + 2]})) << x << "," << y;
+      }
+  }
+}
+
+// The HLS filters on wide 32-bit surfaces, at every vector level, against the
+// conversions applied pixel by pixel.
+TEST_F(ColourTest, HlsFiltersMatchTheConversionsOnEveryPixelAtEveryVectorLevel) {
+  const u32 top = GetSupportedBlendSimdLevel();
+  CDDS s, d;
+  Make(s, 67, 9);
+  Make(d, 67, 9);
+  Pattern(s, 11);
+  // Grays and the extremes among the patterned pixels.
+  const Rgb special[] = {{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {255, 0, 0}, {0, 255, 1}, {1, 0, 255}, {255, 255, 0}};
+  for (i32 i = 0; i < 7; ++i) Put(s, 3 * i, 2, special[i]);
+  const std::pair<i32, i32> params[] = {{0, 0}, {40, -100}, {-30, 256}, {200, -256}, {5, 77}};
+  for (u32 level = 0; level <= top; ++level) {
+    SetBlendSimdLevel(level);
+    for (auto [shift, sat] : params) {
+      SCOPED_TRACE(::testing::Message() << "level " << level << " " << shift << " " << sat);
+      ASSERT_TRUE(FilterHueSaturation(&d, nullptr, &s, nullptr, nullptr, shift, sat));
+      for (i32 y = 0; y < 9; ++y)
+        for (i32 x = 0; x < 67; ++x) {
+          const Rgb c = Get(s, x, y);
+          const Hls h = RgbToHls(c.r, c.g, c.b);
+          i32 ns = h.s;
+          if (sat < 0) ns = h.s + ((h.s * sat) >> 8);
+          if (sat > 0) ns = h.s + (((256 - h.s) * sat) >> 8);
+          i32 r, g, b;
+          HlsToRgb((h.h + shift) & 255, h.l, ns, &r, &g, &b);
+          ASSERT_EQ(Get(d, x, y), (Rgb{r, g, b})) << x << "," << y << " " << c;
+        }
+    }
+    ASSERT_TRUE(FilterBrightnessInvert(&d, nullptr, &s, nullptr, nullptr));
+    for (i32 y = 0; y < 9; ++y)
+      for (i32 x = 0; x < 67; ++x) {
+        const Rgb c = Get(s, x, y);
+        const Hls h = RgbToHls(c.r, c.g, c.b);
+        i32 r, g, b;
+        HlsToRgb((h.h - 128) & 255, h.l, h.s, &r, &g, &b);
+        ASSERT_EQ(Get(d, x, y), (Rgb{255 - r, 255 - g, 255 - b})) << x << "," << y << " " << c;
+      }
+  }
+  SetBlendSimdLevel(top);
+}
+
+TEST(HlsLanesTest, EveryColourOfAFineGridMatchesTheScalarConversions) {
+  // The lane division is exact only by argument; check it over many colours
+  // through 16-pixel rows of a plain buffer.
+  const u32 top = GetSupportedBlendSimdLevel();
+  std::vector<u32> src, out;
+  for (i32 r = 0; r < 256; r += 3)
+    for (i32 g = 0; g < 256; g += 5)
+      for (i32 b = 0; b < 256; b += 2) src.push_back(static_cast<u32>(b | (g << 8) | (r << 16)));
+  src.resize(src.size() / 16 * 16);
+  out.resize(src.size());
+  for (u32 level = 0; level <= top; ++level) {
+    SetBlendSimdLevel(level);
+    const i32 w = 16 * 64;
+    FilterImage im{w, static_cast<i32>(src.size() / w), reinterpret_cast<u8*>(out.data()), w * 4,
+                   reinterpret_cast<u8*>(src.data()), w * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+    ASSERT_TRUE(RunHlsRows32(im, kHlsHueSaturation, 17, 90));
+    for (size_t i = 0; i < static_cast<size_t>(im.width) * im.height; ++i) {
+      const u32 p = src[i];
+      const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
+      i32 r, g, b;
+      HlsToRgb((h.h + 17) & 255, h.l, h.s + (((256 - h.s) * 90) >> 8), &r, &g, &b);
+      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16))) << std::hex << p << " level " << level;
+    }
+  }
+  SetBlendSimdLevel(top);
 }
 
 class PaletteTest : public ::testing::Test {

@@ -173,14 +173,17 @@ TEST_F(FrameTest, BrightnessAddsTheOffsetPerChannelWidth) {
     SCOPED_TRACE(::testing::Message() << LayoutName(c.layout) << " " << c.offset << " " << c.in);
     Use(c.layout);
     CDDS s, d;
-    Make(s, 5, 3);
-    Make(d, 5, 3);
+    Make(s, 9, 3);  // wide enough for the vector path and its tail
+    Make(d, 9, 3);
     Fill(s, c.in);
+    PutRaw(s, 8, 1, Pack(s, c.in) | (Bytes(s) == 4 ? 0x5A000000u : 0));
     ASSERT_TRUE(FilterBrightness(&d, nullptr, &s, nullptr, nullptr, c.offset));
-    EXPECT_EQ(Get(d, 4, 2), c.want);
+    for (i32 x = 0; x < 9; ++x) EXPECT_EQ(Get(d, x, 2), c.want) << x;
     EXPECT_EQ(Get(s, 4, 2), Stored(s, c.in));
     ASSERT_TRUE(FilterBrightness(nullptr, nullptr, &s, nullptr, nullptr, c.offset));
     EXPECT_EQ(Get(s, 0, 0), c.want);
+    EXPECT_EQ(Get(s, 8, 1), c.want);
+    if (Bytes(s) == 4) EXPECT_EQ(GetRaw(s, 8, 1) >> 24, 0x5Au);  // byte 3 untouched
   }
 }
 

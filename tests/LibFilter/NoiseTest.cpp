@@ -33,22 +33,22 @@ TEST_F(NoiseTest, Level256Mode0IsTheTableItselfFromTheSeed) {
       SCOPED_TRACE(::testing::Message() << LayoutName(layout) << (fast ? " fast" : " plain"));
       Use(layout);
       CDDS s;
-      Make(s, 5, 3);
+      Make(s, 37, 3);  // wide enough for the vector paths and their tails
       Pattern(s);
       ASSERT_TRUE(FilterRandomNoise(nullptr, nullptr, &s, nullptr, false, 256, 1000, 0));
       for (i32 y = 0; y < 3; ++y)
-        for (i32 x = 0; x < 5; ++x) {
-          const i32 n = NoiseTable[1000 + y * 5 + x];  // the index runs on across rows
+        for (i32 x = 0; x < 37; ++x) {
+          const i32 n = NoiseTable[1000 + y * 37 + x];  // the index runs on across rows
           EXPECT_EQ(Get(s, x, y), Stored(s, Rgb{n, n, n})) << x << "," << y;
         }
       // Colour: three bytes a pixel, red first; the index wraps at the table's end.
       ASSERT_TRUE(FilterRandomNoise(nullptr, nullptr, &s, nullptr, true, 256, kNoiseTableSize - 2, 5));
       const u32 base = kNoiseTableSize - 2;
-      for (i32 k = 0; k < 15; ++k) {
+      for (i32 k = 0; k < 111; ++k) {
         const u32 i = base + 3 * k;
         const Rgb want{NoiseTable[i & kNoiseTableMask], NoiseTable[(i + 1) & kNoiseTableMask],
                        NoiseTable[(i + 2) & kNoiseTableMask]};
-        EXPECT_EQ(Get(s, k % 5, k / 5), Stored(s, want)) << k;
+        EXPECT_EQ(Get(s, k % 37, k / 37), Stored(s, want)) << k;
       }
     }
   }
