@@ -1,54 +1,48 @@
 #include "Game/FramePresent.h"
 
-#include "Game/MainFrame.h"
-
 #include <new>
 
+#include "Game/MainFrame.h"
+#include "Game/MainWindow.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Trace.h"
 
 namespace {
 
-CDDS* g_back = nullptr;
-CDDS* g_primary = nullptr;
+void ShowBackSurface(const Rect*, u32) { PresentFrame(nullptr); }
+FrameShowProc g_show = ShowBackSurface;
 
-void ShowOnPrimary(CDDS* back, CDDS* primary, const Rect*, u32) {
-  if (!primary || !primary->GetSurface()) return;
-  const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
-  back->Draw(primary->GetSurface(), 0, 0, &whole);
+CDDS* CurrentFrame() {
+  FrameStack* stack = GetFrameStack();
+  return stack ? stack->GetCurrentFrameSurface() : nullptr;
 }
-
-FrameShowProc g_show = ShowOnPrimary;
 
 }  // namespace
 
-void SetPresentSurfaces(CDDS* back, CDDS* primary) {
-  g_back = back;
-  g_primary = primary;
-}
-CDDS* GetPresentBackSurface() { return g_back; }
-void SetFrameShowHook(FrameShowProc fn) { g_show = fn ? fn : ShowOnPrimary; }
+void SetFrameShowHook(FrameShowProc fn) { g_show = fn ? fn : ShowBackSurface; }
 
 void PresentFrameStack() {
   FrameStack* stack = GetFrameStack();
-  if (!stack || !g_back || !g_back->GetSurface()) return;
+  CDDS& back = GetBackSurface();
+  if (!stack || !back.GetSurface()) return;
   CDDS* picture = stack->GetCurrentFrameSurface();
   if (!picture || !picture->GetSurface()) return;
-  // The once-a-second refresh and forced presents copy everything.
-  const FrameUpdateList* list = stack->HasUpdates() ? stack->GetPresentList() : nullptr;
-  const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
+  // The once-a-second refresh copies everything, and so does a flip chain,
+  // whose back buffer holds an older picture after each flip.
+  const bool flipping = !SystemInf::IsWindowMode() && SystemInf::IsFlipDraw();
+  const FrameUpdateList* list = stack->HasUpdates() && !flipping ? stack->GetPresentList() : nullptr;
   if (!list) {
-    picture->Draw(g_back->GetSurface(), 0, 0, &whole);
-    g_show(g_back, g_primary, nullptr, 0);
+    const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
+    picture->Draw(back.GetSurface(), 0, 0, &whole);
+    g_show(nullptr, 0);
     return;
   }
   for (u32 i = 0; i < list->count; ++i) {
     const Rect& r = list->rects[i];
-    if (r.left < r.right && r.top < r.bottom) picture->Draw(g_back->GetSurface(), r.left, r.top, &r);
+    if (r.left < r.right && r.top < r.bottom) picture->Draw(back.GetSurface(), r.left, r.top, &r);
   }
-  g_show(g_back, g_primary, list->rects, list->count);
+  g_show(list->rects, list->count);
 }
-
-void InstallFrameStackPresent() { SetFramePresentHook(PresentFrameStack); }
 
 u32 CreateProgramFrameStack() {
   DestroyProgramFrameStack();
@@ -62,7 +56,8 @@ u32 CreateProgramFrameStack() {
     return code;
   }
   SetFrameStack(stack);
-  InstallFrameStackPresent();
+  SetFrameSurfaceSource(CurrentFrame);
+  SetFramePresentHook(PresentFrameStack);
   return 0;
 }
 
@@ -70,6 +65,7 @@ void DestroyProgramFrameStack() {
   FrameStack* stack = GetFrameStack();
   if (!stack) return;
   SetFrameStack(nullptr);
+  SetFrameSurfaceSource(nullptr);
   SetFramePresentHook(nullptr);
   delete stack;
 }
