@@ -379,6 +379,7 @@ TEST_F(FrameStackTest, StateRulesAndTheFrameLimit) {
   s.Reset();
   ASSERT_EQ(s.BeginDrawPass(0), 0u);
   EXPECT_EQ(s.GetFrameCount(), 2u);  // surplus frames go at the next pass
+  EXPECT_EQ(s.GetCurrentFrameSurface(), nullptr);  // the last top frame went with them
   s.Release();
   EXPECT_EQ(s.GetState(), 0u);
 }
