@@ -226,10 +226,8 @@ class PresentTest : public MainWindowTest {
     Rect top{0, 0, 800, 100};
     ASSERT_TRUE(frame.ClsColor(RGB(255, 0, 0), &top));
     g_frame = &frame;
-    SetFrameSurfaceSource([] { return g_frame; });
   }
   void TearDown() override {
-    SetFrameSurfaceSource(nullptr);
     frame.Release();
     MainWindowTest::TearDown();
   }
