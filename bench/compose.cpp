@@ -29,7 +29,7 @@ i32 InvalidateEachFrame(GameTask*) {
   InvalidateLayerRect(0, &g_invalid, "bench");
   return 0;
 }
-void NoShow(const Rect*, u32) {}
+void NoShow(CDDS*, CDDS*, const Rect*, u32) {}
 
 struct Scene {
   FrameStack stack;

@@ -3,28 +3,34 @@
 #include <new>
 
 #include "Game/MainFrame.h"
-#include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Trace.h"
 
 namespace {
 
-void ShowBackSurface(const Rect*, u32) { PresentFrame(nullptr); }
-FrameShowProc g_show = ShowBackSurface;
+CDDS* g_back = nullptr;
+CDDS* g_primary = nullptr;
 
-CDDS* CurrentFrame() {
-  FrameStack* stack = GetFrameStack();
-  return stack ? stack->GetCurrentFrameSurface() : nullptr;
+void ShowOnPrimary(CDDS* back, CDDS* primary, const Rect*, u32) {
+  if (!back || !primary || !primary->GetSurface()) return;
+  const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
+  back->Draw(primary->GetSurface(), 0, 0, &whole);
 }
+
+FrameShowProc g_show = ShowOnPrimary;
 
 }  // namespace
 
-void SetFrameShowHook(FrameShowProc fn) { g_show = fn ? fn : ShowBackSurface; }
+void SetPresentSurfaces(CDDS* back, CDDS* primary) {
+  g_back = back;
+  g_primary = primary;
+}
+CDDS* GetPresentBackSurface() { return g_back; }
+void SetFrameShowHook(FrameShowProc fn) { g_show = fn ? fn : ShowOnPrimary; }
 
 void PresentFrameStack() {
   FrameStack* stack = GetFrameStack();
-  CDDS& back = GetBackSurface();
-  if (!stack || !back.GetSurface()) return;
+  if (!stack || !g_back || !g_back->GetSurface()) return;
   CDDS* picture = stack->GetCurrentFrameSurface();
   if (!picture || !picture->GetSurface()) return;
   // The once-a-second refresh copies everything, and so does a flip chain,
@@ -33,16 +39,18 @@ void PresentFrameStack() {
   const FrameUpdateList* list = stack->HasUpdates() && !flipping ? stack->GetPresentList() : nullptr;
   if (!list) {
     const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
-    picture->Draw(back.GetSurface(), 0, 0, &whole);
-    g_show(nullptr, 0);
+    picture->Draw(g_back->GetSurface(), 0, 0, &whole);
+    g_show(g_back, g_primary, nullptr, 0);
     return;
   }
   for (u32 i = 0; i < list->count; ++i) {
     const Rect& r = list->rects[i];
-    if (r.left < r.right && r.top < r.bottom) picture->Draw(back.GetSurface(), r.left, r.top, &r);
+    if (r.left < r.right && r.top < r.bottom) picture->Draw(g_back->GetSurface(), r.left, r.top, &r);
   }
-  g_show(list->rects, list->count);
+  g_show(g_back, g_primary, list->rects, list->count);
 }
+
+void InstallFrameStackPresent() { SetFramePresentHook(PresentFrameStack); }
 
 u32 CreateProgramFrameStack() {
   DestroyProgramFrameStack();
@@ -56,8 +64,7 @@ u32 CreateProgramFrameStack() {
     return code;
   }
   SetFrameStack(stack);
-  SetFrameSurfaceSource(CurrentFrame);
-  SetFramePresentHook(PresentFrameStack);
+  InstallFrameStackPresent();
   return 0;
 }
 
@@ -65,7 +72,5 @@ void DestroyProgramFrameStack() {
   FrameStack* stack = GetFrameStack();
   if (!stack) return;
   SetFrameStack(nullptr);
-  SetFrameSurfaceSource(nullptr);
-  SetFramePresentHook(nullptr);
   delete stack;
 }
