@@ -18,40 +18,10 @@
 #include "LibCompile/LabelDatabase.h"
 #include "LibGame/SkipText.h"
 #include "support/ScenarioAssembler.h"
+#include "support/TaskTestKit.h"
 #include "support/TraceCapture.h"
 
 namespace {
-
-class NullCompositor : public FrameCompositor {
- public:
-  void Reset() override {}
-  u32 BeginTaskExecute() override { return 0; }
-  u32 EndTaskExecute() override { return 0; }
-  u32 BeginTaskDraw() override { return 0; }
-  u32 EndTaskDraw() override { return 0; }
-  u32 BeginDrawPass(u32) override { return 0; }
-  u32 ChangeLayer(u32) override { return 0; }
-  u32 EndDrawPass() override { return 0; }
-  void CollectDirtyRects(u32, u32) override {}
-  const FrameUpdateList* BuildUpdateList() override { return nullptr; }
-  const FrameUpdateList* GetUpdateList() override { return nullptr; }
-  bool LayerNeedsRedraw(u32) override { return true; }
-  u32 Invalidate(u32, const Rect*, u32, const char*) override { return 0; }
-  void SetBackdropLayer(u32) override {}
-  bool HasUpdates() override { return false; }
-  u32 GetWidth() override { return 800; }
-  u32 GetHeight() override { return 600; }
-};
-class NullGui : public TaskGuiControls {
- public:
-  bool UpdateFrameInput() override { return true; }
-  bool SetLayer(i32, bool) override { return true; }
-};
-class NullWidgets : public TaskWidgetRoot {
- public:
-  bool UpdateFrameInput(u32) override { return true; }
-  void SetLayer(i32) override {}
-};
 
 i32 RootIdle(GameTask*) { return 0; }
 
@@ -130,9 +100,10 @@ class ScriptFrameTest : public testing::Test {
 
   std::string m_dir;
   fixture::AssembledData m_data;
-  NullCompositor m_compositor;
-  NullGui m_gui;
-  NullWidgets m_widgets;
+  // Recording peers with their defaults: every layer redrawn, no update list.
+  RecordingCompositor m_compositor;
+  RecordingGui m_gui;
+  RecordingWidgets m_widgets;
   CTaskControler m_controler;
 };
 
