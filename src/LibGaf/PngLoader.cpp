@@ -2,14 +2,13 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Trace.h"
+#include "LibGaf/PngDiagnostics.h"
 #include "LibGaf/PngRowConverters.h"
-#include "Platform/Debug.h"
 
 namespace {
 
@@ -58,19 +57,6 @@ int CPngLoader::Open(CodecReadFn read, CodecRewindFn rewind, void* context) {
   return 0;
 }
 
-void CPngLoader::ErrorThunk(png_struct_def* png, const char* message) {
-  char text[512];
-  std::snprintf(text, sizeof text, "CPngLoader : PngError : \"%s\"\n", message ? message : "");
-  plat::DebugOutput(text);
-  png_longjmp(png, 1);
-}
-
-void CPngLoader::WarningThunk(png_struct_def*, const char* message) {
-  char text[512];
-  std::snprintf(text, sizeof text, "CPngLoader : PngWarning : \"%s\"\n", message ? message : "");
-  plat::DebugOutput(text);
-}
-
 void CPngLoader::ReadThunk(png_struct_def* png, unsigned char* data, size_t length) {
   auto* self = static_cast<CPngLoader*>(png_get_io_ptr(png));
   if (length > 0xFFFFFFFFu || self->m_read(data, static_cast<u32>(length), self->m_context) != 0)
@@ -80,7 +66,8 @@ void CPngLoader::ReadThunk(png_struct_def* png, unsigned char* data, size_t leng
 int CPngLoader::CreateReadStructs() {
   ReleaseReadStructs();
   m_rewind(m_context);
-  m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, ErrorThunk, WarningThunk);
+  m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>("CPngLoader"), PngErrorToDebug,
+                                 PngWarningToDebug);
   if (!m_png) return 13;
   m_info = png_create_info_struct(m_png);
   if (!m_info) {

@@ -40,8 +40,6 @@ class CPngLoader : public ImageLoader {
   int RunPerPixel(PngPixelFn callback, void* user);
   int PrepareRows();
   static void ReadThunk(png_struct_def* png, unsigned char* data, size_t length);
-  static void ErrorThunk(png_struct_def* png, const char* message);
-  static void WarningThunk(png_struct_def* png, const char* message);
 
   png_struct_def* m_png = nullptr;
   png_info_def* m_info = nullptr;

@@ -2,12 +2,11 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "LibApp/Trace.h"
-#include "Platform/Debug.h"
+#include "LibGaf/PngDiagnostics.h"
 
 namespace {
 
@@ -30,19 +29,6 @@ int CPngWriter::Open(CodecWriteFn write, CodecFlushFn flush, void* context) {
   return 0;
 }
 
-void CPngWriter::ErrorThunk(png_struct_def* png, const char* message) {
-  char text[512];
-  std::snprintf(text, sizeof text, "CPngWriter : PngError : \"%s\"\n", message ? message : "");
-  plat::DebugOutput(text);
-  png_longjmp(png, 1);
-}
-
-void CPngWriter::WarningThunk(png_struct_def*, const char* message) {
-  char text[512];
-  std::snprintf(text, sizeof text, "CPngWriter : PngWarning : \"%s\"\n", message ? message : "");
-  plat::DebugOutput(text);
-}
-
 void CPngWriter::WriteThunk(png_struct_def* png, unsigned char* data, size_t length) {
   auto* self = static_cast<CPngWriter*>(png_get_io_ptr(png));
   if (length > 0xFFFFFFFFu || self->m_write(data, static_cast<u32>(length), self->m_context) != 0)
@@ -56,7 +42,8 @@ void CPngWriter::FlushThunk(png_struct_def* png) {
 
 int CPngWriter::CreateWriteStructs() {
   ReleaseWriteStructs();
-  m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, ErrorThunk, WarningThunk);
+  m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<char*>("CPngWriter"), PngErrorToDebug,
+                                 PngWarningToDebug);
   if (!m_png) return 14;
   m_info = png_create_info_struct(m_png);
   if (!m_info) {

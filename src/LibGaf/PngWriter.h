@@ -22,8 +22,6 @@ class CPngWriter : public ImageWriter {
   int Run(const Rect& rect, PngPixelSourceFn source, void* context, u32 colorType, u32 bytesPerPixel);
   static void WriteThunk(png_struct_def* png, unsigned char* data, size_t length);
   static void FlushThunk(png_struct_def* png);
-  static void ErrorThunk(png_struct_def* png, const char* message);
-  static void WarningThunk(png_struct_def* png, const char* message);
 
   png_struct_def* m_png = nullptr;
   png_info_def* m_info = nullptr;
