@@ -88,10 +88,7 @@ void CPngLoader::ReleaseReadStructs() {
   m_phase = 0;
 }
 
-int CPngLoader::RunHeader() {
-  if (setjmp(png_jmpbuf(m_png))) return 18;
-  m_phase = 1;
-  png_read_info(m_png, m_info);
+void CPngLoader::StoreHeader() {
   png_uint_32 w, h;
   int depth, color, interlace, compression, filter;
   png_get_IHDR(m_png, m_info, &w, &h, &depth, &color, &interlace, &compression, &filter);
@@ -102,6 +99,13 @@ int CPngLoader::RunHeader() {
   m_interlace = static_cast<u32>(interlace);
   m_compression = static_cast<u32>(compression);
   m_filter = static_cast<u32>(filter);
+}
+
+int CPngLoader::RunHeader() {
+  if (setjmp(png_jmpbuf(m_png))) return 18;
+  m_phase = 1;
+  png_read_info(m_png, m_info);
+  StoreHeader();
   return 0;
 }
 
@@ -116,16 +120,10 @@ int CPngLoader::ReadHeader() {
 // After png_read_info: the transformations that give one byte per sample,
 // the bounded palette and the row buffer. Called inside the recovery scope.
 int CPngLoader::PrepareRows() {
-  png_uint_32 w, h;
-  int depth, color, interlace, compression, filter;
-  png_get_IHDR(m_png, m_info, &w, &h, &depth, &color, &interlace, &compression, &filter);
-  m_width = w;
-  m_height = h;
-  m_bitDepth = static_cast<u32>(depth);
-  m_colorType = static_cast<u32>(color);
-  m_interlace = static_cast<u32>(interlace);
-  m_compression = static_cast<u32>(compression);
-  m_filter = static_cast<u32>(filter);
+  StoreHeader();
+  const int depth = static_cast<int>(m_bitDepth);
+  const int color = static_cast<int>(m_colorType);
+  const int interlace = static_cast<int>(m_interlace);
   if (interlace != PNG_INTERLACE_NONE) return 8;
   if (color != 0 && color != 2 && color != 3 && color != 4 && color != 6) return 8;
   png_set_strip_16(m_png);

@@ -35,6 +35,7 @@ class CPngLoader : public ImageLoader {
  private:
   int CreateReadStructs();
   void ReleaseReadStructs();
+  void StoreHeader();  // the IHDR values into the members
   int RunHeader();
   int RunTargets(PngTarget* targets, u32 count);
   int RunPerPixel(PngPixelFn callback, void* user);
