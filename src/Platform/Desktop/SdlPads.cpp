@@ -5,10 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "Platform/GamePad.h"
+#include "Platform/PadEventBuffer.h"
 
 namespace plat {
 namespace {
@@ -71,13 +71,13 @@ class SdlPadDevice final : public PadDevice {
   }
   PadResult Acquire() override {
     if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return PadResult::Failed;
-    if (!acquired_) events_.clear();
+    if (!acquired_) events_.Clear();
     acquired_ = true;
     return PadResult::Ok;
   }
   void Unacquire() override {
     acquired_ = false;
-    events_.clear();
+    events_.Clear();
   }
   PadResult ReadState(PadImmediate* out) override {
     if (!acquired_ || !joystick_) return PadResult::InputLost;
@@ -97,10 +97,7 @@ class SdlPadDevice final : public PadDevice {
   PadResult ReadEvent(PadEvent* out, bool* got) override {
     *got = false;
     if (!acquired_) return PadResult::InputLost;
-    if (events_.empty()) return PadResult::Ok;
-    *out = events_.front();
-    events_.pop_front();
-    *got = true;
+    *got = events_.Pop(out);
     return PadResult::Ok;
   }
   void Offer(const SDL_Event& e) {
@@ -118,15 +115,14 @@ class SdlPadDevice final : public PadDevice {
     } else {
       return;
     }
-    if (events_.size() >= kPadEventBuffer) events_.pop_front();
-    events_.push_back(pe);
+    events_.Push(pe);
   }
 
  private:
   SDL_Joystick* joystick_;
   SDL_JoystickID id_;
   bool acquired_ = false;
-  std::deque<PadEvent> events_;
+  PadEventBuffer events_;
 };
 
 std::unique_ptr<PadDevice> SdlPadSystem::Open(int rawIndex) {

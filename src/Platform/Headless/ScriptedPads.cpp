@@ -1,10 +1,10 @@
 #include "Platform/Headless/ScriptedPads.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 #include "Platform/GamePad.h"
+#include "Platform/PadEventBuffer.h"
 
 namespace plat {
 namespace {
@@ -47,13 +47,13 @@ class ScriptedPadDevice final : public PadDevice {
   PadResult Acquire() override {
     ScriptedPad* pad = FindPad(index_);
     if (!pad || pad->detached) return PadResult::Failed;
-    if (!acquired_) events_.clear();
+    if (!acquired_) events_.Clear();
     acquired_ = true;
     return PadResult::Ok;
   }
   void Unacquire() override {
     acquired_ = false;
-    events_.clear();
+    events_.Clear();
   }
   PadResult ReadState(PadImmediate* out) override {
     ScriptedPad* pad = FindPad(index_);
@@ -74,23 +74,19 @@ class ScriptedPadDevice final : public PadDevice {
   PadResult ReadEvent(PadEvent* out, bool* got) override {
     *got = false;
     if (!acquired_) return PadResult::InputLost;
-    if (events_.empty()) return PadResult::Ok;
-    *out = events_.front();
-    events_.pop_front();
-    *got = true;
+    *got = events_.Pop(out);
     return PadResult::Ok;
   }
   void Queue(const PadEvent& e) {
     if (!acquired_) return;
-    if (events_.size() >= kPadEventBuffer) events_.pop_front();
-    events_.push_back(e);
+    events_.Push(e);
   }
   void Orphan() { index_ = -1; }
 
  private:
   int index_;
   bool acquired_ = false;
-  std::deque<PadEvent> events_;
+  PadEventBuffer events_;
 };
 
 void QueueAll(ScriptedPad& pad, const PadEvent& e) {
