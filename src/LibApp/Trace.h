@@ -20,6 +20,12 @@ struct SrcPos {
 
 void Trace(const SrcPos* pos, u32 level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Traces "error." at level 0 under a short path of the caller's choosing.
+inline void TraceErrorAt(const char* path, u32 line) {
+  const SrcPos pos{path, line};
+  Trace(&pos, 0, "error.");
+}
+
 // Sees every trace (the formatted message, without the position prefix).
 using TraceObserver = void (*)(const SrcPos* pos, u32 level, const char* message);
 void SetTraceObserver(TraceObserver fn);
