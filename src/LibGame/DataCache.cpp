@@ -10,15 +10,8 @@
 
 namespace {
 
-void TraceFail(u32 line) {
-  const SrcPos pos{"LibGame/DataCache", line};
-  Trace(&pos, 0, "error.");
-}
-#define FAIL_FALSE()       \
-  do {                     \
-    TraceFail(__LINE__);   \
-    return false;          \
-  } while (0)
+void TraceFail(u32 line) { TraceErrorAt("LibGame/DataCache", line); }
+#define FAIL_FALSE() return (TraceFail(__LINE__), false)
 
 // Case-insensitive comparison of single-byte letters; other bytes as they are.
 bool SameName(const char* a, const char* b) {

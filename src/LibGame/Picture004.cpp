@@ -12,15 +12,8 @@
 
 namespace {
 
-void TraceFail(u32 line) {
-  const SrcPos pos{"LibGame/Picture004", line};
-  Trace(&pos, 0, "error.");
-}
-#define FAIL_FALSE()     \
-  do {                   \
-    TraceFail(__LINE__); \
-    return false;        \
-  } while (0)
+void TraceFail(u32 line) { TraceErrorAt("LibGame/Picture004", line); }
+#define FAIL_FALSE() return (TraceFail(__LINE__), false)
 
 // Header checks after an open: the type name is accepted, there are frames,
 // and the frame key is set from the type name. Gives the frame count.

@@ -24,15 +24,8 @@ DataCache* g_cache = nullptr;
 // The largest mosaic chunk read: far above 1024 areas of MOZ0 data.
 constexpr u32 kMaxMosaicChunk = 1u << 20;
 
-void TraceFail(u32 line) {
-  const SrcPos pos{"LibGame/Picture004", line};
-  Trace(&pos, 0, "error.");
-}
-#define FAIL_FALSE()     \
-  do {                   \
-    TraceFail(__LINE__); \
-    return false;        \
-  } while (0)
+void TraceFail(u32 line) { TraceErrorAt("LibGame/Picture004", line); }
+#define FAIL_FALSE() return (TraceFail(__LINE__), false)
 
 FrameTarget ColourFrameTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
   FrameTarget t;
