@@ -27,8 +27,10 @@ constexpr u32 kMaxMosaicChunk = 1u << 20;
 void TraceFail(u32 line) { TraceErrorAt("LibGame/Picture004", line); }
 #define FAIL_FALSE() return (TraceFail(__LINE__), false)
 
-FrameTarget ColourFrameTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
-  FrameTarget t;
+// A colour target over a surface's bits, for either decoder's target type.
+template <class Target>
+Target ColourTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
+  Target t;
   t.bits = bits;
   t.pitch = pitch;
   t.bytesPerPixel = f.rgbBitCount / 8;
@@ -44,17 +46,6 @@ FrameTarget AlphaFrameTarget(CDDS* s) {
   t.pitch = static_cast<i32>(s->GetAlphaPitch());
   t.bytesPerPixel = 1;
   t.aMask = 0xFF;
-  return t;
-}
-
-PngTarget ColourPngTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
-  PngTarget t;
-  t.bits = bits;
-  t.pitch = pitch;
-  t.bytesPerPixel = f.rgbBitCount / 8;
-  t.rMask = f.redMask;
-  t.gMask = f.greenMask;
-  t.bMask = f.blueMask;
   return t;
 }
 
@@ -161,7 +152,7 @@ bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool
   i32 pitch;
   u32 bitCount;
   if (!surface->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) FAIL_FALSE();
-  FrameTarget targets[2] = {ColourFrameTarget(bits, pitch, format), FrameTarget{}};
+  FrameTarget targets[2] = {ColourTarget<FrameTarget>(bits, pitch, format), FrameTarget{}};
   if (alpha) targets[1] = AlphaFrameTarget(surface);
   const int code = g_frameLoader->DecodeFrame(index, targets, alpha ? 2 : 1);
   surface->Unlock(nullptr);
@@ -251,7 +242,7 @@ bool LoadSurfaceFromPng(CDDS* surface, BoundedFile* file, u32 caps, u32 colorKey
     surface->Release();
     FAIL_FALSE();
   }
-  PngTarget targets[2] = {ColourPngTarget(bits, pitch, format), PngTarget{}};
+  PngTarget targets[2] = {ColourTarget<PngTarget>(bits, pitch, format), PngTarget{}};
   if (alpha) targets[1] = AlphaPngTarget(surface->GetAlpha(), static_cast<i32>(surface->GetAlphaPitch()));
   const int code = g_pngLoader->DecodeToTargets(targets, alpha ? 2 : 1);
   surface->Unlock(nullptr);
