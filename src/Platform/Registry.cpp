@@ -284,6 +284,20 @@ uint32_t StoreValue(RegRoot root, const std::string& key, const Value& value) {
 
 bool ValidName(const char* name) { return name != nullptr && *name != 0; }
 
+// Stores the value, then keeps it in the open key's values (replacing one of
+// the same name) so later queries see it.
+uint32_t StoreAndKeep(RegRoot root, const std::string& key, std::vector<Value>& values, const Value& v) {
+  uint32_t r = StoreValue(root, key, v);
+  if (r != kRegSuccess) return r;
+  for (Value& old : values)
+    if (SameName(old.name, v.name)) {
+      old = v;
+      return kRegSuccess;
+    }
+  values.push_back(v);
+  return kRegSuccess;
+}
+
 }  // namespace
 
 uint32_t RegKey::SetString(const char* name, const char* value, uint32_t length) {
@@ -294,15 +308,7 @@ uint32_t RegKey::SetString(const char* name, const char* value, uint32_t length)
   size_t n = length > 0 ? length - 1 : 0;
   n = ::strnlen(value, n);
   Value v{name, false, std::string(value, n), 0};
-  uint32_t r = StoreValue(m_impl->root, m_impl->key, v);
-  if (r != kRegSuccess) return r;
-  for (Value& old : m_impl->values)
-    if (SameName(old.name, name)) {
-      old = v;
-      return kRegSuccess;
-    }
-  m_impl->values.push_back(v);
-  return kRegSuccess;
+  return StoreAndKeep(m_impl->root, m_impl->key, m_impl->values, v);
 }
 
 uint32_t RegKey::SetDword(const char* name, uint32_t value) {
@@ -310,15 +316,7 @@ uint32_t RegKey::SetDword(const char* name, uint32_t value) {
   if (!m_impl->writable) return kRegAccessDenied;
   if (!ValidName(name)) return kRegInvalidData;
   Value v{name, true, {}, value};
-  uint32_t r = StoreValue(m_impl->root, m_impl->key, v);
-  if (r != kRegSuccess) return r;
-  for (Value& old : m_impl->values)
-    if (SameName(old.name, name)) {
-      old = v;
-      return kRegSuccess;
-    }
-  m_impl->values.push_back(v);
-  return kRegSuccess;
+  return StoreAndKeep(m_impl->root, m_impl->key, m_impl->values, v);
 }
 
 }  // namespace plat
