@@ -98,6 +98,16 @@ void WriteRecordLocked(const char* path, u32 line, u32 level, const char* messag
   if (!file.Write(record.data(), record.size())) CutBack(file, start);
 }
 
+// Formats the message (cut to kLogMaxText bytes) and writes its record.
+__attribute__((format(printf, 4, 0))) void WriteFormattedRecord(const char* path, u32 line, u32 level,
+                                                                const char* format, va_list args) {
+  char message[kLogMaxText + 1];
+  int n = std::vsnprintf(message, sizeof message, format, args);
+  size_t length = n < 0 ? 0 : std::strlen(message);
+  std::lock_guard<std::mutex> lock(g_logLock);
+  WriteRecordLocked(path, line, level, message, length);
+}
+
 }  // namespace
 
 void LogInitLock() {
@@ -137,14 +147,10 @@ bool LogOpen(const char* path) {
 }
 
 void LogWriteRecord(const char* path, u32 line, u32 level, const char* format, ...) {
-  char message[kLogMaxText + 1];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(message, sizeof message, format, args);
+  WriteFormattedRecord(path, line, level, format, args);
   va_end(args);
-  size_t length = n < 0 ? 0 : std::strlen(message);
-  std::lock_guard<std::mutex> lock(g_logLock);
-  WriteRecordLocked(path, line, level, message, length);
 }
 
 void LogDump(const SrcPos* pos, u32 kind, LogDumpCallback callback, void* arg) {
@@ -177,14 +183,10 @@ void LogDump(const SrcPos* pos, u32 kind, LogDumpCallback callback, void* arg) {
 }
 
 void LogAppendText(const char* format, ...) {
-  char message[kLogMaxText + 1];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(message, sizeof message, format, args);
+  WriteFormattedRecord("", 0, 1, format, args);
   va_end(args);
-  size_t length = n < 0 ? 0 : std::strlen(message);
-  std::lock_guard<std::mutex> lock(g_logLock);
-  WriteRecordLocked("", 0, 1, message, length);
 }
 
 bool EscapePercent(char* text, size_t capacity) {
