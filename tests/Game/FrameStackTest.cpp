@@ -14,6 +14,7 @@
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageQueue.h"
+#include "support/SurfacePixel.h"
 #include "support/TaskTestKit.h"
 
 namespace {
@@ -182,15 +183,6 @@ class FrameStackTest : public ::testing::Test {
       }
     s->Unlock(nullptr);
     EXPECT_EQ(wrong, 0);
-  }
-  static u32 PixelOf(CDDS& s, i32 x, i32 y) {
-    u8* bits;
-    i32 pitch;
-    Rect r{x, y, x + 1, y + 1};
-    EXPECT_TRUE(s.Lock(&bits, &pitch, &r));
-    u32 v = bits[0] | bits[1] << 8 | bits[2] << 16;
-    s.Unlock(&r);
-    return v;
   }
   bool Frame(std::function<void()> inFrame = nullptr) {
     g_inFrame = std::move(inFrame);
@@ -430,7 +422,7 @@ TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
   ASSERT_TRUE(MainFrame());
   EXPECT_GT(shown.serial, serial);
   EXPECT_EQ(shown.rgb[20 * 800 + 20], 0x000000u);
-  EXPECT_EQ(PixelOf(back, 705, 505), CDD::RgbToPixel(0x00FF00));
+  EXPECT_EQ(fixture::SurfacePixel(back, 705, 505), CDD::RgbToPixel(0x00FF00));
 
   // The once-a-second refresh copies everything.
   serial = shown.serial;
@@ -439,7 +431,7 @@ TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
     ASSERT_TRUE(MainFrame());
   }
   EXPECT_GT(shown.serial, serial);
-  EXPECT_EQ(PixelOf(back, 705, 505), CDD::RgbToPixel(0x224466));
+  EXPECT_EQ(fixture::SurfacePixel(back, 705, 505), CDD::RgbToPixel(0x224466));
 }
 
 }  // namespace

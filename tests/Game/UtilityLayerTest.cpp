@@ -4,6 +4,7 @@
 #include "Game/GridCursor.h"
 #include "Game/SurfaceUtility.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "support/SurfacePixel.h"
 
 namespace {
 
@@ -76,15 +77,6 @@ class SurfaceUtilityTest : public ::testing::Test {
     CDD::ReleaseDevice();
     DisplayFormat = {};
   }
-  static u32 At(CDDS& s, i32 x, i32 y) {
-    u8* bits;
-    i32 pitch;
-    Rect r{x, y, x + 1, y + 1};
-    EXPECT_TRUE(s.Lock(&bits, &pitch, &r));
-    u32 v = bits[0] | bits[1] << 8 | bits[2] << 16;
-    s.Unlock(&r);
-    return v;
-  }
   CDDS screen, a, b;
 };
 
@@ -93,8 +85,8 @@ TEST_F(SurfaceUtilityTest, DimMultipliesByC8) {
   ASSERT_TRUE(a.ClsColor(RGB(100, 200, 50), nullptr));
   ASSERT_TRUE(DimSurface(&a));
   // (c * 200) >> 8 per channel.
-  EXPECT_EQ(At(a, 0, 0), CDD::RgbToPixel(RGB(78, 156, 39)));
-  EXPECT_EQ(At(a, 15, 7), CDD::RgbToPixel(RGB(78, 156, 39)));
+  EXPECT_EQ(fixture::SurfacePixel(a, 0, 0), CDD::RgbToPixel(RGB(78, 156, 39)));
+  EXPECT_EQ(fixture::SurfacePixel(a, 15, 7), CDD::RgbToPixel(RGB(78, 156, 39)));
 }
 
 TEST_F(SurfaceUtilityTest, CopyTakesPixelsAlphaAndMosaicAreas) {
@@ -112,8 +104,8 @@ TEST_F(SurfaceUtilityTest, CopyTakesPixelsAlphaAndMosaicAreas) {
   MosaicArea area{1, 2, 2, 4, 4};
   ASSERT_EQ(a.GetMosaicAreas().AddArea(&area), MosaicAreaEs::kOk);
   ASSERT_TRUE(CopySurface(&b, &a));
-  EXPECT_EQ(At(b, 3, 3), CDD::RgbToPixel(RGB(9, 8, 7)));
-  EXPECT_EQ(At(b, 12, 3), CDD::RgbToPixel(RGB(1, 2, 3)));
+  EXPECT_EQ(fixture::SurfacePixel(b, 3, 3), CDD::RgbToPixel(RGB(9, 8, 7)));
+  EXPECT_EQ(fixture::SurfacePixel(b, 12, 3), CDD::RgbToPixel(RGB(1, 2, 3)));
   EXPECT_EQ(b.GetAlpha()[7 * b.GetAlphaPitch() + 15], 0x33);
   EXPECT_EQ(b.GetMosaicAreas().GetCount(), 1u);
   EXPECT_TRUE(CopySurface(&a, &a));
