@@ -67,23 +67,19 @@ class SdlPadDevice final : public PadDevice {
   void Close() {
     if (joystick_) SDL_JoystickClose(joystick_);
     joystick_ = nullptr;
-    acquired_ = false;
+    input_.Lose();
   }
   PadResult Acquire() override {
     if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return PadResult::Failed;
-    if (!acquired_) events_.Clear();
-    acquired_ = true;
+    input_.Acquire();
     return PadResult::Ok;
   }
-  void Unacquire() override {
-    acquired_ = false;
-    events_.Clear();
-  }
+  void Unacquire() override { input_.Unacquire(); }
   PadResult ReadState(PadImmediate* out) override {
-    if (!acquired_ || !joystick_) return PadResult::InputLost;
+    if (!input_.IsAcquired() || !joystick_) return PadResult::InputLost;
     g_system.Pump();
     if (!SDL_JoystickGetAttached(joystick_)) {
-      acquired_ = false;
+      input_.Lose();
       return PadResult::InputLost;
     }
     *out = PadImmediate{};
@@ -94,14 +90,9 @@ class SdlPadDevice final : public PadDevice {
     for (int b = 0; b < buttons; ++b) out->buttons[b] = SDL_JoystickGetButton(joystick_, b) ? 0x80 : 0;
     return PadResult::Ok;
   }
-  PadResult ReadEvent(PadEvent* out, bool* got) override {
-    *got = false;
-    if (!acquired_) return PadResult::InputLost;
-    *got = events_.Pop(out);
-    return PadResult::Ok;
-  }
+  PadResult ReadEvent(PadEvent* out, bool* got) override { return input_.Read(out, got); }
   void Offer(const SDL_Event& e) {
-    if (!acquired_) return;
+    if (!input_.IsAcquired()) return;
     PadEvent pe;
     if (e.type == SDL_JOYAXISMOTION) {
       if (e.jaxis.which != id_ || e.jaxis.axis > 1) return;
@@ -115,14 +106,13 @@ class SdlPadDevice final : public PadDevice {
     } else {
       return;
     }
-    events_.Push(pe);
+    input_.Push(pe);
   }
 
  private:
   SDL_Joystick* joystick_;
   SDL_JoystickID id_;
-  bool acquired_ = false;
-  PadEventBuffer events_;
+  PadEventBuffer input_;
 };
 
 std::unique_ptr<PadDevice> SdlPadSystem::Open(int rawIndex) {

@@ -47,14 +47,10 @@ class ScriptedPadDevice final : public PadDevice {
   PadResult Acquire() override {
     ScriptedPad* pad = FindPad(index_);
     if (!pad || pad->detached) return PadResult::Failed;
-    if (!acquired_) events_.Clear();
-    acquired_ = true;
+    input_.Acquire();
     return PadResult::Ok;
   }
-  void Unacquire() override {
-    acquired_ = false;
-    events_.Clear();
-  }
+  void Unacquire() override { input_.Unacquire(); }
   PadResult ReadState(PadImmediate* out) override {
     ScriptedPad* pad = FindPad(index_);
     if (!pad || pad->detached) return PadResult::InputLost;
@@ -64,29 +60,20 @@ class ScriptedPadDevice final : public PadDevice {
     }
     if (pad->lost > 0) {
       --pad->lost;
-      acquired_ = false;
+      input_.Lose();
       return PadResult::InputLost;
     }
-    if (!acquired_) return PadResult::InputLost;
+    if (!input_.IsAcquired()) return PadResult::InputLost;
     *out = pad->state;
     return PadResult::Ok;
   }
-  PadResult ReadEvent(PadEvent* out, bool* got) override {
-    *got = false;
-    if (!acquired_) return PadResult::InputLost;
-    *got = events_.Pop(out);
-    return PadResult::Ok;
-  }
-  void Queue(const PadEvent& e) {
-    if (!acquired_) return;
-    events_.Push(e);
-  }
+  PadResult ReadEvent(PadEvent* out, bool* got) override { return input_.Read(out, got); }
+  void Queue(const PadEvent& e) { input_.Push(e); }
   void Orphan() { index_ = -1; }
 
  private:
   int index_;
-  bool acquired_ = false;
-  PadEventBuffer events_;
+  PadEventBuffer input_;
 };
 
 void QueueAll(ScriptedPad& pad, const PadEvent& e) {
