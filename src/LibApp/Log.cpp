@@ -178,8 +178,7 @@ void LogDump(const SrcPos* pos, u32 kind, LogDumpCallback callback, void* arg) {
     if (!ReadFileCrc(file, chunk, size, &crc)) return CutBack(file, start);
     left -= size;
   }
-  u8 tail[2] = {static_cast<u8>(crc >> 8), static_cast<u8>(crc)};
-  if (!file.Write(tail, 2)) CutBack(file, start);
+  if (!WriteFileCrcTail(file, crc)) CutBack(file, start);
 }
 
 void LogAppendText(const char* format, ...) {

@@ -73,11 +73,6 @@ u32 WalkPacked(const u8* buffer, u32 count, u32 limit) {
   return static_cast<u32>(offset);
 }
 
-bool WriteCrc(plat::File& file, u16 crc) {
-  const u8 bytes[2] = {static_cast<u8>(crc >> 8), static_cast<u8>(crc)};
-  return WriteFileCrc(file, bytes, 2, nullptr);
-}
-
 }  // namespace
 
 void SetPekCode3Widths(u32 width0, u32 width1, u32 width2) {
@@ -296,13 +291,13 @@ bool PekBinaryTextScript::Save(plat::File& file) const {
   StoreU32(header + 12, m_markLength);
   u16 crc = 0;
   if (!WriteFileCrc(file, header, 4, &crc) || !WriteFileCrc(file, header + 4, 4, &crc) ||
-      !WriteFileCrc(file, header + 8, 4, &crc) || !WriteFileCrc(file, header + 12, 4, &crc) || !WriteCrc(file, crc)) {
+      !WriteFileCrc(file, header + 8, 4, &crc) || !WriteFileCrc(file, header + 12, 4, &crc) || !WriteFileCrcTail(file, crc)) {
     TRACE_ERROR();
     return false;
   }
   if (m_used == 0) return true;
   crc = 0;
-  if (!WriteFileCrc(file, m_buffer, m_used, &crc) || !WriteCrc(file, crc)) {
+  if (!WriteFileCrc(file, m_buffer, m_used, &crc) || !WriteFileCrcTail(file, crc)) {
     TRACE_ERROR();
     return false;
   }

@@ -134,8 +134,7 @@ bool ScenarioVariable::Save(plat::File& file, u32* size) const {
       return false;
     }
   }
-  const u8 tail[2] = {static_cast<u8>(crc >> 8), static_cast<u8>(crc)};
-  if (!file.Write(tail, 2)) {
+  if (!WriteFileCrcTail(file, crc)) {
     TRACE_ERROR();
     return false;
   }

@@ -87,8 +87,7 @@ bool SkipText::Save(plat::File& file) const {
     TRACE_ERROR();
     return false;
   }
-  const u8 tail[2] = {static_cast<u8>(crc >> 8), static_cast<u8>(crc)};
-  if (!file.Write(tail, 2)) {
+  if (!WriteFileCrcTail(file, crc)) {
     TRACE_ERROR();
     return false;
   }
