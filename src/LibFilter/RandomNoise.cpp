@@ -85,10 +85,13 @@ inline void MakeNoiseRow(const u8* table, u32& i, const FilterChannels& fc, u8* 
 #endif
       for (i32 k = 0; k < n; ++k) {
         u32 v;
-        if constexpr (Colour)
-          v = t[3 * k + 2] | (t[3 * k + 1] << 8) | (static_cast<u32>(t[3 * k]) << 16);
-        else
+        if constexpr (Colour) {
+          // Bytes red, green, blue (and the next) reversed: blue, green, red at bytes 0 to 2.
+          std::memcpy(&v, t + 3 * k, 4);
+          v = __builtin_bswap32(v) >> 8;
+        } else {
           v = t[k] * 0x010101u;
+        }
         std::memcpy(out + 4 * k, &v, 4);
       }
       return;
