@@ -5,14 +5,17 @@
 // five full-frame memcpy calls chained over six frame-sized buffers.
 // Targets: whole screen within 1.5 x the five memcpy calls; a tenth within
 // 15% of the whole-screen figure. The tasks themselves draw nothing (their
-// cost is theirs) and the window's show step is left out (it is the backend's).
+// cost is theirs) and the window's show step is left out (it is the backend's):
+// present here is the copy into the window's back surface.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Game/AppGlobals.h"
 #include "Game/FramePresent.h"
+#include "Game/MainWindow.h"
 #include "Game/FrameStack.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
@@ -29,7 +32,6 @@ i32 InvalidateEachFrame(GameTask*) {
 void NoShow(CDDS*, CDDS*, const Rect*, u32) {}
 
 struct Scene {
-  CDDS screen, back;
   FrameStack stack;
   CTaskControler controler;
   bool ok = false;
@@ -37,15 +39,14 @@ struct Scene {
   explicit Scene(plat::PixelLayout layout) {
     DisplayFormat = {};
     plat::SetDisplayLayout(layout);
-    if (!CDD::Init(nullptr) || !screen.CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat()) return;
-    if (!back.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey)) return;
+    FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    if (OpenMainWindow() != 0) return;
     if (stack.Create(800, 600, 6, 40) != 0) return;
     if (!controler.Init(&stack, GetStandInGuiControls(), GetStandInWidgetRoot())) return;
     controler.SetDrawEnabled(true);
     SetTaskControler(&controler);
     SetFrameCompositor(&stack);
     SetFrameStack(&stack);
-    SetPresentSurfaces(&back, &screen);
     SetFrameShowHook(NoShow);
     controler.GetRootTask()->SetAction(InvalidateEachFrame, 0);
     for (u32 layer = 0; layer < 5; ++layer) {
@@ -64,11 +65,9 @@ struct Scene {
     SetTaskControler(nullptr);
     SetFrameCompositor(nullptr);
     SetFrameStack(nullptr);
-    SetPresentSurfaces(nullptr, nullptr);
     SetFrameShowHook(nullptr);
     stack.Release();
-    back.Release();
-    screen.Release();
+    if (MainWindow) plat::DestroyWindow(MainWindow);
     CDD::ReleaseDevice();
   }
 };
@@ -117,8 +116,11 @@ void BM_FiveFrameMemcpy(benchmark::State& state) {
 BENCHMARK(BM_FiveFrameMemcpy)->Arg(32)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeAndPresent)->Args({32, 100})->Args({32, 10})->Args({16, 100})->Args({16, 10})->Unit(benchmark::kMicrosecond);
 
+// The headless backend's display stand-in, chosen before any static object
+// of the engine asks for the backend.
+__attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KELMAR_PLATFORM", "headless", 1); }
+
 int main(int argc, char** argv) {
-  setenv("KELMAR_PLATFORM", "headless", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,14 @@
 #include "Game/AppInit.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/FramePresent.h"
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
+#include "Game/ProgramStrings.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskStartup.h"
+#include "LibApp/ErrorReport.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Clock.h"
@@ -21,6 +24,12 @@ u32 InitApplication() {
   FrameGate |= kGateWindowUsable;
   StartInput();
   if (u32 code = OpenMainWindow(); code != 0) return code;
+  if (CreateProgramFrameStack() != 0) {
+    pos = SRCPOS;
+    ShowMessageBox(&pos, MainWindow, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], ProgramStrings[37],
+                   "フレームスタック");
+    return kOpenNoSurfaces;
+  }
   if (u32 code = StartProgramTasks(); code != 0) return code;
   pos = SRCPOS;
   Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
@@ -32,6 +41,7 @@ void ShutdownApplication(plat::WindowHandle) {
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate = 0;
   StopTaskSystem();
+  DestroyProgramFrameStack();
   StopInput();
   SystemInf::Save();
   MainWindow = nullptr;

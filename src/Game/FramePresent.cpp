@@ -1,9 +1,9 @@
 #include "Game/FramePresent.h"
 
-#include "Game/MainFrame.h"
-
 #include <new>
 
+#include "Game/MainFrame.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Trace.h"
 
 namespace {
@@ -12,7 +12,7 @@ CDDS* g_back = nullptr;
 CDDS* g_primary = nullptr;
 
 void ShowOnPrimary(CDDS* back, CDDS* primary, const Rect*, u32) {
-  if (!primary || !primary->GetSurface()) return;
+  if (!back || !primary || !primary->GetSurface()) return;
   const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
   back->Draw(primary->GetSurface(), 0, 0, &whole);
 }
@@ -33,10 +33,12 @@ void PresentFrameStack() {
   if (!stack || !g_back || !g_back->GetSurface()) return;
   CDDS* picture = stack->GetCurrentFrameSurface();
   if (!picture || !picture->GetSurface()) return;
-  // The once-a-second refresh and forced presents copy everything.
-  const FrameUpdateList* list = stack->HasUpdates() ? stack->GetPresentList() : nullptr;
-  const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
+  // The once-a-second refresh copies everything, and so does a flip chain,
+  // whose back buffer holds an older picture after each flip.
+  const bool flipping = !SystemInf::IsWindowMode() && SystemInf::IsFlipDraw();
+  const FrameUpdateList* list = stack->HasUpdates() && !flipping ? stack->GetPresentList() : nullptr;
   if (!list) {
+    const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
     picture->Draw(g_back->GetSurface(), 0, 0, &whole);
     g_show(g_back, g_primary, nullptr, 0);
     return;
@@ -70,6 +72,5 @@ void DestroyProgramFrameStack() {
   FrameStack* stack = GetFrameStack();
   if (!stack) return;
   SetFrameStack(nullptr);
-  SetFramePresentHook(nullptr);
   delete stack;
 }

@@ -1,9 +1,9 @@
 // The frame's present step over the compositor: the finished picture is
-// copied to the back surface (only the changed rectangles when the picture is
-// the same frame as last time) and the back surface is shown. How it is shown
-// (windowed copy, flip, squeezed full screen) belongs to the window, which
-// installs its own show step; until then the back surface is drawn onto the
-// primary surface at (0, 0).
+// copied to the back surface (only the changed rectangles while the picture
+// is the same frame as last time) and the back surface is shown. How it is
+// shown (windowed copy, flip, squeezed full screen) belongs to the window,
+// which installs its own show step; until then the back surface is drawn onto
+// the primary surface at (0, 0).
 #pragma once
 #include "Game/FrameStack.h"
 
@@ -20,9 +20,8 @@ void PresentFrameStack();
 // Installs PresentFrameStack as the frame driver's present hook.
 void InstallFrameStackPresent();
 
-// The program's compositor (800x600, 6 frames kept, 40 rectangles) created
-// over the drawing device and installed with its present step; 0 or the
-// compositor's error code. The display set-up creates the device and the
-// surfaces first.
+// The program's compositor (800x600, 6 frames kept, 40 rectangles) over the
+// drawing device, installed with its present step; 0 or the compositor's
+// error code. The display set-up creates the device and the surfaces first.
 u32 CreateProgramFrameStack();
 void DestroyProgramFrameStack();

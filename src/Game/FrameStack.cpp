@@ -7,6 +7,7 @@
 #include "Game/SurfaceUtility.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
+#include "LibDx/BlendBlt.h"
 #include "LibGame/GameTask.h"
 
 namespace {
@@ -353,7 +354,8 @@ void FrameStack::Compose() {
     f->alias = frames_[backdropIndex_];
   } else {
     FrameSurface* below = frames_[currentIndex_ - 1]->Resolve();
-    CopySurfaceRects(f, below, list ? list->rects : nullptr, list ? list->count : 0);
+    const Rect whole{0, 0, width_, height_};
+    BlendBltList(f, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, list);
     f->GetMosaicAreas().Copy(&below->GetMosaicAreas(), nullptr);
     f->alias = nullptr;
   }

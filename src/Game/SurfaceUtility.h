@@ -1,6 +1,5 @@
 // Whole-surface helpers of the utility layer: copying a frame with its alpha
-// plane and mosaic areas, darkening what lies behind a modal screen, and the
-// area copy the compositor recomposes frames with.
+// plane and mosaic areas, and darkening what lies behind a modal screen.
 #pragma once
 #include "LibDx/DDS.h"
 
@@ -9,6 +8,3 @@
 bool CopySurface(CDDS* dst, CDDS* src);
 // Multiplies the whole surface by the colour 0xC8C8C8.
 bool DimSurface(CDDS* surface);
-// Copies the pixels of each rectangle from src to the same place of dst,
-// clipped to both surfaces; null rects copy everything. Alpha planes are left.
-bool CopySurfaceRects(CDDS* dst, CDDS* src, const Rect* rects, u32 count);

@@ -18,7 +18,7 @@ TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
   TraceRecorder traces;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(MainFrame());
   EXPECT_EQ(traces.Count("Logo : "), 1u);
-  EXPECT_EQ(GetTaskControler()->GetExecutedCount(), 1u);
+  EXPECT_EQ(GetTaskControler()->GetExecutedCount(), 2u);  // the root and the placeholder painter
   EXPECT_EQ(plat::GetTickMs(), 100u + 5 * 33);  // paced by the default 33 ms frame
   EXPECT_EQ(GetPresentedFrameCount(), 0u);      // the stand-in compositor never changes
 

@@ -6,10 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "Game/AppGlobals.h"
 #include "Game/FramePresent.h"
+#include "Game/MainWindow.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "Game/MainFrame.h"
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
+#include "Platform/MessageQueue.h"
 #include "support/TaskTestKit.h"
 
 namespace {
@@ -73,13 +77,21 @@ i32 ReleasePainter(GameTask* task) {
 class FrameStackTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(plat::PixelLayout::Bgrx32); }
-  void Start(plat::PixelLayout layout) {
+  // With a window the window's display set-up makes the device and the screen surfaces.
+  void Start(plat::PixelLayout layout, bool withWindow = false) {
     Stop();
     DisplayFormat = {};
     plat::SetDisplayLayout(layout);
-    ASSERT_TRUE(CDD::Init(nullptr));
-    ASSERT_TRUE(screen.CreatePrimarySurface(0));
-    ASSERT_TRUE(CDDS::SetupDisplayFormat());
+    if (withWindow) {
+      plat::ResetMessageQueue();
+      SystemInf::ResetDefaults();
+      FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+      ASSERT_EQ(OpenMainWindow(), 0u);
+    } else {
+      ASSERT_TRUE(CDD::Init(nullptr));
+      ASSERT_TRUE(screen.CreatePrimarySurface(0));
+      ASSERT_TRUE(CDDS::SetupDisplayFormat());
+    }
     stack = std::make_unique<FrameStack>();
     ASSERT_EQ(stack->Create(800, 600, 6, 40), 0u);
     ASSERT_TRUE(controler.Init(stack.get(), &gui, &widgets));
@@ -100,12 +112,12 @@ class FrameStackTest : public ::testing::Test {
     SetFrameCompositor(nullptr);
     SetFrameStack(nullptr);
     stack.reset();
-    back.Release();
     screen.Release();
+    if (MainWindow) plat::DestroyWindow(MainWindow);
     CDD::ReleaseDevice();
+    plat::ResetMessageQueue();
   }
   void TearDown() override {
-    SetPresentSurfaces(nullptr, nullptr);
     SetFramePresentHook(nullptr);
     Stop();
     plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
@@ -171,13 +183,21 @@ class FrameStackTest : public ::testing::Test {
     s->Unlock(nullptr);
     EXPECT_EQ(wrong, 0);
   }
+  static u32 PixelOf(CDDS& s, i32 x, i32 y) {
+    u8* bits;
+    i32 pitch;
+    Rect r{x, y, x + 1, y + 1};
+    EXPECT_TRUE(s.Lock(&bits, &pitch, &r));
+    u32 v = bits[0] | bits[1] << 8 | bits[2] << 16;
+    s.Unlock(&r);
+    return v;
+  }
   bool Frame(std::function<void()> inFrame = nullptr) {
     g_inFrame = std::move(inFrame);
     return controler.RunFrame();
   }
 
   CDDS screen;
-  CDDS back;
   std::unique_ptr<FrameStack> stack;
   RecordingGui gui;
   RecordingWidgets widgets;
@@ -359,6 +379,7 @@ TEST_F(FrameStackTest, StateRulesAndTheFrameLimit) {
   s.Reset();
   ASSERT_EQ(s.BeginDrawPass(0), 0u);
   EXPECT_EQ(s.GetFrameCount(), 2u);  // surplus frames go at the next pass
+  EXPECT_EQ(s.GetCurrentFrameSurface(), nullptr);  // the last top frame went with them
   s.Release();
   EXPECT_EQ(s.GetState(), 0u);
 }
@@ -384,9 +405,9 @@ TEST_F(FrameStackTest, CaptureCopiesTheFrameBelowTheLevelIntoTheWorkSurface) {
 // The frame driver presents through the compositor: only when something
 // changed, and then only the changed rectangles reach the back surface.
 TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
-  ASSERT_TRUE(back.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-  SetPresentSurfaces(&back, &screen);
-  InstallFrameStackPresent();
+  Start(plat::PixelLayout::Bgrx32, true);
+  SetFramePresentHook(PresentFrameStack);
+  CDDS& back = GetBackSurface();
   plat::SetVirtualTime(1'000'000);
   ResetFrameDriver();
   AddPainter(0, {0, 0, 800, 600}, 0x224466);
@@ -409,7 +430,7 @@ TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
   ASSERT_TRUE(MainFrame());
   EXPECT_GT(shown.serial, serial);
   EXPECT_EQ(shown.rgb[20 * 800 + 20], 0x000000u);
-  EXPECT_EQ(shown.rgb[505 * 800 + 705], 0x00FF00u);
+  EXPECT_EQ(PixelOf(back, 705, 505), CDD::RgbToPixel(0x00FF00));
 
   // The once-a-second refresh copies everything.
   serial = shown.serial;
@@ -418,7 +439,7 @@ TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
     ASSERT_TRUE(MainFrame());
   }
   EXPECT_GT(shown.serial, serial);
-  EXPECT_EQ(shown.rgb[505 * 800 + 705], 0x664422u);
+  EXPECT_EQ(PixelOf(back, 705, 505), CDD::RgbToPixel(0x224466));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // window tests), and the Pause key closes it
 // in order after the exit question.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <string>
@@ -17,10 +18,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The RGB bytes of pixel (x, y) of a PNG file; empty when it cannot be read.
+std::vector<unsigned char> PixelOf(const std::string& path, int x, int y) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  const size_t at = (static_cast<size_t>(y) * image.width + static_cast<size_t>(x)) * 3;
+  return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
 TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   testsupport::TempDir dir;
   testsupport::ScopedEnv env;
-  for (const char* sub : {"cfg", "data", "run", "home", "inst"}) testsupport::MakeDirs(dir / sub);
+  for (const char* sub : {"cfg", "data", "run", "home", "inst", "frames"}) testsupport::MakeDirs(dir / sub);
   env.Set("XDG_CONFIG_HOME", dir / "cfg");
   env.Set("XDG_CONFIG_DIRS", dir / "nosys");
   const std::string exe = dir / "inst/kelmar";
@@ -42,7 +55,7 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string output = dir / "out.txt";
   int status = testsupport::RunProgram({exe, "log"},
                                        {"KELMAR_PLATFORM=headless", "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
-                                        "KELMAR_MSGBOX_ANSWERS=yes", "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
+                                        "KELMAR_MSGBOX_ANSWERS=yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
                                         "XDG_CONFIG_HOME=" + (dir / "cfg"), "XDG_CONFIG_DIRS=" + (dir / "nosys"),
                                         "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
                                         "HOME=" + (dir / "home")},
@@ -58,6 +71,10 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   ASSERT_NE(leave, std::string::npos) << text;
   EXPECT_LT(enter, leave);
   EXPECT_EQ(text.find("error."), std::string::npos) << text;
+  // The placeholder picture reached the window: a dark field with a light panel.
+  const std::string first = dir / "frames/frame-000001.png";
+  EXPECT_EQ(PixelOf(first, 10, 10), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
+  EXPECT_EQ(PixelOf(first, 400, 300), (std::vector<unsigned char>{0xC0, 0xD0, 0xE0}));
 }
 
 }  // namespace

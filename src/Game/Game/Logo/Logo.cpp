@@ -1,14 +1,63 @@
 #include "Game/Game/Logo/Logo.h"
 
+#include "Game/FrameStack.h"
+#include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
 
-// The logo screen is not built yet: the root idles, saying so once.
-i32 Logo(GameTask*) {
-  static bool traced = false;
-  if (!traced) {
-    traced = true;
-    SrcPos pos = SRCPOS;
-    Trace(&pos, 1, "Logo : the logo screen is not available; the root task idles");
+namespace {
+
+// Until the logo screen exists, one task paints a plain placeholder picture:
+// a dark field with a light panel in the middle, so the window shows a frame.
+constexpr Rect kScreen{0, 0, 800, 600};
+constexpr Rect kPanel{250, 250, 550, 350};
+constexpr u32 kFieldColour = 0x00402020;  // 0x00BBGGRR
+constexpr u32 kPanelColour = 0x00E0D0C0;
+
+bool Intersect(const Rect& a, const Rect& b, Rect* out) {
+  out->left = a.left > b.left ? a.left : b.left;
+  out->top = a.top > b.top ? a.top : b.top;
+  out->right = a.right < b.right ? a.right : b.right;
+  out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+  return out->left < out->right && out->top < out->bottom;
+}
+
+void PaintInside(CDDS* target, const Rect& clip) {
+  Rect r;
+  if (Intersect(kScreen, clip, &r)) target->ClsColor(kFieldColour, &r);
+  if (Intersect(kPanel, clip, &r)) target->ClsColor(kPanelColour, &r);
+}
+
+i32 DrawPlaceholder(GameTask*) {
+  FrameStack* stack = GetFrameStack();
+  CDDS* target = stack ? stack->GetDrawTarget() : nullptr;
+  if (!target) return 0;
+  const FrameUpdateList* list = GetFrameUpdateList();
+  if (!list) {
+    PaintInside(target, kScreen);
+    return 0;
   }
+  for (u32 i = 0; i < list->count; ++i) PaintInside(target, list->rects[i]);
+  return 0;
+}
+
+i32 Idle(GameTask*) { return 0; }
+
+}  // namespace
+
+i32 Logo(GameTask*) {
+  static bool started = false;
+  if (started) return 0;
+  started = true;
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "Logo : the logo screen is not available; a placeholder picture is shown");
+  GameTask* painter = CreateTask(nullptr, "LogoPlaceholder");
+  if (!painter) return 0;
+  painter->SetAction(Idle, 0);
+  painter->SetDrawAction(DrawPlaceholder, 0);
+  painter->SetDrawPriority(GameTask::MakeDrawPriority(0, 0));
+  painter->SetRect(&kScreen);
+  if (!AddTask(0, painter, true)) return 0;
+  SetDrawEnabled(true);
+  ShowTask(painter);
   return 0;
 }
