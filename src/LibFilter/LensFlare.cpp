@@ -12,6 +12,19 @@ const LensFlareElement kLensFlareElements[kLensFlareElementCount] = {
     {1.41f, 7, 50},   {1.44f, 5, 50},   {1.68f, 8, 50},  {1.92f, 4, 50},  {2.27f, 3, 50},
 };
 
+namespace {
+
+// Truncated toward zero; far-off points are held inside a range the integer
+// arithmetic can carry (anything there lies outside every surface).
+i64 TruncOffset(float v) {
+  constexpr float kFar = 1073741824.0f;
+  if (!(v > -kFar)) return -static_cast<i64>(kFar);
+  if (!(v < kFar)) return static_cast<i64>(kFar);
+  return static_cast<i64>(v);
+}
+
+}  // namespace
+
 Picture004& GetLensFlarePicture() {
   static Picture004 picture;
   return picture;
@@ -43,8 +56,8 @@ bool FilterLensFlareDraw(CDDS* dst, Rect* outRect, CDDS* src, const Rect* srcRec
     // A frame that is missing or was never loaded: the element is left out.
     if (!f || !f->GetSurface() || f->GetWidth() < 1) continue;
     const i32 w = f->GetWidth(), h = f->GetHeight();
-    const i32 x = static_cast<i32>(dx * e.factor) - (w >> 1) + light->x;
-    const i32 y = static_cast<i32>(dy * e.factor) - (h >> 1) + light->y;
+    const i32 x = static_cast<i32>(TruncOffset(dx * e.factor) - (w >> 1) + light->x);
+    const i32 y = static_cast<i32>(TruncOffset(dy * e.factor) - (h >> 1) + light->y);
     i32 a = static_cast<i32>((static_cast<i64>(e.strength) * opacity) >> 8);
     if (a > 256) a = 256;
     const Rect frameRect{0, 0, w, h};

@@ -4,7 +4,36 @@
 #include "LibFilter/GrayScale.h"
 #include "LibFilter/PointLoop.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+#if defined(__x86_64__)
+// Eight pixels a step: the luma as in Luma4 on 256-bit lanes, the table read by a gather.
+__attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 width, const u32* pix) {
+  const __m256i brMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0x0000FF00);
+  const __m256i wBr = _mm256_set1_epi32((19595 << 16) | 7472), wG = _mm256_set1_epi32((19234 << 16) | 19235);
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  i32 x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));
+    const __m256i g = _mm256_srli_epi32(_mm256_and_si256(px, gMask), 8);
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(px, brMask), wBr),
+                                         _mm256_madd_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), wG));
+    const __m256i l = _mm256_srli_epi32(sum, 16);
+    const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pix), l, 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(v, _mm256_and_si256(px, byte3)));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 #if defined(__SSE2__)
 void MonotoneRows32(const FilterImage& im, const u8* table) {
@@ -16,6 +45,9 @@ void MonotoneRows32(const FilterImage& im, const u8* table) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     i32 x = 0;
+#if defined(__x86_64__)
+    if (HasAvx2()) x = MonotoneRowAvx2(in, out, im.width, pix);
+#endif
     for (; x + 4 <= im.width; x += 4) {
       const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
       const __m128i l = Luma4(px);

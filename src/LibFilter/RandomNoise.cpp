@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "LibApp/Random.h"
@@ -54,13 +55,34 @@ inline void NoisePixel(const u8* table, u32& i, const FilterChannels& fc, u8* s)
   }
 }
 
+#if defined(__x86_64__)
+// Colour noise pixels from the straight table, four a step: bytes red, green,
+// blue of each pixel turned to blue, green, red, 0 by one byte shuffle. Reads
+// 4 bytes past the last pixel's.
+__attribute__((target("ssse3"))) i32 ColourNoiseSsse3(const u8* t, u8* out, i32 n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  i32 k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 3 * k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_shuffle_epi8(b, order));
+  }
+  return k;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 // n noise pixels from index i (advancing it).
 template <u32 Bpp, bool Colour>
 inline void MakeNoiseRow(const u8* table, u32& i, const FilterChannels& fc, u8* out, i32 n) {
   constexpr u32 kStep = Colour ? 3 : 1;
   if constexpr (Bpp == 4) {
-    // Without a wrap inside the run the table is read straight.
-    if ((i & kNoiseTableMask) + kStep * static_cast<u32>(n) + 2 <= kNoiseTableSize) {
+    // Without a wrap inside the run (and 4 bytes to spare for the wide reads)
+    // the table is read straight.
+    if ((i & kNoiseTableMask) + kStep * static_cast<u32>(n) + 4 <= kNoiseTableSize) {
       const u8* t = table + (i & kNoiseTableMask);
       i += kStep * static_cast<u32>(n);
 #if defined(__SSE2__)
@@ -83,12 +105,21 @@ inline void MakeNoiseRow(const u8* table, u32& i, const FilterChannels& fc, u8* 
         return;
       }
 #endif
-      for (i32 k = 0; k < n; ++k) {
+      i32 k = 0;
+#if defined(__x86_64__)
+      if constexpr (Colour) {
+        if (HasSsse3()) k = ColourNoiseSsse3(t, out, n);
+      }
+#endif
+      for (; k < n; ++k) {
         u32 v;
-        if constexpr (Colour)
-          v = t[3 * k + 2] | (t[3 * k + 1] << 8) | (static_cast<u32>(t[3 * k]) << 16);
-        else
+        if constexpr (Colour) {
+          // Bytes red, green, blue (and the next) reversed: blue, green, red at bytes 0 to 2.
+          std::memcpy(&v, t + 3 * k, 4);
+          v = __builtin_bswap32(v) >> 8;
+        } else {
           v = t[k] * 0x010101u;
+        }
         std::memcpy(out + 4 * k, &v, 4);
       }
       return;

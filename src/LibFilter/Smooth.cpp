@@ -153,7 +153,10 @@ void SmoothRows32(const FilterImage& im, i32 rx, i32 ry) {
       _mm_storeu_si128(c + 1, a1);
     }
     for (; x < w; ++x)
-      for (int k = 0; k < 4; ++k) c0[4 * x + k] = static_cast<u16>(c0[4 * x + k] + (add ? p[4 * x + k] : -p[4 * x + k]));
+      for (int k = 0; k < 4; ++k) {
+        const i32 v = p[4 * x + k];
+        c0[4 * x + k] = static_cast<u16>(c0[4 * x + k] + (add ? v : -v));
+      }
   };
   for (i32 y = 0; y < ry + 1 && y < h; ++y) addRow(y, true);
 

@@ -205,7 +205,8 @@ TEST_F(ColourTest, HlsFiltersMatchTheConversionsOnEveryPixelAtEveryVectorLevel) 
   Make(d, 67, 9);
   Pattern(s, 11);
   // Grays and the extremes among the patterned pixels.
-  const Rgb special[] = {{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {255, 0, 0}, {0, 255, 1}, {1, 0, 255}, {255, 255, 0}};
+  const Rgb special[] = {{0, 0, 0},   {255, 255, 255}, {128, 128, 128}, {255, 0, 0},
+                         {0, 255, 1}, {1, 0, 255},     {255, 255, 0}};
   for (i32 i = 0; i < 7; ++i) Put(s, 3 * i, 2, special[i]);
   const std::pair<i32, i32> params[] = {{0, 0}, {40, -100}, {-30, 256}, {200, -256}, {5, 77}};
   for (u32 level = 0; level <= top; ++level) {

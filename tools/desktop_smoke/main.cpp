@@ -114,6 +114,14 @@ int main() {
   if (!MainWindow) return 1;
   Pump(300);
   Check(plat::IsWindow(MainWindow), "window exists");
+  {
+    // Windowed, the picture starts below the menu bar.
+    int32_t wx = 0, wy = 0, cx = 0, cy = 0;
+    const int32_t menu = plat::GetMenuBarHeight(MainWindow);
+    Check(plat::IsMenuBarVisible(MainWindow) && menu > 0 && plat::GetWindowPlacement(MainWindow, &wx, &wy) &&
+              plat::GetClientOrigin(MainWindow, &cx, &cy) && cy - wy >= menu,
+          "windowed: the menu bar is shown above the picture");
+  }
 
   // Every display format, windowed.
   const struct {

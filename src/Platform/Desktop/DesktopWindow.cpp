@@ -403,8 +403,9 @@ class DesktopBackend : public WindowBackend {
       gtk_window_unfullscreen(win);
       gtk_window_set_decorated(win, TRUE);
       w.menuVisible = d->menubar != nullptr;
-      gtk_widget_set_margin_top(d->area, MenuNaturalHeight(d));
+      // A hidden menu bar measures 0: show it before taking its height.
       gtk_widget_show_all(d->overlay);
+      gtk_widget_set_margin_top(d->area, MenuNaturalHeight(d));
       gtk_window_set_resizable(win, FALSE);
       gtk_window_resize(win, 1, 1);
       gtk_window_move(win, w.x, w.y);
