@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
+#include "LibDx/BlendBlt.h"
 #include "LibDx/BlendParams.h"
+#include "LibDx/DDS.h"
 #include "LibDx/BlendRows.h"
 #include "LibDx/BlitLoops.h"
 #include "LibDx/CpuFeatures.h"
@@ -51,59 +55,58 @@ void SetupKernels() {
   SelectTransformBlitTable(fast);
 }
 
-BlendBltParams MakeParams(Frame& f, bool alpha, i32 op) {
-  BlendBltParams p{};
-  p.width = kW;
-  p.height = kH;
-  p.bytesPerPixel = static_cast<u32>(f.bpp);
-  p.srcBits = f.src.data();
-  p.srcPitch = f.pitch;
-  p.srcAlpha = alpha ? f.alpha.data() : nullptr;
-  p.srcAlphaPitch = kW;
-  p.backBits = f.dst.data();
-  p.backPitch = f.pitch;
-  p.outBits = f.dst.data();
-  p.outPitch = f.pitch;
-  p.opacity = op;
-  p.redMask = f.bpp == 2 ? 0xF800 : 0xFF0000;
-  p.greenMask = f.bpp == 2 ? 0x07E0 : 0xFF00;
-  p.blueMask = f.bpp == 2 ? 0x001F : 0xFF;
-  return p;
+// The display in the layout of a pixel size, with an 800x600 source and
+// destination surface and a source alpha plane; re-made when the size changes.
+struct Display {
+  int bpp = 0;
+  CDDS primary, dst, src;
+  std::vector<u8> alpha;
+};
+Display& UseDisplay(int bpp) {
+  static Display d;
+  if (d.bpp == bpp) return d;
+  d.dst.Release();
+  d.src.Release();
+  d.primary.Release();
+  CDD::ReleaseDevice();
+  plat::SetDisplayLayout(bpp == 2 ? plat::PixelLayout::Rgb565 : bpp == 3 ? plat::PixelLayout::Bgr24
+                                                                        : plat::PixelLayout::Bgrx32);
+  CDD::Init(nullptr);
+  d.primary.CreatePrimarySurface(0);
+  CDDS::SetupDisplayFormat();
+  d.dst.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  d.src.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  std::mt19937 rng(3);
+  for (CDDS* s : {&d.dst, &d.src}) {
+    u8* bits;
+    i32 pitch;
+    if (!s->Lock(&bits, &pitch, nullptr)) continue;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW * bpp; ++x) bits[static_cast<size_t>(y) * pitch + x] = static_cast<u8>(rng());
+    s->Unlock(nullptr);
+  }
+  d.alpha.resize(static_cast<size_t>(kW) * kH);
+  for (auto& a : d.alpha) a = static_cast<u8>(rng());
+  d.bpp = bpp;
+  SetupKernels();
+  return d;
 }
 
 void OurBlend(benchmark::State& state, u32 mode, int bpp, bool alpha) {
-  SetupKernels();
-  Frame& f = GetFrame(bpp);
-  BlendBltParams p = MakeParams(f, alpha, alpha ? 256 : 128);
-  BlendKernel k = GetActiveBlendBltTable()[mode][bpp];
+  Display& d = UseDisplay(bpp);
   for (auto _ : state) {
-    k(&p);
+    BlendBlt(&d.dst, nullptr, 0, nullptr, 0, 0, &d.src, 0, 0, alpha ? d.alpha.data() : nullptr, kW, nullptr,
+             alpha ? 256 : 128, mode, nullptr);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
 void OurFill(benchmark::State& state, int bpp) {
-  SetupKernels();
-  Frame& f = GetFrame(bpp);
-  FillMaskParams p{};
-  p.width = kW;
-  p.height = kH;
-  p.bytesPerPixel = static_cast<u32>(bpp);
-  p.backBits = f.dst.data();
-  p.backPitch = f.pitch;
-  p.outBits = f.dst.data();
-  p.outPitch = f.pitch;
-  p.colour = 0x00C08040;
-  p.mask = f.alpha.data();
-  p.maskPitch = kW;
-  p.opacity = 256;
-  p.redMask = bpp == 2 ? 0xF800 : 0xFF0000;
-  p.greenMask = bpp == 2 ? 0x07E0 : 0xFF00;
-  p.blueMask = bpp == 2 ? 0x001F : 0xFF;
-  FillMaskKernel k = GetFillMaskTable()[kBlendNormal][bpp];
+  Display& d = UseDisplay(bpp);
   for (auto _ : state) {
-    k(&p);
+    BlendFillMask(&d.dst, nullptr, 0, nullptr, 0, 0, RGB(0x40, 0x80, 0xC0), d.alpha.data(), kW, nullptr, 256,
+                  kBlendNormal, nullptr);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
@@ -111,33 +114,10 @@ void OurFill(benchmark::State& state, int bpp) {
 
 // Rotated by 30 degrees and scaled by 1.25 about the frame's centre, with a source alpha plane.
 void OurTransform(benchmark::State& state, int bpp) {
-  SetupKernels();
-  Frame& f = GetFrame(bpp);
-  TransformBltParams p{};
-  p.clipWidth = kW;
-  p.clipHeight = kH;
-  p.bytesPerPixel = static_cast<u32>(bpp);
-  p.scaleX = 81920;
-  p.scaleY = 81920;
-  p.angle = 65536 / 12;
-  p.srcWidth = kW;
-  p.srcHeight = kH;
-  p.posX = (kW / 2) << 16;
-  p.posY = (kH / 2) << 16;
-  p.srcBits = f.src.data();
-  p.srcPitch = f.pitch;
-  p.srcAlpha = f.alpha.data();
-  p.srcAlphaPitch = kW;
-  p.backBits = f.dst.data();
-  p.backPitch = f.pitch;
-  p.outBits = f.dst.data();
-  p.outPitch = f.pitch;
-  p.opacity = 256;
-  p.redMask = bpp == 2 ? 0xF800 : 0xFF0000;
-  p.greenMask = bpp == 2 ? 0x07E0 : 0xFF00;
-  p.blueMask = bpp == 2 ? 0x001F : 0xFF;
+  Display& d = UseDisplay(bpp);
   for (auto _ : state) {
-    TransformBlit(&p, kBlendNormal, nullptr, false);
+    BlendBltTransform(&d.dst, nullptr, &d.src, d.alpha.data(), kW, nullptr, 256, kBlendNormal, (kW / 2) << 16,
+                      (kH / 2) << 16, 81920, 81920, 65536 / 12);
     benchmark::ClobberMemory();
   }
   // Pixels of the clip the draw walks (the whole frame here).
@@ -298,6 +278,20 @@ void RegisterAll() {
           note = "against pixman 16-bit OVER with opacity";
         }
         g_rows.push_back({ours, ref, target, note});
+        if (bpp != 2 && m.id == kBlendNormal && alpha) {
+          // Also against a source with the alpha in its pixels (one stream instead of two).
+          const std::string argb = Name("pixman_Normal", bpp, "argb");
+          benchmark::RegisterBenchmark(argb.c_str(), [bpp](benchmark::State& s) {
+            Pixman(s, PIXMAN_OP_OVER, bpp, PixMask::None, true, false, false);
+          });
+          g_rows.push_back({ours, argb, 1.5, "OVER of an a8r8g8b8 source"});
+        }
+        if (bpp != 2 && m.id == kBlendDissolve) {
+          // dissolve's nearest operator, ADD, is no PDF operator: the PDF target is taken against Multiply.
+          g_rows.back().target = 1.0;
+          g_rows.back().note = "ADD, nearest equivalent";
+          g_rows.push_back({ours, Name("pixman_Multiply", bpp, variant), 10.0, "PDF operator (Multiply)"});
+        }
       }
     }
     const std::string fill = Name("FillMask", bpp, "a8");
@@ -337,6 +331,7 @@ void PrintTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("KELMAR_PLATFORM", "headless", 0);
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   TableReporter reporter;

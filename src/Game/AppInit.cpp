@@ -1,6 +1,8 @@
 #include "Game/AppInit.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/InputFeed.h"
+#include "Game/MainWindow.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskStartup.h"
@@ -17,6 +19,8 @@ u32 InitApplication() {
   FrameGate |= kGateColourDepth;
   // No window yet: nothing can be minimised, so frames may run.
   FrameGate |= kGateWindowUsable;
+  StartInput();
+  if (u32 code = OpenMainWindow(); code != 0) return code;
   if (u32 code = StartProgramTasks(); code != 0) return code;
   pos = SRCPOS;
   Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
@@ -28,6 +32,7 @@ void ShutdownApplication(plat::WindowHandle) {
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate = 0;
   StopTaskSystem();
+  StopInput();
   SystemInf::Save();
   MainWindow = nullptr;
   plat::PostQuitMessage(0);

@@ -2,6 +2,10 @@
 
 #include "Game/MainFrame.h"
 
+#include <new>
+
+#include "LibApp/Trace.h"
+
 namespace {
 
 CDDS* g_back = nullptr;
@@ -45,3 +49,27 @@ void PresentFrameStack() {
 }
 
 void InstallFrameStackPresent() { SetFramePresentHook(PresentFrameStack); }
+
+u32 CreateProgramFrameStack() {
+  DestroyProgramFrameStack();
+  FrameStack* stack = new (std::nothrow) FrameStack;
+  if (!stack) {
+    TRACE_ERROR();
+    return 2;
+  }
+  if (u32 code = stack->Create(800, 600, 6, 40); code != 0) {
+    delete stack;
+    return code;
+  }
+  SetFrameStack(stack);
+  InstallFrameStackPresent();
+  return 0;
+}
+
+void DestroyProgramFrameStack() {
+  FrameStack* stack = GetFrameStack();
+  if (!stack) return;
+  SetFrameStack(nullptr);
+  SetFramePresentHook(nullptr);
+  delete stack;
+}

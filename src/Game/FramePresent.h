@@ -19,3 +19,10 @@ void SetFrameShowHook(FrameShowProc fn);
 void PresentFrameStack();
 // Installs PresentFrameStack as the frame driver's present hook.
 void InstallFrameStackPresent();
+
+// The program's compositor (800x600, 6 frames kept, 40 rectangles) created
+// over the drawing device and installed with its present step; 0 or the
+// compositor's error code. The display set-up creates the device and the
+// surfaces first.
+u32 CreateProgramFrameStack();
+void DestroyProgramFrameStack();

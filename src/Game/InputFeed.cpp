@@ -82,3 +82,15 @@ void ReleaseGamePads() {
   }
   g_JoystickManager.Release();
 }
+
+void StartInput() {
+  g_InputPlus.SetScreenSize(800, 600);
+  g_WheelAccumulator.SetUnitsPerNotch(120);
+  g_WheelAccumulator.SetResetTime(1000);
+  g_InputPlus.SetRepeat(400, 200);
+}
+
+void StopInput() {
+  g_InputPlus.ClearKeyAssigns();
+  ReleaseGamePads();
+}

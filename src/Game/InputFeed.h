@@ -37,6 +37,12 @@ void InputFrameEnd(u32 clampedElapsed);
 // Installs the two above as the frame's input hooks.
 void InstallFrameInputHooks();
 
+// Start-up: the input object's screen size (800x600), the wheel's 120 units
+// per notch and 1000 ms reset time, key repeat 400 ms then 200 ms.
+void StartInput();
+// Shut-down: the key assignments and the game pads.
+void StopInput();
+
 // Start-up with the game-pad setting on: starts the pad system, opens a
 // device for each enumerated pad (at most 16) for the window and gives slot i
 // to the input object. False (traced "DirectInput初期化失敗\n") when the pad

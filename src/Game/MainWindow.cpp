@@ -2,6 +2,8 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
+#include "Game/FramePresent.h"
+#include "Game/InputFeed.h"
 #include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
@@ -25,7 +27,6 @@ void Nothing() {}
 
 MainWindowHooks g_hooks{No, Nothing, Nothing, Nothing, Nothing, Nothing, No};
 InputMessageObserver g_inputObserver = nullptr;
-FrameSurfaceSource g_frameSource = nullptr;
 
 CDDS g_primary;
 CDDS g_back;
@@ -187,7 +188,6 @@ void AbortWindowNow() {
 
 bool FrameWindowFocused() { return MainWindow && plat::HasFocus(MainWindow); }
 bool FrameWindowActive() { return MainWindowActive != 0; }
-void PresentFromSource() { PresentFrame(g_frameSource ? g_frameSource() : nullptr); }
 
 }  // namespace
 
@@ -202,7 +202,8 @@ void SetMainWindowHooks(const MainWindowHooks& hooks) {
 }
 
 void SetInputMessageObserver(InputMessageObserver observer) { g_inputObserver = observer; }
-void SetFrameSurfaceSource(FrameSurfaceSource source) { g_frameSource = source; }
+
+bool IsFullScreenMenuShown() { return g_fullScreenMenuShown && !IsWindowed(); }
 
 CDDS& GetPrimarySurface() { return g_primary; }
 CDDS& GetBackSurface() { return g_back; }
@@ -269,18 +270,16 @@ bool SetupDisplayMode() {
   return true;
 }
 
-void PresentFrame(CDDS* frame) {
-  if (!g_back.GetSurface() || !g_primary.GetSurface()) return;
-  const Rect whole{0, 0, 800, 600};
-  if (frame && frame->GetSurface()) frame->Draw(g_back.GetSurface(), 0, 0, &whole);
+void ShowBackSurface(CDDS* back, CDDS* primary, const Rect*, u32) {
+  if (!back || !primary || !back->GetSurface() || !primary->GetSurface()) return;
   if (g_hooks.moviePlaying()) return;
-
+  const Rect whole{0, 0, 800, 600};
   const bool windowed = IsWindowed();
   const i32 menu = (!windowed && g_fullScreenMenuShown) ? plat::GetMenuBarHeight(MainWindow) : 0;
   if (windowed || SystemInf::IsGdiDraw()) {
     // Drawing through the window's own context lands on the same place as
     // the windowed copy: the client area.
-    g_back.Draw(g_primary.GetSurface(), g_clientRect.left, g_clientRect.top, &whole);
+    back->Draw(primary->GetSurface(), g_clientRect.left, g_clientRect.top, &whole);
   } else if (SystemInf::IsFlipDraw()) {
     CDDS::Flip();
   } else if (SystemInf::IsAspectFix()) {
@@ -292,15 +291,22 @@ void PresentFrame(CDDS* frame) {
       d.top = c.top + menu;
       d.right = c.right;
     }
-    g_primary.Blt(&d, &g_back, &s, plat::DDBLT_WAIT);
+    primary->Blt(&d, back, &s, plat::DDBLT_WAIT);
     const Rect band{0, d.bottom, 800, c.top + 600};
-    g_primary.Cls(0, &band);
+    primary->Cls(0, &band);
   } else if (menu > 0) {
     const Rect below{0, menu, 800, 600};
-    g_back.Draw(g_primary.GetSurface(), 0, menu, &below);
+    back->Draw(primary->GetSurface(), 0, menu, &below);
   } else {
-    g_back.Draw(g_primary.GetSurface(), 0, 0, &whole);
+    back->Draw(primary->GetSurface(), 0, 0, &whole);
   }
+}
+
+void PresentFrame(CDDS* frame) {
+  if (!g_back.GetSurface()) return;
+  const Rect whole{0, 0, 800, 600};
+  if (frame && frame->GetSurface()) frame->Draw(g_back.GetSurface(), 0, 0, &whole);
+  ShowBackSurface(&g_back, &g_primary, nullptr, 0);
 }
 
 intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam, intptr_t lParam) {
@@ -527,7 +533,10 @@ u32 OpenMainWindow() {
   SetMessageHandler(DispatchMainWindowMessage);
   SetAcceleratorFunction(TranslateMainWindowAccelerator);
   SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
-  SetFramePresentHook(PresentFromSource);
+  InstallFrameInputHooks();
+  SetPresentSurfaces(&g_back, &g_primary);
+  SetFrameShowHook(ShowBackSurface);
+  InstallFrameStackPresent();
   if (!SetupDisplayMode()) return kOpenNoDisplayMode;
   if (!CDDS::SetupDisplayFormat()) {
     TRACE_ERROR();

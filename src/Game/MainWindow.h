@@ -28,6 +28,9 @@ bool SetupDisplayMode();
 // The primary and the back surface of the display.
 CDDS& GetPrimarySurface();
 CDDS& GetBackSurface();
+// Full screen with the menu bar shown over the picture (the frame then flips
+// to the GDI surface at its end).
+bool IsFullScreenMenuShown();
 // The client rectangle in screen coordinates (kept on WM_MOVE).
 Rect GetClientScreenRect();
 
@@ -41,13 +44,12 @@ constexpr u32 kOpenNoDisplayMode = 15;
 constexpr u32 kOpenNoSurfaces = 16;
 u32 OpenMainWindow();
 
-// The present: copies the frame surface to the back surface and shows it as
-// the settings ask (windowed, flip, 4:3 on 5:4, full screen).
+// Shows the back surface as the settings ask (windowed at the client area,
+// flip, 4:3 on 5:4, full screen below a shown menu bar); nothing while a movie
+// plays. The frame's present step calls it after copying the picture.
+void ShowBackSurface(CDDS* back, CDDS* primary, const Rect* rects, u32 count);
+// The whole present for one frame surface: copy to the back surface, then show.
 void PresentFrame(CDDS* frame);
-// Where the composed frame comes from (the compositor's current frame);
-// without a source the back surface is shown as it is.
-using FrameSurfaceSource = CDDS* (*)();
-void SetFrameSurfaceSource(FrameSurfaceSource source);
 
 // What the window needs of parts that come later; each defaults to "none".
 struct MainWindowHooks {

@@ -4,6 +4,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
+#include "Game/FrameStack.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
@@ -73,7 +74,9 @@ u32 StartTaskSystem(FrameCompositor* compositor, TaskGuiControls* gui, TaskWidge
 }
 
 u32 StartProgramTasks() {
-  u32 code = StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot());
+  // The compositor once the display set-up has made it, else the stand-in.
+  FrameCompositor* compositor = GetFrameStack() ? static_cast<FrameCompositor*>(GetFrameStack()) : GetStandInCompositor();
+  u32 code = StartTaskSystem(compositor, GetStandInGuiControls(), GetStandInWidgetRoot());
   if (code != 0) return code;
   SetFrameFunction(MainFrame);
   SetLoopEnterFunction(EnterLogo);

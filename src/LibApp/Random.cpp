@@ -2,13 +2,10 @@
 
 namespace {
 
-u32 g_state = 1;
+u32 g_state = kEngineRandomInitialState;
 
 }  // namespace
 
 void SeedEngineRandom(u32 seed) { g_state = seed; }
 
-u32 EngineRandom() {
-  g_state = g_state * 214013u + 2531011u;
-  return (g_state >> 16) & 0x7FFFu;
-}
+u32 EngineRandom() { return NextEngineRandom(&g_state); }

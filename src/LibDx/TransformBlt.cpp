@@ -115,6 +115,69 @@ void CopyTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, c
   });
 }
 
+// Gathers each run of sampled pixels of a row into a line and blends it with
+// the row kernel: the same operation per pixel as the scalar walk.
+template <u32 Bpp, bool HasAlpha>
+void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m, BlendRowFn row,
+                const Channels16& ch) {
+  const i32 width = b->right - b->left;
+  std::vector<u8> line(static_cast<size_t>(width) * Bpp + 4), alpha(static_cast<size_t>(width) + 1);
+  const u64 sw = static_cast<u64>(p->srcWidth), sh = static_cast<u64>(p->srcHeight);
+  const i64 du = m->m[0], dv = m->m[2];
+  // Locals, so that the byte stores below cannot force the record to be re-read.
+  const u8* const srcBits = p->srcBits;
+  const i64 srcPitch = p->srcPitch;
+  const u8* const srcAlpha = p->srcAlpha;
+  const i64 srcAlphaPitch = p->srcAlphaPitch;
+  const i32 right = b->right;
+  i64 ru = u0, rv = v0;
+  for (i32 y = b->top; y < b->bottom; ++y, ru += m->m[1], rv += m->m[3]) {
+    i64 u = ru, v = rv;
+    u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
+    const u8* d = p->backBits + static_cast<i64>(y) * p->backPitch;
+    i32 x = b->left;
+    while (x < right) {
+      // Unsigned compares also reject negative source positions.
+      while (x < right && !(static_cast<u64>(u >> 16) < sw && static_cast<u64>(v >> 16) < sh)) {
+        u += du;
+        v += dv;
+        ++x;
+      }
+      const i32 start = x;
+      u8* l = line.data();
+      u8* a = alpha.data();
+      auto inside = [&](i64 uu, i64 vv) {
+        return static_cast<u64>(uu >> 16) < sw && static_cast<u64>(vv >> 16) < sh;
+      };
+      // Positions move linearly along the row: when the first and the fourth
+      // of four pixels sample inside the source, the two between do as well.
+      while (x + 4 <= right && inside(u, v) && inside(u + 3 * du, v + 3 * dv)) {
+        for (int k = 0; k < 4; ++k) {
+          const i64 sx = u >> 16, sy = v >> 16;
+          std::memcpy(l, srcBits + sy * srcPitch + sx * Bpp, Bpp);
+          l += Bpp;
+          if constexpr (HasAlpha) *a++ = srcAlpha[sy * srcAlphaPitch + sx];
+          u += du;
+          v += dv;
+        }
+        x += 4;
+      }
+      while (x < right) {
+        const u64 sx = static_cast<u64>(u >> 16), sy = static_cast<u64>(v >> 16);
+        if (!(sx < sw && sy < sh)) break;
+        std::memcpy(l, srcBits + static_cast<i64>(sy) * srcPitch + static_cast<i64>(sx) * Bpp, Bpp);
+        l += Bpp;
+        if constexpr (HasAlpha) *a++ = srcAlpha[static_cast<i64>(sy) * srcAlphaPitch + static_cast<i64>(sx)];
+        u += du;
+        v += dv;
+        ++x;
+      }
+      const i32 n = x - start;
+      if (n > 0) row(o + static_cast<i64>(start) * Bpp, line.data(), d + static_cast<i64>(start) * Bpp, alpha.data(), n, p->opacity, &ch);
+    }
+  }
+}
+
 template <u32 Mode, u32 Bpp, bool Fast>
 void BlendTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m) {
   using Op = PixelOp<Mode, Bpp, Fast>;
@@ -129,39 +192,8 @@ void BlendTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, 
   const u32 kind = p->srcAlpha ? kRowSourceAlpha : op != 256 ? kRowOpacity : kRowOpaque;
   BlendRowFn row = op >= 0 && op <= 256 ? GetBlendRow(Fast, Mode, Bpp, kind) : nullptr;
   if (row) {
-    // Gather each run of sampled pixels into a line and blend it with the row
-    // kernel: the same operation per pixel as the scalar walk below.
-    const i32 width = b->right - b->left;
-    std::vector<u8> line(static_cast<size_t>(width) * Bpp + 4), alpha(static_cast<size_t>(width) + 1);
-    i64 ru = u0, rv = v0;
-    for (i32 y = b->top; y < b->bottom; ++y) {
-      i64 u = ru, v = rv;
-      u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
-      const u8* d = p->backBits + static_cast<i64>(y) * p->backPitch;
-      i32 x = b->left;
-      while (x < b->right) {
-        while (x < b->right && !((u >> 16) >= 0 && (u >> 16) < p->srcWidth && (v >> 16) >= 0 && (v >> 16) < p->srcHeight)) {
-          u += m->m[0];
-          v += m->m[2];
-          ++x;
-        }
-        const i32 start = x;
-        i32 n = 0;
-        while (x < b->right) {
-          const i64 sx = u >> 16, sy = v >> 16;
-          if (!(sx >= 0 && sx < p->srcWidth && sy >= 0 && sy < p->srcHeight)) break;
-          std::memcpy(&line[static_cast<size_t>(n) * Bpp], p->srcBits + sy * p->srcPitch + sx * Bpp, Bpp);
-          if (p->srcAlpha) alpha[static_cast<size_t>(n)] = p->srcAlpha[sy * p->srcAlphaPitch + sx];
-          ++n;
-          u += m->m[0];
-          v += m->m[2];
-          ++x;
-        }
-        if (n > 0) row(o + static_cast<i64>(start) * Bpp, line.data(), d + static_cast<i64>(start) * Bpp, alpha.data(), n, op, &ch);
-      }
-      ru += m->m[1];
-      rv += m->m[3];
-    }
+    if (p->srcAlpha) GatherRuns<Bpp, true>(p, b, u0, v0, m, row, ch);
+    else GatherRuns<Bpp, false>(p, b, u0, v0, m, row, ch);
     return;
   }
   Op::Begin();

@@ -3,11 +3,12 @@
 // top row starts at GetTopRow(), each following row one pitch further.
 #pragma once
 #include "LibApp/Types.h"
+#include "LibGame/RootObject.h"
 
-class AlphaSurface {
+class AlphaSurface : public RootObject {
  public:
   AlphaSurface() = default;
-  virtual ~AlphaSurface();
+  ~AlphaSurface() override;
   AlphaSurface(const AlphaSurface&) = delete;
   AlphaSurface& operator=(const AlphaSurface&) = delete;
 

@@ -1,5 +1,7 @@
 #include "Platform/DirectDraw.h"
 
+#include "Platform/Backend.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -365,6 +367,12 @@ HRESULT DDSurface::ReleaseDC(SurfaceDC* dc) {
 void DDSurface::Present() const {
   DisplayState& st = State();
   CapturedFrame& f = st.last;
+  // The desktop shows the image itself; the converted copy is for headless runs.
+  if (!IsHeadless()) {
+    ++f.serial;
+    if (st.sink) st.sink(ScreenImage{width_, height_, layout_, pitch_, bits_.data()}, st.sinkContext);
+    return;
+  }
   f.width = width_;
   f.height = height_;
   f.rgb.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));

@@ -240,7 +240,8 @@ void SetPresentSink(PresentSink sink, void* context);
 using ClientOriginQuery = bool (*)(WindowHandle window, i32* x, i32* y);
 void SetClientOriginQuery(ClientOriginQuery query);
 
-// The last screen image, converted to 0x00RRGGBB, and how many were shown.
+// The last screen image, converted to 0x00RRGGBB (headless only), and how
+// many were shown.
 struct CapturedFrame {
   i32 width = 0;
   i32 height = 0;

@@ -172,6 +172,9 @@ void SimulateDisplayChange(uint32_t bits);
 bool ActivateMenuCommand(WindowHandle window, uint32_t command);
 // Desktop: sends the key through the display server to the window.
 bool SimulateKey(WindowHandle window, uint32_t keyval, bool alt);
+// Desktop: clicks the left button count times at (x, y) of the client area
+// through the display server.
+bool SimulateClicks(WindowHandle window, int32_t x, int32_t y, int count);
 // Desktop: reads back what the screen shows in the client area (0x00RRGGBB,
 // row by row); false when it cannot.
 bool CaptureClientArea(WindowHandle window, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,

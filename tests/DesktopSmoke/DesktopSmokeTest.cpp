@@ -43,9 +43,13 @@ TEST(DesktopSmokeTest, WindowFrameMenuCommandKeyAndPopupUnderXvfb) {
   ASSERT_EQ(::access(program.c_str(), X_OK), 0) << program;
   testsupport::TempDir dir;
   const std::string output = dir / "smoke.txt";
+  // A sanitizer build reports what the toolkit keeps until exit; only that is suppressed.
+  std::string source = __FILE__;
+  const std::string suppressions = source.substr(0, source.find_last_of('/')) + "/toolkit-leaks.supp";
   int status = testsupport::RunProgram({xvfb, "-a", "-s", "-screen 0 1280x1024x24", program},
                                        {"KELMAR_PLATFORM=desktop", "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + dir / "config",
-                                        "XDG_DATA_HOME=" + dir / "data", "XDG_RUNTIME_DIR=" + dir.path()},
+                                        "XDG_DATA_HOME=" + dir / "data", "XDG_RUNTIME_DIR=" + dir.path(),
+                                        "LSAN_OPTIONS=suppressions=" + suppressions},
                                        output, 120000);
   const std::string text = testsupport::ReadText(output);
   EXPECT_EQ(status, 0) << text;

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "Game/AppGlobals.h"
+#include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "LibGame/InputPlus.h"
+#include "LibGame/WheelAccumulator.h"
 #include "Platform/Clock.h"
 #include "Platform/VirtualKey.h"
 #include "support/MessageBoxLog.h"
@@ -27,6 +30,7 @@ class MainWindowTest : public ::testing::Test {
     FullScreenOnly = 0;
     DesktopBits = 0;
     FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    StartInput();
     ASSERT_EQ(OpenMainWindow(), 0u);
     window = MainWindow;
     Pump();
@@ -207,6 +211,24 @@ TEST_F(MainWindowTest, IdleCursorHidesOnTheTimerAndComesBackOnMovement) {
   EXPECT_TRUE(plat::IsCursorVisible(window));
 }
 
+TEST_F(MainWindowTest, MouseAndKeyMessagesReachTheInputObject) {
+  Script("0 move 120 80\n0 down left\n0 keydown 0x41");
+  InputFrameBegin(true, 0);
+  EXPECT_EQ(g_InputPlus.GetMouseX(), 120);
+  EXPECT_EQ(g_InputPlus.GetMouseY(), 80);
+  EXPECT_TRUE(g_InputPlus.IsKeyPressed(plat::VK_LBUTTON));
+  EXPECT_TRUE(g_InputPlus.IsKeyDown(0x41));
+  InputFrameEnd(16);
+  Script("0 up left\n0 keyup 0x41\n0 dblclick left");
+  InputFrameBegin(true, 0);
+  EXPECT_EQ(g_InputPlus.GetDoubleClick() & 1u, 1u);
+  EXPECT_FALSE(g_InputPlus.IsKeyDown(0x41));
+  InputFrameEnd(16);
+  Script("0 wheel -240");
+  EXPECT_EQ(g_WheelAccumulator.GetWheelNotches(), -2);
+  EXPECT_EQ(g_WheelAccumulator.GetScrollLines(), 3u);
+}
+
 TEST_F(MainWindowTest, PowerQueriesAreDeniedOnlyWhenSet) {
   EXPECT_NE(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSUSPEND, 0), plat::BROADCAST_QUERY_DENY);
   SystemInf::SetDenySuspend(true);
@@ -226,10 +248,8 @@ class PresentTest : public MainWindowTest {
     Rect top{0, 0, 800, 100};
     ASSERT_TRUE(frame.ClsColor(RGB(255, 0, 0), &top));
     g_frame = &frame;
-    SetFrameSurfaceSource([] { return g_frame; });
   }
   void TearDown() override {
-    SetFrameSurfaceSource(nullptr);
     frame.Release();
     MainWindowTest::TearDown();
   }

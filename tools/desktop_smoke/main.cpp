@@ -24,8 +24,11 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++g_failures;
 }
 
+std::vector<u32> g_buttons;
+
 void Observe(u32 message, uintptr_t wParam, intptr_t) {
   if (message == plat::WM_KEYDOWN) g_messages.push_back(static_cast<u32>(wParam));
+  if (message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONDBLCLK) g_buttons.push_back(message);
 }
 
 // Runs the loop's message handling for a while of real time.
@@ -146,6 +149,13 @@ int main() {
   Check(plat::SimulateKey(MainWindow, 0xFF0D, true), "Alt+Enter sent");
   Pump(400);
   Check(!plat::IsFullScreen(MainWindow), "Alt+Enter switched back to the window");
+
+  // A double click: the second click arrives as a double-click message.
+  g_buttons.clear();
+  Check(plat::SimulateClicks(MainWindow, 400, 300, 2), "double click sent");
+  Pump(300);
+  Check(g_buttons.size() == 2 && g_buttons[0] == plat::WM_LBUTTONDOWN && g_buttons[1] == plat::WM_LBUTTONDBLCLK,
+        "double click arrived as button down, then double click (" + std::to_string(g_buttons.size()) + " messages)");
 
   // A popup menu returns the chosen command modally.
   const plat::MenuItem items[] = {{"一", 7001}, {nullptr, 0}, {"三", 7003}};

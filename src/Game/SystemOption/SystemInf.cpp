@@ -17,8 +17,10 @@ struct LiveSettings {
   bool flipDraw = false;
   bool aspectFix = false;
   bool denySuspend = false;
+  u8 directInput = 1;
   u32 cursorWord = (1u << 24) | 5000;
   i32 menuDepth = 0;
+  u8 faceShowFlags = 7;
 };
 
 LiveSettings g_settings;
@@ -76,6 +78,8 @@ void SystemInf::SetPresentFlags(bool gdiDraw, bool flipDraw, bool aspectFix) {
   g_settings.aspectFix = aspectFix;
 }
 void SystemInf::SetDenySuspend(bool on) { g_settings.denySuspend = on; }
+bool SystemInf::IsDirectInput() { return g_settings.directInput != 0; }
+void SystemInf::SetDirectInput(u8 on) { g_settings.directInput = on; }
 
 bool SystemInf::IsCursorAutoHide() { return (g_settings.cursorWord >> 24) & 1; }
 u32 SystemInf::GetCursorHideDelay(u32 any) {
@@ -92,3 +96,5 @@ void SystemInf::ChangeMenuDepth(bool up) {
     --g_settings.menuDepth;
   }
 }
+u8 SystemInf::GetFaceShowFlags() { return g_settings.faceShowFlags; }
+void SystemInf::SetFaceShowFlags(u8 flags) { g_settings.faceShowFlags = flags; }

@@ -35,6 +35,9 @@ class SystemInf {
   static bool IsDenySuspend();
   static void SetPresentFlags(bool gdiDraw, bool flipDraw, bool aspectFix);
   static void SetDenySuspend(bool on);
+  // Game pads are used (read at start-up only; default on).
+  static bool IsDirectInput();
+  static void SetDirectInput(u8 on);
   // Cursor word: bit 24 auto-hide, low 24 bits the delay (default on, 5000 ms).
   static bool IsCursorAutoHide();
   // With a zero argument the delay is 0xFFFFFFFF (never) while auto-hide is off.
@@ -43,4 +46,8 @@ class SystemInf {
   // Open popup menus (the window procedure leaves the cursor alone meanwhile).
   static i32 GetMenuDepth();
   static void ChangeMenuDepth(bool up);
+
+  // Bit k: faces are shown while the save-point kind of the scene is k.
+  static u8 GetFaceShowFlags();
+  static void SetFaceShowFlags(u8 flags);
 };

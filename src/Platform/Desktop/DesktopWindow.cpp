@@ -573,6 +573,28 @@ bool SimulateKey(WindowHandle handle, uint32_t keyval, bool alt) {
   return true;
 }
 
+bool SimulateClicks(WindowHandle handle, int32_t x, int32_t y, int count) {
+  WindowState* w = FindWindow(handle);
+  if (!w || IsHeadless()) return false;
+  GdkWindow* gw = gtk_widget_get_window(Data(*w)->area);
+  if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  int eventBase, errorBase, major, minor;
+  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gw, &ox, &oy);
+  const FrameViewport v = ViewportOf(*w);
+  const int sx = ox + v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth);
+  const int sy = oy + v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight);
+  XTestFakeMotionEvent(display, -1, sx, sy, CurrentTime);
+  for (int i = 0; i < count; ++i) {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  }
+  XFlush(display);
+  return true;
+}
+
 bool CaptureClientArea(WindowHandle handle, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
                        std::string* error) {
   WindowState* w = FindWindow(handle);

@@ -29,6 +29,7 @@
 #include "Platform/Backend.h"
 #include "Platform/Clock.h"
 #include "Platform/DirectDraw.h"
+#include "Platform/Headless/InputScriptWindow.h"
 #include "Platform/WindowInternal.h"
 
 namespace plat {
@@ -49,6 +50,7 @@ struct HeadlessTimer {
 struct HeadlessData {
   uint32_t created = 0;
   std::deque<ScriptEvent> script;
+  headless::InputScript input;  // KELMAR_INPUT_SCRIPT
   std::vector<HeadlessTimer> timers;
   bool everShown = false;
 };
@@ -134,6 +136,7 @@ class HeadlessBackend : public WindowBackend {
     auto* d = new HeadlessData();
     d->created = GetTickMs();
     d->script = LoadScript();
+    headless::StartWindowInputScript(d->input, d->created);
     w.backend = d;
     w.handle = &w;
     windows.push_back(&w);
@@ -224,6 +227,7 @@ class HeadlessBackend : public WindowBackend {
         Run(*w, e);
         if (!FindWindow(w->handle)) break;
       }
+      if (FindWindow(w->handle)) headless::DeliverWindowInputScript(d->input, *w, now);
     }
   }
 

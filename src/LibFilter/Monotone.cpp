@@ -1,0 +1,105 @@
+#include "LibFilter/Monotone.h"
+
+#include "LibApp/BoundedFile.h"
+#include "LibFilter/GrayScale.h"
+#include "LibFilter/PointLoop.h"
+
+namespace {
+
+#if defined(__SSE2__)
+void MonotoneRows32(const FilterImage& im, const u8* table) {
+  // The table as pixels (bytes blue, green, red, 0), made once per call.
+  u32 pix[256];
+  for (u32 i = 0; i < 256; ++i)
+    pix[i] = table[4 * i + 2] | (table[4 * i + 1] << 8) | (static_cast<u32>(table[4 * i]) << 16);
+  for (i32 y = 0; y < im.height; ++y) {
+    const u8* in = SrcRow(im, y);
+    u8* out = OutRow(im, y);
+    i32 x = 0;
+    for (; x + 4 <= im.width; x += 4) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+      const __m128i l = Luma4(px);
+      const __m128i v = _mm_set_epi32(static_cast<int>(pix[_mm_extract_epi16(l, 6)]),
+                                      static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
+                                      static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
+                                      static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
+      const __m128i keep = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
+    }
+    for (; x < im.width; ++x) {
+      const u8* p = in + 4 * x;
+      const u8* e = table + 4 * Luma(p[2], p[1], p[0]);
+      u8* o = out + 4 * x;
+      o[0] = e[2];
+      o[1] = e[1];
+      o[2] = e[0];
+    }
+  }
+}
+#endif
+
+void MonotoneWorker(const FilterImage& im, const Rect&, const void* params) {
+  const u8* table = static_cast<const u8*>(params);
+#if defined(__SSE2__)
+  if (im.bytesPerPixel == 4) {
+    MonotoneRows32(im, table);
+    return;
+  }
+#endif
+  DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
+    RunRgbPointLoop<Bpp>(im, [table](i32& r, i32& g, i32& b) {
+      const u8* e = table + 4 * Luma(r, g, b);
+      r = e[0];
+      g = e[1];
+      b = e[2];
+    });
+  });
+}
+
+bool ReadU32(BoundedFile* file, u32* v) {
+  u8 b[4];
+  if (!file->Read(b, 4)) return false;
+  *v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<u32>(b[3]) << 24);
+  return true;
+}
+
+bool ReadU16(BoundedFile* file, u32* v) {
+  u8 b[2];
+  if (!file->Read(b, 2)) return false;
+  *v = b[0] | (b[1] << 8);
+  return true;
+}
+
+bool ReadTag(BoundedFile* file, const char* tag) {
+  char b[4];
+  return file->Read(b, 4) && std::memcmp(b, tag, 4) == 0;
+}
+
+}  // namespace
+
+bool FilterMonotone(CDDS* dst, Rect* outRect, CDDS* src, const Rect* srcRect, const AreaList* areas,
+                    const u8* colourTable) {
+  if (!colourTable) {
+    TRACE_ERROR();
+    return false;
+  }
+  return RunFilterFrame(SRCPOS, dst, outRect, src, srcRect, areas, MonotoneWorker, colourTable);
+}
+
+bool LoadRiffPalette(BoundedFile* file, u8* entries, u32* count) {
+  if (!entries || !count || !file || !file->IsOpen()) {
+    TRACE_ERROR();
+    return false;
+  }
+  u32 riffSize = 0, dataSize = 0, version = 0, n = 0;
+  const bool ok = ReadTag(file, "RIFF") && ReadU32(file, &riffSize) && riffSize <= kRiffPaletteMaxRiffSize &&
+                  ReadTag(file, "PAL ") && ReadTag(file, "data") && ReadU32(file, &dataSize) &&
+                  ReadU16(file, &version) && version == kRiffPaletteVersion && ReadU16(file, &n) &&
+                  n <= kRiffPaletteMaxEntries && dataSize == 4 + 4 * n && file->Read(entries, 4 * n);
+  if (!ok) {
+    TRACE_ERROR();
+    return false;
+  }
+  *count = n;
+  return true;
+}

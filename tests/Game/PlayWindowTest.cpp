@@ -1,0 +1,63 @@
+// The whole program headless with a scripted window: it opens its window,
+// goes through two Alt+Enter mode switches (their effect is checked by the
+// window tests), and the Pause key closes it
+// in order after the exit question.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/Registry.h"
+#include "support/MessageBoxLog.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv env;
+  for (const char* sub : {"cfg", "data", "run", "home", "inst"}) testsupport::MakeDirs(dir / sub);
+  env.Set("XDG_CONFIG_HOME", dir / "cfg");
+  env.Set("XDG_CONFIG_DIRS", dir / "nosys");
+  const std::string exe = dir / "inst/kelmar";
+  fs::copy_file(KELMAR_BINARY, exe);
+  fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
+  {
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::RegRoot::LocalMachine, "Software\\VORN_CORP\\Kelmar"), plat::kRegSuccess);
+    const std::string install = dir / "inst/", hd = dir / "inst/HD/", cd = dir / "inst/CD/";
+    key.SetString("Install", install.c_str(), static_cast<uint32_t>(install.size() + 1));
+    key.SetString("HD", hd.c_str(), static_cast<uint32_t>(hd.size() + 1));
+    key.SetString("CD", cd.c_str(), static_cast<uint32_t>(cd.size() + 1));
+  }
+  testsupport::WriteText(dir / "window.txt",
+                         "# Alt+Enter twice, then Pause with the exit question answered Yes\n"
+                         "300 key 13 alt\n"
+                         "+300 key 13 alt\n"
+                         "+300 key 0x13\n");
+  const std::string output = dir / "out.txt";
+  int status = testsupport::RunProgram({exe, "log"},
+                                       {"KELMAR_PLATFORM=headless", "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
+                                        "KELMAR_MSGBOX_ANSWERS=yes", "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
+                                        "XDG_CONFIG_HOME=" + (dir / "cfg"), "XDG_CONFIG_DIRS=" + (dir / "nosys"),
+                                        "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
+                                        "HOME=" + (dir / "home")},
+                                       output, 60000);
+  const std::string text = testsupport::ReadText(output);
+  EXPECT_EQ(status, 0) << text;
+  auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+  ASSERT_EQ(boxes.size(), 1u) << text;
+  EXPECT_EQ(boxes[0].text, "ゲームを終了します。\nよろしいですか？");
+  // The loop ran, and left after the window went.
+  const size_t enter = text.find("main massage loop - enter"), leave = text.find("main massage loop - leave");
+  ASSERT_NE(enter, std::string::npos) << text;
+  ASSERT_NE(leave, std::string::npos) << text;
+  EXPECT_LT(enter, leave);
+  EXPECT_EQ(text.find("error."), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "Game/FaceDisplay.h"
+#include "Game/GridCursor.h"
+#include "Game/SurfaceUtility.h"
+#include "Game/SystemOption/SystemInf.h"
+
+namespace {
+
+TEST(GridCursorTest, MovesWrapInsideRowsAndColumns) {
+  enum Dir { L, R, U, D };
+  struct Case {
+    u32 count, cols, rows, index;
+    Dir dir;
+    u32 expected;
+  };
+  const Case cases[] = {
+      // Full grid of 15 in 5 x 3.
+      {15, 5, 3, 0, L, 4}, {15, 5, 3, 4, R, 0}, {15, 5, 3, 2, U, 12}, {15, 5, 3, 12, D, 2},
+      {15, 5, 3, 7, L, 6}, {15, 5, 3, 7, R, 8}, {15, 5, 3, 7, U, 2}, {15, 5, 3, 7, D, 12},
+      // 13 items: the last row holds 10, 11, 12.
+      {13, 5, 3, 4, U, 9}, {13, 5, 3, 10, L, 12}, {13, 5, 3, 12, R, 10}, {13, 5, 3, 9, D, 4},
+      {13, 5, 3, 2, U, 12}, {13, 5, 3, 12, D, 2}, {13, 5, 3, 3, U, 8},
+      // No columns, rows or items: unchanged.
+      {0, 5, 3, 7, L, 7}, {13, 0, 3, 7, R, 7}, {13, 0, 3, 7, U, 7}, {0, 5, 3, 7, D, 7}, {13, 5, 0, 7, D, 7},
+      // One row and one column.
+      {4, 4, 1, 0, U, 0}, {4, 4, 1, 3, D, 3}, {3, 1, 3, 0, U, 2}, {3, 1, 3, 2, D, 0}, {3, 1, 3, 1, L, 1},
+  };
+  for (const Case& c : cases) {
+    u32 got = 0;
+    switch (c.dir) {
+      case L: got = GridMoveLeft(c.count, c.cols, c.rows, c.index); break;
+      case R: got = GridMoveRight(c.count, c.cols, c.rows, c.index); break;
+      case U: got = GridMoveUp(c.count, c.cols, c.rows, c.index); break;
+      case D: got = GridMoveDown(c.count, c.cols, c.rows, c.index); break;
+    }
+    EXPECT_EQ(got, c.expected) << c.count << " items, " << c.cols << "x" << c.rows << ", from " << c.index
+                               << " dir " << c.dir;
+  }
+}
+
+TEST(FaceDisplayTest, FollowsTheBitOfTheSaveKind) {
+  static i32 kind = -1;
+  SetSaveKindProvider([] { return kind; });
+  SystemInf::SetFaceShowFlags(0x05);
+  const struct {
+    i32 kind;
+    bool shown;
+  } cases[] = {{-1, false}, {0, true}, {1, false}, {2, true}, {3, false}};
+  for (auto c : cases) {
+    kind = c.kind;
+    EXPECT_EQ(IsFaceEnabledForCurrent(), c.shown) << c.kind;
+  }
+  SetSaveKindProvider(nullptr);
+  EXPECT_FALSE(IsFaceEnabledForCurrent());  // no scene state yet
+  SystemInf::SetFaceShowFlags(7);
+}
+
+}  // namespace
+
+namespace {
+
+class SurfaceUtilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DisplayFormat = {};
+    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    ASSERT_TRUE(CDD::Init(nullptr));
+    ASSERT_TRUE(screen.CreatePrimarySurface(0));
+    ASSERT_TRUE(CDDS::SetupDisplayFormat());
+  }
+  void TearDown() override {
+    a.Release();
+    b.Release();
+    screen.Release();
+    CDD::ReleaseDevice();
+    DisplayFormat = {};
+  }
+  static u32 At(CDDS& s, i32 x, i32 y) {
+    u8* bits;
+    i32 pitch;
+    Rect r{x, y, x + 1, y + 1};
+    EXPECT_TRUE(s.Lock(&bits, &pitch, &r));
+    u32 v = bits[0] | bits[1] << 8 | bits[2] << 16;
+    s.Unlock(&r);
+    return v;
+  }
+  CDDS screen, a, b;
+};
+
+TEST_F(SurfaceUtilityTest, DimMultipliesByC8) {
+  ASSERT_TRUE(a.CreateSurface(16, 8, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(a.ClsColor(RGB(100, 200, 50), nullptr));
+  ASSERT_TRUE(DimSurface(&a));
+  // (c * 200) >> 8 per channel.
+  EXPECT_EQ(At(a, 0, 0), CDD::RgbToPixel(RGB(78, 156, 39)));
+  EXPECT_EQ(At(a, 15, 7), CDD::RgbToPixel(RGB(78, 156, 39)));
+}
+
+TEST_F(SurfaceUtilityTest, CopyTakesPixelsAlphaAndMosaicAreas) {
+  ASSERT_TRUE(a.CreateSurface(16, 8, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(b.CreateSurface(16, 8, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_EQ(a.GetMosaicAreas().Create(4, 16, 8), MosaicAreaEs::kOk);
+  ASSERT_EQ(b.GetMosaicAreas().Create(4, 16, 8), MosaicAreaEs::kOk);
+  ASSERT_TRUE(a.CreateAlpha(4));
+  ASSERT_TRUE(b.CreateAlpha(4));
+  a.FillAlpha(0x33);
+  b.FillAlpha(0);
+  Rect left{0, 0, 8, 8};
+  ASSERT_TRUE(a.ClsColor(RGB(1, 2, 3), nullptr));
+  ASSERT_TRUE(a.ClsColor(RGB(9, 8, 7), &left));
+  MosaicArea area{1, 2, 2, 4, 4};
+  ASSERT_EQ(a.GetMosaicAreas().AddArea(&area), MosaicAreaEs::kOk);
+  ASSERT_TRUE(CopySurface(&b, &a));
+  EXPECT_EQ(At(b, 3, 3), CDD::RgbToPixel(RGB(9, 8, 7)));
+  EXPECT_EQ(At(b, 12, 3), CDD::RgbToPixel(RGB(1, 2, 3)));
+  EXPECT_EQ(b.GetAlpha()[7 * b.GetAlphaPitch() + 15], 0x33);
+  EXPECT_EQ(b.GetMosaicAreas().GetCount(), 1u);
+  EXPECT_TRUE(CopySurface(&a, &a));
+  EXPECT_EQ(a.GetMosaicAreas().GetCount(), 1u);
+}
+
+}  // namespace
