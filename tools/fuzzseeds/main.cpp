@@ -19,6 +19,7 @@
 #include "support/MozWriter.h"
 #include "support/PbtsWriter.h"
 #include "support/PngFixture.h"
+#include "support/RiffPaletteWriter.h"
 #include "support/ScenarioWriter.h"
 #include "support/VarcWriter.h"
 
@@ -344,6 +345,36 @@ void DefinitionSeeds() {
   Seed("defdtfa", "cut.dtf", Cut(valid.Data(), valid.Data().size() - 7));
 }
 
+void RiffSeeds() {
+  RiffPaletteSpec spec;
+  for (u32 i = 0; i < 16; ++i) spec.entries.insert(spec.entries.end(), {u8(i * 16), u8(255 - i), u8(i), 0});
+  Seed("riff", "valid.pal", BuildRiffPalette(spec));
+  RiffPaletteSpec full = spec;
+  full.entries.assign(256 * 4, 7);
+  Seed("riff", "full.pal", BuildRiffPalette(full));
+  RiffPaletteSpec bad = spec;
+  bad.count = 300;
+  Seed("riff", "count.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.dataSize = 9;
+  Seed("riff", "data-size.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.riffSize = 5000;
+  Seed("riff", "riff-size.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.version = 0x0200;
+  Seed("riff", "version.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.formType = "WAVE";
+  Seed("riff", "form.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.extraChunkBefore = 6;
+  Seed("riff", "extra-chunk.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.truncate = 3;
+  Seed("riff", "cut.pal", BuildRiffPalette(bad));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -363,6 +394,7 @@ int main(int argc, char** argv) {
   SkipTextSeeds();
   PbtsSeeds();
   DefinitionSeeds();
+  RiffSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;
 }
