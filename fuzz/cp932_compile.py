@@ -24,9 +24,16 @@ def transcode(text: str) -> str:
             # A prefix (L, u, U, u8) makes a wide or UTF literal: keep it as it is.
             j = len(out) - 1
             prefix = ""
-            while j >= 0 and len(prefix) < 3 and (out[j].isalnum() or out[j] == "_"):
+            while j >= 0 and (out[j].isalnum() or out[j] == "_"):
                 prefix = out[j] + prefix
                 j -= 1
+            if c == "'" and prefix[:1].isdigit():
+                # A digit separator (1'000): no literal starts here.
+                out.append(c)
+                i += 1
+                continue
+            if prefix not in ("L", "u", "U", "u8", "R", "LR", "uR", "UR", "u8R"):
+                prefix = ""  # a keyword right before a narrow literal (return"x")
             raw = prefix.endswith("R")
             wide = prefix.rstrip("R") in ("L", "u", "U", "u8")
             if raw:
@@ -48,6 +55,11 @@ def transcode(text: str) -> str:
                 elif text[k] == "\n":
                     break
                 k += 1
+            if k >= n or text[k] != quote:
+                # Not a literal after all (a digit separator): keep the text.
+                out.append(c)
+                i += 1
+                continue
             body = text[i + 1:k]
             if not wide and not body.isascii():
                 parts = []
@@ -57,7 +69,7 @@ def transcode(text: str) -> str:
                     else:
                         parts.extend("\\%03o" % b for b in ch.encode("cp932"))
                 body = "".join(parts)
-            out.append(quote + body + (quote if k < n else ""))
+            out.append(quote + body + quote)
             i = k + 1
             continue
         out.append(c)
