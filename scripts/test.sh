@@ -31,4 +31,16 @@ for variant in normal; do
     "$bench" --benchmark_min_time=0.01 >/dev/null || status=1
   done
 done
+# Fuzz targets (clang, libFuzzer): each file reader for a short fixed time from
+# its seed corpus. A crash, leak, hang or runaway allocation fails the run; the
+# reproducing input is left in build/fuzz/artifacts/.
+fuzz_build="$root/build/fuzz"
+echo "== fuzz build"
+cmake -S "$root" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMAR_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+if cmake --build "$fuzz_build" -j "$jobs"; then
+  "$root/scripts/fuzz.sh" "$fuzz_build" 30 "$jobs" || status=1
+else
+  status=1
+fi
 exit $status

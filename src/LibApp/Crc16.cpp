@@ -3,6 +3,14 @@
 #include "Platform/File.h"
 
 u16 Crc16(const void* data, size_t size, u16* crc) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Fuzz builds only: every block checks out, so the fuzzer reaches the data
+  // the CRC protects (any input found so has a real twin with fixed CRCs).
+  (void)data;
+  (void)size;
+  if (crc) *crc = 0;
+  return 0;
+#endif
   u16 value = crc ? *crc : 0;
   const auto* p = static_cast<const u8*>(data);
   for (size_t i = 0; i < size; ++i) {

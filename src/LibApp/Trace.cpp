@@ -27,11 +27,13 @@ void Trace(const SrcPos* pos, u32 level, const char* format, ...) {
   const char* path = pos && pos->path ? pos->path : "";
   u32 line = pos ? pos->line : 0;
 
-  // The record stores the formatted text unchanged: it goes through the
-  // record's own formatting, so its '%' signs are doubled first.
+  // The record stores the formatted text unchanged, and only when its
+  // '%'-doubled form fits. The text is passed as an argument, never as the
+  // format: a lead byte before '%' leaves that '%' undoubled, and read as a
+  // conversion it would take an argument that is not there.
   char escaped[2 * kLogMaxText + 1];
   std::memcpy(escaped, message, std::strlen(message) + 1);
-  if (EscapePercent(escaped, sizeof escaped)) LogWriteRecord(path, line, level, escaped, 0);
+  if (EscapePercent(escaped, sizeof escaped)) LogWriteRecord(path, line, level, "%s", message);
 
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "(%u) : ", line);

@@ -10,7 +10,11 @@
 #endif
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 #define KLANES 8
 namespace {
 #include "LibDx/BlendSimdBody.inc"
@@ -20,6 +24,9 @@ const BlendRowTable* GetAvx2BlendRows() {
   static const BlendRowTable table = BuildRowTable();
   return &table;
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #else
 const BlendRowTable* GetAvx2BlendRows() { return nullptr; }
 #endif

@@ -76,6 +76,14 @@ int CPngLoader::CreateReadStructs() {
     return 15;
   }
   png_set_read_fn(m_png, this, ReadThunk);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Fuzz builds only: chunk CRCs and the zlib checksum never stop a stream,
+  // so mutations reach the decoder.
+  png_set_crc_action(m_png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+  png_set_option(m_png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
   return 0;
 }
 

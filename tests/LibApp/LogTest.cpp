@@ -87,6 +87,17 @@ TEST_F(LogTest, TraceRecordsKeepPathLineLevelAndText) {
   EXPECT_EQ(raw.find("error."), std::string::npos);
 }
 
+// Found by fuzzing: file text with a lead byte before "%s" reached the
+// record's formatting as a conversion and crashed the trace.
+TEST_F(LogTest, TraceTextWithLeadBytePercentIsStoredAsItIs) {
+  const std::string text = std::string("name \x81%s%n \x9f%") + "s end";
+  SrcPos pos{"file.cpp", 3};
+  Trace(&pos, 0, "%s", text.c_str());
+  LogContents log = Read();
+  ASSERT_EQ(log.records.size(), 1u);
+  EXPECT_EQ(log.records[0].message, text);
+}
+
 TEST_F(LogTest, LongTextsAreCutTo1024Bytes) {
   std::string longPath(1500, 'p');
   std::string longMessage(1500, '%');

@@ -1,0 +1,400 @@
+// Writes the fuzz seed corpora (fuzz/corpus/<target>/) from the fixture
+// writers: a valid file of each format and the defects the tests know.
+// Usage: fuzzseeds <corpus folder>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LibApp/Log.h"
+#include "LibApp/LogFormat.h"
+#include "LibCompile/LabelDatabaseCodec.h"
+#include "LibGame/ScenarioFile.h"
+#include "LibGame/ScenarioKeys.h"
+#include "LibGame/SkipText.h"
+#include "Platform/File.h"
+#include "support/Bytes.h"
+#include "support/DtfaWriter.h"
+#include "support/Gaf4Writer.h"
+#include "support/MozWriter.h"
+#include "support/PbtsWriter.h"
+#include "support/PngFixture.h"
+#include "support/RiffPaletteWriter.h"
+#include "support/ScenarioWriter.h"
+#include "support/VarcWriter.h"
+
+using namespace fixture;
+
+namespace {
+
+std::string g_root;
+int g_count = 0;
+
+void Seed(const char* target, const char* name, const Bytes& bytes) {
+  const std::string path = g_root + "/" + target + "/" + name;
+  if (!WriteBytes(path, bytes)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  ++g_count;
+}
+
+Bytes Cut(Bytes b, size_t keep) {
+  if (b.size() > keep) b.resize(keep);
+  return b;
+}
+Bytes Flip(Bytes b, size_t at, u8 mask = 0xFF) {
+  if (at < b.size()) b[at] ^= mask;
+  return b;
+}
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Fuzz builds take every CRC as checked out, but a record CRC kept in the
+// index is compared with a stored value: there it must read 0.
+Bytes FuzzBuildMoz(Bytes moz, size_t areas) {
+  for (size_t i = 0; i < areas; ++i) {
+    const size_t at = MozIndexEntryOffset(static_cast<u32>(i)) + 5;
+    if (at + 2 <= moz.size()) moz[at] = moz[at + 1] = 0;
+  }
+  return moz;
+}
+
+void LogSeeds() {
+  const std::string folder = MakeTempFolder("fuzzseeds-log");
+  const std::string path = folder + "Kelmar.log";
+  LogInitLock();
+  if (!LogOpen(path.c_str())) std::exit(1);
+  LogWriteRecord("Game/Scenario.cpp", 42, 0, "error.");
+  LogWriteRecord("LibApp/Trace.cpp", 7, 1, "%s", "情報 100%");
+  SrcPos pos{"dump.cpp", 9};
+  struct Dump {
+    static bool Write(plat::File* file, void*) {
+      const u8 bytes[40] = {1, 2, 3, 4, 5};
+      return file->Write(bytes, sizeof bytes);
+    }
+  };
+  LogDump(&pos, kLogDumpStartup, Dump::Write, nullptr);
+  LogClose();
+  const Bytes log = ReadBytes(path);
+  RemoveFolder(folder);
+  Seed("log", "valid.log", log);
+  Seed("log", "cut-record.log", Cut(log, log.size() - 3));
+  Seed("log", "bad-crc.log", Flip(log, log.size() - 1));
+  Seed("log", "header-only.log", Cut(log, 40));
+}
+
+void VarcSeeds() {
+  std::vector<VarcEntry> entries = {{"Title.png", Bytes(64, 0x11)},
+                                    {"bgm-01.ogg", Bytes(10, 0x22)},
+                                    {"Kanji-'a'.def", Text("ExternalSingleByteFont 1 { }")},
+                                    {"empty.bin", {}}};
+  VarcLayout layout = BuildVarc(entries);
+  Seed("varc", "valid.arc", layout.bytes);
+  Seed("varc", "unsorted.arc", BuildVarc(entries, true).bytes);
+  Seed("varc", "gap.arc", BuildVarc(entries, false, 37).bytes);
+  Seed("varc", "cut-data.arc", Cut(layout.bytes, layout.bytes.size() - 5));
+  Seed("varc", "bad-header-crc.arc", Flip(layout.bytes, 8));
+  Seed("varc", "bad-record.arc", Flip(layout.bytes, layout.recordOffsets[1]));
+  Seed("varc", "bad-record-crc.arc", Flip(layout.bytes, layout.recordOffsets[2] + 33));
+  Bytes longName = BuildVarc({{std::string(260, 'n'), Bytes(3, 1)}}).bytes;
+  Seed("varc", "long-name.arc", longName);
+}
+
+std::vector<Bytes> PngSet() {
+  std::vector<Bytes> out;
+  out.push_back(PatternPng(5, 3, 2));  // RGB
+  out.push_back(PatternPng(4, 4, 6));  // RGBA
+  out.push_back(PatternPng(3, 2, 0));  // grey
+  out.push_back(PatternPng(3, 3, 4));  // grey + alpha
+  PngSpec pal;
+  pal.width = 6, pal.height = 2, pal.colorType = 3, pal.bitDepth = 4;
+  pal.palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  for (u32 i = 0; i < 12; ++i) pal.samples.push_back(static_cast<u8>(i % 4));
+  out.push_back(EncodePng(pal));
+  PngSpec deep;
+  deep.width = 3, deep.height = 3, deep.colorType = 2, deep.bitDepth = 16, deep.interlace = true;
+  deep.samples = PatternSamples(3, 3, 2);
+  out.push_back(EncodePng(deep));
+  PngSpec bits;
+  bits.width = 9, bits.height = 2, bits.colorType = 0, bits.bitDepth = 1;
+  for (u32 i = 0; i < 18; ++i) bits.samples.push_back(static_cast<u8>(i & 1));
+  out.push_back(EncodePng(bits));
+  return out;
+}
+
+void PngSeeds() {
+  const std::vector<Bytes> set = PngSet();
+  for (size_t i = 0; i < set.size(); ++i) Seed("png", ("valid-" + std::to_string(i) + ".png").c_str(), set[i]);
+  Seed("png", "cut.png", Cut(set[0], set[0].size() / 2));
+  Seed("png", "bad-signature.png", Flip(set[1], 1));
+  Seed("png", "bad-ihdr.png", Flip(set[1], 20));
+}
+
+void Gaf4Seeds() {
+  const char* type = "KELMAR-PICTURE";
+  const std::vector<Bytes> png = PngSet();
+  Gaf4Spec spec;
+  spec.fileName = "picture.4ag";
+  spec.typeName = type;
+  spec.frames.push_back(Gaf4Frame{{PictChunk(png[1])}, "DSET", {}, false});
+  spec.frames.push_back(Gaf4Frame{{PictChunk(png[0]), DataChunk("CMNT", Text("hi")), ExalChunk(png[2])}, "DSET", {}, false});
+  spec.frames.push_back(Gaf4Frame{{PictChunk(png[4]), DataChunk("MOZ0", FuzzBuildMoz(BuildMoz0({{0, 1, 2, 3, 4}, {0, -5, 0, 8, 8}}), 2))},
+                                  "DSET", {}, false});
+  const Gaf4Layout layout = BuildGaf4(spec);
+  Seed("gaf4", "valid.4ag", layout.bytes);
+  Gaf4Spec generic = spec;
+  generic.typeName = "generic";
+  Seed("gaf4", "generic.4ag", BuildGaf4(generic).bytes);
+  Gaf4Spec foreign = spec;
+  foreign.typeName = "OTHER-GAME";
+  Seed("gaf4", "foreign-type.4ag", BuildGaf4(foreign).bytes);
+  Gaf4Spec count = spec;
+  count.storedFrameCount = 9;
+  Seed("gaf4", "frame-count.4ag", BuildGaf4(count).bytes);
+  Gaf4Spec version = spec;
+  version.version = 0x0200;
+  Seed("gaf4", "old-version.4ag", BuildGaf4(version).bytes);
+  Gaf4Spec chunk = spec;
+  chunk.frames[0].chunks[0].storedSize = 0xFFFFFFF0u;
+  Seed("gaf4", "chunk-size.4ag", BuildGaf4(chunk).bytes);
+  Gaf4Spec crc = spec;
+  crc.frames[1].chunks[1].badCrc = true;
+  crc.frames[2].badCrc = true;
+  Seed("gaf4", "bad-crc.4ag", BuildGaf4(crc).bytes);
+  Gaf4Spec chunks = spec;
+  chunks.frames[0].storedCount = 7;
+  Seed("gaf4", "chunk-count.4ag", BuildGaf4(chunks).bytes);
+  Seed("gaf4", "cut.4ag", Cut(layout.bytes, layout.bytes.size() - 40));
+}
+
+void MozSeeds() {
+  const std::vector<MozArea> areas = {{0, 1, 2, 30, 40}, {0, -10, -10, 5, 5}, {1, 0, 0, 0, 0}};
+  const Bytes moz = BuildMoz0(areas);
+  Seed("moz", "valid.moz", moz);
+  Seed("moz", "valid-fuzz-build.moz", FuzzBuildMoz(moz, areas.size()));
+  Seed("moz", "empty.moz", BuildMoz0({}));
+  Seed("moz", "count-high.moz", BuildMoz0(areas, 4));
+  Seed("moz", "count-huge.moz", BuildMoz0(areas, 5000));
+  Seed("moz", "bad-record.moz", Flip(moz, MozRecordOffset(areas, 1)));
+  Seed("moz", "bad-index.moz", Flip(moz, MozIndexEntryOffset(2) + 1));
+  Seed("moz", "cut.moz", Cut(moz, moz.size() - 4));
+}
+
+void ScenarioSeeds() {
+  ScenarioImage image;
+  image.fileNumber = 3;
+  image.name = "第一章";
+  image.AddCommand(1, 0, 0);
+  Bytes text;
+  PutTextRecord(text, "こんにちは");
+  image.AddCommand(2, 1, image.AddData(text));
+  image.AddJump(3, 7, 12);
+  image.AddCommand(0, 0, 0);
+  const Bytes valid = image.Build();
+  Seed("scenario", "valid.cd", valid);
+  ScenarioImage bare;
+  bare.fileNumber = 3;
+  bare.AddCommand(0, 0, 0);
+  Seed("scenario", "minimal.cd", bare.Build());
+  Seed("scenario", "other-key.cd", image.Build("another run key"));
+  Seed("scenario", "bad-md5.cd", Flip(valid, 100));
+  Seed("scenario", "cut.cd", Cut(valid, 200));
+  Bytes jumps = valid;
+  jumps[292] = 0xFF, jumps[293] = 0xFF;  // jump count past the file (the harness repairs the digests)
+  Seed("scenario", "jump-count.cd", jumps);
+  Bytes code = valid;
+  code[296] = 13;  // code size not a whole number of commands
+  Seed("scenario", "code-size.cd", code);
+}
+
+void VariableSeeds() {
+  u8 key[16];
+  RunKeyDigest(scenario_keys::kVariableInfoFileNumber, scenario_keys::kRunKey, key);
+  auto plain = [&](Bytes b) {
+    for (size_t i = 0; i < b.size(); ++i) b[i] ^= key[i % 16];
+    return b;
+  };
+  const Bytes info = plain(BuildVariableInfo({{0x0001, "alpha"}, {0x8002, "local_b"}, {0x0003, "名前"}}));
+  Seed("varinfo", "valid.bin", info);
+  Seed("varinfo", "empty.bin", plain(BuildVariableInfo({})));
+  Seed("varinfo", "duplicate.bin", plain(BuildVariableInfo({{1, "same"}, {2, "same"}})));
+  Seed("varinfo", "long-name.bin", plain(BuildVariableInfo({{1, std::string(65, 'x')}})));
+  Seed("varinfo", "cut.bin", Cut(info, info.size() - 3));
+  Seed("varinfo", "other-key.bin", plain(BuildVariableInfo({{1, "alpha"}}, "another run key")));
+
+  const Bytes svar = BuildSvarBlock({{"alpha", 7}, {"beta", 0xFFFFFFFFu}, {"count", 3}});
+  Seed("svar", "valid.bin", svar);
+  Seed("svar", "empty.bin", BuildSvarBlock({}));
+  Seed("svar", "unknown-name.bin", BuildSvarBlock({{"missing", 1}}));
+  Seed("svar", "bad-crc.bin", Flip(svar, svar.size() - 1));
+  Seed("svar", "cut.bin", Cut(svar, svar.size() - 6));
+}
+
+void LabelSeeds() {
+  const std::vector<std::vector<LabelSpec>> groups = {
+      {{"start", 0, 1, 1}, {"ｶﾅ", 12, 2, 2, 5}, {"開始", 24, 3, 3}},
+      {},
+      {{"end", 36, 9, 4, 0}}};
+  const Bytes plain = BuildLabelDatabase(groups, false);
+  Seed("label", "valid.bin", plain);
+  Seed("label", "no-groups.bin", BuildLabelDatabase({}, false));
+  Seed("label", "duplicate.bin", BuildLabelDatabase({{{"same", 0, 1, 1}, {"same", 12, 2, 2}}}, false));
+  Seed("label", "bad-crc.bin", Flip(plain, plain.size() - 1));
+  Seed("label", "cut.bin", Cut(plain, plain.size() - 10));
+  Seed("label", "group-count.bin", Flip(plain, 3, 0x10));
+}
+
+void SkipTextSeeds() {
+  CreateSkipTextTables();
+  for (SkipText* table : {&ReadTextFlags(), &PassedLabelFlags()}) {
+    Bytes area(table->GetAreaSize(), 0);
+    area[0] = 0x21;
+    area[area.size() - 1] = 0x80;
+    const std::string name = table == &ReadTextFlags() ? "read" : "passed";
+    const Bytes block = BuildSwtcBlock(area);
+    Seed("skiptext", (name + "-valid.bin").c_str(), block);
+    Seed("skiptext", (name + "-bad-crc.bin").c_str(), Flip(block, block.size() - 2));
+  }
+  Seed("skiptext", "wrong-size.bin", BuildSwtcBlock(Bytes(16, 0xFF)));
+  Seed("skiptext", "cut.bin", Cut(BuildSwtcBlock(Bytes(ReadTextFlags().GetAreaSize(), 1)), 100));
+}
+
+void PbtsSeeds() {
+  PbtsSpec spec;
+  spec.records = {"こんにちは", "\x03\x01" "abc", ""};
+  spec.markCount = 2;
+  spec.markLength = 5;
+  Seed("pbts", "valid.bin", WritePbts(spec));
+  PbtsSpec empty;
+  empty.withBuffer = false;
+  Seed("pbts", "header-only.bin", WritePbts(empty));
+  PbtsSpec count = spec;
+  count.count = 9;
+  Seed("pbts", "count.bin", WritePbts(count));
+  PbtsSpec used = spec;
+  used.usedSize = 3;
+  Seed("pbts", "used-size.bin", WritePbts(used));
+  PbtsSpec mark = spec;
+  mark.markCount = 7, mark.markLength = 4000;
+  Seed("pbts", "mark.bin", WritePbts(mark));
+  PbtsSpec tag = spec;
+  tag.tag = "PBTX";
+  Seed("pbts", "tag.bin", WritePbts(tag));
+  PbtsSpec crc = spec;
+  crc.breakHeaderCrc = true;
+  Seed("pbts", "header-crc.bin", WritePbts(crc));
+  crc.breakHeaderCrc = false;
+  crc.breakDataCrc = true;
+  Seed("pbts", "data-crc.bin", WritePbts(crc));
+  PbtsSpec lengthy = spec;
+  lengthy.records = {std::string(300, 'x')};
+  Seed("pbts", "long-record.bin", WritePbts(lengthy));
+}
+
+void DefinitionSeeds() {
+  const std::string eudc =
+      "ExternalSingleByteFont 3 {\n"
+      "  char \"[heart]\" 0x2665 0x41;\n"
+      "  char \"Ｓｔａｒ\" 10 255;\n"
+      "}\n"
+      "ExternalDoubleByteFont 0xFF {\n"
+      "  char \"[Kanji1]\" 0x8140 7;\n"
+      "}\n";
+  const std::string generic =
+      "# sample\r\n"
+      "Block \"標準\" 1 {\n"
+      "\tName \"x y\";\n  Value 0x1F;\n  Value 0b101;\n  Value 0o17;\n  Value +7;\n  Value 0r1234;\n"
+      "  Mode enable_2;\n  Any \"\" _id 3;\n"
+      "  Block { Name \"in\"; }\n"
+      "}\n"
+      "Pair \"a\" -48;\nGroup { Any; }\n";
+  Seed("deftext", "eudc.def", Text(eudc));
+  Seed("deftext", "generic.def", Text(generic));
+  Seed("deftext", "unclosed.def", Text("Block \"a\" {\n Name \"b\";\n"));
+  Seed("deftext", "stray-close.def", Text("}\n"));
+  Seed("deftext", "open-string.def", Text("Name \"no end"));
+  Seed("deftext", "long-token.def", Text("Name \"" + std::string(300, 'z') + "\";"));
+  Seed("deftext", "bad-range.def", Text("ExternalSingleByteFont 256 { char \"\" 1 1; }"));
+
+  DtfaWriter valid;
+  valid.Statement({1, {{0, "ExternalSingleByteFont"}, {2, "3"}}})
+      .Statement({0, {{0, "char"}, {1, "[heart]"}, {2, "0x2665"}, {2, "0x41"}}})
+      .Statement({2, {}})
+      .Statement({1, {{0, "Block"}, {1, "b"}}})
+      .Statement({0, {{0, "Value"}, {2, "0r12"}}})
+      .Statement({1, {{0, "Block"}}})
+      .Statement({2, {}})
+      .Statement({2, {}})
+      .End();
+  Seed("defdtfa", "valid.dtf", valid.Data());
+  DtfaWriter tag("DTFB");
+  tag.End();
+  Seed("defdtfa", "tag.dtf", tag.Data());
+  DtfaWriter version("DTFA", 0x00030000);
+  version.End();
+  Seed("defdtfa", "version.dtf", version.Data());
+  DtfaWriter open;
+  open.Statement({1, {{0, "Group"}}}).End();
+  Seed("defdtfa", "unclosed.dtf", open.Data());
+  DtfaWriter longToken;
+  longToken.Statement({0, {{0, "Name"}, {1, std::string(259, 'q')}}}).End();
+  Seed("defdtfa", "long-token.dtf", longToken.Data());
+  DtfaWriter endKind;
+  endKind.Statement({4, {{0, "Any"}}}).End();
+  Seed("defdtfa", "end-kind.dtf", endKind.Data());
+  Seed("defdtfa", "cut.dtf", Cut(valid.Data(), valid.Data().size() - 7));
+}
+
+void RiffSeeds() {
+  RiffPaletteSpec spec;
+  for (u32 i = 0; i < 16; ++i) spec.entries.insert(spec.entries.end(), {u8(i * 16), u8(255 - i), u8(i), 0});
+  Seed("riff", "valid.pal", BuildRiffPalette(spec));
+  RiffPaletteSpec full = spec;
+  full.entries.assign(256 * 4, 7);
+  Seed("riff", "full.pal", BuildRiffPalette(full));
+  RiffPaletteSpec bad = spec;
+  bad.count = 300;
+  Seed("riff", "count.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.dataSize = 9;
+  Seed("riff", "data-size.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.riffSize = 5000;
+  Seed("riff", "riff-size.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.version = 0x0200;
+  Seed("riff", "version.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.formType = "WAVE";
+  Seed("riff", "form.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.extraChunkBefore = 6;
+  Seed("riff", "extra-chunk.pal", BuildRiffPalette(bad));
+  bad = spec;
+  bad.truncate = 3;
+  Seed("riff", "cut.pal", BuildRiffPalette(bad));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzzseeds <corpus folder>\n");
+    return 2;
+  }
+  g_root = argv[1];
+  LogSeeds();
+  VarcSeeds();
+  PngSeeds();
+  Gaf4Seeds();
+  MozSeeds();
+  ScenarioSeeds();
+  VariableSeeds();
+  LabelSeeds();
+  SkipTextSeeds();
+  PbtsSeeds();
+  DefinitionSeeds();
+  RiffSeeds();
+  std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
+  return 0;
+}
