@@ -12,6 +12,7 @@
 // after the processor has reported its set.
 namespace hls_plain {
 namespace {
+#define HLS_LANES 4
 #include "LibFilter/HlsRowsBody.inc"
 }  // namespace
 }  // namespace hls_plain
@@ -21,6 +22,8 @@ namespace {
 #pragma GCC target("avx2")
 namespace hls_avx2 {
 namespace {
+#undef HLS_LANES
+#define HLS_LANES 8
 #include "LibFilter/HlsRowsBody.inc"
 }  // namespace
 }  // namespace hls_avx2
@@ -30,6 +33,8 @@ namespace {
 #pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl")
 namespace hls_avx512 {
 namespace {
+#undef HLS_LANES
+#define HLS_LANES 16
 #include "LibFilter/HlsRowsBody.inc"
 }  // namespace
 }  // namespace hls_avx512

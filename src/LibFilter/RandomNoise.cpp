@@ -3,8 +3,7 @@
 #include <utility>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "LibApp/Random.h"
@@ -73,6 +72,64 @@ bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
 }
+#endif
+
+#if defined(__x86_64__)
+// GCC 12 warns about its own intrinsics' undefined first operands.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+bool HasAvx512Bw() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
+// Normal and Add on 32-bit pixels with the noise made and mixed in the same
+// step, sixteen pixels a step: the row kernels' exact byte results
+// ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
+// Keep3: byte 3 stays the background's. Returns the pixels done (a multiple
+// of 16, none when the table would wrap within the reads), advancing i.
+template <bool Colour, bool Add, bool Opaque, bool Keep3>
+__attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table, u32& i, const u8* in, u8* out,
+                                                                 i32 n, i32 level) {
+  constexpr u32 kStep = Colour ? 3 : 1;
+  const i32 steps = n / 16;
+  // Colour reads 64 bytes for each 48 used, gray 16.
+  if (steps == 0 || (i & kNoiseTableMask) + kStep * 16 * static_cast<u32>(steps) + 16 > kNoiseTableSize) return 0;
+  const u8* t = table + (i & kNoiseTableMask);
+  i += kStep * 16 * static_cast<u32>(steps);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i w = _mm512_set1_epi16(static_cast<short>(level));
+  const __m512i wd = _mm512_set1_epi16(static_cast<short>(256 - level));
+  constexpr __mmask64 kByte3 = 0x8888888888888888ull;
+  // Colour: twelve bytes to each 128-bit lane, then red, green, blue turned to blue, green, red, 0.
+  const __m512i spread = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+  const __m512i order = _mm512_broadcast_i32x4(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+  const __m512i grey = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
+  for (i32 k = 0; k < steps; ++k) {
+    __m512i S;
+    if constexpr (Colour) {
+      S = _mm512_shuffle_epi8(_mm512_permutexvar_epi32(spread, _mm512_loadu_si512(t + 48 * k)), order);
+    } else {
+      S = _mm512_shuffle_epi8(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * k))),
+                              grey);
+    }
+    const __m512i D = _mm512_loadu_si512(in + 64 * k);
+    __m512i F = Add ? _mm512_adds_epu8(S, D) : S;
+    if constexpr (!Opaque) {
+      const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(F, zero), w),
+                                                            _mm512_mullo_epi16(_mm512_unpacklo_epi8(D, zero), wd)),
+                                           8);
+      const __m512i hi = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(F, zero), w),
+                                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(D, zero), wd)),
+                                           8);
+      F = _mm512_packus_epi16(lo, hi);
+    }
+    if constexpr (Keep3) F = _mm512_mask_blend_epi8(kByte3, F, D);
+    _mm512_storeu_si512(out + 64 * k, F);
+  }
+  return steps * 16;
+}
+#pragma GCC diagnostic pop
 #endif
 
 // n noise pixels from index i (advancing it).
@@ -149,7 +206,15 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     if (rowFn) {
-      for (i32 x = 0; x < im.width; x += kChunk) {
+      i32 x = 0;
+#if defined(__x86_64__)
+      if constexpr (Bpp == 4 && (Mode == kBlendNormal || Mode == kBlendAdd)) {
+        // The blitter's vector level chooses here too (tests lower it to reach every path).
+        if (level >= 0 && level <= 256 && GetBlendSimdLevel() >= kSimdAvx2 && HasAvx512Bw())
+          x = FusedNoiseRow512<Colour, Mode == kBlendAdd, Opaque, !Fast>(table, i, in, out, im.width, level);
+      }
+#endif
+      for (; x < im.width; x += kChunk) {
         const i32 n = im.width - x < kChunk ? im.width - x : kChunk;
         MakeNoiseRow<Bpp, Colour>(table, i, fc, noise, n);
         rowFn(out + static_cast<size_t>(x) * Bpp, noise, in + static_cast<size_t>(x) * Bpp, nullptr, n, level, &ch);

@@ -266,6 +266,49 @@ TEST(HlsLanesTest, EveryColourOfAFineGridMatchesTheScalarConversions) {
   SetBlendSimdLevel(top);
 }
 
+// The lanes' divisions and ramps depend on the top, middle and bottom channel
+// only: every such triple, in two channel orders, at the widest level, for
+// both filters and a few parameters.
+TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
+  std::vector<u32> src, out;
+  for (i32 mx = 0; mx < 256; ++mx)
+    for (i32 md = 0; md <= mx; ++md)
+      for (i32 mn = 0; mn <= md; ++mn) {
+        src.push_back(static_cast<u32>(mn | (md << 8) | (mx << 16)));  // red top, blue bottom
+        src.push_back(static_cast<u32>(mx | (mn << 8) | (md << 16)));  // blue top, green bottom
+      }
+  const i32 w = 16 * 64;
+  src.resize(src.size() / w * w);
+  out.resize(src.size());
+  FilterImage im{w, static_cast<i32>(src.size() / w), reinterpret_cast<u8*>(out.data()), w * 4,
+                 reinterpret_cast<u8*>(src.data()), w * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+  struct Run {
+    HlsRowOp op;
+    i32 shift, saturation;
+  };
+  for (const Run run : {Run{kHlsHueSaturation, 0, 0}, Run{kHlsHueSaturation, 200, -77},
+                        Run{kHlsHueSaturation, 33, 256}, Run{kHlsBrightnessInvert, 0, 0}}) {
+    ASSERT_TRUE(RunHlsRows32(im, run.op, run.shift, run.saturation));
+    for (size_t i = 0; i < src.size(); ++i) {
+      const u32 p = src[i];
+      const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
+      i32 r, g, b;
+      if (run.op == kHlsHueSaturation) {
+        const i32 s = run.saturation < 0 ? h.s + ((h.s * run.saturation) >> 8)
+                                         : h.s + (((256 - h.s) * run.saturation) >> 8);
+        HlsToRgb((h.h + run.shift) & 255, h.l, s, &r, &g, &b);
+      } else {
+        HlsToRgb((h.h - 128) & 255, h.l, h.s, &r, &g, &b);
+        r = 255 - r;
+        g = 255 - g;
+        b = 255 - b;
+      }
+      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16)))
+          << std::hex << p << " op " << run.op << std::dec << " " << run.shift << " " << run.saturation;
+    }
+  }
+}
+
 class PaletteTest : public ::testing::Test {
  protected:
   bool Load(const fixture::Bytes& bytes, u8* entries, u32* count) {

@@ -1,5 +1,6 @@
 // The noise table and the random noise filter in every mode, both kernel sets.
 #include "LibApp/Random.h"
+#include "LibDx/BlendRows.h"
 #include "LibFilter/RandomNoise.h"
 #include "LibFilter/FilterTestKit.h"
 #include "support/TraceCapture.h"
@@ -109,6 +110,47 @@ TEST_F(NoiseTest, SeedsLevelsAndModes) {
       }
     }
   }
+}
+
+// 32-bit rows at every vector level (the wide kernels that make and mix the
+// noise in one step among them) against the pixel-by-pixel operations, and
+// byte 3 against the row kernels; a start near the table's end takes the
+// rows that would wrap.
+TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
+  const u32 top = GetSupportedBlendSimdLevel();
+  Use(plat::PixelLayout::Bgrx32);
+  CDDS s, d;
+  Make(s, 53, 4);
+  Make(d, 53, 4);
+  u32 st = 99;
+  for (i32 y = 0; y < 4; ++y)
+    for (i32 x = 0; x < 53; ++x) {
+      st = st * 1664525u + 1013904223u;
+      PutRaw(s, x, y, st);
+    }
+  for (bool fast : {false, true}) {
+    SelectNoiseTables(fast);
+    for (bool colour : {false, true})
+      for (u32 mode : {0u, 1u, 2u, 5u})
+        for (i32 level : {0, 1, 128, 255, 256})
+          for (u32 seed : {5u, kNoiseTableSize - 400}) {
+            SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray")
+                                              << " mode " << mode << " level " << level << " seed " << seed);
+            SetBlendSimdLevel(kSimdNone);
+            ASSERT_TRUE(FilterRandomNoise(&d, nullptr, &s, nullptr, colour, level, seed, mode));
+            const std::vector<u32> want = Colours(d);
+            std::vector<u32> rowKernels;
+            for (u32 v = 1; v <= top; ++v) {
+              SetBlendSimdLevel(v);
+              ASSERT_TRUE(FilterRandomNoise(&d, nullptr, &s, nullptr, colour, level, seed, mode));
+              ASSERT_EQ(Colours(d), want) << "vector level " << v;
+              // Byte 3 as the blitter's row kernels leave it.
+              if (v == 1) rowKernels = Snapshot(d);
+              else ASSERT_EQ(Snapshot(d), rowKernels) << "vector level " << v;
+            }
+          }
+  }
+  SetBlendSimdLevel(top);
 }
 
 TEST_F(NoiseTest, WorkedBlendsOnOnePixel) {
