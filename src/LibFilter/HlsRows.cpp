@@ -3,6 +3,10 @@
 #include "LibDx/BlendRows.h"
 #include "LibFilter/HlsColor.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The vector helpers are always inlined into the row loop of their own copy,
 // so no vector crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
