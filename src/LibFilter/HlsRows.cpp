@@ -10,6 +10,9 @@
 // The vector helpers are always inlined into the row loop of their own copy,
 // so no vector crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
+// GCC 12 flags the undefined pass-through lane of the unmasked max and min
+// intrinsics as uninitialised in unoptimised builds; nothing reads it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #define HLS_INLINE inline __attribute__((always_inline))
 
 // One body, compiled for three instruction sets; each copy is reached only
