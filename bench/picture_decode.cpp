@@ -50,13 +50,13 @@ struct Fixture {
   std::string archive;
   std::vector<u8> buffer = std::vector<u8>(kW * kH * 4);
   Fixture() {
-    fixture::PngSpec spec;
-    spec.width = kW;
-    spec.height = kH;
-    spec.colorType = 2;
-    spec.samples = PictureSamples();
-    png = fixture::EncodePng(spec);
-    fixture::Gaf4Spec gaf;
+    fixture::PngShape shape;
+    shape.width = kW;
+    shape.height = kH;
+    shape.colorType = 2;
+    shape.samples = PictureSamples();
+    png = fixture::EncodePng(shape);
+    fixture::Gaf4Shape gaf;
     gaf.fileName = "bg001.4ag";
     gaf.typeName = gaf::kPictureKeyName;
     gaf.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(png)}, "DSET", {}, false});

@@ -146,9 +146,9 @@ TEST_F(ScenarioDataTest, VariableInformationRefusals) {
     const char* what;
     fixture::Bytes bytes;
   };
-  std::vector<fixture::VariableSpec> globals;
+  std::vector<fixture::VariableShape> globals;
   for (u16 i = 0; i < 21; ++i) globals.push_back({i, "g" + std::to_string(i)});
-  std::vector<fixture::VariableSpec> locals;
+  std::vector<fixture::VariableShape> locals;
   for (u16 i = 0; i < 151; ++i) locals.push_back({static_cast<u16>(0x8000 | i), "l" + std::to_string(i)});
   fixture::Bytes flipped = fixture::BuildVariableInfo({{0, "rv"}});
   flipped[10] ^= 1;

@@ -10,7 +10,7 @@
 #include "support/DtfaWriter.h"
 #include "support/TempDir.h"
 
-using fixture::DtfaStatementSpec;
+using fixture::DtfaStatementShape;
 using fixture::DtfaWriter;
 
 namespace {
@@ -121,7 +121,7 @@ const std::vector<std::string> kSampleCalls = {
     "0|0:Empty 1:",
 };
 
-std::vector<DtfaStatementSpec> SampleStatements() {
+std::vector<DtfaStatementShape> SampleStatements() {
   return {
       {1, {{0, "Skin"}, {1, "標準ウィンドウ"}}},
       {0, {{0, "Size"}, {2, "640"}, {2, "-48"}}},
@@ -223,7 +223,7 @@ struct ErrorCase {
 const char kReadFailed[] = "ファイル読み込みに失敗しました。";
 const char kBroken[] = "ファイルが壊れています。";
 
-std::vector<u8> Compiled(const std::vector<DtfaStatementSpec>& statements) {
+std::vector<u8> Compiled(const std::vector<DtfaStatementShape>& statements) {
   DtfaWriter writer;
   writer.Statements(statements).End();
   return writer.Data();

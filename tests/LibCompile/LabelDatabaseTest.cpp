@@ -10,7 +10,7 @@
 namespace {
 
 using fixture::Bytes;
-using fixture::LabelSpec;
+using fixture::LabelShape;
 
 struct Messages {
   std::vector<std::string> texts;
@@ -31,7 +31,7 @@ class LabelDatabaseTest : public testing::Test {
     fixture::WriteBytes(m_dir + "0.cd", b);
     return m_db.LoadFile((m_dir + "0.cd").c_str());
   }
-  static std::vector<std::vector<LabelSpec>> Sample() {
+  static std::vector<std::vector<LabelShape>> Sample() {
     return {{{"start", 0, 5, 1, 0xFFFFFFFFu}, {"middle", 24, 6, 2, 3}},
             {{"zz", 36, 9, 1, 0}, {"aa", 48, 9, 1, 1}, {"mm", 60, 7, 4, 2}}};
   }

@@ -318,10 +318,10 @@ class PaletteTest : public ::testing::Test {
     EXPECT_TRUE(f.Open(path.c_str(), plat::OpenMode::Read));
     return LoadRiffPalette(&f, entries, count);
   }
-  static fixture::RiffPaletteSpec Spec(u32 n) {
-    fixture::RiffPaletteSpec spec;
-    for (u32 i = 0; i < 4 * n; ++i) spec.entries.push_back(static_cast<u8>(i * 7 + 3));
-    return spec;
+  static fixture::RiffPaletteShape Shape(u32 n) {
+    fixture::RiffPaletteShape shape;
+    for (u32 i = 0; i < 4 * n; ++i) shape.entries.push_back(static_cast<u8>(i * 7 + 3));
+    return shape;
   }
   fixture::TempDir dir_;
 };
@@ -329,7 +329,7 @@ class PaletteTest : public ::testing::Test {
 TEST_F(PaletteTest, ValidFilesLoadTheirEntries) {
   for (u32 n : {256u, 1u, 0u}) {
     SCOPED_TRACE(n);
-    const fixture::Bytes bytes = fixture::BuildRiffPalette(Spec(n));
+    const fixture::Bytes bytes = fixture::BuildRiffPalette(Shape(n));
     if (n == 256) {
       EXPECT_EQ(bytes[4] | (bytes[5] << 8), 1036);   // RIFF size
       EXPECT_EQ(bytes[16] | (bytes[17] << 8), 1028);  // data size
@@ -345,16 +345,16 @@ TEST_F(PaletteTest, ValidFilesLoadTheirEntries) {
 TEST_F(PaletteTest, MalformedFilesAreRefused) {
   struct Bad {
     const char* what;
-    fixture::RiffPaletteSpec spec;
+    fixture::RiffPaletteShape shape;
   };
   std::vector<Bad> bad;
   auto add = [&](const char* what, auto change) {
-    fixture::RiffPaletteSpec s = Spec(16);
+    fixture::RiffPaletteShape s = Shape(16);
     change(s);
     bad.push_back({what, s});
   };
   add("257 entries", [](auto& s) {
-    s = Spec(257);
+    s = Shape(257);
   });
   add("data size not 4 + 4n", [](auto& s) { s.dataSize = 4 + 4 * 15; });
   add("count not matching the data size", [](auto& s) { s.count = 17; });
@@ -369,7 +369,7 @@ TEST_F(PaletteTest, MalformedFilesAreRefused) {
     u8 entries[257 * 4];
     u32 count = 999;
     fixture::TraceCapture trace;
-    EXPECT_FALSE(Load(fixture::BuildRiffPalette(b.spec), entries, &count));
+    EXPECT_FALSE(Load(fixture::BuildRiffPalette(b.shape), entries, &count));
     EXPECT_EQ(count, 999u);
     EXPECT_TRUE(trace.Contains(u8"Monotone.cpp"));
   }

@@ -19,12 +19,12 @@ namespace {
 
 const char kType[] = "KELMAR-PICTURE";
 
-Gaf4Spec OneFrame(const std::vector<Gaf4Chunk>& chunks, const std::string& type = kType) {
-  Gaf4Spec spec;
-  spec.fileName = "Pic01.4ag";
-  spec.typeName = type;
-  spec.frames.push_back(Gaf4Frame{chunks, "DSET", {}, false});
-  return spec;
+Gaf4Shape OneFrame(const std::vector<Gaf4Chunk>& chunks, const std::string& type = kType) {
+  Gaf4Shape shape;
+  shape.fileName = "Pic01.4ag";
+  shape.typeName = type;
+  shape.frames.push_back(Gaf4Frame{chunks, "DSET", {}, false});
+  return shape;
 }
 
 struct Opened {
@@ -76,10 +76,10 @@ class Gaf004LoaderTest : public ::testing::Test {
 
 TEST_F(Gaf004LoaderTest, ReadsInformationAndDecodesColourAndAlpha) {
   const std::vector<u8> rgba = PatternPng(6, 4, 6, 1), rgb = PatternPng(6, 4, 2, 2), mask = PatternPng(6, 4, 0, 3);
-  Gaf4Spec spec = OneFrame({PictChunk(rgba)});
-  spec.frames.push_back(Gaf4Frame{{PictChunk(rgb), DataChunk("CMNT", {'h', 'i'}), ExalChunk(mask)}, "DSET", {}, false});
-  spec.frames.push_back(Gaf4Frame{{PictChunk(rgb)}, "DSET", {}, false});
-  const std::string path = Write(BuildGaf4(spec).bytes);
+  Gaf4Shape shape = OneFrame({PictChunk(rgba)});
+  shape.frames.push_back(Gaf4Frame{{PictChunk(rgb), DataChunk("CMNT", {'h', 'i'}), ExalChunk(mask)}, "DSET", {}, false});
+  shape.frames.push_back(Gaf4Frame{{PictChunk(rgb)}, "DSET", {}, false});
+  const std::string path = Write(BuildGaf4(shape).bytes);
   Opened o(path, "data\\PIC01.4AG");
   ASSERT_EQ(o.open, 0);
   EXPECT_EQ(o.loader.GetFrameCount(), 3u);
@@ -133,10 +133,10 @@ TEST_F(Gaf004LoaderTest, ReadsInformationAndDecodesColourAndAlpha) {
 TEST_F(Gaf004LoaderTest, ChunkSelection) {
   const std::vector<u8> first = PatternPng(2, 2, 2, 5), second = PatternPng(2, 2, 2, 6);
   const std::vector<u8> moz = BuildMoz0({{0, 1, 1, 1, 1}});
-  Gaf4Spec spec = OneFrame({DataChunk("JUNK", {1, 2, 3, 4, 5}), PictChunk(first), PictChunk(second),
+  Gaf4Shape shape = OneFrame({DataChunk("JUNK", {1, 2, 3, 4, 5}), PictChunk(first), PictChunk(second),
                             DataChunk("FTAG", {'a'}), DataChunk("FTAG", {'b'}), DataChunk("MOZ_", moz),
                             DataChunk("FTAG", {'c'}), DataChunk("FTAG", {'d'})});
-  Opened o(Write(BuildGaf4(spec).bytes), "pic01.4ag");
+  Opened o(Write(BuildGaf4(shape).bytes), "pic01.4ag");
   ASSERT_EQ(o.open, 0);
   FrameInfo fi;
   ASSERT_EQ(o.loader.GetFrameInfo(0, &fi), 0);
@@ -158,7 +158,7 @@ TEST_F(Gaf004LoaderTest, DefectsAndTheirCodes) {
   const std::vector<u8> png = PatternPng(8, 8, 2, 1);
   std::vector<u8> laced;
   {
-    PngSpec s;
+    PngShape s;
     s.width = s.height = 8;
     s.colorType = 2;
     s.interlace = true;
@@ -174,11 +174,11 @@ TEST_F(Gaf004LoaderTest, DefectsAndTheirCodes) {
     int code;
     const char* keyName = "pic01.4ag";
   };
-  auto build = [&](std::function<void(Gaf4Spec&)> edit) {
+  auto build = [&](std::function<void(Gaf4Shape&)> edit) {
     return [edit, &png] {
-      Gaf4Spec spec = OneFrame({PictChunk(png)});
-      edit(spec);
-      return BuildGaf4(spec).bytes;
+      Gaf4Shape shape = OneFrame({PictChunk(png)});
+      edit(shape);
+      return BuildGaf4(shape).bytes;
     };
   };
   auto flip = [&](std::function<size_t(const Gaf4Layout&)> where) {
@@ -189,32 +189,32 @@ TEST_F(Gaf004LoaderTest, DefectsAndTheirCodes) {
     };
   };
   const Case cases[] = {
-      {"valid", build([](Gaf4Spec&) {}), kDecode, 0},
-      {"bad magic", build([](Gaf4Spec& s) { s.magic[3] = '5'; }), kOpen, 7},
-      {"version 0x0301", build([](Gaf4Spec& s) { s.version = 0x0301; }), kOpen, 26},
+      {"valid", build([](Gaf4Shape&) {}), kDecode, 0},
+      {"bad magic", build([](Gaf4Shape& s) { s.magic[3] = '5'; }), kOpen, 7},
+      {"version 0x0301", build([](Gaf4Shape& s) { s.version = 0x0301; }), kOpen, 26},
       {"padding A byte flipped", flip([](const Gaf4Layout& l) { return l.paddingAStart; }), kOpen, 7},
       {"padding B byte flipped", flip([](const Gaf4Layout& l) { return l.paddingBStart; }), kOpen, 7},
       {"type name byte flipped", flip([](const Gaf4Layout&) { return size_t{8}; }), kOpen, 7},
-      {"wrong file name", build([](Gaf4Spec&) {}), kOpen, 7, "bg001.4ag"},
-      {"frame count beyond the file", build([](Gaf4Spec& s) { s.storedFrameCount = 0x40000000; }), kOpen, 10},
-      {"wrong frame key", build([](Gaf4Spec& s) { s.frameKeyName = "generic"; }), kInfo, 9},
-      {"DSET CRC", build([](Gaf4Spec& s) { s.frames[0].badCrc = true; }), kInfo, 9},
-      {"DSET tag", build([](Gaf4Spec& s) { s.frames[0].tag = "DSEU"; }), kInfo, 9},
-      {"chunk count above 2^31", build([](Gaf4Spec& s) { s.frames[0].storedCount = 0x80000001u; }), kInfo, 9},
-      {"chunk CRC", build([](Gaf4Spec& s) { s.frames[0].chunks[0].badCrc = true; }), kInfo, 9},
-      {"chunk size above 2^31", build([](Gaf4Spec& s) { s.frames[0].chunks[0].storedSize = 0x80000001u; }), kInfo, 7},
-      {"chunk beyond the container", build([](Gaf4Spec& s) { s.frames[0].chunks[0].storedSize = 0x10000; }), kInfo,
+      {"wrong file name", build([](Gaf4Shape&) {}), kOpen, 7, "bg001.4ag"},
+      {"frame count beyond the file", build([](Gaf4Shape& s) { s.storedFrameCount = 0x40000000; }), kOpen, 10},
+      {"wrong frame key", build([](Gaf4Shape& s) { s.frameKeyName = "generic"; }), kInfo, 9},
+      {"DSET CRC", build([](Gaf4Shape& s) { s.frames[0].badCrc = true; }), kInfo, 9},
+      {"DSET tag", build([](Gaf4Shape& s) { s.frames[0].tag = "DSEU"; }), kInfo, 9},
+      {"chunk count above 2^31", build([](Gaf4Shape& s) { s.frames[0].storedCount = 0x80000001u; }), kInfo, 9},
+      {"chunk CRC", build([](Gaf4Shape& s) { s.frames[0].chunks[0].badCrc = true; }), kInfo, 9},
+      {"chunk size above 2^31", build([](Gaf4Shape& s) { s.frames[0].chunks[0].storedSize = 0x80000001u; }), kInfo, 7},
+      {"chunk beyond the container", build([](Gaf4Shape& s) { s.frames[0].chunks[0].storedSize = 0x10000; }), kInfo,
        7},
-      {"PICT shorter than 4", build([](Gaf4Spec& s) { s.frames[0].chunks[0] = DataChunk("PICT", {0, 0}); }), kInfo,
+      {"PICT shorter than 4", build([](Gaf4Shape& s) { s.frames[0].chunks[0] = DataChunk("PICT", {0, 0}); }), kInfo,
        9},
-      {"sub-header low bits", build([&](Gaf4Spec& s) { s.frames[0].chunks[0] = PictChunk(png, 0x10); }), kInfo, 9},
-      {"encoding not PNG", build([&](Gaf4Spec& s) { s.frames[0].chunks[0] = PictChunk(png, 0x10000); }), kDecode,
+      {"sub-header low bits", build([&](Gaf4Shape& s) { s.frames[0].chunks[0] = PictChunk(png, 0x10); }), kInfo, 9},
+      {"encoding not PNG", build([&](Gaf4Shape& s) { s.frames[0].chunks[0] = PictChunk(png, 0x10000); }), kDecode,
        31},
-      {"interlaced PNG", build([&](Gaf4Spec& s) { s.frames[0].chunks[0] = PictChunk(laced); }), kDecode, 8},
-      {"truncated PNG", build([&](Gaf4Spec& s) { s.frames[0].chunks[0] = PictChunk(truncated); }), kDecode, 18},
+      {"interlaced PNG", build([&](Gaf4Shape& s) { s.frames[0].chunks[0] = PictChunk(laced); }), kDecode, 8},
+      {"truncated PNG", build([&](Gaf4Shape& s) { s.frames[0].chunks[0] = PictChunk(truncated); }), kDecode, 18},
       {"alpha picture of another size",
-       build([&](Gaf4Spec& s) { s.frames[0].chunks.push_back(ExalChunk(PatternPng(8, 9, 0))); }), kDecode, 9},
-      {"no frames", build([](Gaf4Spec& s) { s.frames.clear(); }), kInfo, 27},
+       build([&](Gaf4Shape& s) { s.frames[0].chunks.push_back(ExalChunk(PatternPng(8, 9, 0))); }), kDecode, 9},
+      {"no frames", build([](Gaf4Shape& s) { s.frames.clear(); }), kInfo, 27},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

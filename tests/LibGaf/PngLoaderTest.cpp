@@ -37,7 +37,7 @@ PngTarget Direct(u8* bits, i32 pitch, u32 bpp, u32 r, u32 g, u32 b, u32 a, i32 s
 struct Rgba {
   u32 r, g, b, a;
 };
-Rgba SourcePixel(const fixture::PngSpec& s, size_t i) {
+Rgba SourcePixel(const fixture::PngShape& s, size_t i) {
   const u8* p = s.samples.data() + i * fixture::ChannelsOf(s.colorType);
   switch (s.colorType) {
     case 0: return {p[0], p[0], p[0], 255};
@@ -48,8 +48,8 @@ Rgba SourcePixel(const fixture::PngSpec& s, size_t i) {
   }
 }
 
-fixture::PngSpec Pattern(int colorType, u32 w = 7, u32 h = 5) {
-  fixture::PngSpec s;
+fixture::PngShape Pattern(int colorType, u32 w = 7, u32 h = 5) {
+  fixture::PngShape s;
   s.width = w;
   s.height = h;
   s.colorType = colorType;
@@ -82,26 +82,26 @@ TEST(PngLoader, EveryColourTypeIntoEveryDisplayFormatAndAnAlphaPlane) {
                             {"32-bit", 4, 0xFF0000, 0xFF00, 0xFF},
                             {"8-bit red", 1, 0xFF, 0, 0}};
   for (int colorType : {0, 2, 3, 4, 6}) {
-    const fixture::PngSpec spec = Pattern(colorType);
+    const fixture::PngShape shape = Pattern(colorType);
     for (const Format& f : formats) {
       SCOPED_TRACE(::testing::Message() << "colour type " << colorType << " into " << f.name);
-      Decoder d(fixture::EncodePng(spec));
-      const i32 pitch = static_cast<i32>(spec.width * f.bpp + 3) / 4 * 4 + 4;
-      std::vector<u8> colour(pitch * spec.height, 0xCD), alpha(spec.width * spec.height, 0x11);
+      Decoder d(fixture::EncodePng(shape));
+      const i32 pitch = static_cast<i32>(shape.width * f.bpp + 3) / 4 * 4 + 4;
+      std::vector<u8> colour(pitch * shape.height, 0xCD), alpha(shape.width * shape.height, 0x11);
       PngTarget targets[2] = {Direct(colour.data(), pitch, f.bpp, f.r, f.g, f.b, 0),
-                              Direct(alpha.data(), static_cast<i32>(spec.width), 1, 0, 0, 0, 0xFF)};
+                              Direct(alpha.data(), static_cast<i32>(shape.width), 1, 0, 0, 0, 0xFF)};
       ASSERT_EQ(d.loader.DecodeToTargets(targets, 2), 0);
       EXPECT_EQ(d.loader.HasAlpha(), (colorType & 4) != 0);
-      for (u32 y = 0; y < spec.height; ++y)
-        for (u32 x = 0; x < spec.width; ++x) {
-          const Rgba c = SourcePixel(spec, y * spec.width + x);
+      for (u32 y = 0; y < shape.height; ++y)
+        for (u32 x = 0; x < shape.width; ++x) {
+          const Rgba c = SourcePixel(shape, y * shape.width + x);
           const u8* p = colour.data() + y * pitch + x * f.bpp;
           u32 want = f.expect(c);
           // Destination bits outside the masks keep their value.
           if (f.bpp == 4) want |= 0xCD000000u;
           if (f.bpp == 2 && f.g == 0x03E0) want |= 0x8000u;
           ASSERT_EQ(LoadPixel(p, f.bpp), want) << x << "," << y;
-          ASSERT_EQ(alpha[y * spec.width + x], c.a) << x << "," << y;
+          ASSERT_EQ(alpha[y * shape.width + x], c.a) << x << "," << y;
         }
       // Bytes between the row end and the pitch are untouched.
       EXPECT_EQ(colour[pitch - 1], 0xCD);
@@ -110,7 +110,7 @@ TEST(PngLoader, EveryColourTypeIntoEveryDisplayFormatAndAnAlphaPlane) {
 }
 
 TEST(PngLoader, AlphaIntoTheTopByteAndChannelSelect) {
-  const fixture::PngSpec rgba = Pattern(6, 3, 2);
+  const fixture::PngShape rgba = Pattern(6, 3, 2);
   {
     Decoder d(fixture::EncodePng(rgba));
     std::vector<u8> px(4 * 6);
@@ -121,7 +121,7 @@ TEST(PngLoader, AlphaIntoTheTopByteAndChannelSelect) {
       EXPECT_EQ(LoadPixel(px.data() + 4 * i, 4), (c.a << 24) | (c.r << 16) | (c.g << 8) | c.b);
     }
   }
-  const fixture::PngSpec gray = Pattern(0, 3, 2);
+  const fixture::PngShape gray = Pattern(0, 3, 2);
   Decoder d(fixture::EncodePng(gray));
   std::vector<u8> selected(6), alphaOnly(6);
   PngTarget t[2] = {Direct(selected.data(), 3, 1, 0xFF, 0, 0, 0, 0), Direct(alphaOnly.data(), 3, 1, 0, 0, 0, 0xFF)};
@@ -133,7 +133,7 @@ TEST(PngLoader, AlphaIntoTheTopByteAndChannelSelect) {
 }
 
 TEST(PngLoader, PaletteTargets) {
-  const fixture::PngSpec pal = Pattern(3, 4, 2);
+  const fixture::PngShape pal = Pattern(3, 4, 2);
   Decoder d(fixture::EncodePng(pal));
   std::vector<u8> indices(8), table(256 * 4, 0);
   PngTarget t[2] = {Direct(indices.data(), 4, 1, 0, 0, 0, 0), Direct(table.data(), 4, 4, 0xFF0000, 0xFF00, 0xFF, 0)};
@@ -156,7 +156,7 @@ TEST(PngLoader, PaletteTargets) {
 }
 
 TEST(PngLoader, LowBitDepthsAreUnpackedAndPaletteIndicesBounded) {
-  fixture::PngSpec gray1;
+  fixture::PngShape gray1;
   gray1.width = 10;
   gray1.height = 1;
   gray1.colorType = 0;
@@ -168,7 +168,7 @@ TEST(PngLoader, LowBitDepthsAreUnpackedAndPaletteIndicesBounded) {
   ASSERT_EQ(d.loader.DecodeToTargets(&t, 1), 0);
   EXPECT_EQ(out, (std::vector<u8>{255, 0, 255, 255, 0, 0, 0, 255, 0, 255}));
 
-  fixture::PngSpec pal4;
+  fixture::PngShape pal4;
   pal4.width = 5;
   pal4.height = 1;
   pal4.colorType = 3;
@@ -185,7 +185,7 @@ TEST(PngLoader, LowBitDepthsAreUnpackedAndPaletteIndicesBounded) {
 }
 
 TEST(PngLoader, StreamFaults) {
-  fixture::PngSpec deep = Pattern(2, 3, 2);
+  fixture::PngShape deep = Pattern(2, 3, 2);
   deep.bitDepth = 16;
   Decoder d16(fixture::EncodePng(deep));
   ASSERT_EQ(d16.loader.ReadHeader(), 0);
@@ -196,7 +196,7 @@ TEST(PngLoader, StreamFaults) {
   EXPECT_EQ(out[0], deep.samples[0]);
   EXPECT_EQ(out[4], deep.samples[4]);
 
-  fixture::PngSpec laced = Pattern(2, 9, 9);
+  fixture::PngShape laced = Pattern(2, 9, 9);
   laced.interlace = true;
   Decoder di(fixture::EncodePng(laced));
   std::vector<u8> big(9 * 9 * 3);
@@ -249,7 +249,7 @@ TEST(PngLoader, ChannelShifts) {
 }
 
 TEST(PngLoader, PerPixelDecode) {
-  const fixture::PngSpec ga = Pattern(4, 5, 3);
+  const fixture::PngShape ga = Pattern(4, 5, 3);
   Decoder d(fixture::EncodePng(ga));
   std::vector<PngPixel> seen;
   auto collect = [](const PngPixel* p, void* user) {

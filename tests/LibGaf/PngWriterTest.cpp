@@ -111,8 +111,8 @@ TEST(PngWriter, FullScreenPictureAsksEveryPixelInOrder) {
 }
 
 TEST(PackedRowSinks, StoreRowsOfTheirLayout) {
-  const fixture::PngSpec spec = [] {
-    fixture::PngSpec s;
+  const fixture::PngShape shape = [] {
+    fixture::PngShape s;
     s.width = 3;
     s.height = 2;
     s.colorType = 6;
@@ -121,7 +121,7 @@ TEST(PackedRowSinks, StoreRowsOfTheirLayout) {
   }();
   for (u32 bytes = 1; bytes <= 4; ++bytes) {
     SCOPED_TRACE(bytes);
-    std::vector<u8> png = fixture::EncodePng(spec);
+    std::vector<u8> png = fixture::EncodePng(shape);
     MemoryStream stream{&png, 0};
     CPngLoader loader;
     loader.Open(MemoryStream::Read, MemoryStream::Rewind, &stream);
@@ -139,7 +139,7 @@ TEST(PackedRowSinks, StoreRowsOfTheirLayout) {
     EXPECT_EQ(rows, (std::vector<u32>{2, 102}));
     for (u32 y = 0; y < 2; ++y)
       for (u32 x = 0; x < 3; ++x) {
-        const u8* s = spec.samples.data() + (y * 3 + x) * 4;
+        const u8* s = shape.samples.data() + (y * 3 + x) * 4;
         const u8* d = buffer.data() + y * 16 + x * bytes;
         const u8 luma = static_cast<u8>((19595u * s[0] + 38469u * s[1] + 7472u * s[2]) >> 16);
         if (bytes <= 2) {

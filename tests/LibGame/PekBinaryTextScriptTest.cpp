@@ -9,7 +9,7 @@
 #include "support/PbtsWriter.h"
 #include "support/TempDir.h"
 
-using fixture::PbtsSpec;
+using fixture::PbtsShape;
 using fixture::WritePbts;
 
 namespace {
@@ -169,7 +169,7 @@ TEST(PekBinaryTextScript, SaveMatchesTheBlockLayoutAndLoadsBack) {
 TEST(PekBinaryTextScript, LoadRefusesBrokenBlocksAndKeepsTheOldText) {
   struct Case {
     const char* label;
-    PbtsSpec spec;
+    PbtsShape shape;
     size_t cut = 0;  // bytes removed from the end
   };
   std::vector<Case> cases = {
@@ -195,7 +195,7 @@ TEST(PekBinaryTextScript, LoadRefusesBrokenBlocksAndKeepsTheOldText) {
     PekTextRecord old[] = {Rec("old"), Rec("text")};
     ASSERT_TRUE(script.AppendRecords(2, old));
     ASSERT_TRUE(script.SetMark());
-    std::vector<u8> bytes = WritePbts(c.spec);
+    std::vector<u8> bytes = WritePbts(c.shape);
     bytes.resize(bytes.size() - c.cut);
     EXPECT_FALSE(LoadFromBytes(script, folder, bytes));
     EXPECT_EQ(Records(script), (std::vector<std::string>{"old", "text"}));

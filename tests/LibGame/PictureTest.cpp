@@ -56,16 +56,16 @@ class PictureTest : public SurfaceTest {
 
   // Frame 0: RGBA; frame 1: RGB with a separate alpha picture and mosaic
   // areas; frame 2: RGB alone.
-  Gaf4Spec ThreeFrames(const std::string& type = gaf::kPictureKeyName) {
-    Gaf4Spec spec;
-    spec.fileName = "Face01.4ag";
-    spec.typeName = type;
-    spec.frames.push_back(Gaf4Frame{{PictChunk(PatternPng(kW, kH, 6, 1))}, "DSET", {}, false});
-    spec.frames.push_back(Gaf4Frame{{PictChunk(PatternPng(kW, kH, 2, 2)), ExalChunk(PatternPng(kW, kH, 0, 3)),
+  Gaf4Shape ThreeFrames(const std::string& type = gaf::kPictureKeyName) {
+    Gaf4Shape shape;
+    shape.fileName = "Face01.4ag";
+    shape.typeName = type;
+    shape.frames.push_back(Gaf4Frame{{PictChunk(PatternPng(kW, kH, 6, 1))}, "DSET", {}, false});
+    shape.frames.push_back(Gaf4Frame{{PictChunk(PatternPng(kW, kH, 2, 2)), ExalChunk(PatternPng(kW, kH, 0, 3)),
                                      DataChunk("MOZ_", BuildMoz0({{0, 3, 2, 1, 1}, {0, 1, 1, 1, 1}}))},
                                     "DSET", {}, false});
-    spec.frames.push_back(Gaf4Frame{{PictChunk(PatternPng(kW, kH, 2, 4))}, "DSET", {}, false});
-    return spec;
+    shape.frames.push_back(Gaf4Frame{{PictChunk(PatternPng(kW, kH, 2, 4))}, "DSET", {}, false});
+    return shape;
   }
   std::string Archive(const std::vector<u8>& container, const char* entry = "Face01.4ag",
                       const char* name = "face.arc") {
@@ -127,9 +127,9 @@ TEST_F(PictureTest, WholePictureFromAnArchiveInEveryDisplayFormat) {
 TEST_F(PictureTest, TypeNamesFrameCountsAndDamagedFrames) {
   u8 key[320];
   const u32 length = MakePictureKeyFromPath("x\\Face01.4ag", key);
-  auto load = [&](const Gaf4Spec& spec, Picture004& picture) {
+  auto load = [&](const Gaf4Shape& shape, Picture004& picture) {
     const std::string path = dir / "Face01.4ag";
-    WriteBytes(path, BuildGaf4(spec).bytes);
+    WriteBytes(path, BuildGaf4(shape).bytes);
     BoundedFile file;
     EXPECT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
     return picture.LoadFromHandle(&file, path.c_str(), key, length, 0, kNoColorKey, false);
@@ -139,11 +139,11 @@ TEST_F(PictureTest, TypeNamesFrameCountsAndDamagedFrames) {
   EXPECT_EQ(picture.GetCount(), 3u);
   EXPECT_FALSE(load(ThreeFrames("someone else"), picture));
   EXPECT_EQ(picture.GetCount(), 0u);
-  Gaf4Spec none = ThreeFrames();
+  Gaf4Shape none = ThreeFrames();
   none.frames.clear();
   EXPECT_FALSE(load(none, picture));
   // A damaged mosaic chunk fails the load and leaves the picture empty.
-  Gaf4Spec damaged = ThreeFrames();
+  Gaf4Shape damaged = ThreeFrames();
   damaged.frames[1].chunks[2].data[9] ^= 1;
   EXPECT_FALSE(load(damaged, picture));
   EXPECT_EQ(picture.GetCount(), 0u);
@@ -160,10 +160,10 @@ TEST_F(PictureTest, TypeNamesFrameCountsAndDamagedFrames) {
 }
 
 TEST_F(PictureTest, FramesOnDemand) {
-  Gaf4Spec spec = ThreeFrames();
-  spec.frames[2].chunks[0].badCrc = true;
+  Gaf4Shape shape = ThreeFrames();
+  shape.frames[2].chunks[0].badCrc = true;
   const std::string path = dir / "Face01.4ag";
-  WriteBytes(path, BuildGaf4(spec).bytes);
+  WriteBytes(path, BuildGaf4(shape).bytes);
   Picture004 picture;
   ASSERT_TRUE(picture.LoadFrame(path.c_str(), nullptr, 1));
   ASSERT_EQ(picture.GetCount(), 3u);
@@ -196,7 +196,7 @@ TEST_F(PictureTest, CacheServesRepeatedLoadsInAnyCase) {
     EXPECT_NE(cache.Find((arc + "?FACE01.4AG|1").c_str()), nullptr);
   }
   // Same header, damaged frames: only a cache hit can still load them.
-  Gaf4Spec damaged = ThreeFrames();
+  Gaf4Shape damaged = ThreeFrames();
   for (Gaf4Frame& f : damaged.frames) f.chunks[0].data[30] ^= 0xFF;
   WriteBytes(arc, BuildVarc({{"Face01.4ag", BuildGaf4(damaged).bytes, 0, {}}}).bytes);
   VarcLoader loader;

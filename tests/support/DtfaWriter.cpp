@@ -10,13 +10,13 @@ DtfaWriter::DtfaWriter(const char* tag, u32 version) {
   PutCrc(m_bytes, 0);
 }
 
-DtfaWriter& DtfaWriter::Statement(const DtfaStatementSpec& statement) {
+DtfaWriter& DtfaWriter::Statement(const DtfaStatementShape& statement) {
   size_t start = m_bytes.size();
   PutU32(m_bytes, 0);
   PutU32(m_bytes, statement.endKind);
   PutU16(m_bytes, static_cast<u32>(statement.tokens.size()));
   PutCrc(m_bytes, start);
-  for (const DtfaTokenSpec& token : statement.tokens) {
+  for (const DtfaTokenShape& token : statement.tokens) {
     start = m_bytes.size();
     PutU16(m_bytes, 0);
     PutU16(m_bytes, static_cast<u32>(token.text.size()));
@@ -29,7 +29,7 @@ DtfaWriter& DtfaWriter::Statement(const DtfaStatementSpec& statement) {
   return *this;
 }
 
-DtfaWriter& DtfaWriter::Statements(const std::vector<DtfaStatementSpec>& statements) {
+DtfaWriter& DtfaWriter::Statements(const std::vector<DtfaStatementShape>& statements) {
   for (const auto& s : statements) Statement(s);
   return *this;
 }

@@ -62,24 +62,24 @@ Gaf4Chunk ExalChunk(const std::vector<u8>& png, u32 subHeader) {
 
 Gaf4Chunk DataChunk(const std::string& tag, const std::vector<u8>& data) { return Gaf4Chunk{tag, data, {}, false}; }
 
-Gaf4Layout BuildGaf4(const Gaf4Spec& spec) {
-  std::string lower = spec.fileName;
+Gaf4Layout BuildGaf4(const Gaf4Shape& shape) {
+  std::string lower = shape.fileName;
   for (char& ch : lower)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
   const std::vector<u8> fileKey = FixtureKey(lower);
-  const std::vector<u8> frameKey = FixtureKey(spec.frameKeyName.value_or(spec.typeName));
+  const std::vector<u8> frameKey = FixtureKey(shape.frameKeyName.value_or(shape.typeName));
   Gaf4Layout layout;
   Paddings(fileKey, layout.paddingA, layout.paddingB);
-  const u32 n = static_cast<u32>(spec.frames.size());
+  const u32 n = static_cast<u32>(shape.frames.size());
 
   std::vector<u8>& out = layout.bytes;
-  out.insert(out.end(), spec.magic, spec.magic + 4);
-  PutU16(out, spec.version);
+  out.insert(out.end(), shape.magic, shape.magic + 4);
+  PutU16(out, shape.version);
   std::vector<u8> header(64, 0);
-  for (size_t i = 0; i < spec.typeName.size() && i < 63; ++i) header[i] = static_cast<u8>(spec.typeName[i]);
+  for (size_t i = 0; i < shape.typeName.size() && i < 63; ++i) header[i] = static_cast<u8>(shape.typeName[i]);
   header[60] = 0x5C;  // bytes after the name are not interpreted
   out.insert(out.end(), header.begin(), header.end());
-  PutU32(out, spec.storedFrameCount.value_or(n));
+  PutU32(out, shape.storedFrameCount.value_or(n));
   layout.paddingAStart = out.size();
   for (u32 i = 0; i < layout.paddingA; ++i) out.push_back(static_cast<u8>(0x90 + i));
   const size_t table = out.size();
@@ -90,7 +90,7 @@ Gaf4Layout BuildGaf4(const Gaf4Spec& spec) {
   out.insert(out.end(), 2, 0);
 
   for (u32 f = 0; f < n; ++f) {
-    const Gaf4Frame& frame = spec.frames[f];
+    const Gaf4Frame& frame = shape.frames[f];
     layout.frameOffsets.push_back(static_cast<u32>(out.size()));
     size_t start = out.size();
     out.insert(out.end(), frame.tag.begin(), frame.tag.begin() + 4);

@@ -24,7 +24,7 @@ struct Gaf4Frame {
   bool badCrc = false;
 };
 
-struct Gaf4Spec {
+struct Gaf4Shape {
   std::string fileName = "picture.4ag";  // the file key comes from it (lower-cased)
   std::string typeName;                  // stored type name; the frame key comes from it
   std::optional<std::string> frameKeyName;  // scramble frames with another key
@@ -41,7 +41,7 @@ struct Gaf4Layout {
   std::vector<u32> frameOffsets;
 };
 
-Gaf4Layout BuildGaf4(const Gaf4Spec& spec);
+Gaf4Layout BuildGaf4(const Gaf4Shape& shape);
 
 // Chunk helpers.
 Gaf4Chunk PictChunk(const std::vector<u8>& png, u32 subHeader = 0);

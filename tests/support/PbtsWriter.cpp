@@ -9,24 +9,24 @@ void PutCrcMaybeBroken(Bytes& out, size_t from, bool broken) {
 }
 }  // namespace
 
-Bytes WritePbts(const PbtsSpec& spec) {
+Bytes WritePbts(const PbtsShape& shape) {
   Bytes buffer;
-  if (spec.withBuffer) {
-    PutU32(buffer, spec.count.value_or(static_cast<u32>(spec.records.size())));
-    for (const std::string& record : spec.records) {
+  if (shape.withBuffer) {
+    PutU32(buffer, shape.count.value_or(static_cast<u32>(shape.records.size())));
+    for (const std::string& record : shape.records) {
       PutU32(buffer, static_cast<u32>(record.size()));
       buffer.insert(buffer.end(), record.begin(), record.end());
     }
   }
-  Bytes out(spec.tag.begin(), spec.tag.end());
-  PutU32(out, spec.usedSize.value_or(static_cast<u32>(buffer.size())));
-  PutU32(out, spec.markCount);
-  PutU32(out, spec.markLength);
-  PutCrcMaybeBroken(out, 0, spec.breakHeaderCrc);
+  Bytes out(shape.tag.begin(), shape.tag.end());
+  PutU32(out, shape.usedSize.value_or(static_cast<u32>(buffer.size())));
+  PutU32(out, shape.markCount);
+  PutU32(out, shape.markLength);
+  PutCrcMaybeBroken(out, 0, shape.breakHeaderCrc);
   if (!buffer.empty()) {
     size_t start = out.size();
     out.insert(out.end(), buffer.begin(), buffer.end());
-    PutCrcMaybeBroken(out, start, spec.breakDataCrc);
+    PutCrcMaybeBroken(out, start, shape.breakDataCrc);
   }
   return out;
 }

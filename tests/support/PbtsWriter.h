@@ -9,7 +9,7 @@
 
 namespace fixture {
 
-struct PbtsSpec {
+struct PbtsShape {
   bool withBuffer = true;                 // false: used size 0, header only
   std::vector<std::string> records = {};  // record bytes
   u32 markCount = 0;
@@ -21,6 +21,6 @@ struct PbtsSpec {
   bool breakDataCrc = false;
 };
 
-Bytes WritePbts(const PbtsSpec& spec);
+Bytes WritePbts(const PbtsShape& shape);
 
 }  // namespace fixture

@@ -39,39 +39,39 @@ void Append(png_structp png, png_bytep data, size_t length) {
 void NoFlush(png_structp) {}
 }  // namespace
 
-std::vector<u8> EncodePng(const PngSpec& spec) {
+std::vector<u8> EncodePng(const PngShape& shape) {
   std::vector<u8> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  const u32 channels = ChannelsOf(spec.colorType);
-  const size_t rowSamples = static_cast<size_t>(spec.width) * channels;
+  const u32 channels = ChannelsOf(shape.colorType);
+  const size_t rowSamples = static_cast<size_t>(shape.width) * channels;
   std::vector<u8> row(rowSamples * 2 + 8);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return {};
   }
   png_set_write_fn(png, &out, Append, NoFlush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-               spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.bitDepth, shape.colorType,
+               shape.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-    palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
-  if (spec.colorType == 3) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  for (size_t i = 0; i + 2 < shape.palette.size(); i += 3)
+    palette.push_back(png_color{shape.palette[i], shape.palette[i + 1], shape.palette[i + 2]});
+  if (shape.colorType == 3) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
-  const int passes = spec.interlace ? png_set_interlace_handling(png) : 1;
+  const int passes = shape.interlace ? png_set_interlace_handling(png) : 1;
   for (int pass = 0; pass < passes; ++pass) {
-    for (u32 y = 0; y < spec.height; ++y) {
-      const u8* s = spec.samples.data() + y * rowSamples;
+    for (u32 y = 0; y < shape.height; ++y) {
+      const u8* s = shape.samples.data() + y * rowSamples;
       std::fill(row.begin(), row.end(), 0);
-      if (spec.bitDepth == 16) {
+      if (shape.bitDepth == 16) {
         for (size_t i = 0; i < rowSamples; ++i) row[2 * i] = row[2 * i + 1] = s[i];
-      } else if (spec.bitDepth == 8) {
+      } else if (shape.bitDepth == 8) {
         std::memcpy(row.data(), s, rowSamples);
       } else {
-        const u32 perByte = 8 / spec.bitDepth;
+        const u32 perByte = 8 / shape.bitDepth;
         for (size_t i = 0; i < rowSamples; ++i)
-          row[i / perByte] |= static_cast<u8>(s[i] << (8 - spec.bitDepth * (1 + i % perByte)));
+          row[i / perByte] |= static_cast<u8>(s[i] << (8 - shape.bitDepth * (1 + i % perByte)));
       }
       png_write_row(png, row.data());
     }
@@ -82,15 +82,15 @@ std::vector<u8> EncodePng(const PngSpec& spec) {
 }
 
 std::vector<u8> PatternPng(u32 width, u32 height, int colorType, u32 seed) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colorType = colorType;
-  spec.samples = PatternSamples(width, height, colorType, seed);
+  PngShape shape;
+  shape.width = width;
+  shape.height = height;
+  shape.colorType = colorType;
+  shape.samples = PatternSamples(width, height, colorType, seed);
   if (colorType == 3) {
-    for (u32 i = 0; i < 256; ++i) spec.palette.insert(spec.palette.end(), {u8(i), u8(255 - i), u8(i * 7)});
+    for (u32 i = 0; i < 256; ++i) shape.palette.insert(shape.palette.end(), {u8(i), u8(255 - i), u8(i * 7)});
   }
-  return EncodePng(spec);
+  return EncodePng(shape);
 }
 
 }  // namespace fixture

@@ -6,7 +6,7 @@
 
 namespace fixture {
 
-struct PngSpec {
+struct PngShape {
   u32 width = 4, height = 3;
   int colorType = 2;  // PNG colour type
   int bitDepth = 8;   // 1, 2, 4, 8 or 16; samples are given as 8-bit values
@@ -16,9 +16,9 @@ struct PngSpec {
 };
 
 u32 ChannelsOf(int colorType);
-// Deterministic sample pattern for a spec's size and colour type.
+// Deterministic sample pattern for a shape's size and colour type.
 std::vector<u8> PatternSamples(u32 width, u32 height, int colorType, u32 seed = 1);
-std::vector<u8> EncodePng(const PngSpec& spec);
+std::vector<u8> EncodePng(const PngShape& shape);
 // A pattern picture of the given kind in one call.
 std::vector<u8> PatternPng(u32 width, u32 height, int colorType, u32 seed = 1);
 

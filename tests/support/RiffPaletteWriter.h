@@ -8,7 +8,7 @@
 
 namespace fixture {
 
-struct RiffPaletteSpec {
+struct RiffPaletteShape {
   std::vector<u8> entries;  // four bytes per entry
   // Overrides; -1 keeps the value the layout implies.
   long long riffSize = -1;
@@ -22,6 +22,6 @@ struct RiffPaletteSpec {
   size_t truncate = 0;
 };
 
-Bytes BuildRiffPalette(const RiffPaletteSpec& spec);
+Bytes BuildRiffPalette(const RiffPaletteShape& shape);
 
 }  // namespace fixture

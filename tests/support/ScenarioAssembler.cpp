@@ -70,7 +70,7 @@ struct Ctx {
   std::map<u32, std::unique_ptr<File>> files;
   File* cur = nullptr;
   std::map<std::string, u16> vars;
-  std::vector<VariableSpec> varOrder;
+  std::vector<VariableShape> varOrder;
   int line = 0;
   std::string error;
 
@@ -398,7 +398,7 @@ bool AssembleScenario(const std::string& source, AssembledData* out, std::string
   out->files.clear();
   out->labelOffsets.clear();
   const u32 groups = c.files.rbegin()->first + 1;
-  std::vector<std::vector<LabelSpec>> db(groups);
+  std::vector<std::vector<LabelShape>> db(groups);
   for (auto& [number, f] : c.files) {
     char path[32];
     std::snprintf(path, sizeof path, "CDFiles/%04u.cd", number);

@@ -83,7 +83,7 @@ void LabelCodec(Bytes& bytes) {
   }
 }
 
-Bytes BuildLabelDatabase(const std::vector<std::vector<LabelSpec>>& groups, bool scramble) {
+Bytes BuildLabelDatabase(const std::vector<std::vector<LabelShape>>& groups, bool scramble) {
   std::vector<Bytes> bodies;
   for (const auto& group : groups) {
     std::vector<Bytes> records;
@@ -123,7 +123,7 @@ Bytes BuildLabelDatabase(const std::vector<std::vector<LabelSpec>>& groups, bool
   return out;
 }
 
-Bytes BuildVariableInfo(const std::vector<VariableSpec>& vars, const char* runKey) {
+Bytes BuildVariableInfo(const std::vector<VariableShape>& vars, const char* runKey) {
   Bytes out;
   out.insert(out.end(), {'s', 'V', 'A', 'R'});
   PutU16(out, static_cast<u32>(vars.size()));

@@ -12,7 +12,7 @@
 namespace fixture {
 
 
-struct JumpEntrySpec {
+struct JumpEntryShape {
   u32 file;
   u32 labelId;
   u32 offset;
@@ -21,7 +21,7 @@ struct JumpEntrySpec {
 struct ScenarioImage {
   u32 fileNumber = 0;
   std::string name;  // CP932, stored XOR-ed
-  std::vector<JumpEntrySpec> jumps;
+  std::vector<JumpEntryShape> jumps;
   Bytes code;
   Bytes data;
   u32 thirdCount = 0;
@@ -39,7 +39,7 @@ struct ScenarioImage {
 // One text record {u32 length, bytes XOR-ed with the text-record key}.
 void PutTextRecord(Bytes& out, const std::string& text);
 
-struct LabelSpec {
+struct LabelShape {
   std::string name;  // CP932, without its zero
   u32 offset = 0;
   u32 secondKey = 0;
@@ -47,16 +47,16 @@ struct LabelSpec {
   u32 flagIndex = 0xFFFFFFFFu;
 };
 // Groups in order; scrambled with the label codec unless told otherwise.
-Bytes BuildLabelDatabase(const std::vector<std::vector<LabelSpec>>& groups, bool scramble = true);
+Bytes BuildLabelDatabase(const std::vector<std::vector<LabelShape>>& groups, bool scramble = true);
 // The label codec written from its description (for tests of the reader's).
 void LabelCodec(Bytes& bytes);
 
-struct VariableSpec {
+struct VariableShape {
   u16 reference;
   std::string name;
 };
 // Scrambled with the key of the given run key (null: the program's).
-Bytes BuildVariableInfo(const std::vector<VariableSpec>& vars, const char* runKey = nullptr);
+Bytes BuildVariableInfo(const std::vector<VariableShape>& vars, const char* runKey = nullptr);
 
 struct SvarEntry {
   std::string name;

@@ -106,16 +106,16 @@ std::vector<Bytes> PngSet() {
   out.push_back(PatternPng(4, 4, 6));  // RGBA
   out.push_back(PatternPng(3, 2, 0));  // grey
   out.push_back(PatternPng(3, 3, 4));  // grey + alpha
-  PngSpec pal;
+  PngShape pal;
   pal.width = 6, pal.height = 2, pal.colorType = 3, pal.bitDepth = 4;
   pal.palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
   for (u32 i = 0; i < 12; ++i) pal.samples.push_back(static_cast<u8>(i % 4));
   out.push_back(EncodePng(pal));
-  PngSpec deep;
+  PngShape deep;
   deep.width = 3, deep.height = 3, deep.colorType = 2, deep.bitDepth = 16, deep.interlace = true;
   deep.samples = PatternSamples(3, 3, 2);
   out.push_back(EncodePng(deep));
-  PngSpec bits;
+  PngShape bits;
   bits.width = 9, bits.height = 2, bits.colorType = 0, bits.bitDepth = 1;
   for (u32 i = 0; i < 18; ++i) bits.samples.push_back(static_cast<u8>(i & 1));
   out.push_back(EncodePng(bits));
@@ -133,35 +133,35 @@ void PngSeeds() {
 void Gaf4Seeds() {
   const char* type = "KELMAR-PICTURE";
   const std::vector<Bytes> png = PngSet();
-  Gaf4Spec spec;
-  spec.fileName = "picture.4ag";
-  spec.typeName = type;
-  spec.frames.push_back(Gaf4Frame{{PictChunk(png[1])}, "DSET", {}, false});
-  spec.frames.push_back(Gaf4Frame{{PictChunk(png[0]), DataChunk("CMNT", Text("hi")), ExalChunk(png[2])}, "DSET", {}, false});
-  spec.frames.push_back(Gaf4Frame{{PictChunk(png[4]), DataChunk("MOZ0", FuzzBuildMoz(BuildMoz0({{0, 1, 2, 3, 4}, {0, -5, 0, 8, 8}}), 2))},
+  Gaf4Shape shape;
+  shape.fileName = "picture.4ag";
+  shape.typeName = type;
+  shape.frames.push_back(Gaf4Frame{{PictChunk(png[1])}, "DSET", {}, false});
+  shape.frames.push_back(Gaf4Frame{{PictChunk(png[0]), DataChunk("CMNT", Text("hi")), ExalChunk(png[2])}, "DSET", {}, false});
+  shape.frames.push_back(Gaf4Frame{{PictChunk(png[4]), DataChunk("MOZ0", FuzzBuildMoz(BuildMoz0({{0, 1, 2, 3, 4}, {0, -5, 0, 8, 8}}), 2))},
                                   "DSET", {}, false});
-  const Gaf4Layout layout = BuildGaf4(spec);
+  const Gaf4Layout layout = BuildGaf4(shape);
   Seed("gaf4", "valid.4ag", layout.bytes);
-  Gaf4Spec generic = spec;
+  Gaf4Shape generic = shape;
   generic.typeName = "generic";
   Seed("gaf4", "generic.4ag", BuildGaf4(generic).bytes);
-  Gaf4Spec foreign = spec;
+  Gaf4Shape foreign = shape;
   foreign.typeName = "OTHER-GAME";
   Seed("gaf4", "foreign-type.4ag", BuildGaf4(foreign).bytes);
-  Gaf4Spec count = spec;
+  Gaf4Shape count = shape;
   count.storedFrameCount = 9;
   Seed("gaf4", "frame-count.4ag", BuildGaf4(count).bytes);
-  Gaf4Spec version = spec;
+  Gaf4Shape version = shape;
   version.version = 0x0200;
   Seed("gaf4", "old-version.4ag", BuildGaf4(version).bytes);
-  Gaf4Spec chunk = spec;
+  Gaf4Shape chunk = shape;
   chunk.frames[0].chunks[0].storedSize = 0xFFFFFFF0u;
   Seed("gaf4", "chunk-size.4ag", BuildGaf4(chunk).bytes);
-  Gaf4Spec crc = spec;
+  Gaf4Shape crc = shape;
   crc.frames[1].chunks[1].badCrc = true;
   crc.frames[2].badCrc = true;
   Seed("gaf4", "bad-crc.4ag", BuildGaf4(crc).bytes);
-  Gaf4Spec chunks = spec;
+  Gaf4Shape chunks = shape;
   chunks.frames[0].storedCount = 7;
   Seed("gaf4", "chunk-count.4ag", BuildGaf4(chunks).bytes);
   Seed("gaf4", "cut.4ag", Cut(layout.bytes, layout.bytes.size() - 40));
@@ -231,7 +231,7 @@ void VariableSeeds() {
 }
 
 void LabelSeeds() {
-  const std::vector<std::vector<LabelSpec>> groups = {
+  const std::vector<std::vector<LabelShape>> groups = {
       {{"start", 0, 1, 1}, {"ｶﾅ", 12, 2, 2, 5}, {"開始", 24, 3, 3}},
       {},
       {{"end", 36, 9, 4, 0}}};
@@ -260,33 +260,33 @@ void SkipTextSeeds() {
 }
 
 void PbtsSeeds() {
-  PbtsSpec spec;
-  spec.records = {"こんにちは", "\x03\x01" "abc", ""};
-  spec.markCount = 2;
-  spec.markLength = 5;
-  Seed("pbts", "valid.bin", WritePbts(spec));
-  PbtsSpec empty;
+  PbtsShape shape;
+  shape.records = {"こんにちは", "\x03\x01" "abc", ""};
+  shape.markCount = 2;
+  shape.markLength = 5;
+  Seed("pbts", "valid.bin", WritePbts(shape));
+  PbtsShape empty;
   empty.withBuffer = false;
   Seed("pbts", "header-only.bin", WritePbts(empty));
-  PbtsSpec count = spec;
+  PbtsShape count = shape;
   count.count = 9;
   Seed("pbts", "count.bin", WritePbts(count));
-  PbtsSpec used = spec;
+  PbtsShape used = shape;
   used.usedSize = 3;
   Seed("pbts", "used-size.bin", WritePbts(used));
-  PbtsSpec mark = spec;
+  PbtsShape mark = shape;
   mark.markCount = 7, mark.markLength = 4000;
   Seed("pbts", "mark.bin", WritePbts(mark));
-  PbtsSpec tag = spec;
+  PbtsShape tag = shape;
   tag.tag = "PBTX";
   Seed("pbts", "tag.bin", WritePbts(tag));
-  PbtsSpec crc = spec;
+  PbtsShape crc = shape;
   crc.breakHeaderCrc = true;
   Seed("pbts", "header-crc.bin", WritePbts(crc));
   crc.breakHeaderCrc = false;
   crc.breakDataCrc = true;
   Seed("pbts", "data-crc.bin", WritePbts(crc));
-  PbtsSpec lengthy = spec;
+  PbtsShape lengthy = shape;
   lengthy.records = {std::string(300, 'x')};
   Seed("pbts", "long-record.bin", WritePbts(lengthy));
 }
@@ -346,31 +346,31 @@ void DefinitionSeeds() {
 }
 
 void RiffSeeds() {
-  RiffPaletteSpec spec;
-  for (u32 i = 0; i < 16; ++i) spec.entries.insert(spec.entries.end(), {u8(i * 16), u8(255 - i), u8(i), 0});
-  Seed("riff", "valid.pal", BuildRiffPalette(spec));
-  RiffPaletteSpec full = spec;
+  RiffPaletteShape shape;
+  for (u32 i = 0; i < 16; ++i) shape.entries.insert(shape.entries.end(), {u8(i * 16), u8(255 - i), u8(i), 0});
+  Seed("riff", "valid.pal", BuildRiffPalette(shape));
+  RiffPaletteShape full = shape;
   full.entries.assign(256 * 4, 7);
   Seed("riff", "full.pal", BuildRiffPalette(full));
-  RiffPaletteSpec bad = spec;
+  RiffPaletteShape bad = shape;
   bad.count = 300;
   Seed("riff", "count.pal", BuildRiffPalette(bad));
-  bad = spec;
+  bad = shape;
   bad.dataSize = 9;
   Seed("riff", "data-size.pal", BuildRiffPalette(bad));
-  bad = spec;
+  bad = shape;
   bad.riffSize = 5000;
   Seed("riff", "riff-size.pal", BuildRiffPalette(bad));
-  bad = spec;
+  bad = shape;
   bad.version = 0x0200;
   Seed("riff", "version.pal", BuildRiffPalette(bad));
-  bad = spec;
+  bad = shape;
   bad.formType = "WAVE";
   Seed("riff", "form.pal", BuildRiffPalette(bad));
-  bad = spec;
+  bad = shape;
   bad.extraChunkBefore = 6;
   Seed("riff", "extra-chunk.pal", BuildRiffPalette(bad));
-  bad = spec;
+  bad = shape;
   bad.truncate = 3;
   Seed("riff", "cut.pal", BuildRiffPalette(bad));
 }
