@@ -1,3 +1,3 @@
-# Libraries the engine itself calls (the Parts' own dependencies).
+# Libraries the engine itself calls.
 pkg_check_modules(KELMAR_PNG REQUIRED IMPORTED_TARGET libpng zlib)
 target_link_libraries(kelmar_engine PUBLIC PkgConfig::KELMAR_PNG)
