@@ -39,7 +39,7 @@ TEST(BufferIoTest, WriteTable) {
     EXPECT_EQ(ok, c.ok);
     if (ok) {
       EXPECT_EQ(cursor, image + c.size);
-      if (c.withRoom) EXPECT_EQ(room, c.room - c.size);
+      if (c.withRoom) { EXPECT_EQ(room, c.room - c.size); }
       EXPECT_EQ(std::memcmp(image, src, c.size), 0);
       u16 want = 0x1234;
       Crc16(src, c.size, &want);
@@ -82,7 +82,7 @@ TEST(BufferIoTest, ReadTable) {
     EXPECT_EQ(ok, c.ok);
     if (ok) {
       EXPECT_EQ(cursor, image + c.size);
-      if (c.withRemaining) EXPECT_EQ(remaining, c.remaining - c.size);
+      if (c.withRemaining) { EXPECT_EQ(remaining, c.remaining - c.size); }
       EXPECT_EQ(std::memcmp(dst, image, c.size), 0);
       EXPECT_EQ(crc, Crc16(image, c.size, nullptr));
       EXPECT_FALSE(traces.Contains(u8"error."));

@@ -116,11 +116,11 @@ TEST_F(ColourTest, BrightnessInvertAndGrayScale) {
       Fill(s, c.in);
       const Rgb in = Get(s, 0, 0);  // 16-bit: channels cut to their widths
       ASSERT_TRUE(FilterBrightnessInvert(nullptr, nullptr, &s, nullptr, nullptr));
-      if (in == c.in) EXPECT_EQ(Get(s, 2, 2), Stored(s, c.invert));
+      if (in == c.in) { EXPECT_EQ(Get(s, 2, 2), Stored(s, c.invert)); }
       Fill(s, c.in);
       ASSERT_TRUE(FilterGrayScale(nullptr, nullptr, &s, nullptr, nullptr));
       const i32 y = Luma(in.r, in.g, in.b);
-      if (Bytes(s) > 2) EXPECT_EQ(y, c.luma);
+      if (Bytes(s) > 2) { EXPECT_EQ(y, c.luma); }
       EXPECT_EQ(Get(s, 1, 1), Stored(s, Rgb{y, y, y}));
     }
   }

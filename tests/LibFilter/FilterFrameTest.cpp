@@ -25,7 +25,7 @@ TEST_F(FrameTest, NegativeTwiceRestoresEveryPixelAndByteThree) {
     ASSERT_TRUE(FilterNegative(nullptr, nullptr, &s, nullptr, nullptr));
     // 16-bit: the channel's bits flip, which is 255 - v on the expanded value minus the cut bits.
     EXPECT_EQ(Get(s, 3, 2), Stored(s, Neg(c0)));
-    if (Bytes(s) == 4) EXPECT_EQ(GetRaw(s, 3, 2) >> 24, before[2 * 7 + 3] >> 24);
+    if (Bytes(s) == 4) { EXPECT_EQ(GetRaw(s, 3, 2) >> 24, before[2 * 7 + 3] >> 24); }
     ASSERT_TRUE(FilterNegative(&s, nullptr, &s, nullptr, nullptr));  // dst == src: in place
     EXPECT_EQ(Snapshot(s), before);
   }
@@ -183,7 +183,7 @@ TEST_F(FrameTest, BrightnessAddsTheOffsetPerChannelWidth) {
     ASSERT_TRUE(FilterBrightness(nullptr, nullptr, &s, nullptr, nullptr, c.offset));
     EXPECT_EQ(Get(s, 0, 0), c.want);
     EXPECT_EQ(Get(s, 8, 1), c.want);
-    if (Bytes(s) == 4) EXPECT_EQ(GetRaw(s, 8, 1) >> 24, 0x5Au);  // byte 3 untouched
+    if (Bytes(s) == 4) { EXPECT_EQ(GetRaw(s, 8, 1) >> 24, 0x5Au); }  // byte 3 untouched
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(LensFlareTest, ElementsLieAlongTheLineAndTheAreaListClips) {
   ASSERT_TRUE(FilterLensFlareDraw(nullptr, nullptr, &s, nullptr, nullptr, &light, &light, 20));
   for (i32 y = 0; y < 64; ++y)
     for (i32 x = 0; x < 64; ++x)
-      if (x != 10 || y != 20) ASSERT_EQ(Get(s, x, y).r, 0) << x << "," << y;
+      if (x != 10 || y != 20) { ASSERT_EQ(Get(s, x, y).r, 0) << x << "," << y; }
   EXPECT_GT(Get(s, 10, 20).r, 0);
 
   fixture::TraceCapture trace;

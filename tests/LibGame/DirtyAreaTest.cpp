@@ -141,7 +141,7 @@ TEST_F(DirtyAreaTest, MatchesBitmapOracle) {
       ASSERT_GE(r.top, 0);
       ASSERT_LE(r.right, W);
       ASSERT_LE(r.bottom, H);
-      if (i > 0) EXPECT_LE(got[i - 1].top, r.top) << "round " << round;
+      if (i > 0) { EXPECT_LE(got[i - 1].top, r.top) << "round " << round; }
       for (i32 y = r.top; y < r.bottom; ++y)
         for (i32 x = r.left; x < r.right; ++x) {
           ASSERT_EQ(cover[y * W + x], 0) << "overlap in round " << round;
