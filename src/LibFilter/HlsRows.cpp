@@ -2,6 +2,7 @@
 
 #include "LibDx/BlendRows.h"
 #include "LibFilter/HlsColor.h"
+#include "LibFilter/HlsPlanes.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -48,19 +49,54 @@ namespace {
 #pragma GCC pop_options
 #endif
 
-bool RunHlsRows32(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation) {
-  if (im.bytesPerPixel != 4 || saturation < -256 || saturation > 256) return false;
+bool HlsKernelAvailable(HlsKernel kernel) {
+  switch (kernel) {
+    case kHlsKernelLanes4:
+      return true;
 #if defined(__x86_64__)
-  // The blitter's vector level chooses here too (tests lower it to reach every path).
-  if (GetBlendSimdLevel() >= kSimdAvx2) {
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-      hls_avx512::HlsRowsBody(im, op, hueShift & 255, saturation);
-    else
-      hls_avx2::HlsRowsBody(im, op, hueShift & 255, saturation);
-    return true;
-  }
+    case kHlsKernelLanes8:
+      return __builtin_cpu_supports("avx2");
+    case kHlsKernelLanes16:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    case kHlsKernelPlanes:
+      return HlsPlanesAvailable();
 #endif
-  hls_plain::HlsRowsBody(im, op, hueShift & 255, saturation);
+    default:
+      return false;
+  }
+}
+
+HlsKernel BestHlsKernel() {
+  // The blitter's vector level chooses here too (tests lower it to reach every path).
+  if (GetBlendSimdLevel() < kSimdAvx2) return kHlsKernelLanes4;
+  for (HlsKernel k : {kHlsKernelPlanes, kHlsKernelLanes16})
+    if (HlsKernelAvailable(k)) return k;
+  return kHlsKernelLanes8;
+}
+
+bool RunHlsRowsWith(HlsKernel kernel, const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation) {
+  if (im.bytesPerPixel != 4 || saturation < -256 || saturation > 256 || !HlsKernelAvailable(kernel)) return false;
+  const i32 shift = hueShift & 255;
+  switch (kernel) {
+#if defined(__x86_64__)
+    case kHlsKernelPlanes:
+      RunHlsPlanes(im, op, shift, saturation);
+      break;
+    case kHlsKernelLanes16:
+      hls_avx512::HlsRowsBody(im, op, shift, saturation);
+      break;
+    case kHlsKernelLanes8:
+      hls_avx2::HlsRowsBody(im, op, shift, saturation);
+      break;
+#endif
+    default:
+      hls_plain::HlsRowsBody(im, op, shift, saturation);
+      break;
+  }
   return true;
+}
+
+bool RunHlsRows32(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation) {
+  return RunHlsRowsWith(BestHlsKernel(), im, op, hueShift, saturation);
 }

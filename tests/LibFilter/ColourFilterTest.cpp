@@ -239,72 +239,96 @@ TEST_F(ColourTest, HlsFiltersMatchTheConversionsOnEveryPixelAtEveryVectorLevel) 
   SetBlendSimdLevel(top);
 }
 
+// Every vector form this processor has.
+static std::vector<HlsKernel> AvailableHlsKernels() {
+  std::vector<HlsKernel> kernels;
+  for (HlsKernel k : {kHlsKernelLanes4, kHlsKernelLanes8, kHlsKernelLanes16, kHlsKernelPlanes})
+    if (HlsKernelAvailable(k)) kernels.push_back(k);
+  return kernels;
+}
+
+// Every channel order over a grid of colours, rows of 16-pixel blocks, through
+// every vector form.
 TEST(HlsLanesTest, EveryColourOfAFineGridMatchesTheScalarConversions) {
-  // The lane division is exact only by argument; check it over many colours
-  // through 16-pixel rows of a plain buffer.
-  const u32 top = GetSupportedBlendSimdLevel();
   std::vector<u32> src, out;
   for (i32 r = 0; r < 256; r += 3)
     for (i32 g = 0; g < 256; g += 5)
       for (i32 b = 0; b < 256; b += 2) src.push_back(static_cast<u32>(b | (g << 8) | (r << 16)));
-  src.resize(src.size() / 16 * 16);
-  out.resize(src.size());
-  for (u32 level = 0; level <= top; ++level) {
-    SetBlendSimdLevel(level);
-    const i32 w = 16 * 64;
-    FilterImage im{w, static_cast<i32>(src.size() / w), reinterpret_cast<u8*>(out.data()), w * 4,
-                   reinterpret_cast<u8*>(src.data()), w * 4, 4, 0xFF0000, 0xFF00, 0xFF};
-    ASSERT_TRUE(RunHlsRows32(im, kHlsHueSaturation, 17, 90));
-    for (size_t i = 0; i < static_cast<size_t>(im.width) * im.height; ++i) {
-      const u32 p = src[i];
-      const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
-      i32 r, g, b;
-      HlsToRgb((h.h + 17) & 255, h.l, h.s + (((256 - h.s) * 90) >> 8), &r, &g, &b);
-      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16))) << std::hex << p << " level " << level;
-    }
-  }
-  SetBlendSimdLevel(top);
-}
-
-// The lanes' divisions and ramps depend on the top, middle and bottom channel
-// only: every such triple, in two channel orders, at the widest level, for
-// both filters and a few parameters.
-TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
-  std::vector<u32> src, out;
-  for (i32 mx = 0; mx < 256; ++mx)
-    for (i32 md = 0; md <= mx; ++md)
-      for (i32 mn = 0; mn <= md; ++mn) {
-        src.push_back(static_cast<u32>(mn | (md << 8) | (mx << 16)));  // red top, blue bottom
-        src.push_back(static_cast<u32>(mx | (mn << 8) | (md << 16)));  // blue top, green bottom
-      }
   const i32 w = 16 * 64;
   src.resize(src.size() / w * w);
   out.resize(src.size());
   FilterImage im{w, static_cast<i32>(src.size() / w), reinterpret_cast<u8*>(out.data()), w * 4,
                  reinterpret_cast<u8*>(src.data()), w * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+  for (HlsKernel kernel : AvailableHlsKernels()) {
+    ASSERT_TRUE(RunHlsRowsWith(kernel, im, kHlsHueSaturation, 17, 90));
+    for (size_t i = 0; i < src.size(); ++i) {
+      const u32 p = src[i];
+      const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
+      i32 r, g, b;
+      HlsToRgb((h.h + 17) & 255, h.l, h.s + (((256 - h.s) * 90) >> 8), &r, &g, &b);
+      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16))) << std::hex << p << " kernel " << kernel;
+    }
+  }
+}
+
+// The vector divisions are exact only by argument, so every top, middle and
+// bottom channel triple goes through, in two channel orders, for both
+// filters and a few parameters, through every vector form. Rows of 1000
+// pixels are not a whole number of 64-pixel steps, and the rows are padded:
+// nothing beyond a row's last pixel may change.
+TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
+  std::vector<u32> colours;
+  for (i32 mx = 0; mx < 256; ++mx)
+    for (i32 md = 0; md <= mx; ++md)
+      for (i32 mn = 0; mn <= md; ++mn) {
+        colours.push_back(static_cast<u32>(mn | (md << 8) | (mx << 16)));  // red top, blue bottom
+        colours.push_back(static_cast<u32>(mx | (mn << 8) | (md << 16)));  // blue top, green bottom
+      }
+  const i32 w = 1000, pitch = w + 5, h = static_cast<i32>(colours.size() / w);
+  constexpr u32 kPad = 0x12345678u, kOutByte3 = 0x5A000000u;
+  std::vector<u32> src(static_cast<size_t>(pitch) * h, kPad), out, want(src.size(), kPad);
+  for (i32 y = 0; y < h; ++y)
+    for (i32 x = 0; x < w; ++x) {
+      u32 c = colours[static_cast<size_t>(y) * w + x];
+      if (x % 7 == 0) c |= 0xA5000000u;  // byte 3 is not the filters'
+      src[static_cast<size_t>(y) * pitch + x] = c;
+    }
+  FilterImage im{w, h, nullptr, pitch * 4, reinterpret_cast<u8*>(src.data()), pitch * 4, 4, 0xFF0000, 0xFF00, 0xFF};
   struct Run {
     HlsRowOp op;
     i32 shift, saturation;
   };
   for (const Run run : {Run{kHlsHueSaturation, 0, 0}, Run{kHlsHueSaturation, 200, -77},
-                        Run{kHlsHueSaturation, 33, 256}, Run{kHlsBrightnessInvert, 0, 0}}) {
-    ASSERT_TRUE(RunHlsRows32(im, run.op, run.shift, run.saturation));
-    for (size_t i = 0; i < src.size(); ++i) {
-      const u32 p = src[i];
-      const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
-      i32 r, g, b;
-      if (run.op == kHlsHueSaturation) {
-        const i32 s = run.saturation < 0 ? h.s + ((h.s * run.saturation) >> 8)
-                                         : h.s + (((256 - h.s) * run.saturation) >> 8);
-        HlsToRgb((h.h + run.shift) & 255, h.l, s, &r, &g, &b);
-      } else {
-        HlsToRgb((h.h - 128) & 255, h.l, h.s, &r, &g, &b);
-        r = 255 - r;
-        g = 255 - g;
-        b = 255 - b;
+                        Run{kHlsHueSaturation, 33, 256}, Run{kHlsHueSaturation, 140, -256},
+                        Run{kHlsHueSaturation, 7, 90}, Run{kHlsBrightnessInvert, 0, 0}}) {
+    for (i32 y = 0; y < h; ++y)
+      for (i32 x = 0; x < w; ++x) {
+        const u32 p = src[static_cast<size_t>(y) * pitch + x];
+        const Hls c = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
+        i32 r, g, b;
+        if (run.op == kHlsHueSaturation) {
+          const i32 s = run.saturation < 0 ? c.s + ((c.s * run.saturation) >> 8)
+                                           : c.s + (((256 - c.s) * run.saturation) >> 8);
+          HlsToRgb((c.h + run.shift) & 255, c.l, s, &r, &g, &b);
+        } else {
+          HlsToRgb((c.h - 128) & 255, c.l, c.s, &r, &g, &b);
+          r = 255 - r;
+          g = 255 - g;
+          b = 255 - b;
+        }
+        want[static_cast<size_t>(y) * pitch + x] = static_cast<u32>(b | (g << 8) | (r << 16)) | kOutByte3;
       }
-      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16)))
-          << std::hex << p << " op " << run.op << std::dec << " " << run.shift << " " << run.saturation;
+    for (HlsKernel kernel : AvailableHlsKernels()) {
+      // Out of place into a buffer whose byte 3 is set, so a form that writes it shows.
+      out.assign(src.size(), kPad);
+      for (i32 y = 0; y < h; ++y)
+        for (i32 x = 0; x < w; ++x) out[static_cast<size_t>(y) * pitch + x] = kOutByte3;
+      im.dstBits = reinterpret_cast<u8*>(out.data());
+      ASSERT_TRUE(RunHlsRowsWith(kernel, im, run.op, run.shift, run.saturation));
+      for (size_t i = 0; i < src.size(); ++i)
+        ASSERT_EQ(out[i], want[i]) << std::hex << src[i] << " at " << std::dec << i % pitch << "," << i / pitch
+                                   << " op " << run.op << " " << run.shift << " " << run.saturation << " kernel "
+                                   << kernel;
     }
   }
 }
