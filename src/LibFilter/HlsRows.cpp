@@ -11,9 +11,11 @@
 // The vector helpers are always inlined into the row loop of their own copy,
 // so no vector crosses a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#if !defined(__clang__)
 // GCC 12 flags the undefined pass-through lane of the unmasked max and min
 // intrinsics as uninitialised in unoptimised builds; nothing reads it.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define HLS_INLINE inline __attribute__((always_inline))
 
 // One body, compiled for three instruction sets; each copy is reached only
@@ -26,8 +28,17 @@ namespace {
 }  // namespace hls_plain
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// A copy's functions take its instruction set (clang spells it otherwise).
+#if defined(__clang__)
+#define HLS_SET_BEGIN(set) _Pragma(HLS_STR(clang attribute push(__attribute__((target(set))), apply_to = function)))
+#define HLS_SET_END _Pragma("clang attribute pop")
+#else
+#define HLS_SET_BEGIN(set) _Pragma("GCC push_options") _Pragma(HLS_STR(GCC target(set)))
+#define HLS_SET_END _Pragma("GCC pop_options")
+#endif
+#define HLS_STR(x) #x
+
+HLS_SET_BEGIN("avx2")
 namespace hls_avx2 {
 namespace {
 #undef HLS_LANES
@@ -35,10 +46,9 @@ namespace {
 #include "LibFilter/HlsRowsBody.inc"
 }  // namespace
 }  // namespace hls_avx2
-#pragma GCC pop_options
+HLS_SET_END
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl")
+HLS_SET_BEGIN("avx512f,avx512bw,avx512dq,avx512vl")
 namespace hls_avx512 {
 namespace {
 #undef HLS_LANES
@@ -46,7 +56,7 @@ namespace {
 #include "LibFilter/HlsRowsBody.inc"
 }  // namespace
 }  // namespace hls_avx512
-#pragma GCC pop_options
+HLS_SET_END
 #endif
 
 bool HlsKernelAvailable(HlsKernel kernel) {
