@@ -15,7 +15,8 @@ void GrayRows32(const FilterImage& im) {
       const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
       const __m128i l = Luma4(px);
       const __m128i v = _mm_or_si128(_mm_or_si128(l, _mm_slli_epi32(l, 8)), _mm_slli_epi32(l, 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, _mm_and_si128(px, byte3)));
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, _mm_and_si128(old, byte3)));
     }
     for (; x < im.width; ++x) {
       const u8* p = in + 4 * x;

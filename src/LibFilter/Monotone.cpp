@@ -24,7 +24,8 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
                                          _mm256_madd_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), wG));
     const __m256i l = _mm256_srli_epi32(sum, 16);
     const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pix), l, 4);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(v, _mm256_and_si256(px, byte3)));
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 4 * x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(v, _mm256_and_si256(old, byte3)));
   }
   return x;
 }
@@ -55,7 +56,8 @@ void MonotoneRows32(const FilterImage& im, const u8* table) {
                                       static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
                                       static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
                                       static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
-      const __m128i keep = _mm_and_si128(px, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x));
+      const __m128i keep = _mm_and_si128(old, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
     }
     for (; x < im.width; ++x) {

@@ -2,28 +2,39 @@
 
 #include "LibFilter/FilterImage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template <u32 Bpp>
 void NegativeRows(const FilterImage& im) {
-  const u32 flip16 = (im.rMask | im.gMask | im.bMask) & 0xFFFF;
-  for (i32 y = 0; y < im.height; ++y) {
-    const u8* in = SrcRow(im, y);
-    u8* out = OutRow(im, y);
-    for (i32 x = 0; x < im.width; ++x, in += Bpp, out += Bpp) {
-      if constexpr (Bpp == 2) {
-        StorePixel16(out, LoadPixel16(in) ^ flip16);
-      } else if constexpr (Bpp == 4) {
-        // Byte 3 passes through untouched.
-        u32 v;
-        std::memcpy(&v, in, 4);
-        v ^= 0x00FFFFFFu;
-        std::memcpy(out, &v, 4);
-      } else {
-        out[0] = static_cast<u8>(~in[0]);
-        out[1] = static_cast<u8>(~in[1]);
-        out[2] = static_cast<u8>(~in[2]);
+  if constexpr (Bpp == 2) {
+    const u32 flip16 = (im.rMask | im.gMask | im.bMask) & 0xFFFF;
+    for (i32 y = 0; y < im.height; ++y) {
+      const u8* in = SrcRow(im, y);
+      u8* out = OutRow(im, y);
+      for (i32 x = 0; x < im.width; ++x, in += 2, out += 2) StorePixel16(out, LoadPixel16(in) ^ flip16);
+    }
+  } else {
+    // Every byte of a 24-bit row is a channel; at 32 bits byte 3 is the output's own.
+    const i32 rowBytes = im.width * static_cast<i32>(Bpp);
+    for (i32 y = 0; y < im.height; ++y) {
+      const u8* in = SrcRow(im, y);
+      u8* out = OutRow(im, y);
+      i32 k = 0;
+#if defined(__SSE2__)
+      const __m128i colour = _mm_set1_epi32(Bpp == 4 ? 0x00FFFFFF : -1);
+      for (; k + 16 <= rowBytes; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_or_si128(_mm_andnot_si128(v, colour), _mm_andnot_si128(colour, old)));
       }
+#endif
+      for (; k < rowBytes; ++k)
+        if (Bpp == 3 || (k & 3) != 3) out[k] = static_cast<u8>(~in[k]);
     }
   }
 }

@@ -86,7 +86,7 @@ bool HasAvx512Bw() {
 // Normal and Add on 32-bit pixels with the noise made and mixed in the same
 // step, sixteen pixels a step: the row kernels' exact byte results
 // ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
-// Keep3: byte 3 stays the background's. Returns the pixels done (a multiple
+// Keep3: byte 3 stays the output's. Returns the pixels done (a multiple
 // of 16, none when the table would wrap within the reads), advancing i.
 template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table, u32& i, const u8* in, u8* out,
@@ -124,13 +124,28 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
                                            8);
       F = _mm512_packus_epi16(lo, hi);
     }
-    if constexpr (Keep3) F = _mm512_mask_blend_epi8(kByte3, F, D);
+    if constexpr (Keep3) F = _mm512_mask_blend_epi8(kByte3, F, _mm512_loadu_si512(out + 64 * k));
     _mm512_storeu_si512(out + 64 * k, F);
   }
   return steps * 16;
 }
 #pragma GCC diagnostic pop
 #endif
+
+// Bytes 0 to 2 of n 32-bit pixels from colour into out; out's byte 3 stays.
+inline void MergeColourBytes32(u8* out, const u8* colour, i32 n) {
+  i32 k = 0;
+#if defined(__SSE2__)
+  const __m128i low3 = _mm_set1_epi32(0x00FFFFFF);
+  for (; k + 4 <= n; k += 4) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + 4 * k));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
+                     _mm_or_si128(_mm_and_si128(c, low3), _mm_andnot_si128(low3, old)));
+  }
+#endif
+  for (; k < n; ++k) std::memcpy(out + 4 * k, colour + 4 * k, 3);
+}
 
 // n noise pixels from index i (advancing it).
 template <u32 Bpp, bool Colour>
@@ -200,7 +215,7 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
   }
   const BlendRowFn rowFn = GetBlendRow(Fast, Mode, Bpp, Opaque ? kRowOpaque : kRowOpacity);
   constexpr i32 kChunk = 256;
-  u8 noise[kChunk * 4];
+  u8 noise[kChunk * 4], blended[kChunk * 4];
   Op::Begin();
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
@@ -217,7 +232,18 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
       for (; x < im.width; x += kChunk) {
         const i32 n = im.width - x < kChunk ? im.width - x : kChunk;
         MakeNoiseRow<Bpp, Colour>(table, i, fc, noise, n);
-        rowFn(out + static_cast<size_t>(x) * Bpp, noise, in + static_cast<size_t>(x) * Bpp, nullptr, n, level, &ch);
+        u8* o = out + static_cast<size_t>(x) * Bpp;
+        const u8* d = in + static_cast<size_t>(x) * Bpp;
+        if constexpr (Bpp == 4 && !Fast) {
+          // The row kernels keep the backdrop's byte 3, the plain operations
+          // the output's: with a separate output, blend aside and merge.
+          if (o != d) {
+            rowFn(blended, noise, d, nullptr, n, level, &ch);
+            MergeColourBytes32(o, blended, n);
+            continue;
+          }
+        }
+        rowFn(o, noise, d, nullptr, n, level, &ch);
       }
       continue;
     }

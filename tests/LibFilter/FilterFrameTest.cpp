@@ -1,7 +1,15 @@
 // The calling frame (clipping, in place and separate destination, area lists)
 // through the two simplest filters, at every display layout.
+#include <functional>
+
+#include "LibDx/BlendRows.h"
 #include "LibFilter/Brightness.h"
+#include "LibFilter/BrightnessInvert.h"
+#include "LibFilter/GrayScale.h"
+#include "LibFilter/HueSaturation.h"
+#include "LibFilter/Monotone.h"
 #include "LibFilter/Negative.h"
+#include "LibFilter/RandomNoise.h"
 #include "LibFilter/FilterTestKit.h"
 #include "support/TraceCapture.h"
 
@@ -185,6 +193,52 @@ TEST_F(FrameTest, BrightnessAddsTheOffsetPerChannelWidth) {
     EXPECT_EQ(Get(s, 8, 1), c.want);
     if (Bytes(s) == 4) { EXPECT_EQ(GetRaw(s, 8, 1) >> 24, 0x5Au); }  // byte 3 untouched
   }
+}
+
+// The point filters write bytes 0 to 2 only: a separate 32-bit destination
+// keeps its own fourth byte, at every vector level, over rows wide enough for
+// every vector step and a tail.
+TEST_F(FrameTest, PointFiltersLeaveTheFourthByteOfASeparateDestination) {
+  u8 table[1024];
+  for (int i = 0; i < 1024; ++i) table[i] = static_cast<u8>(i * 7);
+  const std::pair<const char*, std::function<bool(CDDS*, CDDS*)>> filters[] = {
+      {"negative", [](CDDS* d, CDDS* s) { return FilterNegative(d, nullptr, s, nullptr, nullptr); }},
+      {"brighter", [](CDDS* d, CDDS* s) { return FilterBrightness(d, nullptr, s, nullptr, nullptr, 40); }},
+      {"darker", [](CDDS* d, CDDS* s) { return FilterBrightness(d, nullptr, s, nullptr, nullptr, -40); }},
+      {"hue", [](CDDS* d, CDDS* s) { return FilterHueSaturation(d, nullptr, s, nullptr, nullptr, 30, -60); }},
+      {"invert", [](CDDS* d, CDDS* s) { return FilterBrightnessInvert(d, nullptr, s, nullptr, nullptr); }},
+      {"gray", [](CDDS* d, CDDS* s) { return FilterGrayScale(d, nullptr, s, nullptr, nullptr); }},
+      {"monotone", [&](CDDS* d, CDDS* s) { return FilterMonotone(d, nullptr, s, nullptr, nullptr, table); }},
+      {"noise normal", [](CDDS* d, CDDS* s) { return FilterRandomNoise(d, nullptr, s, nullptr, false, 128, 9, 0); }},
+      {"noise add", [](CDDS* d, CDDS* s) { return FilterRandomNoise(d, nullptr, s, nullptr, true, 256, 9, 1); }},
+      {"noise multiply", [](CDDS* d, CDDS* s) { return FilterRandomNoise(d, nullptr, s, nullptr, false, 200, 9, 2); }},
+  };
+  Use(plat::PixelLayout::Bgrx32);
+  SelectNoiseTables(false);
+  const u32 top = GetSupportedBlendSimdLevel();
+  CDDS s, d;
+  Make(s, 150, 3);
+  Make(d, 150, 3);
+  for (const auto& [name, run] : filters) {
+    std::vector<u32> first;
+    for (u32 level = 0; level <= top; ++level) {
+      SCOPED_TRACE(::testing::Message() << name << " level " << level);
+      SetBlendSimdLevel(level);
+      Pattern(s, 3);
+      for (i32 y = 0; y < 3; ++y)
+        for (i32 x = 0; x < 150; ++x) {
+          PutRaw(s, x, y, GetRaw(s, x, y) | 0x3C000000u);
+          PutRaw(d, x, y, 0xA5000000u | static_cast<u32>(x * 3 + y));
+        }
+      ASSERT_TRUE(run(&d, &s));
+      const std::vector<u32> out = Snapshot(d);
+      for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i] >> 24, 0xA5u) << i;
+      // And every level gives the same colours.
+      if (level == 0) first = out;
+      EXPECT_EQ(out, first);
+    }
+  }
+  SetBlendSimdLevel(top);
 }
 
 }  // namespace
