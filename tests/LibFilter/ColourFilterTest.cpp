@@ -329,6 +329,17 @@ TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
         ASSERT_EQ(out[i], want[i]) << std::hex << src[i] << " at " << std::dec << i % pitch << "," << i / pitch
                                    << " op " << run.op << " " << run.shift << " " << run.saturation << " kernel "
                                    << kernel;
+      // In place: the same colours, each pixel keeping its own byte 3.
+      out = src;
+      FilterImage inPlace = im;
+      inPlace.dstBits = nullptr;
+      inPlace.srcBits = reinterpret_cast<u8*>(out.data());
+      ASSERT_TRUE(RunHlsRowsWith(kernel, inPlace, run.op, run.shift, run.saturation));
+      for (size_t i = 0; i < src.size(); ++i) {
+        const bool pad = static_cast<i32>(i % pitch) >= w;
+        ASSERT_EQ(out[i], pad ? kPad : (want[i] & 0xFFFFFFu) | (src[i] & 0xFF000000u))
+            << "in place at " << i % pitch << "," << i / pitch << " kernel " << kernel;
+      }
     }
   }
 }
