@@ -2,10 +2,6 @@
 
 #include "LibFilter/FilterImage.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 template <u32 Bpp>
@@ -46,7 +42,7 @@ void BrightnessRows(const FilterImage& im, i32 offset) {
         const __m128i res = offset < 0 ? _mm_subs_epu8(v, step) : _mm_adds_epu8(v, step);
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                         _mm_or_si128(_mm_and_si128(res, colour), _mm_andnot_si128(colour, old)));
+                         MergeColourBytes(res, old, colour));
       }
       for (; k < rowBytes; ++k) {
         if (Bpp == 4 && (k & 3) == 3) continue;

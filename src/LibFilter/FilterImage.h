@@ -12,7 +12,19 @@
 #include "LibApp/Types.h"
 #include "LibDx/AreaList.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class CDDS;
+
+#if defined(__SSE2__)
+// The bytes of res where colour is set and of old elsewhere: at 32 bits the
+// output keeps its own byte 3.
+inline __m128i MergeColourBytes(__m128i res, __m128i old, __m128i colour) {
+  return _mm_or_si128(_mm_and_si128(res, colour), _mm_andnot_si128(colour, old));
+}
+#endif
 
 struct FilterImage {
   i32 width;

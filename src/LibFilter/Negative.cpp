@@ -2,10 +2,6 @@
 
 #include "LibFilter/FilterImage.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 template <u32 Bpp>
@@ -30,7 +26,7 @@ void NegativeRows(const FilterImage& im) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                         _mm_or_si128(_mm_andnot_si128(v, colour), _mm_andnot_si128(colour, old)));
+                         MergeColourBytes(_mm_xor_si128(v, colour), old, colour));
       }
 #endif
       for (; k < rowBytes; ++k)

@@ -77,7 +77,9 @@ bool HasSsse3() {
 #if defined(__x86_64__)
 // GCC 12 warns about its own intrinsics' undefined first operands.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 bool HasAvx512Bw() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return has;
@@ -140,8 +142,7 @@ inline void MergeColourBytes32(u8* out, const u8* colour, i32 n) {
   for (; k + 4 <= n; k += 4) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour + 4 * k));
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
-                     _mm_or_si128(_mm_and_si128(c, low3), _mm_andnot_si128(low3, old)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), MergeColourBytes(c, old, low3));
   }
 #endif
   for (; k < n; ++k) std::memcpy(out + 4 * k, colour + 4 * k, 3);
