@@ -39,98 +39,98 @@ MosaicAreaEs::~MosaicAreaEs() { Destroy(); }
 u32 MosaicAreaEs::Create(i32 capacity, i32 width, i32 height) {
   if (width < 0 || height < 0) return Fail(kBadArgument, SRCPOS);
   Destroy();
-  sentinel_ = new (std::nothrow) MosaicAreaNode{};
-  if (!sentinel_) return Fail(kNoMemory, SRCPOS);
-  sentinel_->prev = sentinel_->next = sentinel_;
+  m_sentinel = new (std::nothrow) MosaicAreaNode{};
+  if (!m_sentinel) return Fail(kNoMemory, SRCPOS);
+  m_sentinel->prev = m_sentinel->next = m_sentinel;
   if (capacity > 0) {
-    pool_ = new (std::nothrow) MosaicAreaNode*[static_cast<size_t>(capacity)];
-    if (!pool_) return Fail(kNoMemory, SRCPOS);
-    poolCapacity_ = capacity;
+    m_pool = new (std::nothrow) MosaicAreaNode*[static_cast<size_t>(capacity)];
+    if (!m_pool) return Fail(kNoMemory, SRCPOS);
+    m_poolCapacity = capacity;
     for (i32 i = 0; i < capacity; ++i) {
       MosaicAreaNode* n = new (std::nothrow) MosaicAreaNode{};
       if (!n) return Fail(kNoMemory, SRCPOS);
       n->prev = n->next = n;
-      pool_[poolCount_++] = n;
+      m_pool[m_poolCount++] = n;
     }
   }
-  width_ = width;
-  height_ = height;
+  m_width = width;
+  m_height = height;
   return kOk;
 }
 
 void MosaicAreaEs::Destroy() {
   Clear();
-  for (i32 i = 0; i < poolCount_; ++i) delete pool_[i];
-  delete[] pool_;
-  pool_ = nullptr;
-  poolCount_ = poolCapacity_ = 0;
-  delete sentinel_;
-  sentinel_ = nullptr;
+  for (i32 i = 0; i < m_poolCount; ++i) delete m_pool[i];
+  delete[] m_pool;
+  m_pool = nullptr;
+  m_poolCount = m_poolCapacity = 0;
+  delete m_sentinel;
+  m_sentinel = nullptr;
 }
 
 u32 MosaicAreaEs::SetSize(i32 width, i32 height) {
   if (width < 0 || height < 0) return Fail(kBadArgument, SRCPOS);
-  width_ = width;
-  height_ = height;
+  m_width = width;
+  m_height = height;
   return kOk;
 }
 
 u32 MosaicAreaEs::GetSize(i32* width, i32* height) const {
   if (!width || !height) return Fail(kBadArgument, SRCPOS);
-  *width = width_;
-  *height = height_;
+  *width = m_width;
+  *height = m_height;
   return kOk;
 }
 
 bool MosaicAreaEs::IsOutside(const MosaicArea& area) const {
   const Rect r = MosaicAreaBounds(area);
-  return r.right < 1 || r.left > width_ || r.bottom < 1 || r.top > height_;
+  return r.right < 1 || r.left > m_width || r.bottom < 1 || r.top > m_height;
 }
 
 u32 MosaicAreaEs::AddArea(const MosaicArea* area) {
   if (!area) return Fail(kBadArgument, SRCPOS);
-  if (!sentinel_) return Fail(kNotCreated, SRCPOS);
+  if (!m_sentinel) return Fail(kNotCreated, SRCPOS);
   if (IsOutside(*area)) return kOk;
-  MosaicAreaNode* n = poolCount_ > 0 ? pool_[--poolCount_] : new (std::nothrow) MosaicAreaNode{};
+  MosaicAreaNode* n = m_poolCount > 0 ? m_pool[--m_poolCount] : new (std::nothrow) MosaicAreaNode{};
   if (!n) return Fail(kNoMemory, SRCPOS);
   n->area = *area;
-  n->prev = sentinel_->prev;
-  n->next = sentinel_;
-  sentinel_->prev->next = n;
-  sentinel_->prev = n;
+  n->prev = m_sentinel->prev;
+  n->next = m_sentinel;
+  m_sentinel->prev->next = n;
+  m_sentinel->prev = n;
   return kOk;
 }
 
 MosaicAreaNode* MosaicAreaEs::RemoveNode(MosaicAreaNode* node) {
-  if (!node || node == sentinel_) return node;
+  if (!node || node == m_sentinel) return node;
   MosaicAreaNode* next = node->next;
   node->prev->next = next;
   next->prev = node->prev;
   node->prev = node->next = node;
-  if (poolCount_ < poolCapacity_)
-    pool_[poolCount_++] = node;
+  if (m_poolCount < m_poolCapacity)
+    m_pool[m_poolCount++] = node;
   else
     delete node;
   return next;
 }
 
 void MosaicAreaEs::Clear() {
-  if (!sentinel_) return;
-  for (MosaicAreaNode* n = sentinel_->next; n != sentinel_;) n = RemoveNode(n);
+  if (!m_sentinel) return;
+  for (MosaicAreaNode* n = m_sentinel->next; n != m_sentinel;) n = RemoveNode(n);
 }
 
 u32 MosaicAreaEs::GetCount() const {
-  if (!sentinel_) return 0;
+  if (!m_sentinel) return 0;
   u32 count = 0;
-  for (const MosaicAreaNode* n = sentinel_->next; n != sentinel_; n = n->next) ++count;
+  for (const MosaicAreaNode* n = m_sentinel->next; n != m_sentinel; n = n->next) ++count;
   return count;
 }
 
 u32 MosaicAreaEs::AddFrom(const MosaicAreaEs* other, const Rect* clip) {
   if (!other) return Fail(kBadArgument, SRCPOS);
-  if (!sentinel_) return Fail(kNotCreated, SRCPOS);
-  if (!other->sentinel_) return kOk;
-  for (const MosaicAreaNode* n = other->sentinel_->next; n != other->sentinel_; n = n->next) {
+  if (!m_sentinel) return Fail(kNotCreated, SRCPOS);
+  if (!other->m_sentinel) return kOk;
+  for (const MosaicAreaNode* n = other->m_sentinel->next; n != other->m_sentinel; n = n->next) {
     if (IsMosaicAreaOutside(&n->area, clip)) continue;
     u32 result = AddArea(&n->area);
     if (result != kOk) return result;
@@ -141,7 +141,7 @@ u32 MosaicAreaEs::AddFrom(const MosaicAreaEs* other, const Rect* clip) {
 u32 MosaicAreaEs::Copy(const MosaicAreaEs* other, const Rect* clip) {
   if (other == this) return Fail(kBadArgument, SRCPOS);
   Clear();
-  if (!other || !other->sentinel_) return Fail(kNotCreated, SRCPOS);
+  if (!other || !other->m_sentinel) return Fail(kNotCreated, SRCPOS);
   return AddFrom(other, clip);
 }
 
@@ -150,12 +150,12 @@ bool MosaicAreaEs::Swap(MosaicAreaEs* other) {
     TRACE_ERROR();
     return false;
   }
-  std::swap(sentinel_, other->sentinel_);
-  std::swap(pool_, other->pool_);
-  std::swap(poolCount_, other->poolCount_);
-  std::swap(poolCapacity_, other->poolCapacity_);
-  std::swap(width_, other->width_);
-  std::swap(height_, other->height_);
+  std::swap(m_sentinel, other->m_sentinel);
+  std::swap(m_pool, other->m_pool);
+  std::swap(m_poolCount, other->m_poolCount);
+  std::swap(m_poolCapacity, other->m_poolCapacity);
+  std::swap(m_width, other->m_width);
+  std::swap(m_height, other->m_height);
   return true;
 }
 
@@ -164,8 +164,8 @@ bool MosaicAreaEs::AddTranslated(MosaicAreaEs* dst, const MosaicAreaEs* src, con
     TRACE_ERROR();
     return false;
   }
-  if (!src->sentinel_) return true;
-  for (const MosaicAreaNode* n = src->sentinel_->next; n != src->sentinel_; n = n->next) {
+  if (!src->m_sentinel) return true;
+  for (const MosaicAreaNode* n = src->m_sentinel->next; n != src->m_sentinel; n = n->next) {
     if (n->area.kind != 0) continue;
     MosaicArea moved{0, Add(n->area.a, dx), Add(n->area.b, dy), n->area.c, n->area.d};
     if (IsMosaicAreaOutside(&moved, clip)) continue;
@@ -179,7 +179,7 @@ bool MosaicAreaEs::AddTranslated(MosaicAreaEs* dst, const MosaicAreaEs* src, con
 
 u32 MosaicAreaEs::AddFromFile(const MosaicAreaFile* file, const Rect* clip) {
   if (!file) return Fail(kBadArgument, SRCPOS);
-  if (!sentinel_) return Fail(kNotCreated, SRCPOS);
+  if (!m_sentinel) return Fail(kNotCreated, SRCPOS);
   MosaicArea area;
   for (u32 i = 0; file->GetArea(&area, i); ++i) {
     if (IsMosaicAreaOutside(&area, clip)) continue;
@@ -211,9 +211,9 @@ bool MosaicAreaEs::AddTransformed(MosaicAreaEs* dst, const MosaicAreaEs* src, co
     TRACE_ERROR();
     return false;
   }
-  if (!src->sentinel_) return true;
+  if (!src->m_sentinel) return true;
   const i32 scale = sx > sy ? sx : sy;
-  for (const MosaicAreaNode* n = src->sentinel_->next; n != src->sentinel_; n = n->next) {
+  for (const MosaicAreaNode* n = src->m_sentinel->next; n != src->m_sentinel; n = n->next) {
     if (n->area.kind != 0) continue;
     const Point moved = RotateMosaicPoint(Point{n->area.a, n->area.b}, Point{cx, cy}, Point{scale, scale}, angle);
     MosaicArea area{0, Add(moved.x, dx), Add(moved.y, dy), n->area.c, n->area.d};

@@ -42,7 +42,7 @@ class MosaicAreaEs {
 
   u32 Create(i32 poolCapacity, i32 width, i32 height);
   void Destroy();
-  bool IsCreated() const { return sentinel_ != nullptr; }
+  bool IsCreated() const { return m_sentinel != nullptr; }
   u32 SetSize(i32 width, i32 height);
   u32 GetSize(i32* width, i32* height) const;
   // Right < 1, left > width, bottom < 1 or top > height.
@@ -69,14 +69,14 @@ class MosaicAreaEs {
                              i32 cy, i32 sx, i32 sy, i32 angle);
 
   // Iteration in the order of adding: for (n = First(); n != End(); n = n->next).
-  MosaicAreaNode* First() const { return sentinel_ ? sentinel_->next : nullptr; }
-  const MosaicAreaNode* End() const { return sentinel_; }
+  MosaicAreaNode* First() const { return m_sentinel ? m_sentinel->next : nullptr; }
+  const MosaicAreaNode* End() const { return m_sentinel; }
 
  private:
-  MosaicAreaNode* sentinel_ = nullptr;
-  MosaicAreaNode** pool_ = nullptr;
-  i32 poolCount_ = 0;
-  i32 poolCapacity_ = 0;
-  i32 width_ = 0;
-  i32 height_ = 0;
+  MosaicAreaNode* m_sentinel = nullptr;
+  MosaicAreaNode** m_pool = nullptr;
+  i32 m_poolCount = 0;
+  i32 m_poolCapacity = 0;
+  i32 m_width = 0;
+  i32 m_height = 0;
 };

@@ -75,14 +75,14 @@ u32 Split(const Rect& o, const Rect& s, Piece out[3]) {
 
 DirtyArea::~DirtyArea() {
   Release();
-  set_.FreeAll();
+  m_set.FreeAll();
 }
 
 u32 DirtyArea::GetPendingUserCount() { return g_pending.users; }
 
 bool DirtyArea::Init(u32 setCapacity, u32 pendingCapacity) {
-  bool wasRegistered = registered_ != 0;
-  registered_ = 0;
+  bool wasRegistered = m_registered != 0;
+  m_registered = 0;
   Release();
   if (!wasRegistered) {
     if (g_pending.users == 0 || g_pending.list.PoolCapacity() < pendingCapacity) {
@@ -94,21 +94,21 @@ bool DirtyArea::Init(u32 setCapacity, u32 pendingCapacity) {
     }
     ++g_pending.users;
   }
-  if (!set_.Reserve(setCapacity)) {
+  if (!m_set.Reserve(setCapacity)) {
     Withdraw();
     TraceDirtyAreaError(__LINE__);
     return false;
   }
-  registered_ = 1;
+  m_registered = 1;
   return true;
 }
 
 void DirtyArea::Release() {
-  if (registered_) {
-    registered_ = 0;
+  if (m_registered) {
+    m_registered = 0;
     Withdraw();
   }
-  set_.ReturnAll();
+  m_set.ReturnAll();
 }
 
 bool DirtyArea::SetSize(const Size* size) {
@@ -116,8 +116,8 @@ bool DirtyArea::SetSize(const Size* size) {
     TraceDirtyAreaError(__LINE__);
     return false;
   }
-  width_ = size->cx;
-  height_ = size->cy;
+  m_width = size->cx;
+  m_height = size->cy;
   Clear();
   return AddRect(nullptr);
 }
@@ -128,24 +128,24 @@ bool DirtyArea::SetSizeXY(i32 width, i32 height) {
 }
 
 void DirtyArea::Clear() {
-  set_.ReturnAll();
-  whole_ = 0;
-  overflow_ = 0;
-  bounds_ = Rect{0, 0, 0, 0};
+  m_set.ReturnAll();
+  m_whole = 0;
+  m_overflow = 0;
+  m_bounds = Rect{0, 0, 0, 0};
 }
 
 void DirtyArea::MarkWhole() {
-  whole_ = 1;
-  bounds_ = Rect{0, 0, width_, height_};
+  m_whole = 1;
+  m_bounds = Rect{0, 0, m_width, m_height};
 }
 
 bool DirtyArea::AddRect(const Rect* rect) {
-  if (!rect || whole_) {
+  if (!rect || m_whole) {
     MarkWhole();
     return true;
   }
-  Rect r{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, width_),
-         std::min(rect->bottom, height_)};
+  Rect r{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, m_width),
+         std::min(rect->bottom, m_height)};
   if (r.left >= r.right || r.top >= r.bottom) return true;
   g_pending.list.ReturnAll();
   RectListNode* s = g_pending.list.AcquireNode();
@@ -164,7 +164,7 @@ bool DirtyArea::AddRect(const Rect* rect) {
 
 bool DirtyArea::Merge() {
   RectNodeList& pending = g_pending.list;
-  Rect bounds = bounds_;
+  Rect bounds = m_bounds;
   while (!pending.IsEmpty()) {
     RectListNode* s = pending.First();
     bounds.left = std::min(bounds.left, s->rect.left);
@@ -174,27 +174,27 @@ bool DirtyArea::Merge() {
 
     Piece pieces[3];
     u32 count = 0;
-    RectListNode* o = set_.First();
-    for (; o != set_.End(); o = o->next) {
+    RectListNode* o = m_set.First();
+    for (; o != m_set.End(); o = o->next) {
       count = Split(o->rect, s->rect, pieces);
       if (count > 0) break;
     }
     if (count == 0) {
-      if (RectListNode* n = set_.AcquireNode()) {
+      if (RectListNode* n = m_set.AcquireNode()) {
         n->rect = s->rect;
         n->key = s->key;
-        set_.InsertSorted(n);
+        m_set.InsertSorted(n);
       }
       pending.ReleaseNode(s);
       continue;
     }
     RectListNode* c = o->next;
     pending.ReleaseNode(s);
-    set_.ReleaseNode(o);
+    m_set.ReleaseNode(o);
     bool lost = false;
     for (u32 i = 0; i < count; ++i) {
       const Piece& p = pieces[i];
-      RectListNode* n = p.pending ? pending.AcquireNode() : set_.AcquireNode();
+      RectListNode* n = p.pending ? pending.AcquireNode() : m_set.AcquireNode();
       if (!n) {
         lost = true;
         continue;
@@ -204,46 +204,46 @@ bool DirtyArea::Merge() {
         pending.PushFront(p.r.top, n);
       } else {
         n->key = p.r.top;
-        set_.InsertSorted(n, c);
+        m_set.InsertSorted(n, c);
       }
     }
     // A piece without a node would leave part of the union uncovered.
     if (lost) {
       pending.ReturnAll();
-      bounds_ = bounds;
+      m_bounds = bounds;
       MarkWhole();
       TraceDirtyAreaError(__LINE__);
       return false;
     }
   }
-  bounds_ = bounds;
+  m_bounds = bounds;
   JoinPass();
   return true;
 }
 
 void DirtyArea::JoinPass() {
-  for (RectListNode* a = set_.First(); a != set_.End(); a = a->next) {
+  for (RectListNode* a = m_set.First(); a != m_set.End(); a = a->next) {
     RectListNode* b = a->next;
-    while (b != set_.End()) {
+    while (b != m_set.End()) {
       if (a->rect.bottom < b->rect.top) break;
       RectListNode* after = b->next;
       if (a->rect.bottom == b->rect.top && SameColumns(a->rect, b->rect)) {
         a->rect.bottom = b->rect.bottom;
-        set_.ReleaseNode(b);
+        m_set.ReleaseNode(b);
       }
       b = after;
     }
   }
-  RectListNode* first = set_.First();
-  bool single = first != set_.End() && first->next == set_.End();
-  if (single && first->rect.left <= 0 && first->rect.top <= 0 && first->rect.right >= width_ &&
-      first->rect.bottom >= height_) {
-    whole_ = 1;
-  } else if (!single && set_.PoolCount() == 0) {
-    whole_ = 1;
-    overflow_ = 1;
+  RectListNode* first = m_set.First();
+  bool single = first != m_set.End() && first->next == m_set.End();
+  if (single && first->rect.left <= 0 && first->rect.top <= 0 && first->rect.right >= m_width &&
+      first->rect.bottom >= m_height) {
+    m_whole = 1;
+  } else if (!single && m_set.PoolCount() == 0) {
+    m_whole = 1;
+    m_overflow = 1;
   }
-  if (whole_) bounds_ = Rect{0, 0, width_, height_};
+  if (m_whole) m_bounds = Rect{0, 0, m_width, m_height};
 }
 
 u32 GetDirtyRects(Rect* out, const DirtyArea* area) {

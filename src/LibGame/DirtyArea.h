@@ -23,14 +23,14 @@ class DirtyArea {
   bool AddRect(const Rect* rect);
   void Clear();
 
-  bool IsWhole() const { return whole_ != 0; }
-  bool IsOverflow() const { return overflow_ != 0; }
-  bool IsRegistered() const { return registered_ != 0; }
-  const Rect& GetBounds() const { return bounds_; }
-  i32 GetWidth() const { return width_; }
-  i32 GetHeight() const { return height_; }
-  const RectNodeList& GetSet() const { return set_; }
-  u32 GetSetCapacity() const { return set_.PoolCapacity(); }
+  bool IsWhole() const { return m_whole != 0; }
+  bool IsOverflow() const { return m_overflow != 0; }
+  bool IsRegistered() const { return m_registered != 0; }
+  const Rect& GetBounds() const { return m_bounds; }
+  i32 GetWidth() const { return m_width; }
+  i32 GetHeight() const { return m_height; }
+  const RectNodeList& GetSet() const { return m_set; }
+  u32 GetSetCapacity() const { return m_set.PoolCapacity(); }
 
   // Users of the process-wide pending list.
   static u32 GetPendingUserCount();
@@ -40,13 +40,13 @@ class DirtyArea {
   void JoinPass();
   void MarkWhole();
 
-  RectNodeList set_;
-  i32 width_ = 0;
-  i32 height_ = 0;
-  Rect bounds_{0, 0, 0, 0};
-  u8 whole_ = 0;
-  u8 overflow_ = 0;
-  u8 registered_ = 0;
+  RectNodeList m_set;
+  i32 m_width = 0;
+  i32 m_height = 0;
+  Rect m_bounds{0, 0, 0, 0};
+  u8 m_whole = 0;
+  u8 m_overflow = 0;
+  u8 m_registered = 0;
 };
 
 // 0 when the whole area is dirty; else the rectangles in order and their

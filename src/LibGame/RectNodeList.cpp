@@ -39,61 +39,61 @@ void RectListNode::LinkBefore(RectListNode* at) {
 RectNodeList::~RectNodeList() { FreeAll(); }
 
 void RectNodeList::ReturnAll() {
-  while (!IsEmpty()) ReleaseNode(head_.next);
+  while (!IsEmpty()) ReleaseNode(m_head.next);
 }
 
 void RectNodeList::FreeAll() {
-  while (!IsEmpty()) delete head_.next;
-  for (u32 i = 0; i < poolCount_; ++i) delete pool_[i];
-  delete[] pool_;
-  pool_ = nullptr;
-  poolCount_ = 0;
-  poolCapacity_ = 0;
+  while (!IsEmpty()) delete m_head.next;
+  for (u32 i = 0; i < m_poolCount; ++i) delete m_pool[i];
+  delete[] m_pool;
+  m_pool = nullptr;
+  m_poolCount = 0;
+  m_poolCapacity = 0;
 }
 
 bool RectNodeList::Reserve(u32 capacity) {
   ReturnAll();
   FreeAll();
   if (capacity == 0) return true;
-  pool_ = new (std::nothrow) RectListNode*[capacity];
-  if (!pool_) return false;
-  poolCapacity_ = capacity;
+  m_pool = new (std::nothrow) RectListNode*[capacity];
+  if (!m_pool) return false;
+  m_poolCapacity = capacity;
   for (u32 i = 0; i < capacity; ++i) {
     RectListNode* node = NewNode();
     if (!node) return false;
-    pool_[poolCount_++] = node;
+    m_pool[m_poolCount++] = node;
   }
   return true;
 }
 
 RectListNode* RectNodeList::AcquireNode() {
-  if (poolCount_ > 0) return pool_[--poolCount_];
+  if (m_poolCount > 0) return m_pool[--m_poolCount];
   return NewNode();
 }
 
 void RectNodeList::ReleaseNode(RectListNode* node) {
   if (!node) return;
   node->Unlink();
-  if (poolCount_ < poolCapacity_)
-    pool_[poolCount_++] = node;
+  if (m_poolCount < m_poolCapacity)
+    m_pool[m_poolCount++] = node;
   else
     delete node;
 }
 
 u32 RectNodeList::Count() const {
   u32 n = 0;
-  for (const RectListNode* p = head_.next; p != &head_; p = p->next) ++n;
+  for (const RectListNode* p = m_head.next; p != &m_head; p = p->next) ++n;
   return n;
 }
 
 void RectNodeList::PushFront(i32 key, RectListNode* node) {
   node->key = key;
-  node->LinkBefore(head_.next);
+  node->LinkBefore(m_head.next);
 }
 
 void RectNodeList::InsertSorted(RectListNode* node, RectListNode* from) {
-  RectListNode* at = from ? from : head_.next;
-  while (at != &head_ && at->key <= node->key) at = at->next;
+  RectListNode* at = from ? from : m_head.next;
+  while (at != &m_head && at->key <= node->key) at = at->next;
   node->LinkBefore(at);
 }
 

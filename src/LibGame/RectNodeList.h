@@ -44,26 +44,26 @@ class RectNodeList {
   // Every node of the ring back to the pool.
   void ReturnAll();
 
-  RectListNode* First() const { return head_.next; }
-  const RectListNode* End() const { return &head_; }
-  RectListNode* Head() { return &head_; }
-  bool IsEmpty() const { return head_.next == &head_; }
+  RectListNode* First() const { return m_head.next; }
+  const RectListNode* End() const { return &m_head; }
+  RectListNode* Head() { return &m_head; }
+  bool IsEmpty() const { return m_head.next == &m_head; }
   u32 Count() const;
-  void Append(RectListNode* node) { node->LinkBefore(&head_); }
+  void Append(RectListNode* node) { node->LinkBefore(&m_head); }
   void PushFront(i32 key, RectListNode* node);
   // After every node whose key is lower or equal, searching from `from`
   // (null: the first node; the head: the end).
   void InsertSorted(RectListNode* node, RectListNode* from = nullptr);
 
-  u32 PoolCount() const { return poolCount_; }
-  u32 PoolCapacity() const { return poolCapacity_; }
+  u32 PoolCount() const { return m_poolCount; }
+  u32 PoolCapacity() const { return m_poolCapacity; }
 
   // Fault injection for tests: new nodes cannot be allocated while set.
   static void SetAllocationFailure(bool fail);
 
  private:
-  RectListNode head_;
-  RectListNode** pool_ = nullptr;
-  u32 poolCount_ = 0;
-  u32 poolCapacity_ = 0;
+  RectListNode m_head;
+  RectListNode** m_pool = nullptr;
+  u32 m_poolCount = 0;
+  u32 m_poolCapacity = 0;
 };
