@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "Platform/System.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/BlendParams.h"
 #include "LibDx/DDS.h"
@@ -69,7 +70,7 @@ Display& UseDisplay(int bpp) {
   d.src.Release();
   d.primary.Release();
   CDD::ReleaseDevice();
-  plat::SetDisplayLayout(bpp == 2 ? plat::PixelLayout::Rgb565 : bpp == 3 ? plat::PixelLayout::Bgr24
+  plat::Sys().SetDisplayLayout(bpp == 2 ? plat::PixelLayout::Rgb565 : bpp == 3 ? plat::PixelLayout::Bgr24
                                                                         : plat::PixelLayout::Bgrx32);
   CDD::Init(nullptr);
   d.primary.CreatePrimarySurface(0);

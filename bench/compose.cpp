@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/System.h"
 #include "Game/AppGlobals.h"
 #include "Game/FramePresent.h"
 #include "Game/MainWindow.h"
@@ -38,7 +39,7 @@ struct Scene {
 
   explicit Scene(plat::PixelLayout layout) {
     DisplayFormat = {};
-    plat::SetDisplayLayout(layout);
+    plat::Sys().SetDisplayLayout(layout);
     FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
     if (OpenMainWindow() != 0) return;
     if (stack.Create(800, 600, 6, 40) != 0) return;

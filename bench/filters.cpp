@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System.h"
 #include "LibDx/DDS.h"
 #include "LibFilter/Brightness.h"
 #include "LibFilter/BrightnessInvert.h"
@@ -39,7 +40,7 @@ struct Scene {
   u8 palette[1024];
 
   Scene() {
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     if (!CDD::Init(nullptr) || !screen.CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat() ||
         !src.CreateSurface(kW, kH, 0, kNoColorKey) || !dst.CreateSurface(kW, kH, 0, kNoColorKey)) {
       std::fprintf(stderr, "no surfaces\n");

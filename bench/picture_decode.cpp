@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System.h"
 #include "LibApp/BoundedFile.h"
 #include "LibDx/DDS.h"
 #include "LibGaf/Gaf004Loader.h"
@@ -160,7 +161,7 @@ void BM_LibpngFromMemory(benchmark::State& state) {
 // 32-bit system-memory surface.
 void BM_PictureFrameFromArchive(benchmark::State& state) {
   Fixture& f = Data();
-  plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+  plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
   CDDS screen;
   if (!CDD::Init(nullptr) || !screen.CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat() ||
       !InitImageCodecs(nullptr)) {

@@ -1,6 +1,7 @@
 #include "Platform/DirectDraw.h"
 
-#include "Platform/Backend.h"
+#include "Platform/System.h"
+#include "Platform/WindowInternal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,48 +12,9 @@ namespace plat {
 
 namespace {
 
-PixelLayout LayoutFromEnvironment() {
-  const char* value = std::getenv("KELMAR_DISPLAY_BITS");
-  if (!value) return PixelLayout::Bgrx32;
-  if (std::strcmp(value, "16") == 0 || std::strcmp(value, "565") == 0) return PixelLayout::Rgb565;
-  if (std::strcmp(value, "15") == 0 || std::strcmp(value, "555") == 0) return PixelLayout::Rgb555;
-  if (std::strcmp(value, "24") == 0) return PixelLayout::Bgr24;
-  return PixelLayout::Bgrx32;
-}
-
-u32 PaddingFromEnvironment() {
-  const char* value = std::getenv("KELMAR_PITCH_PAD");
-  if (!value) return 0;
-  long n = std::strtol(value, nullptr, 10);
-  if (n <= 0 || n > 4096) return 0;
-  return (static_cast<u32>(n) + 3u) & ~3u;
-}
-
-struct DisplayState {
-  PixelLayout layout = LayoutFromEnvironment();
-  u32 padding = PaddingFromEnvironment();
-  bool restoreFails = false;
-  u32 restores = 0;
-  PresentSink sink = nullptr;
-  void* sinkContext = nullptr;
-  ClientOriginQuery originQuery = nullptr;
-  CapturedFrame last;
-};
-
-DisplayState& State() {
-  static DisplayState state;
-  return state;
-}
-
 constexpr i32 kMaxSurfaceSide = 32768;
 
-inline u32 ReadPixel(const u8* p, u32 bytes) {
-  switch (bytes) {
-    case 2: return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8;
-    case 3: return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16;
-    default: return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 | static_cast<u32>(p[3]) << 24;
-  }
-}
+inline u32 ReadPixel(const u8* p, u32 bytes) { return ReadLayoutPixel(p, bytes); }
 
 inline void WritePixel(u8* p, u32 bytes, u32 v) {
   p[0] = static_cast<u8>(v);
@@ -109,8 +71,15 @@ void CopyRectKeyDispatch(bool keyed, u8* dst, i32 dstPitch, const Rect& d, const
 
 // ---------------------------------------------------------------- display
 
-PixelLayout GetDisplayLayout() { return State().layout; }
-void SetDisplayLayout(PixelLayout layout) { State().layout = layout; }
+PixelLayout GetDisplayLayout() { return Sys().DisplayLayout(); }
+
+u32 ReadLayoutPixel(const u8* p, u32 bytes) {
+  switch (bytes) {
+    case 2: return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8;
+    case 3: return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16;
+    default: return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 | static_cast<u32>(p[3]) << 24;
+  }
+}
 
 u32 LayoutBits(PixelLayout layout) {
   switch (layout) {
@@ -151,17 +120,7 @@ u32 PixelToRgb(PixelLayout layout, u32 pixel) {
   }
 }
 
-void SetPitchPadding(u32 bytes) { State().padding = (std::min<u32>(bytes, 4096) + 3u) & ~3u; }
-u32 GetPitchPadding() { return State().padding; }
-void SetRestoreFailure(bool fail) { State().restoreFails = fail; }
-u32 GetRestoreCount() { return State().restores; }
-
-void SetPresentSink(PresentSink sink, void* context) {
-  State().sink = sink;
-  State().sinkContext = context;
-}
-void SetClientOriginQuery(ClientOriginQuery query) { State().originQuery = query; }
-const CapturedFrame& GetLastFrame() { return State().last; }
+const CapturedFrame& GetLastFrame() { return Sys().LastFrame(); }
 
 // ---------------------------------------------------------------- clipper
 
@@ -213,7 +172,7 @@ HRESULT DDSurface::Unlock(const Rect*) {
 bool DDSurface::ClipToScreen(Rect* dst, i32* originX, i32* originY) const {
   *originX = 0;
   *originY = 0;
-  if (clipper_ && clipper_->GetHWnd() && State().originQuery) State().originQuery(clipper_->GetHWnd(), originX, originY);
+  if (clipper_ && clipper_->GetHWnd()) ReportedClientOrigin(clipper_->GetHWnd(), originX, originY);
   dst->left -= *originX;
   dst->right -= *originX;
   dst->top -= *originY;
@@ -283,10 +242,11 @@ HRESULT DDSurface::Flip(DDSurface*, u32) {
 
 HRESULT DDSurface::Restore() {
   if (!lost_ && !(back_ && back_->lost_)) return DD_OK;
-  if (State().restoreFails) return DDERR_GENERIC;
+  System& system = Sys();
+  if (system.RestoreFails()) return DDERR_GENERIC;
   lost_ = false;
   if (back_) back_->lost_ = false;
-  ++State().restores;
+  system.CountRestore();
   return DD_OK;
 }
 
@@ -365,32 +325,10 @@ HRESULT DDSurface::ReleaseDC(SurfaceDC* dc) {
 }
 
 void DDSurface::Present() const {
-  DisplayState& st = State();
-  CapturedFrame& f = st.last;
-  // The desktop shows the image itself; the converted copy is for headless runs.
-  if (!IsHeadless()) {
-    ++f.serial;
-    if (st.sink) st.sink(ScreenImage{width_, height_, layout_, pitch_, bits_.data()}, st.sinkContext);
-    return;
-  }
-  f.width = width_;
-  f.height = height_;
-  f.rgb.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-  for (i32 y = 0; y < height_; ++y) {
-    const u8* row = bits_.data() + static_cast<i64>(y) * pitch_;
-    u32* out = f.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (i32 x = 0; x < width_; ++x) out[x] = PixelToRgb(layout_, ReadPixel(row + static_cast<i64>(x) * bytes_, bytes_));
-  }
-  ++f.serial;
-  if (st.sink) {
-    ScreenImage image;
-    image.width = width_;
-    image.height = height_;
-    image.layout = layout_;
-    image.pitch = pitch_;
-    image.bits = bits_.data();
-    st.sink(image, st.sinkContext);
-  }
+  System& system = Sys();
+  CapturedFrame& frame = system.LastFrame();
+  system.Present().Present(ScreenImage{width_, height_, layout_, pitch_, bits_.data()}, frame);
+  ++frame.serial;
 }
 
 // ---------------------------------------------------------------- device
@@ -410,7 +348,8 @@ u32 DirectDraw::Release() {
 HRESULT DirectDraw::CreateSurface(const DDSurfaceDesc* desc, DDSurface** out) {
   if (!desc || !out) return DDERR_INVALIDPARAMS;
   *out = nullptr;
-  const PixelLayout layout = State().layout;
+  const PixelLayout layout = Sys().DisplayLayout();
+  const u32 padding = Sys().PitchPadding();
   const u32 bytes = LayoutBytes(layout);
   i32 width, height;
   u32 caps = (desc->flags & DDSD_CAPS) ? desc->caps : 0;
@@ -435,7 +374,7 @@ HRESULT DirectDraw::CreateSurface(const DDSurfaceDesc* desc, DDSurface** out) {
     s->bytes_ = bytes;
     s->layout_ = layout;
     s->caps_ = surfaceCaps;
-    s->pitch_ = static_cast<i32>(((static_cast<u32>(width) * bytes + 3u) & ~3u) + State().padding);
+    s->pitch_ = static_cast<i32>(((static_cast<u32>(width) * bytes + 3u) & ~3u) + padding);
     try {
       s->bits_.assign(static_cast<size_t>(s->pitch_) * static_cast<size_t>(height), 0);
     } catch (const std::bad_alloc&) {

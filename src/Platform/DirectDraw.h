@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "LibApp/Types.h"
+#include "Platform/Display.h"
+#include "Platform/Handles.h"
 
 namespace plat {
-
-using WindowHandle = void*;
 using HRESULT = int32_t;
 
 constexpr HRESULT DD_OK = 0;
@@ -60,9 +60,6 @@ constexpr u32 DDPF_RGB = 0x40;
 // Logical size of the screen the primary surface stands for.
 constexpr i32 kScreenWidth = 800;
 constexpr i32 kScreenHeight = 600;
-
-// The pixel layouts a display can have.
-enum class PixelLayout { Rgb565, Rgb555, Bgr24, Bgrx32 };
 
 struct DDPixelFormat {  // 32 bytes
   u32 size;
@@ -203,51 +200,10 @@ class DirectDraw {
 
 HRESULT DirectDrawCreate(DirectDraw** out);
 
-// The display: its pixel layout (new surfaces take it), its depth in bits
-// (16 for both 16-bit layouts) and the masks of a layout.
+// The layout new surfaces take (the installed System's display).
 PixelLayout GetDisplayLayout();
-void SetDisplayLayout(PixelLayout layout);
-u32 LayoutBits(PixelLayout layout);
-u32 LayoutBytes(PixelLayout layout);
-void LayoutMasks(PixelLayout layout, u32* red, u32* green, u32* blue);
-// 0x00RRGGBB of a pixel value of the layout (channels widened by replicating
-// their high bits).
-u32 PixelToRgb(PixelLayout layout, u32 pixel);
 
-// Debug option: extra bytes (rounded up to 4) added to every pitch, so no code
-// can get away with assuming pitch = width x bytes. KELMAR_PITCH_PAD sets it
-// at start.
-void SetPitchPadding(u32 bytes);
-u32 GetPitchPadding();
-
-// Fault injection: Restore fails while this is set.
-void SetRestoreFailure(bool fail);
-// Number of successful restores since start (tests read it).
-u32 GetRestoreCount();
-
-// What the screen shows: the primary surface after every draw or flip onto it.
-struct ScreenImage {
-  i32 width = 0;
-  i32 height = 0;
-  PixelLayout layout = PixelLayout::Bgrx32;
-  i32 pitch = 0;
-  const u8* bits = nullptr;
-};
-using PresentSink = void (*)(const ScreenImage& image, void* context);
-void SetPresentSink(PresentSink sink, void* context);
-// Screen origin of the window's client area (windowed blits onto the primary
-// surface are in screen coordinates and clipped to the client area).
-using ClientOriginQuery = bool (*)(WindowHandle window, i32* x, i32* y);
-void SetClientOriginQuery(ClientOriginQuery query);
-
-// The last screen image, converted to 0x00RRGGBB (headless only), and how
-// many were shown.
-struct CapturedFrame {
-  i32 width = 0;
-  i32 height = 0;
-  std::vector<u32> rgb;
-  u32 serial = 0;
-};
+// What the last screen image showed (headless: converted to 0x00RRGGBB).
 const CapturedFrame& GetLastFrame();
 
 }  // namespace plat

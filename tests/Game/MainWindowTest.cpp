@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/PngFrameDump.h"
+#include "Platform/System.h"
 #include "Game/AppGlobals.h"
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
@@ -39,7 +41,7 @@ class MainWindowTest : public ::testing::Test {
     if (MainWindow) plat::DestroyWindow(MainWindow);
     CDD::ReleaseDevice();
     plat::ResetMessageQueue();
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     SystemInf::ResetDefaults();
   }
   // What the message loop does, until the queue is empty.
@@ -310,6 +312,7 @@ TEST_F(PresentTest, FramesAreDumpedAsPng) {
   TempDir dir;
   ScopedEnv env;
   env.Set("KELMAR_FRAME_DUMP", dir.path());
+  plat::headless::SetFrameDumpSink(std::make_shared<PngFrameDump>());
   PresentFrame(g_frame);
   bool found = false;
   for (auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/System.h"
 #include "Game/FaceDisplay.h"
 #include "Game/GridCursor.h"
 #include "Game/SurfaceUtility.h"
@@ -65,7 +66,7 @@ class SurfaceUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DisplayFormat = {};
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     ASSERT_TRUE(CDD::Init(nullptr));
     ASSERT_TRUE(screen.CreatePrimarySurface(0));
     ASSERT_TRUE(CDDS::SetupDisplayFormat());

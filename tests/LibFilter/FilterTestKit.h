@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System.h"
 #include "LibDx/DDS.h"
 #include "LibDx/SurfaceFixture.h"
 
@@ -41,7 +42,7 @@ class FilterTest : public SurfaceTest {
   void Use(plat::PixelLayout l) {
     CDD::ReleaseDevice();
     UseLayout(l);
-    plat::SetPitchPadding(8);
+    plat::Sys().SetPitchPadding(8);
   }
   void Make(CDDS& s, i32 w, i32 h) { ASSERT_TRUE(s.CreateSurface(w, h, 0, kNoColorKey)); }
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System.h"
 #include "Game/AppGlobals.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
-#include "Platform/Backend.h"
 #include "Platform/Clock.h"
+#include "Platform/Desktop/DesktopSystem.h"
+#include "Platform/TestDriver/DesktopTestDriver.h"
 #include "Platform/Window.h"
 
 namespace {
@@ -102,7 +104,8 @@ void PresentAndCheck(const char* label) {
 }  // namespace
 
 int main() {
-  if (plat::IsHeadless() || !plat::InitBackend()) {
+  plat::RegisterDesktopBackend();
+  if (!plat::InitBackend() || plat::GetBackendKind() != plat::BackendKind::Desktop) {
     std::printf("FAIL no desktop display\n");
     return 2;
   }
@@ -131,7 +134,7 @@ int main() {
   } formats[] = {{plat::PixelLayout::Rgb565, 16, "16-bit 5-6-5"}, {plat::PixelLayout::Rgb555, 16, "16-bit 5-5-5"},
                  {plat::PixelLayout::Bgr24, 24, "24-bit"}, {plat::PixelLayout::Bgrx32, 32, "32-bit"}};
   for (auto& f : formats) {
-    plat::SetDisplayLayout(f.layout);
+    plat::Sys().SetDisplayLayout(f.layout);
     DesktopBits = f.bits;
     Check(SetupDisplayMode(), std::string(f.name) + ": display set up");
     Check(MakeFrame(), std::string(f.name) + ": frame made");
