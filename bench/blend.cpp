@@ -75,8 +75,8 @@ Display& UseDisplay(int bpp) {
   CDD::Init(nullptr);
   d.primary.CreatePrimarySurface(0);
   CDDS::SetupDisplayFormat();
-  d.dst.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
-  d.src.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  d.dst.CreateSurface(kW, kH, DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  d.src.CreateSurface(kW, kH, DDSCAPS_SYSTEMMEMORY, kNoColorKey);
   std::mt19937 rng(3);
   for (CDDS* s : {&d.dst, &d.src}) {
     u8* bits;

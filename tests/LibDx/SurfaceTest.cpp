@@ -29,7 +29,7 @@ TEST_F(SurfaceTest, CreateRefusesEmptySizes) {
   EXPECT_FALSE(s.CreateSurface(5, 0, 0, kNoColorKey));
   EXPECT_FALSE(s.CreateSurface(0, 5, 0, kNoColorKey));
   EXPECT_FALSE(s.CreateSurface(-3, 5, 0, kNoColorKey));
-  plat::DDPixelFormat pf{};
+  DDPixelFormat pf{};
   EXPECT_FALSE(s.GetPixelFormat(&pf));  // empty object
   ASSERT_TRUE(s.CreateSurface(5, 3, 0, kNoColorKey));
   EXPECT_EQ(s.GetWidth(), 5);
@@ -166,14 +166,14 @@ TEST_F(SurfaceTest, BltStretchesWithNearestPixels) {
   Pattern(src, 4);  // 1 2 / 17 18
   ASSERT_TRUE(dst.Cls(0, nullptr));
   Rect to{1, 0, 5, 4};
-  ASSERT_TRUE(dst.Blt(&to, &src, nullptr, plat::DDBLT_WAIT));
+  ASSERT_TRUE(dst.Blt(&to, &src, nullptr, DDBLT_WAIT));
   const u32 expected[4][5] = {{0, 1, 1, 2, 2}, {0, 1, 1, 2, 2}, {0, 17, 17, 18, 18}, {0, 17, 17, 18, 18}};
   for (i32 y = 0; y < 4; ++y)
     for (i32 x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(dst, x, y), expected[y][x]) << x << "," << y;
   // Shrinking picks every other pixel.
   CDDS small;
   ASSERT_TRUE(small.CreateSurface(2, 2, 0, kNoColorKey));
-  ASSERT_TRUE(small.Blt(nullptr, &dst, &to, plat::DDBLT_WAIT));
+  ASSERT_TRUE(small.Blt(nullptr, &dst, &to, DDBLT_WAIT));
   EXPECT_EQ(PixelAt(small, 0, 0), 1u);
   EXPECT_EQ(PixelAt(small, 1, 0), 2u);
   EXPECT_EQ(PixelAt(small, 0, 1), 17u);
@@ -212,11 +212,7 @@ TEST_F(SurfaceTest, WindowedDrawIsInScreenCoordinatesAndClipped) {
   ASSERT_TRUE(plat::SetWindowStyle(window, false, 100, 50));
   CDDS primary, back;
   ASSERT_TRUE(primary.CreatePrimarySurface(0));
-  plat::DDClipper* clipper = nullptr;
-  ASSERT_EQ(CDD::GetDevice()->CreateClipper(0, &clipper), plat::DD_OK);
-  clipper->SetHWnd(0, window);
-  primary.GetSurface()->SetClipper(clipper);
-  clipper->Release();
+  primary.GetSurface()->ClipToWindow(window);
   ASSERT_TRUE(back.CreateSurface(800, 600, 0, kNoColorKey));
   ASSERT_TRUE(back.Cls(0x0000FF, nullptr));
   Rect top{0, 0, 800, 1};
@@ -255,7 +251,7 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
 
   b.GetSurface()->SetLost(true);
   ASSERT_TRUE(a.Cls(3, nullptr));
-  EXPECT_TRUE(b.Blt(nullptr, &a, nullptr, plat::DDBLT_WAIT));
+  EXPECT_TRUE(b.Blt(nullptr, &a, nullptr, DDBLT_WAIT));
   EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
   EXPECT_EQ(PixelAt(b, 1, 1), 3u);
 
@@ -264,7 +260,7 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
   EXPECT_EQ(a.GetDC(&dc), 1);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(dc->width, 4);
-  EXPECT_EQ(a.ReleaseDC(dc), plat::DD_OK);
+  EXPECT_EQ(a.ReleaseDC(dc), DD_OK);
   EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
 
   CDDS primary, back;
@@ -283,7 +279,7 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
   } cases[] = {
       {"CDDS::Cls()\n", [](CDDS& a, CDDS&) { return a.Cls(1, nullptr); }, &a},
       {"CDDS::Draw( surface )\n", [](CDDS& a, CDDS& b) { Rect r{0, 0, 4, 4}; return a.Draw(b.GetSurface(), 0, 0, &r); }, &a},
-      {"CDDS::Blt( Source )\n", [](CDDS& a, CDDS& b) { return b.Blt(nullptr, &a, nullptr, plat::DDBLT_WAIT); }, &a},
+      {"CDDS::Blt( Source )\n", [](CDDS& a, CDDS& b) { return b.Blt(nullptr, &a, nullptr, DDBLT_WAIT); }, &a},
       {"CDDS::GetDC() : surface lost\n", [](CDDS& a, CDDS&) { plat::SurfaceDC* d; return a.GetDC(&d) == 1; }, &a},
       {"CDDS::Flip( praimary surface. )\n", [](CDDS&, CDDS&) { return CDDS::Flip(); }, &primary},
   };

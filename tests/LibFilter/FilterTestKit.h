@@ -47,12 +47,12 @@ class FilterTest : public SurfaceTest {
   void Make(CDDS& s, i32 w, i32 h) { ASSERT_TRUE(s.CreateSurface(w, h, 0, kNoColorKey)); }
 
   static u32 Bytes(CDDS& s) {
-    plat::DDPixelFormat pf{};
+    DDPixelFormat pf{};
     s.GetPixelFormat(&pf);
     return pf.rgbBitCount / 8;
   }
   static void Masks(CDDS& s, u32 m[3]) {
-    plat::DDPixelFormat pf{};
+    DDPixelFormat pf{};
     s.GetPixelFormat(&pf);
     m[0] = pf.redMask;
     m[1] = pf.greenMask;

@@ -50,7 +50,7 @@ CDDS g_frame;
 
 // Red top quarter, green bottom-left, blue bottom-right.
 bool MakeFrame() {
-  if (!CDDS::SetupDisplayFormat() || !g_frame.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey)) return false;
+  if (!CDDS::SetupDisplayFormat() || !g_frame.CreateSurface(800, 600, DDSCAPS_SYSTEMMEMORY, kNoColorKey)) return false;
   Rect top{0, 0, 800, 150}, left{0, 150, 400, 600}, right{400, 150, 800, 600};
   return g_frame.ClsColor(RGB(255, 0, 0), &top) && g_frame.ClsColor(RGB(0, 255, 0), &left) &&
          g_frame.ClsColor(RGB(0, 0, 255), &right);

@@ -11,7 +11,7 @@
 
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
-#include "Platform/DirectDraw.h"
+#include "Platform/Surface.h"
 #include "Platform/FrameMapping.h"
 #include "Platform/System.h"
 #include "Platform/WindowInternal.h"
