@@ -127,16 +127,18 @@ System& Sys() {
 
 bool HasSystem() { return g_current.load(std::memory_order_acquire) != nullptr; }
 
-void InstallSystem(std::unique_ptr<System> system) {
+std::unique_ptr<System> SwapSystem(std::unique_ptr<System> system) {
   System* old;
   {
     std::lock_guard<std::mutex> lock(g_installMutex);
     old = g_current.exchange(system.release(), std::memory_order_acq_rel);
     g_provisional = false;
   }
-  delete old;
   if (System* s = g_current.load()) UseForCloseSignals(*s);
+  return std::unique_ptr<System>(old);
 }
+
+void InstallSystem(std::unique_ptr<System> system) { SwapSystem(std::move(system)); }
 
 void ReleaseSystem() { InstallSystem(nullptr); }
 

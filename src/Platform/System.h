@@ -148,6 +148,8 @@ System& Sys();
 bool HasSystem();
 // Replaces the installed System (the old one is dropped).
 void InstallSystem(std::unique_ptr<System> system);
+// Replaces the installed System and hands back the old one (null when none).
+std::unique_ptr<System> SwapSystem(std::unique_ptr<System> system);
 // Drops the installed System; the next Sys() builds a new one.
 void ReleaseSystem();
 
