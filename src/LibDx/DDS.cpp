@@ -13,6 +13,20 @@ using plat::SurfaceResult;
 // loop for ever; give up after this many rounds.
 constexpr int kMaxRestoreRounds = 8;
 
+// The engine's rectangle as the layer takes it (null stays null).
+class PixelArg {
+ public:
+  explicit PixelArg(const Rect* in)
+      : m_rect(in ? plat::PixelRect{in->left, in->top, in->right, in->bottom} : plat::PixelRect{}), m_set(in != nullptr) {}
+  PixelArg(const PixelArg&) = delete;
+  PixelArg& operator=(const PixelArg&) = delete;
+  const plat::PixelRect* get() const { return m_set ? &m_rect : nullptr; }
+
+ private:
+  plat::PixelRect m_rect;
+  bool m_set;
+};
+
 void DescribeFormat(plat::PixelLayout layout, DDPixelFormat* format) {
   *format = DDPixelFormat{};
   format->size = sizeof(DDPixelFormat);
@@ -112,8 +126,9 @@ bool CDDS::CreateBackSurface() {
 
 bool CDDS::Draw(plat::Surface* dest, i32 x, i32 y, const Rect* src) {
   if (!dest || !src || !m_surface) return false;
-  Rect d{x, y, x + (src->right - src->left), y + (src->bottom - src->top)};
-  const SurfaceResult r = WithRestore([&] { return dest->Copy(&d, m_surface, src, HasColorKey()); },
+  const Rect d{x, y, x + (src->right - src->left), y + (src->bottom - src->top)};
+  const PixelArg to(&d), from(src);
+  const SurfaceResult r = WithRestore([&] { return dest->Copy(to.get(), m_surface, from.get(), HasColorKey()); },
                                       [&] {
                                         if (m_surface->Restore() != SurfaceResult::Ok) {
                                           plat::DebugOutput("CDDS::Draw( surface )\n");
@@ -135,7 +150,8 @@ bool CDDS::Lock(u8** bits, i32* pitch, const Rect* rect) { return LockAndGetBitC
 
 bool CDDS::LockAndGetBitCount(u8** bits, i32* pitch, u32* bitCount, const Rect* rect) {
   if (!m_surface) return false;
-  SurfaceResult r = m_surface->Lock(rect, bits, pitch);
+  const PixelArg area(rect);
+  SurfaceResult r = m_surface->Lock(area.get(), bits, pitch);
   if (r != SurfaceResult::Ok) {
     CDD::ResultCheck(SurfaceHresult(r));
     return false;
@@ -188,7 +204,8 @@ bool CDDS::GetPixelFormat(DDPixelFormat* format) const {
 bool CDDS::Cls(u32 pixel, const Rect* rect) {
   if (!m_surface) return false;
   // A primary surface takes screen coordinates; its whole fill needs none.
-  const SurfaceResult r = WithRestore([&] { return m_surface->Fill(rect, pixel); },
+  const PixelArg area(rect);
+  const SurfaceResult r = WithRestore([&] { return m_surface->Fill(area.get(), pixel); },
                                       [&] {
                                         plat::DebugOutput("CDDS::Cls()\n");
                                         if (m_surface->Restore() == SurfaceResult::Ok) return true;
@@ -224,8 +241,9 @@ bool CDDS::Flip() {
 
 bool CDDS::Blt(const Rect* dst, CDDS* src, const Rect* srcRect, u32 flags) {
   if (!m_surface || !src || !src->m_surface) return false;
+  const PixelArg to(dst), from(srcRect);
   const SurfaceResult r =
-      WithRestore([&] { return m_surface->Copy(dst, src->m_surface, srcRect, (flags & DDBLT_KEYSRC) != 0); },
+      WithRestore([&] { return m_surface->Copy(to.get(), src->m_surface, from.get(), (flags & DDBLT_KEYSRC) != 0); },
                   [&] {
                     if (src->m_surface->Restore() != SurfaceResult::Ok) {
                       plat::DebugOutput("CDDS::Blt( Source )\n");

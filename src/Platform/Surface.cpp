@@ -12,6 +12,11 @@ namespace plat {
 
 namespace {
 
+using u8 = uint8_t;
+using u32 = uint32_t;
+using i32 = int32_t;
+using i64 = int64_t;
+
 constexpr i32 kMaxSurfaceSide = 32768;
 
 inline u32 ReadPixel(const u8* p, u32 bytes) { return ReadLayoutPixel(p, bytes); }
@@ -23,14 +28,14 @@ inline void WritePixel(u8* p, u32 bytes, u32 v) {
   if (bytes >= 4) p[3] = static_cast<u8>(v >> 24);
 }
 
-bool Inside(const Rect& r, i32 width, i32 height) {
+bool Inside(const PixelRect& r, i32 width, i32 height) {
   return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && r.right <= width && r.bottom <= height;
 }
 
 // Copies src rectangle s onto the destination rectangle d (both in their
 // surfaces' coordinates), limited to the clip rectangle c inside d.
 template <u32 Bytes, bool Keyed>
-void CopyRect(u8* dst, i32 dstPitch, const Rect& d, const Rect& c, const u8* src, i32 srcPitch, const Rect& s, u32 key) {
+void CopyRect(u8* dst, i32 dstPitch, const PixelRect& d, const PixelRect& c, const u8* src, i32 srcPitch, const PixelRect& s, u32 key) {
   const i64 dw = d.right - d.left, dh = d.bottom - d.top;
   const i64 sw = s.right - s.left, sh = s.bottom - s.top;
   const bool same = (dw == sw && dh == sh);
@@ -59,8 +64,8 @@ void CopyRect(u8* dst, i32 dstPitch, const Rect& d, const Rect& c, const u8* src
 }
 
 template <u32 Bytes>
-void CopyRectKeyDispatch(bool keyed, u8* dst, i32 dstPitch, const Rect& d, const Rect& c, const u8* src, i32 srcPitch,
-                         const Rect& s, u32 key) {
+void CopyRectKeyDispatch(bool keyed, u8* dst, i32 dstPitch, const PixelRect& d, const PixelRect& c, const u8* src, i32 srcPitch,
+                         const PixelRect& s, u32 key) {
   if (keyed)
     CopyRect<Bytes, true>(dst, dstPitch, d, c, src, srcPitch, s, key);
   else
@@ -178,10 +183,10 @@ Surface* Surface::CreateScreen(bool backBuffer) {
   return screen;
 }
 
-SurfaceResult Surface::Lock(const Rect* rect, u8** bits, i32* pitch) {
+SurfaceResult Surface::Lock(const PixelRect* rect, u8** bits, i32* pitch) {
   if (!bits || !pitch) return SurfaceResult::BadArgument;
   if (lost_) return SurfaceResult::Lost;
-  Rect r = rect ? *rect : Rect{0, 0, width_, height_};
+  PixelRect r = rect ? *rect : PixelRect{0, 0, width_, height_};
   if (!Inside(r, width_, height_)) return SurfaceResult::BadRect;
   ++locks_;
   *bits = bits_.data() + static_cast<i64>(r.top) * pitch_ + static_cast<i64>(r.left) * bytes_;
@@ -202,8 +207,8 @@ namespace {
 // to a window takes screen coordinates for an explicit rectangle and keeps the
 // part inside; otherwise the rectangle must lie inside the surface. False with
 // the result to return when nothing is to be drawn.
-bool Target(const Rect* dstRect, WindowHandle window, i32 width, i32 height, Rect* d, Rect* clip, SurfaceResult* result) {
-  *d = dstRect ? *dstRect : Rect{0, 0, width, height};
+bool Target(const PixelRect* dstRect, WindowHandle window, i32 width, i32 height, PixelRect* d, PixelRect* clip, SurfaceResult* result) {
+  *d = dstRect ? *dstRect : PixelRect{0, 0, width, height};
   *clip = *d;
   if (window && dstRect) {
     i32 ox = 0, oy = 0;
@@ -212,7 +217,7 @@ bool Target(const Rect* dstRect, WindowHandle window, i32 width, i32 height, Rec
     d->right -= ox;
     d->top -= oy;
     d->bottom -= oy;
-    *clip = Rect{std::max(d->left, 0), std::max(d->top, 0), std::min(d->right, width), std::min(d->bottom, height)};
+    *clip = PixelRect{std::max(d->left, 0), std::max(d->top, 0), std::min(d->right, width), std::min(d->bottom, height)};
     if (d->left >= d->right || d->top >= d->bottom) {
       *result = SurfaceResult::BadRect;
       return false;
@@ -230,10 +235,10 @@ bool Target(const Rect* dstRect, WindowHandle window, i32 width, i32 height, Rec
 
 }  // namespace
 
-SurfaceResult Surface::Fill(const Rect* dstRect, u32 pixel) {
+SurfaceResult Surface::Fill(const PixelRect* dstRect, u32 pixel) {
   if (lost_) return SurfaceResult::Lost;
   if (locks_ > 0) return SurfaceResult::Busy;
-  Rect d, clip;
+  PixelRect d, clip;
   SurfaceResult result;
   if (!Target(dstRect, window_, width_, height_, &d, &clip, &result)) return result;
   for (i32 y = clip.top; y < clip.bottom; ++y) {
@@ -244,15 +249,15 @@ SurfaceResult Surface::Fill(const Rect* dstRect, u32 pixel) {
   return SurfaceResult::Ok;
 }
 
-SurfaceResult Surface::Copy(const Rect* dstRect, Surface* src, const Rect* srcRect, bool keyed) {
+SurfaceResult Surface::Copy(const PixelRect* dstRect, Surface* src, const PixelRect* srcRect, bool keyed) {
   if (!src) return SurfaceResult::BadArgument;
   if (lost_ || src->lost_) return SurfaceResult::Lost;
   if (locks_ > 0 || src->locks_ > 0) return SurfaceResult::Busy;
-  Rect d, clip;
+  PixelRect d, clip;
   SurfaceResult result;
   if (!Target(dstRect, window_, width_, height_, &d, &clip, &result)) return result;
   if (src->layout_ != layout_) return SurfaceResult::BadArgument;
-  Rect s = srcRect ? *srcRect : Rect{0, 0, src->width_, src->height_};
+  PixelRect s = srcRect ? *srcRect : PixelRect{0, 0, src->width_, src->height_};
   if (!Inside(s, src->width_, src->height_) || s.left == s.right || s.top == s.bottom) return SurfaceResult::BadRect;
   if (d.left == d.right || d.top == d.bottom) return SurfaceResult::BadRect;
   if (keyed && !src->hasKey_) return SurfaceResult::NoColorKey;

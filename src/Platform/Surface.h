@@ -6,17 +6,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "LibApp/Types.h"
 #include "Platform/Display.h"
 #include "Platform/Handles.h"
 
 namespace plat {
 
-// Logical size of the screen a screen surface stands for.
-constexpr i32 kScreenWidth = 800;
-constexpr i32 kScreenHeight = 600;
+// A rectangle of pixels, right and bottom exclusive.
+struct PixelRect {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
 
-enum class SurfaceResult : u8 {
+// Logical size of the screen a screen surface stands for.
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+
+enum class SurfaceResult : uint8_t {
   Ok,
   Lost,         // restore it and try again
   Busy,         // locked
@@ -34,10 +41,10 @@ class Surface;
 // released. Debug text and GDI-style copies draw through it.
 struct SurfaceDC {
   Surface* surface;
-  u8* bits;
-  i32 pitch;
-  i32 width;
-  i32 height;
+  uint8_t* bits;
+  int32_t pitch;
+  int32_t width;
+  int32_t height;
   PixelLayout layout;
 };
 
@@ -46,29 +53,29 @@ class Surface {
   // An off-screen surface in the display's layout (reference count 1); null
   // for a size of 0 or beyond 32768, or without memory. systemMemory is only
   // remembered.
-  static Surface* Create(i32 width, i32 height, bool systemMemory);
+  static Surface* Create(int32_t width, int32_t height, bool systemMemory);
   // The screen; with a back buffer the two are flipped.
   static Surface* CreateScreen(bool backBuffer);
 
-  u32 AddRef() { return ++refs_; }
-  u32 Release();
+  uint32_t AddRef() { return ++refs_; }
+  uint32_t Release();
 
   // Bits point at the rectangle's top-left (whole surface for null); a
   // rectangle reaching outside the surface is refused.
-  SurfaceResult Lock(const Rect* rect, u8** bits, i32* pitch);
+  SurfaceResult Lock(const PixelRect* rect, uint8_t** bits, int32_t* pitch);
   SurfaceResult Unlock();
   // dst null: the whole surface. A screen surface clipped to a window takes
   // screen coordinates and is clipped to the window's client area.
-  SurfaceResult Fill(const Rect* dst, u32 pixel);
+  SurfaceResult Fill(const PixelRect* dst, uint32_t pixel);
   // Copy, stretched nearest-neighbour when the sizes differ; keyed skips the
   // source's colour key.
-  SurfaceResult Copy(const Rect* dst, Surface* src, const Rect* srcRect, bool keyed);
+  SurfaceResult Copy(const PixelRect* dst, Surface* src, const PixelRect* srcRect, bool keyed);
   // A screen with a back buffer shows the back buffer.
   SurfaceResult Flip();
   SurfaceResult Restore();
   bool IsLost() const { return lost_; }
   // null removes the key.
-  void SetColorKey(const u32* key);
+  void SetColorKey(const uint32_t* key);
   // Copies onto this (screen) surface land in the window's client area.
   void ClipToWindow(WindowHandle window) { window_ = window; }
   // The back buffer of a screen, with a reference added; null without one.
@@ -76,10 +83,10 @@ class Surface {
   SurfaceResult GetDC(SurfaceDC** out);
   SurfaceResult ReleaseDC(SurfaceDC* dc);
 
-  i32 Width() const { return width_; }
-  i32 Height() const { return height_; }
-  i32 Pitch() const { return pitch_; }
-  u32 BytesPerPixel() const { return bytes_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  int32_t Pitch() const { return pitch_; }
+  uint32_t BytesPerPixel() const { return bytes_; }
   PixelLayout Layout() const { return layout_; }
   bool IsScreen() const { return screen_; }
   bool IsBackBuffer() const { return front_ != nullptr; }
@@ -93,22 +100,22 @@ class Surface {
  private:
   Surface() = default;
   ~Surface();
-  static Surface* Make(i32 width, i32 height);
+  static Surface* Make(int32_t width, int32_t height);
   void Present() const;
 
-  u32 refs_ = 1;
-  i32 width_ = 0;
-  i32 height_ = 0;
-  i32 pitch_ = 0;
-  u32 bytes_ = 0;
+  uint32_t refs_ = 1;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t pitch_ = 0;
+  uint32_t bytes_ = 0;
   PixelLayout layout_ = PixelLayout::Bgrx32;
-  std::vector<u8> bits_;
+  std::vector<uint8_t> bits_;
   bool screen_ = false;
   bool systemMemory_ = false;
   bool lost_ = false;
   int locks_ = 0;
   bool hasKey_ = false;
-  u32 key_ = 0;
+  uint32_t key_ = 0;
   WindowHandle window_ = nullptr;
   Surface* back_ = nullptr;   // of a screen: its back buffer
   Surface* front_ = nullptr;  // of a back buffer: its screen (not counted)

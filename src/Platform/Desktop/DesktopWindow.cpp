@@ -88,8 +88,8 @@ void PaintImage(const ScreenImage& image, WindowHandle target) {
   unsigned char* dst = cairo_image_surface_get_data(d->image);
   const int stride = cairo_image_surface_get_stride(d->image);
   for (int y = 0; y < image.height; ++y) {
-    const u8* src = image.bits + static_cast<i64>(y) * image.pitch;
-    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<i64>(y) * stride);
+    const uint8_t* src = image.bits + static_cast<int64_t>(y) * image.pitch;
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<int64_t>(y) * stride);
     switch (image.layout) {
       case PixelLayout::Bgrx32: std::memcpy(out, src, static_cast<size_t>(image.width) * 4); break;
       case PixelLayout::Bgr24:
