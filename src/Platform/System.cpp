@@ -23,10 +23,11 @@ bool CloseSignalPending();
 
 }  // namespace plat
 
-// The headless backend's factory where the program links it. Constant
-// initialised, so it is there before any static constructor asks for the
-// System; null (a weak reference) in a program without it.
+// The backends' factories where the program links them. Constant
+// initialised, so they are there before any static constructor asks for the
+// System; null (weak references) in a program without them.
 extern "C" const plat::SystemFactory kelmar_headless_factory __attribute__((weak));
+extern "C" const plat::SystemFactory kelmar_desktop_factory __attribute__((weak));
 
 namespace plat {
 namespace {
@@ -63,7 +64,7 @@ BackendKind SelectedBackendKind() {
   if (value && std::strcmp(value, "headless") == 0) return BackendKind::Headless;
   if (value && std::strcmp(value, "desktop") == 0) return BackendKind::Desktop;
   std::lock_guard<std::mutex> lock(g_installMutex);
-  return Registered().desktop ? BackendKind::Desktop : BackendKind::Headless;
+  return Registered().desktop || &kelmar_desktop_factory ? BackendKind::Desktop : BackendKind::Headless;
 }
 
 namespace {
@@ -75,6 +76,7 @@ SystemFactory FactoryOf(BackendKind kind) {
     factory = kind == BackendKind::Desktop ? Registered().desktop : Registered().headless;
   }
   if (!factory && kind == BackendKind::Headless && &kelmar_headless_factory) factory = kelmar_headless_factory;
+  if (!factory && kind == BackendKind::Desktop && &kelmar_desktop_factory) factory = kelmar_desktop_factory;
   return factory;
 }
 
@@ -107,8 +109,8 @@ const char* GetControl(const char* name) { return std::getenv(name); }
 
 System& Sys() {
   if (System* s = g_current.load(std::memory_order_acquire)) return *s;
-  // Before the program has registered its backends (a static constructor)
-  // the headless one stands in until InitBackend.
+  // Built on first use (a static constructor may be first): the selected
+  // backend, else the headless one, stands in until InitBackend.
   SystemFactory factory = FactoryOf(SelectedBackendKind());
   if (!factory) factory = FactoryOf(BackendKind::Headless);
   if (!factory) {

@@ -167,3 +167,7 @@ std::unique_ptr<System> CreateDesktopSystem() {
 void RegisterDesktopBackend() { RegisterSystemFactory(BackendKind::Desktop, CreateDesktopSystem); }
 
 }  // namespace plat
+
+// Found by the selection even before main registers the backend, so that a
+// static constructor reading the clock already reads the real one.
+extern "C" const plat::SystemFactory kelmar_desktop_factory = plat::CreateDesktopSystem;
