@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 
-#include "Platform/System.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/BlendParams.h"
 #include "LibDx/DDS.h"
@@ -20,6 +19,7 @@
 #include "LibDx/BlitLoops.h"
 #include "LibDx/CpuFeatures.h"
 #include "LibDx/TransformBlt.h"
+#include "Platform/System.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/System.h"
 #include "Game/AppGlobals.h"
 #include "Game/FramePresent.h"
 #include "Game/MainWindow.h"
 #include "Game/FrameStack.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
+#include "Platform/System.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/System.h"
 #include "LibDx/DDS.h"
 #include "LibFilter/Brightness.h"
 #include "LibFilter/BrightnessInvert.h"
@@ -26,6 +25,7 @@
 #include "LibFilter/Replace.h"
 #include "LibFilter/Smooth.h"
 #include "LibFilter/Zigzag.h"
+#include "Platform/System.h"
 
 namespace {
 

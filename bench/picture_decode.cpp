@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/System.h"
 #include "LibApp/BoundedFile.h"
 #include "LibDx/DDS.h"
 #include "LibGaf/Gaf004Loader.h"
@@ -20,6 +19,7 @@
 #include "LibGame/PictureLoad.h"
 #include "LibGame/VarcLoader.h"
 #include "LibGame/VarcArchive.h"
+#include "Platform/System.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
 #include "support/VarcWriter.h"

@@ -1,4 +1,3 @@
-#include "Platform/System.h"
 #include "Game/FrameStack.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/System.h"
 #include "support/SurfacePixel.h"
 #include "support/TaskTestKit.h"
 

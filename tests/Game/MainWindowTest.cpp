@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "Game/PngFrameDump.h"
-#include "Platform/System.h"
 #include "Game/AppGlobals.h"
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
+#include "Game/PngFrameDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibGame/InputPlus.h"
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/Clock.h"
+#include "Platform/System.h"
 #include "Platform/VirtualKey.h"
 #include "support/MessageBoxLog.h"
 #include "support/TempDir.h"

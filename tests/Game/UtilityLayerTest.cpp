@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Platform/System.h"
 #include "Game/FaceDisplay.h"
 #include "Game/GridCursor.h"
 #include "Game/SurfaceUtility.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Platform/System.h"
 #include "support/SurfacePixel.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "Platform/System.h"
 #include "LibDx/DDS.h"
+#include "Platform/System.h"
 
 class SurfaceTest : public ::testing::Test {
  protected:

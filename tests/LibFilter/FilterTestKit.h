@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/System.h"
 #include "LibDx/DDS.h"
 #include "LibDx/SurfaceFixture.h"
+#include "Platform/System.h"
 
 namespace filter_test {
 
