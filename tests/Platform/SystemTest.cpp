@@ -82,6 +82,49 @@ TEST_F(SystemTest, ReleasedSystemIsRebuiltOnNextUse) {
   EXPECT_TRUE(plat::HasSystem());
 }
 
+int g_built = 0;
+std::unique_ptr<plat::System> CountingFactory() {
+  ++g_built;
+  return plat::CreateHeadlessSystem();
+}
+
+TEST_F(SystemTest, InitBackendChoosesOnceAndReplacesOnlyAStandIn) {
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_PLATFORM", "headless");
+  plat::RegisterSystemFactory(plat::BackendKind::Headless, CountingFactory);
+  g_built = 0;
+  // A System built on first use stands in until the program chooses.
+  plat::ReleaseSystem();
+  plat::SetVirtualTime(5);
+  EXPECT_EQ(g_built, 1);
+  ASSERT_TRUE(plat::InitBackend());
+  EXPECT_EQ(g_built, 2);
+  EXPECT_EQ(plat::GetTickMs(), 0u);
+  // Chosen: later calls keep it.
+  plat::SetVirtualTime(9);
+  ASSERT_TRUE(plat::InitBackend());
+  EXPECT_EQ(g_built, 2);
+  EXPECT_EQ(plat::GetTickMs(), 9u);
+  // An installed System is kept as well.
+  plat::InstallHeadlessSystem();
+  ASSERT_TRUE(plat::InitBackend());
+  EXPECT_EQ(g_built, 2);
+  plat::RegisterSystemFactory(plat::BackendKind::Headless, nullptr);  // the backend's own factory again
+}
+
+TEST_F(SystemTest, ABackendTheProgramLacksCannotBeChosen) {
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_PLATFORM", "desktop");
+  EXPECT_EQ(plat::SelectedBackendKind(), plat::BackendKind::Desktop);
+  plat::ReleaseSystem();
+  EXPECT_FALSE(plat::InitBackend());  // these tests link no desktop backend
+  EXPECT_FALSE(plat::HasSystem());
+  env.Unset("KELMAR_PLATFORM");
+  EXPECT_EQ(plat::SelectedBackendKind(), plat::BackendKind::Headless);
+  EXPECT_TRUE(plat::InitBackend());
+  EXPECT_EQ(plat::GetBackendKind(), plat::BackendKind::Headless);
+}
+
 TEST_F(SystemTest, TicksWrapSafely) {
   EXPECT_EQ(plat::TickDiff(5u, 0xFFFFFFFBu), 10u);
   EXPECT_EQ(plat::TickDiff(0x80000000u, 0x7FFFFFFFu), 1u);
