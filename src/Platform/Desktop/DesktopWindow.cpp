@@ -11,8 +11,8 @@
 
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
-#include "Platform/Surface.h"
 #include "Platform/FrameMapping.h"
+#include "Platform/Surface.h"
 #include "Platform/System.h"
 #include "Platform/WindowInternal.h"
 
