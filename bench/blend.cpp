@@ -19,6 +19,7 @@
 #include "LibDx/BlitLoops.h"
 #include "LibDx/CpuFeatures.h"
 #include "LibDx/TransformBlt.h"
+#include "Platform/System.h"
 
 namespace {
 
@@ -69,13 +70,13 @@ Display& UseDisplay(int bpp) {
   d.src.Release();
   d.primary.Release();
   CDD::ReleaseDevice();
-  plat::SetDisplayLayout(bpp == 2 ? plat::PixelLayout::Rgb565 : bpp == 3 ? plat::PixelLayout::Bgr24
+  plat::Sys().SetDisplayLayout(bpp == 2 ? plat::PixelLayout::Rgb565 : bpp == 3 ? plat::PixelLayout::Bgr24
                                                                         : plat::PixelLayout::Bgrx32);
   CDD::Init(nullptr);
   d.primary.CreatePrimarySurface(0);
   CDDS::SetupDisplayFormat();
-  d.dst.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
-  d.src.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  d.dst.CreateSurface(kW, kH, DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  d.src.CreateSurface(kW, kH, DDSCAPS_SYSTEMMEMORY, kNoColorKey);
   std::mt19937 rng(3);
   for (CDDS* s : {&d.dst, &d.src}) {
     u8* bits;

@@ -19,6 +19,7 @@
 #include "Game/FrameStack.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
+#include "Platform/System.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct Scene {
 
   explicit Scene(plat::PixelLayout layout) {
     DisplayFormat = {};
-    plat::SetDisplayLayout(layout);
+    plat::Sys().SetDisplayLayout(layout);
     FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
     if (OpenMainWindow() != 0) return;
     if (stack.Create(800, 600, 6, 40) != 0) return;

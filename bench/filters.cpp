@@ -25,6 +25,7 @@
 #include "LibFilter/Replace.h"
 #include "LibFilter/Smooth.h"
 #include "LibFilter/Zigzag.h"
+#include "Platform/System.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Scene {
   u8 palette[1024];
 
   Scene() {
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     if (!CDD::Init(nullptr) || !screen.CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat() ||
         !src.CreateSurface(kW, kH, 0, kNoColorKey) || !dst.CreateSurface(kW, kH, 0, kNoColorKey)) {
       std::fprintf(stderr, "no surfaces\n");

@@ -19,6 +19,7 @@
 #include "LibGame/PictureLoad.h"
 #include "LibGame/VarcLoader.h"
 #include "LibGame/VarcArchive.h"
+#include "Platform/System.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
 #include "support/VarcWriter.h"
@@ -160,7 +161,7 @@ void BM_LibpngFromMemory(benchmark::State& state) {
 // 32-bit system-memory surface.
 void BM_PictureFrameFromArchive(benchmark::State& state) {
   Fixture& f = Data();
-  plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+  plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
   CDDS screen;
   if (!CDD::Init(nullptr) || !screen.CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat() ||
       !InitImageCodecs(nullptr)) {

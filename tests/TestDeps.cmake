@@ -3,3 +3,18 @@ if(TARGET test_Game)
   target_compile_definitions(test_Game PRIVATE KELMAR_BINARY="$<TARGET_FILE:kelmar>")
   add_dependencies(test_Game kelmar)
 endif()
+# The desktop backend's own pieces (SDL pads, the key table) are tested in a
+# binary of their own; no other test binary links a toolkit.
+if(TARGET test_PlatformDesktop)
+  target_link_libraries(test_PlatformDesktop PRIVATE kelmar_platform_desktop)
+endif()
+
+# Every other test binary is free of toolkit libraries.
+set(KELMAR_TOOLKIT_FREE_TESTS)
+foreach(dir IN LISTS KELMAR_TEST_DIRS)
+  get_filename_component(name ${dir} NAME)
+  if(TARGET test_${name} AND NOT name STREQUAL "PlatformDesktop")
+    list(APPEND KELMAR_TOOLKIT_FREE_TESTS $<TARGET_FILE:test_${name}>)
+  endif()
+endforeach()
+add_test(NAME TestBinariesLinkNoToolkit COMMAND ${CMAKE_SOURCE_DIR}/scripts/check_no_toolkit.sh ${KELMAR_TOOLKIT_FREE_TESTS})

@@ -61,7 +61,7 @@ u32 FrameStack::Create(u32 width, u32 height, u32 frameCount, u32 rectCapacity) 
   width_ = static_cast<i32>(width);
   height_ = static_cast<i32>(height);
   minFrames_ = frameCount;
-  caps_ = plat::DDSCAPS_SYSTEMMEMORY;
+  caps_ = DDSCAPS_SYSTEMMEMORY;
 
   frames_.reserve(frameCount);
   for (u32 i = 0; i < frameCount; ++i) {

@@ -222,7 +222,7 @@ const plat::Accelerator* GetMainAccelerators(int* count) {
 bool SetupDisplayMode() {
   plat::WindowHandle window = MainWindow;
   g_hooks.suspendMovie();
-  CDD::SetCooperativeLevel(window, plat::DDSCL_NORMAL);
+  CDD::SetCooperativeLevel(window, DDSCL_NORMAL);
   g_back.Release();
   g_primary.Release();
 
@@ -232,7 +232,7 @@ bool SetupDisplayMode() {
 
   if (!windowed) {
     plat::SetMenuBarVisible(window, false);
-    CDD::SetCooperativeLevel(window, plat::DDSCL_EXCLUSIVE | plat::DDSCL_FULLSCREEN | plat::DDSCL_ALLOWREBOOT);
+    CDD::SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT);
     CDD::SetDisplayMode(800, 600, DesktopBits);
     if (!g_primary.CreatePrimarySurface(1) || !g_back.CreateBackSurface()) {
       TRACE_ERROR();
@@ -245,16 +245,13 @@ bool SetupDisplayMode() {
       AbortMainWindow();
       return false;
     }
-    plat::DDClipper* clipper = nullptr;
-    plat::DirectDraw* device = CDD::GetDevice();
-    if (!device || device->CreateClipper(0, &clipper) != plat::DD_OK || clipper->SetHWnd(0, window) != plat::DD_OK ||
-        g_primary.GetSurface()->SetClipper(clipper) != plat::DD_OK) {
-      if (clipper) clipper->Release();
+    // Windowed copies onto the primary surface land in the client area.
+    if (!CDD::HasDevice()) {
       TRACE_ERROR();
       AbortMainWindow();
       return false;
     }
-    clipper->Release();  // the surface holds it
+    g_primary.GetSurface()->ClipToWindow(window);
     if (!g_back.CreateSurface(800, 600, 0, kNoColorKey)) {
       TRACE_ERROR();
       AbortMainWindow();
@@ -291,7 +288,7 @@ void ShowBackSurface(CDDS* back, CDDS* primary, const Rect*, u32) {
       d.top = c.top + menu;
       d.right = c.right;
     }
-    primary->Blt(&d, back, &s, plat::DDBLT_WAIT);
+    primary->Blt(&d, back, &s, DDBLT_WAIT);
     const Rect band{0, d.bottom, 800, c.top + 600};
     primary->Cls(0, &band);
   } else if (menu > 0) {
@@ -520,7 +517,7 @@ u32 OpenMainWindow() {
     const u32 bits = plat::LayoutBits(plat::GetDisplayLayout());
     DesktopBits = bits < 16 ? 16 : bits;
   }
-  if (!CDD::GetDevice() && !CDD::Init(nullptr)) {
+  if (!CDD::HasDevice() && !CDD::Init(nullptr)) {
     TRACE_ERROR();
     return kOpenNoDevice;
   }

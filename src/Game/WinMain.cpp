@@ -18,7 +18,7 @@
 #include "LibApp/Random.h"
 #include "LibApp/Version.h"
 #include "LibApp/WinUtil.h"
-#include "Platform/Backend.h"
+#include "Platform/System.h"
 #include "Platform/File.h"
 #include "Platform/Instance.h"
 #include "Platform/MessageQueue.h"
@@ -105,7 +105,7 @@ int KelmarMain(int argc, char** argv) {
   // the log of the instance that runs.
   bool alone = plat::TryAcquireSingleInstance(ProgramStrings[PS_GameTitle]);
   if (argc > 1 && alone) LogOpen(LogPathBesideExecutable().c_str());
-  plat::SetRaiseRequestHandler(OnRaiseRequest);
+  plat::Sys().SetRaiseRequestHandler(OnRaiseRequest);
   plat::InstallCloseSignals();
 
   int status = 0;

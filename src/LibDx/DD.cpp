@@ -11,14 +11,25 @@ DisplayFormatInfo DisplayFormat = {};
 namespace {
 
 struct DeviceState {
-  plat::DirectDraw* device = nullptr;
+  bool device = false;
   u32 users = 0;
-  plat::DDSurface* primary = nullptr;
+  plat::Surface* primary = nullptr;
 };
 
 DeviceState g_dd;
 
 }  // namespace
+
+HRESULT SurfaceHresult(plat::SurfaceResult result) {
+  switch (result) {
+    case plat::SurfaceResult::Ok: return DD_OK;
+    case plat::SurfaceResult::Lost: return DDERR_SURFACELOST;
+    case plat::SurfaceResult::BadArgument:
+    case plat::SurfaceResult::BadRect: return E_INVALIDARG;
+    case plat::SurfaceResult::NoMemory: return DDERR_OUTOFMEMORY;
+    default: return DDERR_GENERIC;
+  }
+}
 
 CDD::CDD() { ++g_dd.users; }
 
@@ -27,41 +38,32 @@ CDD::~CDD() {
   if (--g_dd.users == 0) ReleaseDevice();
 }
 
+// A second call replaces the old device.
 bool CDD::Init(plat::WindowHandle) {
-  // A second call replaces the old device.
   ReleaseDevice();
-  plat::DirectDraw* device = nullptr;
-  plat::HRESULT hr = plat::DirectDrawCreate(&device);
-  if (hr != plat::DD_OK) {
-    plat::DebugOutput("CDD::Init( DirectDrawCreate )\n");
-    ResultCheck(hr);
-    return false;
-  }
-  g_dd.device = device;
+  g_dd.device = true;
   return true;
 }
 
-void CDD::ReleaseDevice() {
-  if (!g_dd.device) return;
-  g_dd.device->Release();
-  g_dd.device = nullptr;
-}
+void CDD::ReleaseDevice() { g_dd.device = false; }
 
+// The display keeps its mode: full screen is the desktop's own size with the
+// frame scaled by the window layer.
 bool CDD::SetDisplayMode(u32 width, u32 height, u32 bitsPerPixel) {
-  plat::HRESULT hr = g_dd.device ? g_dd.device->SetDisplayMode(width, height, bitsPerPixel) : plat::DDERR_GENERIC;
-  if (hr != plat::DD_OK) {
+  const bool valid = width != 0 && height != 0 && (bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32);
+  if (!g_dd.device || !valid) {
     plat::DebugOutput("CDD::SetDisplayMode()\n");
-    ResultCheck(hr);
+    ResultCheck(g_dd.device ? E_INVALIDARG : DDERR_GENERIC);
     return false;
   }
   return true;
 }
 
-bool CDD::SetCooperativeLevel(plat::WindowHandle window, u32 flags) {
-  plat::HRESULT hr = g_dd.device ? g_dd.device->SetCooperativeLevel(window, flags) : plat::DDERR_GENERIC;
-  if (hr != plat::DD_OK) {
+// Exclusive use of the screen is the window layer's full-screen style here.
+bool CDD::SetCooperativeLevel(plat::WindowHandle, u32) {
+  if (!g_dd.device) {
     plat::DebugOutput("CDD::SetCooperativeLevel()\n");
-    ResultCheck(hr);
+    ResultCheck(DDERR_GENERIC);
     return false;
   }
   return true;
@@ -73,21 +75,13 @@ u32 CDD::RgbToPixel(u32 colorref) {
   return (r >> f.redReduce) << f.redPos | (g >> f.greenReduce) << f.greenPos | (b >> f.blueReduce) << f.bluePos;
 }
 
-bool CDD::FlipGDI() {
-  if (!g_dd.device) return true;
-  plat::HRESULT hr = g_dd.device->FlipToGDISurface();
-  if (hr != plat::DD_OK) {
-    plat::DebugOutput("CDD::FlipGDI()\n");
-    ResultCheck(hr);
-    return false;
-  }
-  return true;
-}
+// The menus and message boxes are separate windows here, always visible:
+// there is nothing to flip to.
+bool CDD::FlipGDI() { return true; }
 
-plat::HRESULT CDD::ResultCheck(plat::HRESULT result) { return result; }
+HRESULT CDD::ResultCheck(HRESULT result) { return result; }
 
 int CDD::MsgBox(plat::WindowHandle owner, u32 type, const char* caption, const char* format, ...) {
-  if (g_dd.device) g_dd.device->FlipToGDISurface();
   // The formatter's own limit is 1,024 bytes with the terminator.
   char text[2048];
   va_list args;
@@ -99,7 +93,7 @@ int CDD::MsgBox(plat::WindowHandle owner, u32 type, const char* caption, const c
   return plat::ShowMessageBox(owner, text, caption, type);
 }
 
-plat::DirectDraw* CDD::GetDevice() { return g_dd.device; }
+bool CDD::HasDevice() { return g_dd.device; }
 u32 CDD::GetUserCount() { return g_dd.users; }
-plat::DDSurface* CDD::GetPrimary() { return g_dd.primary; }
-void CDD::SetPrimary(plat::DDSurface* primary) { g_dd.primary = primary; }
+plat::Surface* CDD::GetPrimary() { return g_dd.primary; }
+void CDD::SetPrimary(plat::Surface* primary) { g_dd.primary = primary; }

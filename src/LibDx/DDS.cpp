@@ -7,11 +7,33 @@
 
 namespace {
 
-using plat::HRESULT;
+using plat::SurfaceResult;
 
 // A surface that reports itself lost again right after a good restore would
 // loop for ever; give up after this many rounds.
 constexpr int kMaxRestoreRounds = 8;
+
+// The engine's rectangle as the layer takes it (null stays null).
+class PixelArg {
+ public:
+  explicit PixelArg(const Rect* in)
+      : m_rect(in ? plat::PixelRect{in->left, in->top, in->right, in->bottom} : plat::PixelRect{}), m_set(in != nullptr) {}
+  PixelArg(const PixelArg&) = delete;
+  PixelArg& operator=(const PixelArg&) = delete;
+  const plat::PixelRect* get() const { return m_set ? &m_rect : nullptr; }
+
+ private:
+  plat::PixelRect m_rect;
+  bool m_set;
+};
+
+void DescribeFormat(plat::PixelLayout layout, DDPixelFormat* format) {
+  *format = DDPixelFormat{};
+  format->size = sizeof(DDPixelFormat);
+  format->flags = DDPF_RGB;
+  format->rgbBitCount = plat::LayoutBits(layout);
+  plat::LayoutMasks(layout, &format->redMask, &format->greenMask, &format->blueMask);
+}
 
 u8 TrailingZeros(u32 mask) {
   if (mask == 0) return 0;
@@ -22,6 +44,18 @@ HRESULT Fail(const char* text, HRESULT hr) {
   plat::DebugOutput(text);
   CDD::ResultCheck(hr);
   return hr;
+}
+
+// Runs a surface call, restoring lost surfaces and retrying while the
+// restores work. restore(round) restores what the call needs and returns
+// false (having written its text) when a restore failed.
+template <typename Call, typename RestoreFn>
+SurfaceResult WithRestore(Call call, RestoreFn restore) {
+  for (int round = 0;; ++round) {
+    SurfaceResult r = call();
+    if (r != SurfaceResult::Lost || round == kMaxRestoreRounds) return r;
+    if (!restore()) return SurfaceResult::Failed;
+  }
 }
 
 }  // namespace
@@ -48,17 +82,9 @@ void CDDS::Release() {
 
 bool CDDS::CreateSurface(i32 width, i32 height, u32 caps, u32 colorKey) {
   Release();
-  plat::DirectDraw* device = CDD::GetDevice();
-  plat::DDSurfaceDesc desc{};
-  desc.size = 108;
-  desc.flags = plat::DDSD_CAPS | plat::DDSD_HEIGHT | plat::DDSD_WIDTH;
-  desc.height = static_cast<u32>(height);
-  desc.width = static_cast<u32>(width);
-  desc.caps = caps | plat::DDSCAPS_OFFSCREENPLAIN;
-  HRESULT hr = device ? device->CreateSurface(&desc, &m_surface) : plat::DDERR_GENERIC;
-  if (hr != plat::DD_OK) {
-    m_surface = nullptr;
-    Fail("CDDS::CreateSurface( CreateSurface )\n", hr);
+  if (CDD::HasDevice()) m_surface = plat::Surface::Create(width, height, (caps & DDSCAPS_SYSTEMMEMORY) != 0);
+  if (!m_surface) {
+    Fail("CDDS::CreateSurface( CreateSurface )\n", CDD::HasDevice() ? E_INVALIDARG : DDERR_GENERIC);
     return false;
   }
   m_width = width;
@@ -71,33 +97,16 @@ bool CDDS::CreateSurface(i32 width, i32 height, u32 caps, u32 colorKey) {
   m_colorKey = colorKey;
   if (colorKey == kNoColorKey) return true;
   m_flags |= kFlagColorKey;
-  plat::DDColorKey key{colorKey, colorKey};
-  hr = m_surface->SetColorKey(plat::DDCKEY_SRCBLT, &key);
-  if (hr != plat::DD_OK) {
-    Fail("CDDS::CreateSurface( SetColorKey )\n", hr);
-    return false;
-  }
+  m_surface->SetColorKey(&colorKey);
   return true;
 }
 
 bool CDDS::CreatePrimarySurface(u32 backBuffers) {
   Release();
-  plat::DirectDraw* device = CDD::GetDevice();
-  plat::DDSurfaceDesc desc{};
-  desc.size = 108;
-  if (backBuffers > 0) {
-    desc.flags = plat::DDSD_CAPS | plat::DDSD_BACKBUFFERCOUNT;
-    desc.caps = plat::DDSCAPS_PRIMARYSURFACE | plat::DDSCAPS_FLIP | plat::DDSCAPS_COMPLEX;
-    desc.backBufferCount = backBuffers;
-  } else {
-    desc.flags = plat::DDSD_CAPS;
-    desc.caps = plat::DDSCAPS_PRIMARYSURFACE;
-  }
-  HRESULT hr = device ? device->CreateSurface(&desc, &m_surface) : plat::DDERR_GENERIC;
-  if (hr != plat::DD_OK) {
-    m_surface = nullptr;
+  if (CDD::HasDevice()) m_surface = plat::Surface::CreateScreen(backBuffers > 0);
+  if (!m_surface) {
     CDD::SetPrimary(nullptr);
-    Fail("CDDS::CreatePrimarySurface()\n", hr);
+    Fail("CDDS::CreatePrimarySurface()\n", CDD::HasDevice() ? DDERR_OUTOFMEMORY : DDERR_GENERIC);
     return false;
   }
   CDD::SetPrimary(m_surface);
@@ -106,71 +115,69 @@ bool CDDS::CreatePrimarySurface(u32 backBuffers) {
 
 bool CDDS::CreateBackSurface() {
   Release();
-  plat::DDSurface* primary = CDD::GetPrimary();
-  HRESULT hr = primary ? primary->GetAttachedSurface(plat::DDSCAPS_BACKBUFFER, &m_surface) : plat::DDERR_GENERIC;
-  if (hr != plat::DD_OK) {
-    m_surface = nullptr;
-    Fail("CDD::CreateBackSurface()\n", hr);
+  plat::Surface* primary = CDD::GetPrimary();
+  m_surface = primary ? primary->BackBuffer() : nullptr;
+  if (!m_surface) {
+    Fail("CDD::CreateBackSurface()\n", DDERR_GENERIC);
     return false;
   }
   return true;
 }
 
-bool CDDS::Draw(plat::DDSurface* dest, i32 x, i32 y, const Rect* src) {
+bool CDDS::Draw(plat::Surface* dest, i32 x, i32 y, const Rect* src) {
   if (!dest || !src || !m_surface) return false;
-  Rect d{x, y, x + (src->right - src->left), y + (src->bottom - src->top)};
-  const u32 flags = plat::DDBLT_WAIT | (HasColorKey() ? plat::DDBLT_KEYSRC : 0u);
-  for (int round = 0;; ++round) {
-    HRESULT hr = dest->Blt(&d, m_surface, src, flags, nullptr);
-    if (hr == plat::DD_OK) return true;
-    if (hr != plat::DDERR_SURFACELOST || round == kMaxRestoreRounds) {
-      CDD::ResultCheck(hr);
-      return false;
-    }
-    if (m_surface->Restore() != plat::DD_OK) {
-      plat::DebugOutput("CDDS::Draw( surface )\n");
-      return false;
-    }
-    plat::DDSurface* primary = CDD::GetPrimary();
-    if (primary && primary->Restore() != plat::DD_OK) {
-      plat::DebugOutput("CDDS::Draw( Primary )\n");
-      return false;
-    }
-  }
+  const Rect d{x, y, x + (src->right - src->left), y + (src->bottom - src->top)};
+  const PixelArg to(&d), from(src);
+  const SurfaceResult r = WithRestore([&] { return dest->Copy(to.get(), m_surface, from.get(), HasColorKey()); },
+                                      [&] {
+                                        if (m_surface->Restore() != SurfaceResult::Ok) {
+                                          plat::DebugOutput("CDDS::Draw( surface )\n");
+                                          return false;
+                                        }
+                                        plat::Surface* primary = CDD::GetPrimary();
+                                        if (primary && primary->Restore() != SurfaceResult::Ok) {
+                                          plat::DebugOutput("CDDS::Draw( Primary )\n");
+                                          return false;
+                                        }
+                                        return true;
+                                      });
+  if (r == SurfaceResult::Ok) return true;
+  if (r != SurfaceResult::Failed) CDD::ResultCheck(SurfaceHresult(r));
+  return false;
 }
 
 bool CDDS::Lock(u8** bits, i32* pitch, const Rect* rect) { return LockAndGetBitCount(bits, pitch, nullptr, rect); }
 
 bool CDDS::LockAndGetBitCount(u8** bits, i32* pitch, u32* bitCount, const Rect* rect) {
   if (!m_surface) return false;
-  HRESULT hr = m_surface->Lock(rect, bits, pitch, plat::DDLOCK_WAIT);
-  if (hr != plat::DD_OK) {
-    CDD::ResultCheck(hr);
+  const PixelArg area(rect);
+  SurfaceResult r = m_surface->Lock(area.get(), bits, pitch);
+  if (r != SurfaceResult::Ok) {
+    CDD::ResultCheck(SurfaceHresult(r));
     return false;
   }
   if (bitCount) *bitCount = m_surface->BytesPerPixel() * 8;
   return true;
 }
 
-bool CDDS::Unlock(const Rect* rect) {
+bool CDDS::Unlock(const Rect*) {
   if (!m_surface) return false;
-  HRESULT hr = m_surface->Unlock(rect);
-  if (hr != plat::DD_OK) {
-    CDD::ResultCheck(hr);
+  SurfaceResult r = m_surface->Unlock();
+  if (r != SurfaceResult::Ok) {
+    CDD::ResultCheck(SurfaceHresult(r));
     return false;
   }
   return true;
 }
 
 bool CDDS::SetupDisplayFormat() {
-  plat::DDSurface* primary = CDD::GetPrimary();
-  plat::DDPixelFormat pf{};
-  pf.size = 32;
-  HRESULT hr = primary ? primary->GetPixelFormat(&pf) : plat::DDERR_GENERIC;
-  if (hr != plat::DD_OK) {
-    Fail("CDDS::GetPixelFormat()\n", hr);
+  plat::Surface* primary = CDD::GetPrimary();
+  if (!primary) {
+    Fail("CDDS::GetPixelFormat()\n", DDERR_GENERIC);
     return false;
   }
+  DDPixelFormat pf{};
+  DescribeFormat(primary->Layout(), &pf);
   DisplayFormatInfo& f = DisplayFormat;
   f.redPos = TrailingZeros(pf.redMask);
   f.greenPos = TrailingZeros(pf.greenMask);
@@ -188,46 +195,26 @@ bool CDDS::SetupDisplayFormat() {
   return true;
 }
 
-bool CDDS::GetPixelFormat(plat::DDPixelFormat* format) const {
+bool CDDS::GetPixelFormat(DDPixelFormat* format) const {
   if (!format || !m_surface) return false;
-  format->size = 32;
-  HRESULT hr = m_surface->GetPixelFormat(format);
-  if (hr != plat::DD_OK) {
-    CDD::ResultCheck(hr);
-    return false;
-  }
+  DescribeFormat(m_surface->Layout(), format);
   return true;
 }
 
 bool CDDS::Cls(u32 pixel, const Rect* rect) {
   if (!m_surface) return false;
-  Rect whole;
-  const Rect* target = rect;
-  if (!rect) {
-    plat::DDSurfaceDesc desc{};
-    desc.size = 108;
-    HRESULT hr = m_surface->GetSurfaceDesc(&desc);
-    if (hr != plat::DD_OK) {
-      CDD::ResultCheck(hr);
-      return false;
-    }
-    whole = Rect{0, 0, static_cast<i32>(desc.width), static_cast<i32>(desc.height)};
-    target = &whole;
-  }
-  plat::DDBltFx fx{100, pixel};
-  for (int round = 0;; ++round) {
-    // A primary surface takes screen coordinates; its whole fill needs none.
-    HRESULT hr = m_surface->Blt(rect ? target : nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, &fx);
-    if (hr == plat::DD_OK) break;
-    if (hr != plat::DDERR_SURFACELOST || round == kMaxRestoreRounds) {
-      CDD::ResultCheck(hr);
-      return false;
-    }
-    plat::DebugOutput("CDDS::Cls()\n");
-    if (m_surface->Restore() != plat::DD_OK) {
-      plat::DebugOutput("CDDS::Cls()\n");
-      return false;
-    }
+  // A primary surface takes screen coordinates; its whole fill needs none.
+  const PixelArg area(rect);
+  const SurfaceResult r = WithRestore([&] { return m_surface->Fill(area.get(), pixel); },
+                                      [&] {
+                                        plat::DebugOutput("CDDS::Cls()\n");
+                                        if (m_surface->Restore() == SurfaceResult::Ok) return true;
+                                        plat::DebugOutput("CDDS::Cls()\n");
+                                        return false;
+                                      });
+  if (r != SurfaceResult::Ok) {
+    if (r != SurfaceResult::Failed) CDD::ResultCheck(SurfaceHresult(r));
+    return false;
   }
   if (!rect) m_mosaic.Clear();
   return true;
@@ -236,41 +223,41 @@ bool CDDS::Cls(u32 pixel, const Rect* rect) {
 bool CDDS::ClsColor(u32 colorref, const Rect* rect) { return Cls(CDD::RgbToPixel(colorref), rect); }
 
 bool CDDS::Flip() {
-  plat::DDSurface* primary = CDD::GetPrimary();
+  plat::Surface* primary = CDD::GetPrimary();
   if (!primary) return false;
-  for (int round = 0;; ++round) {
-    HRESULT hr = primary->Flip(nullptr, plat::DDFLIP_WAIT);
-    if (hr == plat::DD_OK) return true;
-    if (hr != plat::DDERR_SURFACELOST || round == kMaxRestoreRounds) {
-      plat::DebugOutput("CDDS::Flip()\n");
-      CDD::ResultCheck(hr);
-      return false;
-    }
-    if (primary->Restore() != plat::DD_OK) {
-      plat::DebugOutput("CDDS::Flip( praimary surface. )\n");
-      return false;
-    }
+  const SurfaceResult r = WithRestore([&] { return primary->Flip(); },
+                                      [&] {
+                                        if (primary->Restore() == SurfaceResult::Ok) return true;
+                                        plat::DebugOutput("CDDS::Flip( praimary surface. )\n");
+                                        return false;
+                                      });
+  if (r == SurfaceResult::Ok) return true;
+  if (r != SurfaceResult::Failed) {
+    plat::DebugOutput("CDDS::Flip()\n");
+    CDD::ResultCheck(SurfaceHresult(r));
   }
+  return false;
 }
 
 bool CDDS::Blt(const Rect* dst, CDDS* src, const Rect* srcRect, u32 flags) {
   if (!m_surface || !src || !src->m_surface) return false;
-  for (int round = 0;; ++round) {
-    HRESULT hr = m_surface->Blt(dst, src->m_surface, srcRect, flags, nullptr);
-    if (hr == plat::DD_OK) return true;
-    if (hr != plat::DDERR_SURFACELOST || round == kMaxRestoreRounds) {
-      CDD::ResultCheck(hr);
-      return false;
-    }
-    if (src->m_surface->Restore() != plat::DD_OK) {
-      plat::DebugOutput("CDDS::Blt( Source )\n");
-      return false;
-    }
-    if (m_surface->Restore() != plat::DD_OK) {
-      plat::DebugOutput("CDDS::Draw( Destination )\n");
-      return false;
-    }
-  }
+  const PixelArg to(dst), from(srcRect);
+  const SurfaceResult r =
+      WithRestore([&] { return m_surface->Copy(to.get(), src->m_surface, from.get(), (flags & DDBLT_KEYSRC) != 0); },
+                  [&] {
+                    if (src->m_surface->Restore() != SurfaceResult::Ok) {
+                      plat::DebugOutput("CDDS::Blt( Source )\n");
+                      return false;
+                    }
+                    if (m_surface->Restore() != SurfaceResult::Ok) {
+                      plat::DebugOutput("CDDS::Draw( Destination )\n");
+                      return false;
+                    }
+                    return true;
+                  });
+  if (r == SurfaceResult::Ok) return true;
+  if (r != SurfaceResult::Failed) CDD::ResultCheck(SurfaceHresult(r));
+  return false;
 }
 
 bool CDDS::CreateAlpha(u32 alignment) {
@@ -308,32 +295,46 @@ void CDDS::FillAlpha(u32 value) {
 }
 
 HRESULT CDDS::GetDC(plat::SurfaceDC** dc) {
-  if (!dc) return plat::E_INVALIDARG;
-  if (!m_surface) return plat::DDERR_GENERIC;
+  if (!dc) return E_INVALIDARG;
+  if (!m_surface) return DDERR_GENERIC;
   for (int round = 0;; ++round) {
-    HRESULT hr = m_surface->GetDC(dc);
-    if (hr == plat::DD_OK) return 1;
-    if (hr != plat::DDERR_SURFACELOST || round == kMaxRestoreRounds) {
-      CDD::ResultCheck(hr);
-      return hr;
+    SurfaceResult r = m_surface->GetDC(dc);
+    if (r == SurfaceResult::Ok) return 1;
+    if (r != SurfaceResult::Lost || round == kMaxRestoreRounds) {
+      CDD::ResultCheck(SurfaceHresult(r));
+      return SurfaceHresult(r);
     }
-    HRESULT restored = m_surface->Restore();
-    if (restored != plat::DD_OK) {
+    SurfaceResult restored = m_surface->Restore();
+    if (restored != SurfaceResult::Ok) {
       plat::DebugOutput("CDDS::GetDC() : surface lost\n");
-      CDD::ResultCheck(restored);
-      return restored;
+      CDD::ResultCheck(SurfaceHresult(restored));
+      return SurfaceHresult(restored);
     }
   }
 }
 
 HRESULT CDDS::ReleaseDC(plat::SurfaceDC* dc) {
-  if (!m_surface) return plat::DDERR_GENERIC;
-  return m_surface->ReleaseDC(dc);
+  if (!m_surface) return DDERR_GENERIC;
+  return SurfaceHresult(m_surface->ReleaseDC(dc));
 }
 
-HRESULT CDDS::GetSurfaceDesc(plat::DDSurfaceDesc* desc) const {
-  if (!desc) return plat::E_INVALIDARG;
-  if (!m_surface) return plat::DDERR_GENERIC;
-  desc->size = 108;
-  return m_surface->GetSurfaceDesc(desc);
+HRESULT CDDS::GetSurfaceDesc(DDSurfaceDesc* desc) const {
+  if (!desc) return E_INVALIDARG;
+  if (!m_surface) return DDERR_GENERIC;
+  const plat::Surface& s = *m_surface;
+  *desc = DDSurfaceDesc{};
+  desc->size = sizeof(DDSurfaceDesc);
+  desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | (s.HasBackBuffer() ? DDSD_BACKBUFFERCOUNT : 0);
+  desc->width = static_cast<u32>(s.Width());
+  desc->height = static_cast<u32>(s.Height());
+  desc->pitch = s.Pitch();
+  desc->backBufferCount = s.HasBackBuffer() ? 1 : 0;
+  if (s.IsScreen())
+    desc->caps = DDSCAPS_PRIMARYSURFACE | (s.HasBackBuffer() ? DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER : 0);
+  else if (s.IsBackBuffer())
+    desc->caps = DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  else
+    desc->caps = DDSCAPS_OFFSCREENPLAIN | (s.IsSystemMemory() ? DDSCAPS_SYSTEMMEMORY : 0);
+  DescribeFormat(s.Layout(), &desc->pixelFormat);
+  return DD_OK;
 }

@@ -31,7 +31,7 @@ class CDDS : public CDD {
   bool CreateBackSurface();
 
   // Copies src of this surface to (x, y) of dest, with the source key when set.
-  bool Draw(plat::DDSurface* dest, i32 x, i32 y, const Rect* src);
+  bool Draw(plat::Surface* dest, i32 x, i32 y, const Rect* src);
   // Bits at the rectangle's top-left (whole surface for null); a rectangle
   // outside the surface is refused. The pitch is in bytes and may exceed
   // width x bytes per pixel.
@@ -40,7 +40,7 @@ class CDDS : public CDD {
   bool Unlock(const Rect* rect);
 
   static bool SetupDisplayFormat();
-  bool GetPixelFormat(plat::DDPixelFormat* format) const;
+  bool GetPixelFormat(DDPixelFormat* format) const;
 
   // Colour fill with a display pixel value; a whole-surface fill (null
   // rectangle) also removes the mosaic areas.
@@ -48,7 +48,7 @@ class CDDS : public CDD {
   bool ClsColor(u32 colorref, const Rect* rect);
   // Flips the primary surface.
   static bool Flip();
-  // Copy (stretched, nearest) from src into this surface.
+  // Copy (stretched, nearest) from src into this surface; DDBLT_KEYSRC keys it.
   bool Blt(const Rect* dst, CDDS* src, const Rect* srcRect, u32 flags);
 
   // Alpha plane: one byte per pixel, rows alignment-rounded (0 or a power of
@@ -58,15 +58,15 @@ class CDDS : public CDD {
   void FillAlpha(u32 value);
 
   // 1 on success, else the failing result.
-  plat::HRESULT GetDC(plat::SurfaceDC** dc);
-  plat::HRESULT ReleaseDC(plat::SurfaceDC* dc);
-  plat::HRESULT GetSurfaceDesc(plat::DDSurfaceDesc* desc) const;
+  HRESULT GetDC(plat::SurfaceDC** dc);
+  HRESULT ReleaseDC(plat::SurfaceDC* dc);
+  HRESULT GetSurfaceDesc(DDSurfaceDesc* desc) const;
 
   i32 GetWidth() const { return m_width; }
   i32 GetHeight() const { return m_height; }
   bool HasColorKey() const { return (m_flags & kFlagColorKey) != 0; }
   u32 GetColorKey() const { return m_colorKey; }
-  plat::DDSurface* GetSurface() const { return m_surface; }
+  plat::Surface* GetSurface() const { return m_surface; }
   u8* GetAlpha() const { return m_alpha; }
   u32 GetAlphaPitch() const { return m_alphaPitch; }
   MosaicAreaEs& GetMosaicAreas() { return m_mosaic; }
@@ -76,7 +76,7 @@ class CDDS : public CDD {
   u32 m_flags = 0;
   i32 m_width = 0;   // 0 for no surface and for the primary and back surfaces
   i32 m_height = 0;
-  plat::DDSurface* m_surface = nullptr;
+  plat::Surface* m_surface = nullptr;
   u8* m_alpha = nullptr;
   u32 m_alphaPitch = 0;
   MosaicAreaEs m_mosaic;

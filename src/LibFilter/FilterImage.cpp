@@ -11,7 +11,7 @@ bool RunFilterFrame(const SrcPos& pos, CDDS* dst, Rect* outRect, CDDS* src, cons
   }
   if (dst == src) dst = nullptr;
 
-  plat::DDPixelFormat pf{};
+  DDPixelFormat pf{};
   src->GetPixelFormat(&pf);
 
   const Rect whole{0, 0, src->GetWidth(), src->GetHeight()};

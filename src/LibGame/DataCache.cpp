@@ -98,7 +98,7 @@ void SurfaceCacheEntry::ReleaseData() {
 u32 SurfaceCacheEntry::GetDataSize() const {
   const CDDS* s = GetSurface();
   if (!s || !s->GetSurface()) return 0;
-  plat::DDSurfaceDesc desc{};
+  DDSurfaceDesc desc{};
   desc.size = sizeof desc;
   if (s->GetSurfaceDesc(&desc) != 0) {
     TraceFail(__LINE__);
@@ -140,7 +140,7 @@ bool SurfaceCacheEntry::CopyTo(CDDS* target, bool forceAlpha) {
   if (!data) FAIL_FALSE();
   Unlock(data);
   CDDS* source = static_cast<CDDS*>(data);
-  if (!target->CreateSurface(source->GetWidth(), source->GetHeight(), plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey))
+  if (!target->CreateSurface(source->GetWidth(), source->GetHeight(), DDSCAPS_SYSTEMMEMORY, kNoColorKey))
     FAIL_FALSE();
   if (source->GetAlpha() || forceAlpha) {
     if (!target->CreateAlpha(0)) FAIL_FALSE();

@@ -114,7 +114,7 @@ bool Picture004::LoadFrame(const char* path, BoundedFile* file, u32 index, const
     TraceFail(__LINE__);
     ok = false;
   }
-  if (ok) ok = LoadOneFrame(&m_frames[index], index, cacheName ? cacheName : path, plat::DDSCAPS_SYSTEMMEMORY,
+  if (ok) ok = LoadOneFrame(&m_frames[index], index, cacheName ? cacheName : path, DDSCAPS_SYSTEMMEMORY,
                             kNoColorKey, false);
   loader->Close();
   if (!ok) {

@@ -29,7 +29,7 @@ void TraceFail(u32 line) { TraceErrorAt("LibGame/Picture004", line); }
 
 // A colour target over a surface's bits, for either decoder's target type.
 template <class Target>
-Target ColourTarget(u8* bits, i32 pitch, const plat::DDPixelFormat& f) {
+Target ColourTarget(u8* bits, i32 pitch, const DDPixelFormat& f) {
   Target t;
   t.bits = bits;
   t.pitch = pitch;
@@ -58,10 +58,10 @@ PngTarget AlphaPngTarget(u8* bits, i32 pitch) {
   return t;
 }
 
-bool RgbFormat(CDDS* s, plat::DDPixelFormat* f) {
-  *f = plat::DDPixelFormat{};
+bool RgbFormat(CDDS* s, DDPixelFormat* f) {
+  *f = DDPixelFormat{};
   f->size = sizeof *f;
-  return s->GetPixelFormat(f) && (f->flags & plat::DDPF_RGB) && f->rgbBitCount >= 8 && f->rgbBitCount <= 32;
+  return s->GetPixelFormat(f) && (f->flags & DDPF_RGB) && f->rgbBitCount >= 8 && f->rgbBitCount <= 32;
 }
 
 bool OpenContainer(BoundedFile* file, const u8* key, u32 keyLength) {
@@ -146,7 +146,7 @@ bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool
   }
   const bool alpha = (info.pict.flags & 2) || info.record.exalSize != 0 || forceAlpha;
   if (alpha && !surface->CreateAlpha(0)) FAIL_FALSE();
-  plat::DDPixelFormat format;
+  DDPixelFormat format;
   if (!RgbFormat(surface, &format)) FAIL_FALSE();
   u8* bits;
   i32 pitch;
@@ -230,7 +230,7 @@ bool LoadSurfaceFromPng(CDDS* surface, BoundedFile* file, u32 caps, u32 colorKey
   if (!surface->CreateSurface(static_cast<i32>(g_pngLoader->GetWidth()), static_cast<i32>(g_pngLoader->GetHeight()),
                               caps, colorKey))
     FAIL_FALSE();
-  plat::DDPixelFormat format;
+  DDPixelFormat format;
   if ((alpha && !surface->CreateAlpha(0)) || !RgbFormat(surface, &format)) {
     surface->Release();
     FAIL_FALSE();
@@ -338,7 +338,7 @@ bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
   if (r.right > surface->GetWidth()) r.right = surface->GetWidth();
   if (r.bottom > surface->GetHeight()) r.bottom = surface->GetHeight();
   if (r.right <= r.left || r.bottom <= r.top) return false;
-  plat::DDPixelFormat format;
+  DDPixelFormat format;
   if (!RgbFormat(surface, &format)) FAIL_FALSE();
   SaveSource source{};
   source.bytes = format.rgbBitCount / 8;

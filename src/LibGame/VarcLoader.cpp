@@ -45,7 +45,7 @@ int VarcLoader::LoadPicture(Picture004* picture) {
   }
   u8 key[320];
   const u32 length = MakePictureKeyFromPath(m_entryName.c_str(), key);
-  if (!picture->LoadFromHandle(&m_file, CacheName().c_str(), key, length, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey,
+  if (!picture->LoadFromHandle(&m_file, CacheName().c_str(), key, length, DDSCAPS_SYSTEMMEMORY, kNoColorKey,
                                false)) {
     TraceFail(__LINE__);
     return -1;
@@ -70,7 +70,7 @@ int VarcLoader::LoadImage(CDDS* image) {
     TraceFail(__LINE__);
     return -1;
   }
-  if (!LoadPngPicture(image, &m_file, CacheName().c_str(), plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey, true)) {
+  if (!LoadPngPicture(image, &m_file, CacheName().c_str(), DDSCAPS_SYSTEMMEMORY, kNoColorKey, true)) {
     TraceFail(__LINE__);
     return -1;
   }

@@ -1,33 +1,13 @@
 #include "Platform/Clock.h"
 
-#include <atomic>
-#include <chrono>
 #include <ctime>
-#include <thread>
 
-#include "Platform/Backend.h"
+#include "Platform/System.h"
 
 namespace plat {
-namespace {
-std::atomic<uint32_t> g_virtualTime{0};
-}
 
-uint32_t GetTickMs() {
-  if (IsHeadless()) return g_virtualTime.load();
-  using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void SleepMs(uint32_t ms) {
-  if (IsHeadless()) {
-    g_virtualTime.fetch_add(ms);
-    return;
-  }
-  if (ms == 0)
-    std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+uint32_t GetTickMs() { return Sys().Clock().Now(); }
+void SleepMs(uint32_t ms) { Sys().Clock().Sleep(ms); }
 
 LocalTime GetLocalTime() {
   timespec ts{};
@@ -40,7 +20,7 @@ LocalTime GetLocalTime() {
                    static_cast<uint16_t>(t.tm_sec),         static_cast<uint16_t>(ts.tv_nsec / 1000000)};
 }
 
-void SetVirtualTime(uint32_t ms) { g_virtualTime.store(ms); }
-void AdvanceVirtualTime(uint32_t ms) { g_virtualTime.fetch_add(ms); }
+void SetVirtualTime(uint32_t ms) { Sys().Clock().Set(ms); }
+void AdvanceVirtualTime(uint32_t ms) { Sys().Clock().Advance(ms); }
 
 }  // namespace plat

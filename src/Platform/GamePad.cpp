@@ -1,20 +1,16 @@
 #include "Platform/GamePad.h"
 
-#include "Platform/Backend.h"
+#include "Platform/SystemState.h"
 
 namespace plat {
 
-PadSystem& GetDesktopPadSystem();
-PadSystem& GetHeadlessPadSystem();
+PadSystem& GetPadSystem() { return Sys().Pads(); }
 
-PadSystem& GetPadSystem() { return IsHeadless() ? GetHeadlessPadSystem() : GetDesktopPadSystem(); }
+void SetPadForegroundQuery(PadForegroundQuery query) { Sys().Internal().padForegroundQuery = query; }
 
-namespace {
-PadForegroundQuery g_foregroundQuery = nullptr;
+bool IsPadWindowForeground(WindowHandle window) {
+  PadForegroundQuery query = Sys().Internal().padForegroundQuery;
+  return query ? query(window) : true;
 }
-
-void SetPadForegroundQuery(PadForegroundQuery query) { g_foregroundQuery = query; }
-
-bool IsPadWindowForeground(WindowHandle window) { return g_foregroundQuery ? g_foregroundQuery(window) : true; }
 
 }  // namespace plat

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/MessageBox.h"  // WindowHandle
+#include "Platform/Handles.h"
 
 namespace plat {
 
@@ -60,7 +60,7 @@ class PadSystem {
   virtual std::unique_ptr<PadDevice> Open(int rawIndex) = 0;
 };
 
-// The backend's pad system (chosen by KELMAR_PLATFORM).
+// The installed System's pad system.
 PadSystem& GetPadSystem();
 
 // Raw SDL axis value (-32768..32767) to -256..255, truncating towards zero.

@@ -12,13 +12,10 @@
 #include <string>
 
 #include "Platform/Env.h"
+#include "Platform/SystemState.h"
 
 namespace plat {
 namespace {
-
-int g_lockFd = -1;
-int g_socketFd = -1;
-std::function<void()> g_raiseHandler;
 
 // The lock and socket names: the game's name hashed together with the runtime
 // folder, so that separate runtime folders (separate sessions) never meet.
@@ -42,7 +39,7 @@ socklen_t SocketAddress(const char* name, sockaddr_un& addr) {
 
 }  // namespace
 
-bool HoldsSingleInstance() { return g_lockFd >= 0; }
+bool HoldsSingleInstance() { return Sys().Internal().lockFd >= 0; }
 
 bool SendRaiseRequest(const char* name) {
   int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -61,7 +58,8 @@ bool AcquireSingleInstance(const char* name) {
 }
 
 bool TryAcquireSingleInstance(const char* name) {
-  if (g_lockFd >= 0) return true;
+  System::State& st = Sys().Internal();
+  if (st.lockFd >= 0) return true;
   std::string path = GetRuntimeFolder() + "/" + BaseName(name) + ".lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no runtime folder: run unguarded rather than refuse
@@ -69,38 +67,41 @@ bool TryAcquireSingleInstance(const char* name) {
     ::close(fd);
     return false;
   }
-  g_lockFd = fd;
-  g_socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (g_socketFd >= 0) {
+  st.lockFd = fd;
+  st.socketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (st.socketFd >= 0) {
     sockaddr_un addr;
     socklen_t len = SocketAddress(name, addr);
-    if (::bind(g_socketFd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-      ::close(g_socketFd);
-      g_socketFd = -1;
+    if (::bind(st.socketFd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+      ::close(st.socketFd);
+      st.socketFd = -1;
     }
   }
   return true;
 }
 
-void ReleaseSingleInstance() {
-  if (g_socketFd >= 0) ::close(g_socketFd);
-  g_socketFd = -1;
-  if (g_lockFd >= 0) {
-    ::flock(g_lockFd, LOCK_UN);
-    ::close(g_lockFd);
+void DropInstance(System& system) {
+  System::State& st = system.Internal();
+  if (st.socketFd >= 0) ::close(st.socketFd);
+  st.socketFd = -1;
+  if (st.lockFd >= 0) {
+    ::flock(st.lockFd, LOCK_UN);
+    ::close(st.lockFd);
   }
-  g_lockFd = -1;
+  st.lockFd = -1;
 }
 
-void SetRaiseRequestHandler(std::function<void()> handler) { g_raiseHandler = std::move(handler); }
+void ReleaseSingleInstance() { DropInstance(Sys()); }
 
 void PollRaiseRequests() {
-  if (g_socketFd < 0) return;
+  System& system = Sys();
+  const int fd = system.Internal().socketFd;
+  if (fd < 0) return;
   char buf[16];
-  while (::recv(g_socketFd, buf, sizeof buf, MSG_DONTWAIT) >= 0)
-    if (g_raiseHandler) g_raiseHandler();
+  while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) >= 0)
+    if (system.RaiseRequestHandler()) system.RaiseRequestHandler()();
 }
 
-int RaiseRequestFd() { return g_socketFd; }
+int RaiseRequestFd() { return Sys().Internal().socketFd; }
 
 }  // namespace plat

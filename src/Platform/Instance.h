@@ -1,8 +1,8 @@
 // One running program per user: an exclusive lock file in the runtime folder,
 // held from pre-initialisation to exit, and a local socket by which a second
-// start asks the first to raise its window.
+// start asks the first to raise its window. Both belong to the installed
+// System and go with it.
 #pragma once
-#include <functional>
 
 namespace plat {
 
@@ -19,10 +19,8 @@ bool HoldsSingleInstance();
 // when no instance listens.
 bool SendRaiseRequest(const char* name);
 
-// Called on the main thread (from the message pump) when a second start asks
-// to be shown instead.
-void SetRaiseRequestHandler(std::function<void()> handler);
-// Delivers pending raise requests; the message loop calls it each turn.
+// Delivers pending raise requests to the System's handler
+// (System::SetRaiseRequestHandler); the message loop calls it each turn.
 void PollRaiseRequests();
 // The socket the message queue waits on besides its own (-1 when none).
 int RaiseRequestFd();

@@ -1,11 +1,6 @@
 #include "Platform/MessageBox.h"
 
-#include <cstdio>
-#include <string>
-
-#include "Platform/Backend.h"
-#include "Platform/BackendInternal.h"
-#include "Platform/Text.h"
+#include "Platform/System.h"
 
 namespace plat {
 
@@ -23,16 +18,7 @@ int DefaultButton(uint32_t style) {
 }
 
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style) {
-  if (!text) text = "";
-  if (!caption) caption = "";
-  std::string textUtf8 = Cp932ToUtf8(text);
-  std::string captionUtf8 = Cp932ToUtf8(caption);
-  if (IsHeadless()) {
-    int answer = HeadlessMessageBox(text, caption, style);
-    std::fprintf(stderr, "[message box] %s: %s -> %d\n", captionUtf8.c_str(), textUtf8.c_str(), answer);
-    return answer;
-  }
-  return DesktopMessageBox(owner, textUtf8.c_str(), captionUtf8.c_str(), style);
+  return Sys().MessageBox().Show(owner, text ? text : "", caption ? caption : "", style);
 }
 
 }  // namespace plat

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-namespace plat {
+#include "Platform/Handles.h"
 
-using WindowHandle = void*;  // null = no owner
+namespace plat {
 
 // Style bits and results keep the Windows values the program was written with.
 constexpr uint32_t MB_OK = 0x0;

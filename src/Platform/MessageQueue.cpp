@@ -1,52 +1,35 @@
 #include "Platform/MessageQueue.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <deque>
-#include <mutex>
 
-#include "Platform/Backend.h"
-#include "Platform/BackendInternal.h"
 #include "Platform/Instance.h"
+#include "Platform/SystemState.h"
 #include "Platform/Window.h"
 
 namespace plat {
 namespace {
 
-std::mutex g_mutex;
-std::deque<Message> g_queue;
-bool g_quitPosted = false;
-int g_quitCode = 0;
-
-// Written by posts (to wake a wait) and by the signal handler.
-int g_wakePipe[2] = {-1, -1};
+// A signal reaches the process, not a System: the handler marks the request
+// and wakes the installed System's wait through its pipe.
 std::atomic<int> g_signalWrite{-1};
 volatile sig_atomic_t g_closeSignal = 0;
 
-void EnsurePipe() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wakePipe[0] = g_wakePipe[1] = -1;
-    g_signalWrite.store(g_wakePipe[1]);
-  });
-}
-
-void Wake() {
-  if (g_wakePipe[1] >= 0) {
+void Wake(System::State& st) {
+  if (st.wakePipe[1] >= 0) {
     char c = 'w';
-    [[maybe_unused]] ssize_t n = ::write(g_wakePipe[1], &c, 1);
+    [[maybe_unused]] ssize_t n = ::write(st.wakePipe[1], &c, 1);
   }
 }
 
-void DrainPipe() {
-  if (g_wakePipe[0] < 0) return;
+void DrainPipe(System::State& st) {
+  if (st.wakePipe[0] < 0) return;
   char buf[64];
-  while (::read(g_wakePipe[0], buf, sizeof buf) > 0) {
+  while (::read(st.wakePipe[0], buf, sizeof buf) > 0) {
   }
 }
 
@@ -63,44 +46,60 @@ extern "C" void OnCloseSignal(int) {
 
 }  // namespace
 
-void PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  EnsurePipe();
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_queue.push_back(Message{window, message, wParam, lParam});
+System::State::State() {
+  if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+}
+
+System::State::~State() {
+  int fd = wakePipe[1];
+  g_signalWrite.compare_exchange_strong(fd, -1);
+  for (int& p : wakePipe) {
+    if (p >= 0) ::close(p);
+    p = -1;
   }
-  Wake();
+}
+
+void UseForCloseSignals(System& system) { g_signalWrite.store(system.Internal().wakePipe[1]); }
+bool CloseSignalPending() { return g_closeSignal != 0; }
+
+void PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  System::State& st = Sys().Internal();
+  {
+    std::lock_guard<std::mutex> lock(st.queueMutex);
+    st.queue.push_back(Message{window, message, wParam, lParam});
+  }
+  Wake(st);
 }
 
 void PostQuitMessage(int exitCode) {
-  EnsurePipe();
+  System::State& st = Sys().Internal();
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_quitPosted = true;
-    g_quitCode = exitCode;
+    std::lock_guard<std::mutex> lock(st.queueMutex);
+    st.quitPosted = true;
+    st.quitCode = exitCode;
   }
-  Wake();
+  Wake(st);
 }
 
 bool PeekMessage(Message& out) {
-  EnsurePipe();
+  System::State& st = Sys().Internal();
   PumpWindowEvents();
   PollRaiseRequests();
-  DrainPipe();
+  DrainPipe(st);
   if (g_closeSignal) {
     g_closeSignal = 0;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_queue.push_back(Message{nullptr, WM_CLOSE, 0, 0});
+    std::lock_guard<std::mutex> lock(st.queueMutex);
+    st.queue.push_back(Message{nullptr, WM_CLOSE, 0, 0});
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_queue.empty()) {
-    out = g_queue.front();
-    g_queue.pop_front();
+  std::lock_guard<std::mutex> lock(st.queueMutex);
+  if (!st.queue.empty()) {
+    out = st.queue.front();
+    st.queue.pop_front();
     return true;
   }
-  if (g_quitPosted) {
-    g_quitPosted = false;
-    out = Message{nullptr, WM_QUIT, static_cast<uintptr_t>(g_quitCode), 0};
+  if (st.quitPosted) {
+    st.quitPosted = false;
+    out = Message{nullptr, WM_QUIT, static_cast<uintptr_t>(st.quitCode), 0};
     return true;
   }
   return false;
@@ -108,27 +107,18 @@ bool PeekMessage(Message& out) {
 
 namespace {
 
-bool Pending() {
+bool Pending(System::State& st) {
   if (g_closeSignal) return true;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return !g_queue.empty() || g_quitPosted;
+  std::lock_guard<std::mutex> lock(st.queueMutex);
+  return !st.queue.empty() || st.quitPosted;
 }
 
 void Wait(int timeoutMs) {
-  EnsurePipe();
-  if (Pending()) return;
-  int fds[2] = {g_wakePipe[0], RaiseRequestFd()};
-  if (!IsHeadless()) {
-    DesktopWait(fds, 2, timeoutMs);
-    return;
-  }
-  pollfd p[2];
-  int n = 0;
-  for (int fd : fds)
-    if (fd >= 0) p[n++] = pollfd{fd, POLLIN, 0};
-  while (::poll(p, static_cast<nfds_t>(n), timeoutMs) < 0 && errno == EINTR) {
-    if (g_closeSignal) break;
-  }
+  System& system = Sys();
+  System::State& st = system.Internal();
+  if (Pending(st)) return;
+  int fds[2] = {st.wakePipe[0], st.socketFd};
+  system.Idle().Wait(fds, 2, timeoutMs);
 }
 
 }  // namespace
@@ -137,7 +127,7 @@ void WaitMessage() { Wait(-1); }
 void WaitMessageTimeout(uint32_t ms) { Wait(ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms)); }
 
 void InstallCloseSignals() {
-  EnsurePipe();
+  UseForCloseSignals(Sys());
   struct sigaction sa {};
   sa.sa_handler = OnCloseSignal;
   sigemptyset(&sa.sa_mask);
@@ -147,13 +137,13 @@ void InstallCloseSignals() {
 }
 
 void ResetMessageQueue() {
-  EnsurePipe();
-  DrainPipe();
+  System::State& st = Sys().Internal();
+  DrainPipe(st);
   g_closeSignal = 0;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_queue.clear();
-  g_quitPosted = false;
-  g_quitCode = 0;
+  std::lock_guard<std::mutex> lock(st.queueMutex);
+  st.queue.clear();
+  st.quitPosted = false;
+  st.quitCode = 0;
 }
 
 }  // namespace plat

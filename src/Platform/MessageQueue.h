@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Platform/MessageBox.h"
+#include "Platform/Handles.h"
 
 namespace plat {
 

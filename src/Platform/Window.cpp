@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <map>
 
-#include "Platform/Backend.h"
-#include "Platform/DirectDraw.h"
 #include "Platform/GamePad.h"
+#include "Platform/SystemState.h"
 #include "Platform/Text.h"
 #include "Platform/WindowInternal.h"
 
 namespace plat {
 namespace {
 
-std::map<WindowHandle, WindowState*>& Windows() {
-  static std::map<WindowHandle, WindowState*> windows;
-  return windows;
-}
+std::map<WindowHandle, WindowState*>& Windows() { return Sys().Internal().windows; }
 
-WindowBackend& Backend() { return IsHeadless() ? HeadlessWindowBackend() : DesktopWindowBackend(); }
+WindowBackend& Backend() { return Sys().Window(); }
 
-bool QueryOrigin(WindowHandle handle, int32_t* x, int32_t* y) {
+}  // namespace
+
+bool ReportedClientOrigin(WindowHandle handle, int32_t* x, int32_t* y) {
   WindowState* w = FindWindow(handle);
   if (!w) return false;
   *x = w->originX;
@@ -27,9 +25,15 @@ bool QueryOrigin(WindowHandle handle, int32_t* x, int32_t* y) {
   return true;
 }
 
-bool g_popupOpen = false;
-
-}  // namespace
+void DropWindows(System& system) {
+  auto& windows = system.Internal().windows;
+  while (!windows.empty()) {
+    WindowState* w = windows.begin()->second;
+    windows.erase(windows.begin());
+    system.Window().Destroy(*w);
+    delete w;
+  }
+}
 
 WindowState* FindWindow(WindowHandle handle) {
   auto it = Windows().find(handle);
@@ -91,7 +95,6 @@ WindowHandle CreateMainWindow(const WindowDesc& desc) {
     return nullptr;
   }
   Windows()[w->handle] = w;
-  SetClientOriginQuery(QueryOrigin);
   SetPadForegroundQuery(HasFocus);
   w->proc(w->handle, WM_CREATE, 0, 0);
   return w->handle;
@@ -154,7 +157,7 @@ intptr_t DispatchMessage(const Message& message) {
 }
 
 void PumpWindowEvents() {
-  if (Windows().empty() && !IsHeadless()) return;
+  if (Windows().empty()) return;
   Backend().Pump();
 }
 
@@ -298,28 +301,37 @@ uint32_t GetWheelScrollLines() { return 3; }
 
 uint32_t TrackPopupMenu(WindowHandle handle, const MenuItem* items, int count, int32_t x, int32_t y) {
   WindowState* w = FindWindow(handle);
-  if (!w || !items || count <= 0 || g_popupOpen) return 0;
-  g_popupOpen = true;
+  System::State& st = Sys().Internal();
+  if (!w || !items || count <= 0 || st.popupOpen) return 0;
+  st.popupOpen = true;
   uint32_t command = Backend().Popup(*w, items, count, x, y);
-  g_popupOpen = false;
+  st.popupOpen = false;
   return command;
 }
 
-bool IsPopupMenuOpen() { return g_popupOpen; }
+bool IsPopupMenuOpen() { return Sys().Internal().popupOpen; }
 
 }  // namespace plat
 
 namespace plat {
 
 void SimulateDisplayChange(uint32_t bits) {
+  System& system = Sys();
   switch (bits) {
-    case 15: SetDisplayLayout(PixelLayout::Rgb555); bits = 16; break;
-    case 16: SetDisplayLayout(PixelLayout::Rgb565); break;
-    case 24: SetDisplayLayout(PixelLayout::Bgr24); break;
-    case 32: SetDisplayLayout(PixelLayout::Bgrx32); break;
+    case 15: system.SetDisplayLayout(PixelLayout::Rgb555); bits = 16; break;
+    case 16: system.SetDisplayLayout(PixelLayout::Rgb565); break;
+    case 24: system.SetDisplayLayout(PixelLayout::Bgr24); break;
+    case 32: system.SetDisplayLayout(PixelLayout::Bgrx32); break;
     default: break;  // a depth the program cannot use: the surfaces keep theirs
   }
   for (auto& [handle, w] : Windows()) PostMessage(handle, WM_DISPLAYCHANGE, bits, MakeLParam(800, 600));
 }
+
+void QueueWindowScript(WindowHandle handle, const char* text) {
+  WindowState* w = FindWindow(handle);
+  if (w && text) Backend().QueueScript(*w, text);
+}
+
+void SetPopupAnswers(const uint32_t* commands, int count) { Backend().SetPopupAnswers(commands, count); }
 
 }  // namespace plat

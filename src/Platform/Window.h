@@ -10,8 +10,6 @@
 // 0..799 x 0..599). Keys are Windows virtual-key codes.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "Platform/MessageQueue.h"
 
@@ -167,19 +165,5 @@ void QueueWindowScript(WindowHandle window, const char* text);
 // Headless: the display changes depth (the layout of new surfaces) and the
 // window gets WM_DISPLAYCHANGE.
 void SimulateDisplayChange(uint32_t bits);
-// Desktop: activates the menu bar's entry of the command as a click would;
-// false when there is none.
-bool ActivateMenuCommand(WindowHandle window, uint32_t command);
-// Desktop: sends the key through the display server to the window.
-bool SimulateKey(WindowHandle window, uint32_t keyval, bool alt);
-// Desktop: clicks the left button count times at (x, y) of the client area
-// through the display server.
-bool SimulateClicks(WindowHandle window, int32_t x, int32_t y, int count);
-// Desktop: reads back what the screen shows in the client area (0x00RRGGBB,
-// row by row); false when it cannot.
-bool CaptureClientArea(WindowHandle window, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
-                       std::string* error);
-// Desktop: picks the popup menu's entry at index after delayMs (for the smoke test).
-void SchedulePopupPick(int index, uint32_t delayMs);
 
 }  // namespace plat

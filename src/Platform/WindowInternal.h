@@ -53,10 +53,10 @@ class WindowBackend {
   virtual bool KillTimer(WindowState& w, uint32_t id) = 0;
   virtual void Pump() = 0;
   virtual uint32_t Popup(WindowState& w, const MenuItem* items, int count, int32_t x, int32_t y) = 0;
+  // Scripted events and popup answers; a window with a real user ignores them.
+  virtual void QueueScript(WindowState&, const char*) {}
+  virtual void SetPopupAnswers(const uint32_t*, int) {}
 };
-
-WindowBackend& DesktopWindowBackend();
-WindowBackend& HeadlessWindowBackend();
 
 // The state of a live window; null for an unknown handle.
 WindowState* FindWindow(WindowHandle handle);
@@ -67,5 +67,7 @@ std::string MenuLabelUtf8(const char* cp932);
 // Records the client area's screen position and posts WM_MOVE when it changed.
 // Windowed blits onto the primary surface use the position last reported.
 void ReportClientOrigin(WindowState& w, int32_t x, int32_t y);
+// The client origin last reported for a live window.
+bool ReportedClientOrigin(WindowHandle handle, int32_t* x, int32_t* y);
 
 }  // namespace plat

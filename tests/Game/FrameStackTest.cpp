@@ -14,6 +14,7 @@
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/System.h"
 #include "support/SurfacePixel.h"
 #include "support/TaskTestKit.h"
 
@@ -82,7 +83,7 @@ class FrameStackTest : public ::testing::Test {
   void Start(plat::PixelLayout layout, bool withWindow = false) {
     Stop();
     DisplayFormat = {};
-    plat::SetDisplayLayout(layout);
+    plat::Sys().SetDisplayLayout(layout);
     if (withWindow) {
       plat::ResetMessageQueue();
       SystemInf::ResetDefaults();
@@ -121,7 +122,7 @@ class FrameStackTest : public ::testing::Test {
   void TearDown() override {
     SetFramePresentHook(nullptr);
     Stop();
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     DisplayFormat = {};
     RectNodeList::SetAllocationFailure(false);
   }

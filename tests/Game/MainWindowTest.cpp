@@ -7,10 +7,12 @@
 #include "Game/AppGlobals.h"
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
+#include "Game/PngFrameDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibGame/InputPlus.h"
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/Clock.h"
+#include "Platform/System.h"
 #include "Platform/VirtualKey.h"
 #include "support/MessageBoxLog.h"
 #include "support/TempDir.h"
@@ -39,7 +41,7 @@ class MainWindowTest : public ::testing::Test {
     if (MainWindow) plat::DestroyWindow(MainWindow);
     CDD::ReleaseDevice();
     plat::ResetMessageQueue();
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     SystemInf::ResetDefaults();
   }
   // What the message loop does, until the queue is empty.
@@ -73,8 +75,8 @@ TEST_F(MainWindowTest, CreationOpensTheGateAndSetsUpTheWindowedDisplay) {
   EXPECT_EQ(GetClientScreenRect().left, 40);
   EXPECT_EQ(GetClientScreenRect().top, 30 + plat::GetMenuBarHeight(window));
   // Windowed: an 800x600 off-screen back surface, a primary without chain.
-  plat::DDSurfaceDesc desc{};
-  ASSERT_EQ(GetBackSurface().GetSurfaceDesc(&desc), plat::DD_OK);
+  DDSurfaceDesc desc{};
+  ASSERT_EQ(GetBackSurface().GetSurfaceDesc(&desc), DD_OK);
   EXPECT_EQ(desc.width, 800u);
   EXPECT_EQ(desc.height, 600u);
   EXPECT_EQ(desc.backBufferCount, 0u);
@@ -133,8 +135,8 @@ TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
   EXPECT_FALSE(SystemInf::IsWindowMode());
   EXPECT_FALSE(plat::IsMenuBarVisible(window));
   EXPECT_EQ(FrameGate, kGateAll);
-  plat::DDSurfaceDesc desc{};
-  ASSERT_EQ(GetPrimarySurface().GetSurfaceDesc(&desc), plat::DD_OK);
+  DDSurfaceDesc desc{};
+  ASSERT_EQ(GetPrimarySurface().GetSurfaceDesc(&desc), DD_OK);
   EXPECT_EQ(desc.backBufferCount, 1u);
 
   // The pointer at the top edge shows the menu bar over the picture, away from it hides it.
@@ -243,7 +245,7 @@ class PresentTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    ASSERT_TRUE(frame.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    ASSERT_TRUE(frame.CreateSurface(800, 600, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
     ASSERT_TRUE(frame.ClsColor(RGB(0, 0, 255), nullptr));
     Rect top{0, 0, 800, 100};
     ASSERT_TRUE(frame.ClsColor(RGB(255, 0, 0), &top));
@@ -310,6 +312,7 @@ TEST_F(PresentTest, FramesAreDumpedAsPng) {
   TempDir dir;
   ScopedEnv env;
   env.Set("KELMAR_FRAME_DUMP", dir.path());
+  plat::headless::SetFrameDumpSink(std::make_shared<PngFrameDump>());
   PresentFrame(g_frame);
   bool found = false;
   for (auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -4,6 +4,7 @@
 #include "Game/GridCursor.h"
 #include "Game/SurfaceUtility.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Platform/System.h"
 #include "support/SurfacePixel.h"
 
 namespace {
@@ -65,7 +66,7 @@ class SurfaceUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DisplayFormat = {};
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     ASSERT_TRUE(CDD::Init(nullptr));
     ASSERT_TRUE(screen.CreatePrimarySurface(0));
     ASSERT_TRUE(CDDS::SetupDisplayFormat());
@@ -81,7 +82,7 @@ class SurfaceUtilityTest : public ::testing::Test {
 };
 
 TEST_F(SurfaceUtilityTest, DimMultipliesByC8) {
-  ASSERT_TRUE(a.CreateSurface(16, 8, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(a.CreateSurface(16, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   ASSERT_TRUE(a.ClsColor(RGB(100, 200, 50), nullptr));
   ASSERT_TRUE(DimSurface(&a));
   // (c * 200) >> 8 per channel.
@@ -90,8 +91,8 @@ TEST_F(SurfaceUtilityTest, DimMultipliesByC8) {
 }
 
 TEST_F(SurfaceUtilityTest, CopyTakesPixelsAlphaAndMosaicAreas) {
-  ASSERT_TRUE(a.CreateSurface(16, 8, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-  ASSERT_TRUE(b.CreateSurface(16, 8, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(a.CreateSurface(16, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(b.CreateSurface(16, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   ASSERT_EQ(a.GetMosaicAreas().Create(4, 16, 8), MosaicAreaEs::kOk);
   ASSERT_EQ(b.GetMosaicAreas().Create(4, 16, 8), MosaicAreaEs::kOk);
   ASSERT_TRUE(a.CreateAlpha(4));

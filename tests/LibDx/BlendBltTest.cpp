@@ -28,7 +28,7 @@ class BlendBltTest : public SurfaceTest, public ::testing::WithParamInterface<pl
     bpp_ = plat::LayoutBytes(GetParam());
   }
   void Make(CDDS& s, i32 w, i32 h, u32 seed) {
-    ASSERT_TRUE(s.CreateSurface(w, h, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    ASSERT_TRUE(s.CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
     u8* bits;
     i32 pitch;
     ASSERT_TRUE(s.Lock(&bits, &pitch, nullptr));

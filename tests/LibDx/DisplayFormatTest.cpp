@@ -50,8 +50,8 @@ TEST_P(DisplayFormatTest, FormatAndColourConversion) {
 
   // Surfaces take the display's format, and ClsColor stores the converted pixel.
   CDDS s;
-  ASSERT_TRUE(s.CreateSurface(3, 2, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-  plat::DDPixelFormat pf{};
+  ASSERT_TRUE(s.CreateSurface(3, 2, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  DDPixelFormat pf{};
   ASSERT_TRUE(s.GetPixelFormat(&pf));
   EXPECT_EQ(pf.rgbBitCount, c.bits);
   ASSERT_TRUE(s.ClsColor(RGB(0x17, 0x2B, 0x0E), nullptr));
@@ -76,16 +76,16 @@ TEST(DisplayDeviceTest, LastUserReleasesDeviceOnce) {
       EXPECT_EQ(CDD::GetUserCount(), before + 2);
     }
     EXPECT_EQ(CDD::GetUserCount(), before + 1);
-    EXPECT_NE(CDD::GetDevice(), nullptr);
+    EXPECT_NE(CDD::HasDevice(), false);
   }
   EXPECT_EQ(CDD::GetUserCount(), before);
   if (before == 0) {
-    EXPECT_EQ(CDD::GetDevice(), nullptr);
+    EXPECT_EQ(CDD::HasDevice(), false);
   }
   // Releasing again (shut-down after the last user went) is harmless.
   CDD::ReleaseDevice();
   CDD::ReleaseDevice();
-  EXPECT_EQ(CDD::GetDevice(), nullptr);
+  EXPECT_EQ(CDD::HasDevice(), false);
   // A surface object without a device fails to create, it does not crash.
   CDDS c;
   EXPECT_FALSE(c.CreateSurface(4, 4, 0, kNoColorKey));

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "LibDx/DDS.h"
+#include "Platform/System.h"
 
 class SurfaceTest : public ::testing::Test {
  protected:
   void UseLayout(plat::PixelLayout layout) {
-    plat::SetDisplayLayout(layout);
+    plat::Sys().SetDisplayLayout(layout);
     ASSERT_TRUE(CDD::Init(nullptr));
     ASSERT_TRUE(screen_.CreatePrimarySurface(0));
     ASSERT_TRUE(CDDS::SetupDisplayFormat());
@@ -21,9 +22,9 @@ class SurfaceTest : public ::testing::Test {
   void TearDown() override {
     screen_.Release();
     CDD::ReleaseDevice();
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
-    plat::SetPitchPadding(0);
-    plat::SetRestoreFailure(false);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetPitchPadding(0);
+    plat::Sys().SetRestoreFailure(false);
     DisplayFormat = {};
   }
   // Also keeps the device's user count above 0 as the program's own screen

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System.h"
+#include "Platform/Window.h"
 #include "SurfaceFixture.h"
 
 namespace {
@@ -27,7 +29,7 @@ TEST_F(SurfaceTest, CreateRefusesEmptySizes) {
   EXPECT_FALSE(s.CreateSurface(5, 0, 0, kNoColorKey));
   EXPECT_FALSE(s.CreateSurface(0, 5, 0, kNoColorKey));
   EXPECT_FALSE(s.CreateSurface(-3, 5, 0, kNoColorKey));
-  plat::DDPixelFormat pf{};
+  DDPixelFormat pf{};
   EXPECT_FALSE(s.GetPixelFormat(&pf));  // empty object
   ASSERT_TRUE(s.CreateSurface(5, 3, 0, kNoColorKey));
   EXPECT_EQ(s.GetWidth(), 5);
@@ -55,7 +57,7 @@ TEST_P(PitchTest, PitchIsRoundedAndPaddedAndLocksFollowIt) {
   UseLayout(GetParam().layout);
   const u32 bytes = GetParam().bytes;
   for (u32 pad : {0u, 12u}) {
-    plat::SetPitchPadding(pad);
+    plat::Sys().SetPitchPadding(pad);
     for (i32 w = 1; w <= 5; ++w) {
       CDDS s;
       ASSERT_TRUE(s.CreateSurface(w, 3, 0, kNoColorKey));
@@ -164,14 +166,14 @@ TEST_F(SurfaceTest, BltStretchesWithNearestPixels) {
   Pattern(src, 4);  // 1 2 / 17 18
   ASSERT_TRUE(dst.Cls(0, nullptr));
   Rect to{1, 0, 5, 4};
-  ASSERT_TRUE(dst.Blt(&to, &src, nullptr, plat::DDBLT_WAIT));
+  ASSERT_TRUE(dst.Blt(&to, &src, nullptr, DDBLT_WAIT));
   const u32 expected[4][5] = {{0, 1, 1, 2, 2}, {0, 1, 1, 2, 2}, {0, 17, 17, 18, 18}, {0, 17, 17, 18, 18}};
   for (i32 y = 0; y < 4; ++y)
     for (i32 x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(dst, x, y), expected[y][x]) << x << "," << y;
   // Shrinking picks every other pixel.
   CDDS small;
   ASSERT_TRUE(small.CreateSurface(2, 2, 0, kNoColorKey));
-  ASSERT_TRUE(small.Blt(nullptr, &dst, &to, plat::DDBLT_WAIT));
+  ASSERT_TRUE(small.Blt(nullptr, &dst, &to, DDBLT_WAIT));
   EXPECT_EQ(PixelAt(small, 0, 0), 1u);
   EXPECT_EQ(PixelAt(small, 1, 0), 2u);
   EXPECT_EQ(PixelAt(small, 0, 1), 17u);
@@ -201,22 +203,16 @@ TEST_F(SurfaceTest, FlipShowsTheBackBuffer) {
   EXPECT_FALSE(CDDS::Flip());
 }
 
-bool OriginAt100x50(plat::WindowHandle, i32* x, i32* y) {
-  *x = 100;
-  *y = 50;
-  return true;
-}
-
 TEST_F(SurfaceTest, WindowedDrawIsInScreenCoordinatesAndClipped) {
-  plat::SetClientOriginQuery(OriginAt100x50);
+  // A window without a menu bar whose client area starts at (100, 50) of the screen.
+  plat::WindowDesc desc;
+  desc.proc = [](plat::WindowHandle, u32, uintptr_t, intptr_t) -> intptr_t { return 0; };
+  plat::WindowHandle window = plat::CreateMainWindow(desc);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(plat::SetWindowStyle(window, false, 100, 50));
   CDDS primary, back;
   ASSERT_TRUE(primary.CreatePrimarySurface(0));
-  plat::DDClipper* clipper = nullptr;
-  ASSERT_EQ(CDD::GetDevice()->CreateClipper(0, &clipper), plat::DD_OK);
-  int window = 0;
-  clipper->SetHWnd(0, &window);
-  primary.GetSurface()->SetClipper(clipper);
-  clipper->Release();
+  primary.GetSurface()->ClipToWindow(window);
   ASSERT_TRUE(back.CreateSurface(800, 600, 0, kNoColorKey));
   ASSERT_TRUE(back.Cls(0x0000FF, nullptr));
   Rect top{0, 0, 800, 1};
@@ -233,7 +229,7 @@ TEST_F(SurfaceTest, WindowedDrawIsInScreenCoordinatesAndClipped) {
   EXPECT_EQ(frame.rgb[300 * 800 + 399], 0u);
   EXPECT_EQ(frame.rgb[300 * 800 + 400], 0xFF0000u);
   EXPECT_EQ(frame.rgb[301 * 800 + 400], 0x0000FFu);
-  plat::SetClientOriginQuery(nullptr);
+  plat::DestroyWindow(window);
 }
 
 TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
@@ -241,22 +237,22 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
   ASSERT_TRUE(a.CreateSurface(4, 4, 0, kNoColorKey));
   ASSERT_TRUE(b.CreateSurface(4, 4, 0, kNoColorKey));
   Rect all{0, 0, 4, 4};
-  u32 restores = plat::GetRestoreCount();
+  u32 restores = plat::Sys().RestoreCount();
 
   a.GetSurface()->SetLost(true);
   EXPECT_TRUE(a.Cls(9, nullptr));
-  EXPECT_EQ(plat::GetRestoreCount(), ++restores);
+  EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
   EXPECT_EQ(PixelAt(a, 3, 3), 9u);
 
   a.GetSurface()->SetLost(true);
   EXPECT_TRUE(a.Draw(b.GetSurface(), 0, 0, &all));
-  EXPECT_EQ(plat::GetRestoreCount(), ++restores);
+  EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
   EXPECT_EQ(PixelAt(b, 0, 0), 9u);
 
   b.GetSurface()->SetLost(true);
   ASSERT_TRUE(a.Cls(3, nullptr));
-  EXPECT_TRUE(b.Blt(nullptr, &a, nullptr, plat::DDBLT_WAIT));
-  EXPECT_EQ(plat::GetRestoreCount(), ++restores);
+  EXPECT_TRUE(b.Blt(nullptr, &a, nullptr, DDBLT_WAIT));
+  EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
   EXPECT_EQ(PixelAt(b, 1, 1), 3u);
 
   a.GetSurface()->SetLost(true);
@@ -264,18 +260,18 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
   EXPECT_EQ(a.GetDC(&dc), 1);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(dc->width, 4);
-  EXPECT_EQ(a.ReleaseDC(dc), plat::DD_OK);
-  EXPECT_EQ(plat::GetRestoreCount(), ++restores);
+  EXPECT_EQ(a.ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
 
   CDDS primary, back;
   ASSERT_TRUE(primary.CreatePrimarySurface(1));
   ASSERT_TRUE(back.CreateBackSurface());
   primary.GetSurface()->SetLost(true);
   EXPECT_TRUE(CDDS::Flip());
-  EXPECT_EQ(plat::GetRestoreCount(), ++restores);
+  EXPECT_EQ(plat::Sys().RestoreCount(), ++restores);
 
   // A surface that cannot be restored fails the operation with its text.
-  plat::SetRestoreFailure(true);
+  plat::Sys().SetRestoreFailure(true);
   struct Case {
     const char* text;
     bool (*run)(CDDS& a, CDDS& b);
@@ -283,7 +279,7 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
   } cases[] = {
       {"CDDS::Cls()\n", [](CDDS& a, CDDS&) { return a.Cls(1, nullptr); }, &a},
       {"CDDS::Draw( surface )\n", [](CDDS& a, CDDS& b) { Rect r{0, 0, 4, 4}; return a.Draw(b.GetSurface(), 0, 0, &r); }, &a},
-      {"CDDS::Blt( Source )\n", [](CDDS& a, CDDS& b) { return b.Blt(nullptr, &a, nullptr, plat::DDBLT_WAIT); }, &a},
+      {"CDDS::Blt( Source )\n", [](CDDS& a, CDDS& b) { return b.Blt(nullptr, &a, nullptr, DDBLT_WAIT); }, &a},
       {"CDDS::GetDC() : surface lost\n", [](CDDS& a, CDDS&) { plat::SurfaceDC* d; return a.GetDC(&d) == 1; }, &a},
       {"CDDS::Flip( praimary surface. )\n", [](CDDS&, CDDS&) { return CDDS::Flip(); }, &primary},
   };
@@ -295,7 +291,7 @@ TEST_F(SurfaceTest, LostSurfacesAreRestoredAndRetried) {
     EXPECT_NE(out.find(c.text), std::string::npos) << c.text << " in: " << out;
     c.lost->GetSurface()->SetLost(false);
   }
-  EXPECT_EQ(plat::GetRestoreCount(), restores);
+  EXPECT_EQ(plat::Sys().RestoreCount(), restores);
 }
 
 TEST_F(SurfaceTest, AlphaPlaneRowsAndFill) {

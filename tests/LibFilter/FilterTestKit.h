@@ -8,6 +8,7 @@
 
 #include "LibDx/DDS.h"
 #include "LibDx/SurfaceFixture.h"
+#include "Platform/System.h"
 
 namespace filter_test {
 
@@ -41,17 +42,17 @@ class FilterTest : public SurfaceTest {
   void Use(plat::PixelLayout l) {
     CDD::ReleaseDevice();
     UseLayout(l);
-    plat::SetPitchPadding(8);
+    plat::Sys().SetPitchPadding(8);
   }
   void Make(CDDS& s, i32 w, i32 h) { ASSERT_TRUE(s.CreateSurface(w, h, 0, kNoColorKey)); }
 
   static u32 Bytes(CDDS& s) {
-    plat::DDPixelFormat pf{};
+    DDPixelFormat pf{};
     s.GetPixelFormat(&pf);
     return pf.rgbBitCount / 8;
   }
   static void Masks(CDDS& s, u32 m[3]) {
-    plat::DDPixelFormat pf{};
+    DDPixelFormat pf{};
     s.GetPixelFormat(&pf);
     m[0] = pf.redMask;
     m[1] = pf.greenMask;

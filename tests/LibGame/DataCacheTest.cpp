@@ -19,7 +19,7 @@ class DataCacheTest : public SurfaceTest {
   // An entry holding a w x h surface (32-bit: size 4w x h + 120).
   SurfaceCacheEntry* Entry(i32 w, i32 h, bool alpha = false) {
     SurfaceCacheEntry* e = CreateSurfaceCacheEntry();
-    EXPECT_TRUE(e->GetSurface()->CreateSurface(w, h, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    EXPECT_TRUE(e->GetSurface()->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
     if (alpha) {
       EXPECT_TRUE(e->GetSurface()->CreateAlpha(0));
     }

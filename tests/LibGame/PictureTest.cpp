@@ -214,10 +214,10 @@ TEST_F(PictureTest, CacheServesRepeatedLoadsInAnyCase) {
   ASSERT_EQ(loader.Open(arc.c_str(), "face01.4ag"), 0);
   ASSERT_TRUE(picture.LoadFromHandle(&loader.GetFile(), (arc + "?face01.4ag").c_str(), key, length, 0, 0x1234, false));
   EXPECT_FALSE(picture.GetFrame(0)->HasColorKey());
-  plat::DDSurfaceDesc desc{};
+  DDSurfaceDesc desc{};
   desc.size = sizeof desc;
-  ASSERT_EQ(picture.GetFrame(0)->GetSurfaceDesc(&desc), plat::DD_OK);
-  EXPECT_TRUE(desc.caps & plat::DDSCAPS_SYSTEMMEMORY);
+  ASSERT_EQ(picture.GetFrame(0)->GetSurfaceDesc(&desc), DD_OK);
+  EXPECT_TRUE(desc.caps & DDSCAPS_SYSTEMMEMORY);
 
   // The same entry name in another archive is not served from this one's frames.
   const std::string good = Archive(BuildGaf4(ThreeFrames()).bytes, "Face01.4ag", "good.arc");
@@ -305,7 +305,7 @@ TEST_F(PictureTest, PngEntriesOfAnArchiveThroughTheCache) {
 TEST_F(PictureTest, ThumbnailWriterWidensChannelsByShifting) {
   UseLayout(plat::PixelLayout::Rgb565);
   CDDS surface;
-  ASSERT_TRUE(surface.CreateSurface(4, 3, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(surface.CreateSurface(4, 3, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   u8* bits;
   i32 pitch;
   ASSERT_TRUE(surface.Lock(&bits, &pitch, nullptr));

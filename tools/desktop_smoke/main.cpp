@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/System.h"
 #include "Game/AppGlobals.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
-#include "Platform/Backend.h"
 #include "Platform/Clock.h"
+#include "Platform/Desktop/DesktopSystem.h"
+#include "Platform/TestDriver/DesktopTestDriver.h"
 #include "Platform/Window.h"
 
 namespace {
@@ -48,7 +50,7 @@ CDDS g_frame;
 
 // Red top quarter, green bottom-left, blue bottom-right.
 bool MakeFrame() {
-  if (!CDDS::SetupDisplayFormat() || !g_frame.CreateSurface(800, 600, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey)) return false;
+  if (!CDDS::SetupDisplayFormat() || !g_frame.CreateSurface(800, 600, DDSCAPS_SYSTEMMEMORY, kNoColorKey)) return false;
   Rect top{0, 0, 800, 150}, left{0, 150, 400, 600}, right{400, 150, 800, 600};
   return g_frame.ClsColor(RGB(255, 0, 0), &top) && g_frame.ClsColor(RGB(0, 255, 0), &left) &&
          g_frame.ClsColor(RGB(0, 0, 255), &right);
@@ -102,7 +104,8 @@ void PresentAndCheck(const char* label) {
 }  // namespace
 
 int main() {
-  if (plat::IsHeadless() || !plat::InitBackend()) {
+  plat::RegisterDesktopBackend();
+  if (!plat::InitBackend() || plat::GetBackendKind() != plat::BackendKind::Desktop) {
     std::printf("FAIL no desktop display\n");
     return 2;
   }
@@ -131,7 +134,7 @@ int main() {
   } formats[] = {{plat::PixelLayout::Rgb565, 16, "16-bit 5-6-5"}, {plat::PixelLayout::Rgb555, 16, "16-bit 5-5-5"},
                  {plat::PixelLayout::Bgr24, 24, "24-bit"}, {plat::PixelLayout::Bgrx32, 32, "32-bit"}};
   for (auto& f : formats) {
-    plat::SetDisplayLayout(f.layout);
+    plat::Sys().SetDisplayLayout(f.layout);
     DesktopBits = f.bits;
     Check(SetupDisplayMode(), std::string(f.name) + ": display set up");
     Check(MakeFrame(), std::string(f.name) + ": frame made");

@@ -2,9 +2,6 @@
 // the 800x600 frame with the menu bar laid over its top edge. Windowed, the
 // drawing area sits below the menu bar; full screen it fills the screen and
 // the frame is scaled with its aspect kept between black bars.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <cmath>
@@ -12,9 +9,11 @@
 #include <map>
 #include <vector>
 
-#include "Platform/Backend.h"
-#include "Platform/DirectDraw.h"
+#include "Platform/Desktop/DesktopDrivers.h"
+#include "Platform/Desktop/DesktopWindowInternal.h"
 #include "Platform/FrameMapping.h"
+#include "Platform/Surface.h"
+#include "Platform/System.h"
 #include "Platform/WindowInternal.h"
 
 #if __has_include("Platform/Desktop/KeyTable.h")
@@ -76,8 +75,8 @@ WindowState* StateOf(gpointer user) { return FindWindow(user); }
 
 // Converts the screen image into the window's image and paints it at once:
 // waiting for the toolkit's frame clock would drop paints.
-void OnPresent(const ScreenImage& image, void* context) {
-  WindowState* w = StateOf(context);
+void PaintImage(const ScreenImage& image, WindowHandle target) {
+  WindowState* w = StateOf(target);
   if (!w) return;
   DesktopData* d = Data(*w);
   if (!d->image || cairo_image_surface_get_width(d->image) != image.width ||
@@ -89,8 +88,8 @@ void OnPresent(const ScreenImage& image, void* context) {
   unsigned char* dst = cairo_image_surface_get_data(d->image);
   const int stride = cairo_image_surface_get_stride(d->image);
   for (int y = 0; y < image.height; ++y) {
-    const u8* src = image.bits + static_cast<i64>(y) * image.pitch;
-    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<i64>(y) * stride);
+    const uint8_t* src = image.bits + static_cast<int64_t>(y) * image.pitch;
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<int64_t>(y) * stride);
     switch (image.layout) {
       case PixelLayout::Bgrx32: std::memcpy(out, src, static_cast<size_t>(image.width) * 4); break;
       case PixelLayout::Bgr24:
@@ -307,10 +306,13 @@ int32_t MenuNaturalHeight(DesktopData* d) {
   return natural;
 }
 
-GtkMenu* g_openPopup = nullptr;
-
 class DesktopBackend : public WindowBackend {
  public:
+  // The window the screen image is shown in (the last one created), and the
+  // popup menu while one is open.
+  WindowHandle presentTarget = nullptr;
+  GtkMenu* openPopup = nullptr;
+
   bool Create(WindowState& w) override {
     auto* d = new DesktopData();
     w.backend = d;
@@ -361,13 +363,13 @@ class DesktopBackend : public WindowBackend {
     g_signal_connect(d->area, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer user) {
                        if (WindowState* s = StateOf(user)) UpdateOrigin(*s);
                      }), w.handle);
-    SetPresentSink(OnPresent, w.handle);
+    presentTarget = w.handle;
     return true;
   }
 
   void Destroy(WindowState& w) override {
     DesktopData* d = Data(w);
-    SetPresentSink(nullptr, nullptr);
+    if (presentTarget == w.handle) presentTarget = nullptr;
     for (auto& [id, source] : d->timers) g_source_remove(source);
     if (d->image) cairo_surface_destroy(d->image);
     gtk_widget_destroy(d->window);
@@ -525,122 +527,55 @@ class DesktopBackend : public WindowBackend {
                     v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight), 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(d->area), &at, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, nullptr);
-    g_openPopup = GTK_MENU(menu);
+    openPopup = GTK_MENU(menu);
     // Modal, as the frame loop expects: nothing else runs until it is dismissed.
     while (state.open) g_main_context_iteration(nullptr, TRUE);
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    g_openPopup = nullptr;
+    openPopup = nullptr;
     gtk_widget_destroy(menu);
     return state.chosen;
   }
 };
 
+DesktopBackend* Backend() { return dynamic_cast<DesktopBackend*>(&Sys().Window()); }
+
 }  // namespace
 
-WindowBackend& DesktopWindowBackend() {
-  static DesktopBackend backend;
-  return backend;
+namespace desktop {
+
+std::unique_ptr<WindowBackend> MakeWindowBackend() { return std::make_unique<DesktopBackend>(); }
+
+void PresentInWindow(const ScreenImage& image) {
+  if (DesktopBackend* b = Backend(); b && b->presentTarget) PaintImage(image, b->presentTarget);
 }
 
-bool ActivateMenuCommand(WindowHandle handle, uint32_t command) {
+bool GetWindowWidgets(WindowHandle handle, GtkWidget** window, GtkWidget** area) {
   WindowState* w = FindWindow(handle);
-  if (!w || IsHeadless()) return false;
+  if (!w || !Backend()) return false;
+  *window = Data(*w)->window;
+  *area = Data(*w)->area;
+  return true;
+}
+
+GtkWidget* GetMenuItem(WindowHandle handle, uint32_t command) {
+  WindowState* w = FindWindow(handle);
+  if (!w || !Backend()) return nullptr;
   DesktopData* d = Data(*w);
   auto it = d->menuItems.find(command);
-  if (it == d->menuItems.end()) return false;
-  gtk_menu_item_activate(GTK_MENU_ITEM(it->second));
-  return true;
+  return it == d->menuItems.end() ? nullptr : it->second;
 }
 
-// Real input through the X server's test extension, so the key takes the
-// same path as a typed one; the window gets the input focus first.
-bool SimulateKey(WindowHandle handle, uint32_t keyval, bool alt) {
+GtkMenu* GetOpenPopup() {
+  DesktopBackend* b = Backend();
+  return b ? b->openPopup : nullptr;
+}
+
+bool GetFrameViewport(WindowHandle handle, FrameViewport* viewport) {
   WindowState* w = FindWindow(handle);
-  if (!w || IsHeadless()) return false;
-  GdkWindow* gw = gtk_widget_get_window(Data(*w)->window);
-  if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
-  Display* display = GDK_WINDOW_XDISPLAY(gw);
-  int eventBase, errorBase, major, minor;
-  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
-  XSetInputFocus(display, GDK_WINDOW_XID(gw), RevertToParent, CurrentTime);
-  KeyCode code = XKeysymToKeycode(display, keyval);
-  KeyCode altCode = XKeysymToKeycode(display, 0xFFE9);  // Alt_L
-  if (!code || (alt && !altCode)) return false;
-  if (alt) XTestFakeKeyEvent(display, altCode, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
-  if (alt) XTestFakeKeyEvent(display, altCode, False, CurrentTime);
-  XFlush(display);
+  if (!w || !Backend()) return false;
+  *viewport = ViewportOf(*w);
   return true;
 }
 
-bool SimulateClicks(WindowHandle handle, int32_t x, int32_t y, int count) {
-  WindowState* w = FindWindow(handle);
-  if (!w || IsHeadless()) return false;
-  GdkWindow* gw = gtk_widget_get_window(Data(*w)->area);
-  if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
-  Display* display = GDK_WINDOW_XDISPLAY(gw);
-  int eventBase, errorBase, major, minor;
-  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
-  int ox = 0, oy = 0;
-  gdk_window_get_origin(gw, &ox, &oy);
-  const FrameViewport v = ViewportOf(*w);
-  const int sx = ox + v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth);
-  const int sy = oy + v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight);
-  XTestFakeMotionEvent(display, -1, sx, sy, CurrentTime);
-  for (int i = 0; i < count; ++i) {
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  }
-  XFlush(display);
-  return true;
-}
-
-bool CaptureClientArea(WindowHandle handle, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
-                       std::string* error) {
-  WindowState* w = FindWindow(handle);
-  if (!w || IsHeadless()) {
-    if (error) *error = "no desktop window";
-    return false;
-  }
-  GdkWindow* gw = gtk_widget_get_window(Data(*w)->area);
-  if (!gw) {
-    if (error) *error = "window not realised";
-    return false;
-  }
-  const int aw = gdk_window_get_width(gw), ah = gdk_window_get_height(gw);
-  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, aw, ah);
-  if (!pb) {
-    if (error) *error = "the display server gave no pixels";
-    return false;
-  }
-  const int stride = gdk_pixbuf_get_rowstride(pb), channels = gdk_pixbuf_get_n_channels(pb);
-  const guchar* src = gdk_pixbuf_get_pixels(pb);
-  pixels->resize(static_cast<size_t>(aw) * static_cast<size_t>(ah));
-  for (int y = 0; y < ah; ++y)
-    for (int x = 0; x < aw; ++x) {
-      const guchar* p = src + y * stride + x * channels;
-      (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(aw) + static_cast<size_t>(x)] =
-          static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-    }
-  g_object_unref(pb);
-  *width = aw;
-  *height = ah;
-  return true;
-}
-
-void SchedulePopupPick(int index, uint32_t delayMs) {
-  g_timeout_add(delayMs, [](gpointer p) -> gboolean {
-    if (!g_openPopup) return G_SOURCE_CONTINUE;  // not shown yet: try again
-    GList* children = gtk_container_get_children(GTK_CONTAINER(g_openPopup));
-    GtkWidget* item = static_cast<GtkWidget*>(g_list_nth_data(children, static_cast<guint>(GPOINTER_TO_INT(p))));
-    g_list_free(children);
-    if (item)
-      gtk_menu_shell_activate_item(GTK_MENU_SHELL(g_openPopup), item, TRUE);
-    else
-      gtk_menu_shell_deactivate(GTK_MENU_SHELL(g_openPopup));
-    return G_SOURCE_REMOVE;
-  }, GINT_TO_POINTER(index));
-}
-
+}  // namespace desktop
 }  // namespace plat

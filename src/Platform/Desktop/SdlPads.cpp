@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/GamePad.h"
 #include "Platform/PadEventBuffer.h"
 
@@ -14,6 +15,15 @@ namespace plat {
 namespace {
 
 class SdlPadDevice;
+
+// The joystick subsystem as the open handles see it; they share it with the
+// pad system, so a handle held by an engine object may outlive its System.
+struct SdlHub {
+  bool started = false;
+  std::vector<SdlPadDevice*> devices;
+  // Moves queued joystick events into the buffers of the open handles.
+  void Pump();
+};
 
 class SdlPadSystem final : public PadSystem {
  public:
@@ -25,13 +35,13 @@ class SdlPadSystem final : public PadSystem {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
     SDL_JoystickEventState(SDL_ENABLE);
-    started_ = true;
+    hub_->started = true;
     return true;
   }
   void Shutdown() override;
-  int GetCount() override { return started_ ? std::max(SDL_NumJoysticks(), 0) : 0; }
+  int GetCount() override { return hub_->started ? std::max(SDL_NumJoysticks(), 0) : 0; }
   bool GetInfo(int rawIndex, PadInfo* info) override {
-    if (!started_ || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return false;
+    if (!hub_->started || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return false;
     const char* name = SDL_JoystickNameForIndex(rawIndex);
     info->instanceName = name ? name : "";
     info->productName = info->instanceName;
@@ -41,26 +51,18 @@ class SdlPadSystem final : public PadSystem {
   }
   std::unique_ptr<PadDevice> Open(int rawIndex) override;
 
-  // Moves queued joystick events into the buffers of the open handles.
-  void Pump();
-  void Register(SdlPadDevice* d) { devices_.push_back(d); }
-  void Unregister(SdlPadDevice* d) { devices_.erase(std::remove(devices_.begin(), devices_.end(), d), devices_.end()); }
-
  private:
-  bool started_ = false;
-  std::vector<SdlPadDevice*> devices_;
+  std::shared_ptr<SdlHub> hub_ = std::make_shared<SdlHub>();
 };
-
-// Never destroyed: pad handles held by the engine's globals may outlive it.
-SdlPadSystem& g_system = *new SdlPadSystem;
 
 class SdlPadDevice final : public PadDevice {
  public:
-  SdlPadDevice(SDL_Joystick* joystick) : joystick_(joystick), id_(SDL_JoystickInstanceID(joystick)) {
-    g_system.Register(this);
+  SdlPadDevice(std::shared_ptr<SdlHub> hub, SDL_Joystick* joystick)
+      : hub_(std::move(hub)), joystick_(joystick), id_(SDL_JoystickInstanceID(joystick)) {
+    hub_->devices.push_back(this);
   }
   ~SdlPadDevice() override {
-    g_system.Unregister(this);
+    std::erase(hub_->devices, this);
     Close();
   }
   // The joystick subsystem stops: handles still open read as lost from then on.
@@ -77,7 +79,7 @@ class SdlPadDevice final : public PadDevice {
   void Unacquire() override { input_.Unacquire(); }
   PadResult ReadState(PadImmediate* out) override {
     if (!input_.IsAcquired() || !joystick_) return PadResult::InputLost;
-    g_system.Pump();
+    hub_->Pump();
     if (!SDL_JoystickGetAttached(joystick_)) {
       input_.Lose();
       return PadResult::InputLost;
@@ -110,33 +112,34 @@ class SdlPadDevice final : public PadDevice {
   }
 
  private:
+  std::shared_ptr<SdlHub> hub_;
   SDL_Joystick* joystick_;
   SDL_JoystickID id_;
   PadEventBuffer input_;
 };
 
 std::unique_ptr<PadDevice> SdlPadSystem::Open(int rawIndex) {
-  if (!started_ || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return nullptr;
+  if (!hub_->started || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return nullptr;
   SDL_Joystick* joystick = SDL_JoystickOpen(rawIndex);
   if (!joystick) return nullptr;
-  return std::make_unique<SdlPadDevice>(joystick);
+  return std::make_unique<SdlPadDevice>(hub_, joystick);
 }
 
 void SdlPadSystem::Shutdown() {
-  if (!started_) return;
-  started_ = false;
-  for (SdlPadDevice* d : devices_) d->Close();
+  if (!hub_->started) return;
+  hub_->started = false;
+  for (SdlPadDevice* d : hub_->devices) d->Close();
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
-void SdlPadSystem::Pump() {
+void SdlHub::Pump() {
   SDL_PumpEvents();
   SDL_Event events[64];
   for (;;) {
     const int n = SDL_PeepEvents(events, 64, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_JOYBATTERYUPDATED);
     if (n <= 0) break;
     for (int i = 0; i < n; ++i)
-      for (SdlPadDevice* d : devices_) d->Offer(events[i]);
+      for (SdlPadDevice* d : devices) d->Offer(events[i]);
   }
   // Controller-mapped duplicates of the same input are not used.
   SDL_FlushEvents(SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERSENSORUPDATE);
@@ -144,6 +147,8 @@ void SdlPadSystem::Pump() {
 
 }  // namespace
 
-PadSystem& GetDesktopPadSystem() { return g_system; }
+namespace desktop {
+std::unique_ptr<PadSystem> MakeSdlPadSystem() { return std::make_unique<SdlPadSystem>(); }
+}  // namespace desktop
 
 }  // namespace plat

@@ -8,17 +8,15 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Backend.h"
-#include "Platform/BackendInternal.h"
+#include "Platform/Headless/HeadlessDrivers.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Text.h"
 
 namespace plat {
 namespace {
 
-std::mutex g_mutex;
-size_t g_nextAnswer = 0;
-
 // The next token of the answer list, or empty when the list is used up.
-std::string NextAnswer() {
+std::string NextAnswer(size_t& next) {
   const char* list = GetControl("KELMAR_MSGBOX_ANSWERS");
   if (!list) return {};
   std::string all = list;
@@ -26,8 +24,8 @@ std::string NextAnswer() {
   while (pos <= all.size()) {
     size_t comma = all.find(',', pos);
     if (comma == std::string::npos) comma = all.size();
-    if (index == g_nextAnswer) {
-      ++g_nextAnswer;
+    if (index == next) {
+      ++next;
       return all.substr(pos, comma - pos);
     }
     ++index;
@@ -62,20 +60,35 @@ std::string Escape(const char* text) {
   return out;
 }
 
+class ScriptedMessageBox final : public MessageBoxDriver {
+ public:
+  int Show(WindowHandle, const char* text, const char* caption, uint32_t style) override {
+    int answer;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      answer = ParseAnswer(NextAnswer(m_nextAnswer), style);
+      if (const char* path = GetControl("KELMAR_MSGBOX_LOG")) {
+        if (FILE* f = std::fopen(path, "ab")) {
+          std::string line = Escape(caption) + "\t" + std::to_string(style) + "\t" + std::to_string(answer) + "\t" +
+                             Escape(text) + "\n";
+          std::fwrite(line.data(), 1, line.size(), f);
+          std::fclose(f);
+        }
+      }
+    }
+    std::fprintf(stderr, "[message box] %s: %s -> %d\n", Cp932ToUtf8(caption).c_str(), Cp932ToUtf8(text).c_str(), answer);
+    return answer;
+  }
+
+ private:
+  std::mutex m_mutex;
+  size_t m_nextAnswer = 0;
+};
+
 }  // namespace
 
-int HeadlessMessageBox(const char* text, const char* caption, uint32_t style) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  int answer = ParseAnswer(NextAnswer(), style);
-  if (const char* path = GetControl("KELMAR_MSGBOX_LOG")) {
-    if (FILE* f = std::fopen(path, "ab")) {
-      std::string line = Escape(caption) + "\t" + std::to_string(style) + "\t" + std::to_string(answer) + "\t" +
-                         Escape(text) + "\n";
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fclose(f);
-    }
-  }
-  return answer;
-}
+namespace headless {
+std::unique_ptr<MessageBoxDriver> MakeMessageBoxDriver() { return std::make_unique<ScriptedMessageBox>(); }
+}  // namespace headless
 
 }  // namespace plat

@@ -1,7 +1,6 @@
 // The headless window: no display. Its events come from a script
-// (KELMAR_WINDOW_SCRIPT), its timers run on the virtual clock, and every
-// presented screen image can be written as a PNG file (KELMAR_FRAME_DUMP names
-// the folder; files frame-000001.png, ...).
+// (KELMAR_WINDOW_SCRIPT), its timers run on the virtual clock and its popup
+// menus answer from a list (KELMAR_POPUP_ANSWERS or SetPopupAnswers).
 //
 // Script format: one event per line, '#' starts a comment. Each line starts
 // with a time in ms since the window was created ("250", or "+16" after the
@@ -15,8 +14,6 @@
 //   wheel <delta>           120 per notch
 //   display <bits>          15, 16, 24 or 32
 //   power <event>           WM_POWERBROADCAST
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Backend.h"
 #include "Platform/Clock.h"
-#include "Platform/DirectDraw.h"
+#include "Platform/Headless/HeadlessDrivers.h"
 #include "Platform/Headless/InputScriptWindow.h"
 #include "Platform/WindowInternal.h"
 
@@ -55,9 +51,6 @@ struct HeadlessData {
   bool everShown = false;
 };
 
-std::deque<uint32_t> g_popupAnswers;
-bool g_popupAnswersLoaded = false;
-uint32_t g_dumpSerial = 0;
 constexpr int32_t kMenuHeight = 20;
 
 uint32_t Number(const std::string& s) { return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 0)); }
@@ -93,34 +86,6 @@ std::deque<ScriptEvent> LoadScript() {
   return out;
 }
 
-void WritePng(const ScreenImage& image) {
-  const char* folder = GetControl("KELMAR_FRAME_DUMP");
-  if (!folder || !*folder) return;
-  const CapturedFrame& frame = GetLastFrame();
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, image.width, image.height);
-  if (!pixbuf) return;
-  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      uint32_t rgb = frame.rgb[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
-      guchar* p = pixels + y * stride + x * 3;
-      p[0] = static_cast<guchar>(rgb >> 16);
-      p[1] = static_cast<guchar>(rgb >> 8);
-      p[2] = static_cast<guchar>(rgb);
-    }
-  char path[4096];
-  std::snprintf(path, sizeof path, "%s/frame-%06u.png", folder, ++g_dumpSerial);
-  GError* error = nullptr;
-  if (!gdk_pixbuf_save(pixbuf, path, "png", &error, "compression", "1", nullptr)) {
-    std::fprintf(stderr, "kelmar: frame dump %s failed: %s\n", path, error ? error->message : "?");
-    if (error) g_error_free(error);
-  }
-  g_object_unref(pixbuf);
-}
-
-void OnPresent(const ScreenImage& image, void*) { WritePng(image); }
-
 uint32_t ButtonMessage(const std::string& verb, const std::string& button) {
   uint32_t base = button == "right" ? WM_RBUTTONDOWN : button == "middle" ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
   if (verb == "up") return base + 1;
@@ -140,7 +105,6 @@ class HeadlessBackend : public WindowBackend {
     w.backend = d;
     w.handle = &w;
     windows.push_back(&w);
-    SetPresentSink(OnPresent, nullptr);
     return true;
   }
 
@@ -148,7 +112,6 @@ class HeadlessBackend : public WindowBackend {
     delete static_cast<HeadlessData*>(w.backend);
     w.backend = nullptr;
     std::erase(windows, &w);
-    SetPresentSink(nullptr, nullptr);
   }
 
   void ApplyStyle(WindowState& w) override {
@@ -273,38 +236,39 @@ class HeadlessBackend : public WindowBackend {
   }
 
   uint32_t Popup(WindowState&, const MenuItem*, int, int32_t, int32_t) override {
-    if (!g_popupAnswersLoaded) {
-      g_popupAnswersLoaded = true;
+    if (!popupAnswersLoaded) {
+      popupAnswersLoaded = true;
       if (const char* list = GetControl("KELMAR_POPUP_ANSWERS")) {
         std::istringstream in(list);
-        for (std::string item; std::getline(in, item, ',');) g_popupAnswers.push_back(Number(item));
+        for (std::string item; std::getline(in, item, ',');) popupAnswers.push_back(Number(item));
       }
     }
-    if (g_popupAnswers.empty()) return 0;
-    uint32_t answer = g_popupAnswers.front();
-    g_popupAnswers.pop_front();
+    if (popupAnswers.empty()) return 0;
+    uint32_t answer = popupAnswers.front();
+    popupAnswers.pop_front();
     return answer;
   }
+
+  void QueueScript(WindowState& w, const char* text) override {
+    std::istringstream in(text);
+    ParseScript(in, static_cast<HeadlessData*>(w.backend)->script);
+  }
+
+  void SetPopupAnswers(const uint32_t* commands, int count) override {
+    popupAnswersLoaded = true;
+    popupAnswers.clear();
+    for (int i = 0; i < count; ++i) popupAnswers.push_back(commands[i]);
+  }
+
+ private:
+  std::deque<uint32_t> popupAnswers;
+  bool popupAnswersLoaded = false;
 };
 
 }  // namespace
 
-WindowBackend& HeadlessWindowBackend() {
-  static HeadlessBackend backend;
-  return backend;
-}
-
-void QueueWindowScript(WindowHandle handle, const char* text) {
-  WindowState* w = FindWindow(handle);
-  if (!w || !IsHeadless() || !text) return;
-  std::istringstream in(text);
-  ParseScript(in, static_cast<HeadlessData*>(w->backend)->script);
-}
-
-void SetPopupAnswers(const uint32_t* commands, int count) {
-  g_popupAnswersLoaded = true;
-  g_popupAnswers.clear();
-  for (int i = 0; i < count; ++i) g_popupAnswers.push_back(commands[i]);
-}
+namespace headless {
+std::unique_ptr<WindowBackend> MakeWindowBackend() { return std::make_unique<HeadlessBackend>(); }
+}  // namespace headless
 
 }  // namespace plat

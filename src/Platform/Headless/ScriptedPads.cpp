@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/GamePad.h"
+#include "Platform/Headless/HeadlessDrivers.h"
 #include "Platform/PadEventBuffer.h"
 
 namespace plat {
@@ -22,37 +23,37 @@ struct ScriptedPad {
   std::vector<ScriptedPadDevice*> handles;
 };
 
-// Never destroyed: pad handles held by the engine's globals may outlive it.
-std::vector<ScriptedPad>& Pads() {
-  static auto* pads = new std::vector<ScriptedPad>;
-  return *pads;
-}
+// The pads of one System. Open handles share it, so a handle held by an
+// engine object may outlive its System.
+struct PadStore {
+  std::vector<ScriptedPad> pads;
+  bool failInit = false;
 
-bool g_failInit = false;
-
-ScriptedPad* FindPad(int index) {
-  auto& pads = Pads();
-  return (index >= 0 && index < static_cast<int>(pads.size())) ? &pads[index] : nullptr;
-}
+  ScriptedPad* Find(int index) {
+    return (index >= 0 && index < static_cast<int>(pads.size())) ? &pads[static_cast<size_t>(index)] : nullptr;
+  }
+};
 
 class ScriptedPadDevice final : public PadDevice {
  public:
-  explicit ScriptedPadDevice(int index) : index_(index) { FindPad(index)->handles.push_back(this); }
+  ScriptedPadDevice(std::shared_ptr<PadStore> store, int index) : store_(std::move(store)), index_(index) {
+    store_->Find(index)->handles.push_back(this);
+  }
   ~ScriptedPadDevice() override {
-    if (ScriptedPad* pad = FindPad(index_)) {
+    if (ScriptedPad* pad = store_->Find(index_)) {
       auto& h = pad->handles;
       h.erase(std::remove(h.begin(), h.end(), this), h.end());
     }
   }
   PadResult Acquire() override {
-    ScriptedPad* pad = FindPad(index_);
+    ScriptedPad* pad = store_->Find(index_);
     if (!pad || pad->detached) return PadResult::Failed;
     input_.Acquire();
     return PadResult::Ok;
   }
   void Unacquire() override { input_.Unacquire(); }
   PadResult ReadState(PadImmediate* out) override {
-    ScriptedPad* pad = FindPad(index_);
+    ScriptedPad* pad = store_->Find(index_);
     if (!pad || pad->detached) return PadResult::InputLost;
     if (pad->failing > 0) {
       --pad->failing;
@@ -72,6 +73,7 @@ class ScriptedPadDevice final : public PadDevice {
   void Orphan() { index_ = -1; }
 
  private:
+  std::shared_ptr<PadStore> store_;
   int index_;
   PadEventBuffer input_;
 };
@@ -82,11 +84,11 @@ void QueueAll(ScriptedPad& pad, const PadEvent& e) {
 
 class ScriptedPadSystem final : public PadSystem {
  public:
-  bool Init() override { return !g_failInit; }
+  bool Init() override { return !store_->failInit; }
   void Shutdown() override {}
-  int GetCount() override { return static_cast<int>(Pads().size()); }
+  int GetCount() override { return static_cast<int>(store_->pads.size()); }
   bool GetInfo(int rawIndex, PadInfo* info) override {
-    ScriptedPad* pad = FindPad(rawIndex);
+    ScriptedPad* pad = store_->Find(rawIndex);
     if (!pad) return false;
     info->instanceName = pad->name;
     info->productName = pad->name;
@@ -94,22 +96,35 @@ class ScriptedPadSystem final : public PadSystem {
     return true;
   }
   std::unique_ptr<PadDevice> Open(int rawIndex) override {
-    ScriptedPad* pad = FindPad(rawIndex);
+    ScriptedPad* pad = store_->Find(rawIndex);
     if (!pad || pad->detached) return nullptr;
-    return std::make_unique<ScriptedPadDevice>(rawIndex);
+    return std::make_unique<ScriptedPadDevice>(store_, rawIndex);
   }
+  PadStore& Store() { return *store_; }
+
+ private:
+  std::shared_ptr<PadStore> store_ = std::make_shared<PadStore>();
 };
 
-ScriptedPadSystem g_system;
+// The installed System's scripted pads; a store of nothing for another backend.
+PadStore& Store() {
+  if (auto* pads = dynamic_cast<ScriptedPadSystem*>(&Sys().Pads())) return pads->Store();
+  static PadStore none;
+  none.pads.clear();
+  return none;
+}
+
+ScriptedPad* FindPad(int index) { return Store().Find(index); }
 
 }  // namespace
 
-PadSystem& GetHeadlessPadSystem() { return g_system; }
-
 namespace headless {
 
+std::unique_ptr<PadSystem> MakeScriptedPadSystem() { return std::make_unique<ScriptedPadSystem>(); }
+
 int AttachScriptedPad(const std::string& name) {
-  auto& pads = Pads();
+  if (!dynamic_cast<ScriptedPadSystem*>(&Sys().Pads())) return -1;
+  auto& pads = Store().pads;
   if (pads.size() >= kMaxScriptedPads) return -1;
   pads.push_back(ScriptedPad{});
   pads.back().name = name;
@@ -117,13 +132,14 @@ int AttachScriptedPad(const std::string& name) {
 }
 
 void ResetScriptedPads() {
-  for (ScriptedPad& pad : Pads())
+  PadStore& store = Store();
+  for (ScriptedPad& pad : store.pads)
     for (ScriptedPadDevice* d : pad.handles) d->Orphan();
-  Pads().clear();
-  g_failInit = false;
+  store.pads.clear();
+  store.failInit = false;
 }
 
-int GetScriptedPadCount() { return static_cast<int>(Pads().size()); }
+int GetScriptedPadCount() { return static_cast<int>(Store().pads.size()); }
 
 void SetScriptedPadButton(int pad, int button, bool down) {
   ScriptedPad* p = FindPad(pad);
@@ -159,7 +175,7 @@ void DetachScriptedPad(int pad) {
   if (ScriptedPad* p = FindPad(pad)) p->detached = true;
 }
 
-void FailScriptedPadInit(bool fail) { g_failInit = fail; }
+void FailScriptedPadInit(bool fail) { Store().failInit = fail; }
 
 }  // namespace headless
 }  // namespace plat

@@ -1,0 +1,17 @@
+// What the desktop drivers share. Not for the engine.
+#pragma once
+#include <memory>
+
+#include "Platform/System.h"
+
+namespace plat::desktop {
+
+// Whether gtk_init succeeded in this process.
+bool ToolkitStarted();
+
+std::unique_ptr<WindowBackend> MakeWindowBackend();
+std::unique_ptr<PadSystem> MakeSdlPadSystem();
+// Shows the screen image in the window it was drawn for.
+void PresentInWindow(const ScreenImage& image);
+
+}  // namespace plat::desktop

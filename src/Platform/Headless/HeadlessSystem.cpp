@@ -1,0 +1,123 @@
+#include "Platform/Headless/HeadlessSystem.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "Platform/GamePad.h"
+#include "Platform/Headless/HeadlessDrivers.h"
+#include "Platform/WindowInternal.h"
+
+namespace plat {
+namespace {
+
+class VirtualClock final : public ClockDriver {
+ public:
+  explicit VirtualClock(uint32_t start) : m_time(start) {}
+  uint32_t Now() override { return m_time.load(); }
+  void Sleep(uint32_t ms) override { m_time.fetch_add(ms); }
+  void Set(uint32_t ms) override { m_time.store(ms); }
+  void Advance(uint32_t ms) override { m_time.fetch_add(ms); }
+
+ private:
+  std::atomic<uint32_t> m_time;
+};
+
+// No desktop to open it on: the request is recorded for tests instead.
+class ShellLog final : public ShellDriver {
+ public:
+  bool OpenFolder(const std::string& hostPath, uint32_t*) override {
+    if (const char* log = GetControl("KELMAR_SHELL_LOG")) {
+      if (FILE* f = std::fopen(log, "a")) {
+        std::fprintf(f, "%s\n", hostPath.c_str());
+        std::fclose(f);
+      }
+    }
+    return true;
+  }
+};
+
+class ControlScreen final : public ScreenDriver {
+ public:
+  WorkArea GetWorkArea() override { return ScreenSizeFromControl(); }
+};
+
+class PollIdle final : public IdleDriver {
+ public:
+  void Wait(const int* fds, int count, int timeoutMs) override { PollDescriptors(fds, count, timeoutMs); }
+};
+
+// Keeps the converted image for the tests and writes it when asked to.
+class CapturePresent final : public PresentDriver {
+ public:
+  explicit CapturePresent(std::shared_ptr<FrameDumpSink> dump) : m_dump(std::move(dump)) {}
+  void Present(const ScreenImage& image, CapturedFrame& f) override {
+    f.width = image.width;
+    f.height = image.height;
+    const uint32_t bytes = LayoutBytes(image.layout);
+    f.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int32_t y = 0; y < image.height; ++y) {
+      const uint8_t* row = image.bits + static_cast<int64_t>(y) * image.pitch;
+      uint32_t* out = f.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+      for (int32_t x = 0; x < image.width; ++x)
+        out[x] = PixelToRgb(image.layout, ReadLayoutPixel(row + static_cast<int64_t>(x) * bytes, bytes));
+    }
+    Dump(f);
+  }
+  void SetDump(std::shared_ptr<FrameDumpSink> dump) { m_dump = std::move(dump); }
+
+ private:
+  void Dump(const CapturedFrame& f) {
+    const char* folder = GetControl("KELMAR_FRAME_DUMP");
+    if (!folder || !*folder || !m_dump) return;
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/frame-%06u.png", folder, ++m_serial);
+    std::string error;
+    if (!m_dump->WriteFrame(path, f, &error)) std::fprintf(stderr, "kelmar: frame dump %s failed: %s\n", path, error.c_str());
+  }
+
+  std::shared_ptr<FrameDumpSink> m_dump;
+  uint32_t m_serial = 0;
+};
+
+}  // namespace
+
+HeadlessOptions HeadlessOptions::FromEnvironment() {
+  HeadlessOptions options;
+  options.display = DisplayOptions::FromEnvironment();
+  return options;
+}
+
+std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options) {
+  Drivers d;
+  d.clock = std::make_unique<VirtualClock>(options.startTime);
+  d.messageBox = headless::MakeMessageBoxDriver();
+  d.shell = std::make_unique<ShellLog>();
+  d.screen = std::make_unique<ControlScreen>();
+  d.idle = std::make_unique<PollIdle>();
+  d.present = std::make_unique<CapturePresent>(options.frameDump);
+  d.window = headless::MakeWindowBackend();
+  d.pads = headless::MakeScriptedPadSystem();
+  return std::make_unique<System>(BackendKind::Headless, std::move(d), options.display);
+}
+
+System& InstallHeadlessSystem(const HeadlessOptions& options) {
+  InstallSystem(CreateHeadlessSystem(options));
+  return Sys();
+}
+
+namespace headless {
+
+void SetFrameDumpSink(std::shared_ptr<FrameDumpSink> sink) {
+  if (auto* present = dynamic_cast<CapturePresent*>(&Sys().Present())) present->SetDump(std::move(sink));
+}
+
+}  // namespace headless
+}  // namespace plat
+
+namespace {
+std::unique_ptr<plat::System> CreateFromEnvironment() { return plat::CreateHeadlessSystem(); }
+}  // namespace
+
+// Every program that links the headless backend can select it; the build
+// keeps this symbol in each of them.
+extern "C" const plat::SystemFactory kelmar_headless_factory = CreateFromEnvironment;

@@ -1,0 +1,46 @@
+// The bookkeeping a System keeps for the backend-neutral parts of the layer.
+// Not for the engine.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "Platform/GamePad.h"
+#include "Platform/MessageQueue.h"
+#include "Platform/System.h"
+
+namespace plat {
+
+struct WindowState;
+
+struct System::State {
+  State();
+  ~State();
+
+  // Message queue. The pipe is written by posts (to wake a wait) and by the
+  // close-signal handler.
+  std::mutex queueMutex;
+  std::deque<Message> queue;
+  bool quitPosted = false;
+  int quitCode = 0;
+  int wakePipe[2] = {-1, -1};
+
+  // Live windows by handle, and whether a popup menu is open.
+  std::map<WindowHandle, WindowState*> windows;
+  bool popupOpen = false;
+
+  // The single-instance lock and the raise-request socket.
+  int lockFd = -1;
+  int socketFd = -1;
+
+  uint32_t lastShellError = 0;
+  PadForegroundQuery padForegroundQuery = nullptr;
+};
+
+// Destroys the windows left open (without calling their procedures).
+void DropWindows(System& system);
+// Closes the lock and the socket.
+void DropInstance(System& system);
+
+}  // namespace plat

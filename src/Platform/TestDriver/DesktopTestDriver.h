@@ -1,0 +1,28 @@
+// Automation of the desktop window for the desktop smoke test: real input
+// through the X server's test extension, the screen read back, menu commands
+// and popup picks. Only test programs link it; the game does not.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/Handles.h"
+
+namespace plat {
+
+// Activates the menu bar's entry of the command as a click would; false when
+// there is none.
+bool ActivateMenuCommand(WindowHandle window, uint32_t command);
+// Sends the key (an X keysym) through the display server to the window.
+bool SimulateKey(WindowHandle window, uint32_t keyval, bool alt);
+// Clicks the left button count times at (x, y) of the frame through the
+// display server.
+bool SimulateClicks(WindowHandle window, int32_t x, int32_t y, int count);
+// Reads back what the screen shows in the client area (0x00RRGGBB, row by
+// row); false when it cannot.
+bool CaptureClientArea(WindowHandle window, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
+                       std::string* error);
+// Picks the popup menu's entry at index after delayMs.
+void SchedulePopupPick(int index, uint32_t delayMs);
+
+}  // namespace plat

@@ -1,0 +1,206 @@
+// The System a test installs: a fresh one has none of the old one's state,
+// and the clock's ticks wrap safely.
+#include "Platform/System.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Clock.h"
+#include "Platform/Headless/HeadlessSystem.h"
+#include "Platform/Instance.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Surface.h"
+#include "Platform/Window.h"
+#include "support/TempDir.h"
+
+namespace {
+
+intptr_t CountingProc(plat::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+plat::WindowHandle OpenWindow() {
+  plat::WindowDesc desc;
+  desc.proc = CountingProc;
+  return plat::CreateMainWindow(desc);
+}
+
+class SystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::InstallHeadlessSystem(); }
+  void TearDown() override { plat::ReleaseSystem(); }
+};
+
+TEST_F(SystemTest, AFreshSystemHasNoneOfTheOldOnesState) {
+  plat::System& old = plat::Sys();
+  old.SetDisplayLayout(plat::PixelLayout::Rgb555);
+  old.SetPitchPadding(8);
+  old.SetRestoreFailure(true);
+  plat::SetVirtualTime(5000);
+  plat::PostMessage(nullptr, plat::WM_APP, 1, 2);
+  plat::WindowHandle window = OpenWindow();
+  ASSERT_TRUE(plat::IsWindow(window));
+
+  plat::HeadlessOptions options;
+  options.startTime = 100;
+  plat::System& fresh = plat::InstallHeadlessSystem(options);
+  EXPECT_EQ(&plat::Sys(), &fresh);
+  EXPECT_EQ(fresh.Kind(), plat::BackendKind::Headless);
+  EXPECT_EQ(fresh.DisplayLayout(), plat::PixelLayout::Bgrx32);
+  EXPECT_EQ(fresh.PitchPadding(), 0u);
+  EXPECT_FALSE(fresh.RestoreFails());
+  EXPECT_EQ(plat::GetTickMs(), 100u);
+  EXPECT_FALSE(plat::IsWindow(window));
+  plat::Message m;
+  EXPECT_FALSE(plat::PeekMessage(m));
+}
+
+TEST_F(SystemTest, OptionsSetTheDisplayOfNewSurfaces) {
+  plat::HeadlessOptions options;
+  options.display.layout = plat::PixelLayout::Bgr24;
+  options.display.pitchPadding = 5;  // rounded up to 4 bytes
+  plat::InstallHeadlessSystem(options);
+  plat::Surface* s = plat::Surface::Create(3, 2, false);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Layout(), plat::PixelLayout::Bgr24);
+  EXPECT_EQ(s->Pitch(), 12 + 8);
+  s->Release();
+}
+
+TEST_F(SystemTest, MessageBoxAnswersStartOverWithEachSystem) {
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_MSGBOX_ANSWERS", "no,cancel");
+  EXPECT_EQ(plat::ShowMessageBox(nullptr, "a", "b", plat::MB_YESNOCANCEL), plat::IDNO);
+  EXPECT_EQ(plat::ShowMessageBox(nullptr, "a", "b", plat::MB_YESNOCANCEL), plat::IDCANCEL);
+  EXPECT_EQ(plat::ShowMessageBox(nullptr, "a", "b", plat::MB_YESNOCANCEL), plat::IDYES);  // the default button
+  plat::InstallHeadlessSystem();
+  EXPECT_EQ(plat::ShowMessageBox(nullptr, "a", "b", plat::MB_YESNOCANCEL), plat::IDNO);
+}
+
+TEST_F(SystemTest, ReleasedSystemIsRebuiltOnNextUse) {
+  plat::SetVirtualTime(777);
+  plat::ReleaseSystem();
+  EXPECT_FALSE(plat::HasSystem());
+  EXPECT_EQ(plat::GetTickMs(), 0u);  // a new headless clock
+  EXPECT_TRUE(plat::HasSystem());
+}
+
+int g_built = 0;
+std::unique_ptr<plat::System> CountingFactory() {
+  ++g_built;
+  return plat::CreateHeadlessSystem();
+}
+
+TEST_F(SystemTest, InitBackendChoosesOnceAndReplacesOnlyAStandIn) {
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_PLATFORM", "headless");
+  plat::RegisterSystemFactory(plat::BackendKind::Headless, CountingFactory);
+  g_built = 0;
+  // A System built on first use stands in until the program chooses.
+  plat::ReleaseSystem();
+  plat::SetVirtualTime(5);
+  EXPECT_EQ(g_built, 1);
+  ASSERT_TRUE(plat::InitBackend());
+  EXPECT_EQ(g_built, 2);
+  EXPECT_EQ(plat::GetTickMs(), 0u);
+  // Chosen: later calls keep it.
+  plat::SetVirtualTime(9);
+  ASSERT_TRUE(plat::InitBackend());
+  EXPECT_EQ(g_built, 2);
+  EXPECT_EQ(plat::GetTickMs(), 9u);
+  // An installed System is kept as well.
+  plat::InstallHeadlessSystem();
+  ASSERT_TRUE(plat::InitBackend());
+  EXPECT_EQ(g_built, 2);
+  plat::RegisterSystemFactory(plat::BackendKind::Headless, nullptr);  // the backend's own factory again
+}
+
+TEST_F(SystemTest, ABackendTheProgramLacksCannotBeChosen) {
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_PLATFORM", "desktop");
+  EXPECT_EQ(plat::SelectedBackendKind(), plat::BackendKind::Desktop);
+  plat::ReleaseSystem();
+  EXPECT_FALSE(plat::InitBackend());  // these tests link no desktop backend
+  EXPECT_FALSE(plat::HasSystem());
+  env.Unset("KELMAR_PLATFORM");
+  EXPECT_EQ(plat::SelectedBackendKind(), plat::BackendKind::Headless);
+  EXPECT_TRUE(plat::InitBackend());
+  EXPECT_EQ(plat::GetBackendKind(), plat::BackendKind::Headless);
+}
+
+TEST_F(SystemTest, TicksWrapSafely) {
+  EXPECT_EQ(plat::TickDiff(5u, 0xFFFFFFFBu), 10u);
+  EXPECT_EQ(plat::TickDiff(0x80000000u, 0x7FFFFFFFu), 1u);
+  plat::SetVirtualTime(0xFFFFFFF0u);
+  const uint32_t start = plat::GetTickMs();
+  plat::AdvanceVirtualTime(0x20);
+  EXPECT_EQ(plat::GetTickMs(), 0x10u);
+  EXPECT_EQ(plat::TickDiff(plat::GetTickMs(), start), 0x20u);
+  plat::SleepMs(0x10);  // the headless clock moves by sleeping
+  EXPECT_EQ(plat::TickDiff(plat::GetTickMs(), start), 0x30u);
+}
+
+TEST_F(SystemTest, WindowTimersFireAcrossTheWrap) {
+  plat::SetVirtualTime(0xFFFFFF00u);
+  plat::WindowHandle window = OpenWindow();
+  ASSERT_TRUE(plat::SetTimer(window, 7, 0x200));
+  auto timerDue = [] {
+    plat::Message m;
+    bool fired = false;
+    while (plat::PeekMessage(m)) {
+      fired |= m.message == plat::WM_TIMER && m.wParam == 7;
+      plat::DispatchMessage(m);
+    }
+    return fired;
+  };
+  plat::AdvanceVirtualTime(0x1FF);  // 0x000000FF: one short of the period
+  EXPECT_FALSE(timerDue());
+  plat::AdvanceVirtualTime(1);
+  EXPECT_TRUE(timerDue());
+  plat::AdvanceVirtualTime(0x100);
+  EXPECT_FALSE(timerDue());
+  plat::AdvanceVirtualTime(0x100);
+  EXPECT_TRUE(timerDue());
+}
+
+class InstanceTest : public SystemTest {
+ protected:
+  void SetUp() override {
+    env.Set("XDG_RUNTIME_DIR", dir.path());
+    SystemTest::SetUp();
+  }
+  testsupport::TempDir dir;
+  testsupport::ScopedEnv env;
+};
+
+TEST_F(InstanceTest, OneHolderAtATimeAndASecondStartRaisesTheFirst) {
+  int raises = 0;
+  plat::Sys().SetRaiseRequestHandler([&raises] { ++raises; });
+  ASSERT_TRUE(plat::TryAcquireSingleInstance("Kelmar"));
+  EXPECT_TRUE(plat::HoldsSingleInstance());
+  EXPECT_TRUE(plat::TryAcquireSingleInstance("Kelmar"));  // held already: at once
+  EXPECT_GE(plat::RaiseRequestFd(), 0);
+
+  // A second start (another System, as another process would be).
+  std::unique_ptr<plat::System> first = plat::SwapSystem(plat::CreateHeadlessSystem());
+  EXPECT_FALSE(plat::TryAcquireSingleInstance("Kelmar"));
+  EXPECT_FALSE(plat::HoldsSingleInstance());
+  EXPECT_FALSE(plat::AcquireSingleInstance("Kelmar"));  // and asks the first to show itself
+  EXPECT_TRUE(plat::TryAcquireSingleInstance("Other game"));
+  plat::ReleaseSingleInstance();
+
+  std::unique_ptr<plat::System> second = plat::SwapSystem(std::move(first));
+  EXPECT_EQ(raises, 0);
+  plat::PollRaiseRequests();
+  EXPECT_EQ(raises, 1);
+  plat::PollRaiseRequests();
+  EXPECT_EQ(raises, 1);
+
+  // Released, the lock goes to the next start; dropping a System releases it too.
+  plat::ReleaseSingleInstance();
+  EXPECT_FALSE(plat::HoldsSingleInstance());
+  EXPECT_FALSE(plat::SendRaiseRequest("Kelmar"));  // nobody listens any more
+  plat::SwapSystem(std::move(second)).reset();
+  ASSERT_TRUE(plat::TryAcquireSingleInstance("Kelmar"));
+  plat::InstallHeadlessSystem();
+  EXPECT_TRUE(plat::TryAcquireSingleInstance("Kelmar"));
+}
+
+}  // namespace
