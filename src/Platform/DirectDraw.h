@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "LibApp/Types.h"
+#include "Platform/Types.h"
 
 namespace plat {
 
