@@ -2,8 +2,8 @@
 
 #include <png.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Trace.h"
@@ -91,7 +91,7 @@ void CPngLoader::ReleaseReadStructs() {
   if (m_png) png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
   m_png = nullptr;
   m_info = nullptr;
-  std::free(m_row);
+  delete[] m_row;
   m_row = nullptr;
   m_phase = 0;
 }
@@ -160,7 +160,7 @@ int CPngLoader::PrepareRows() {
   const size_t rowBytes = png_get_rowbytes(m_png, m_info);
   static const u32 kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
   if (rowBytes < static_cast<size_t>(m_width) * kChannels[color]) return 18;
-  m_row = static_cast<u8*>(std::malloc(rowBytes ? rowBytes : 1));
+  m_row = new (std::nothrow) u8[rowBytes ? rowBytes : 1];
   if (!m_row) return 2;
   return 0;
 }

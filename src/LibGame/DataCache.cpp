@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
 #include "LibDx/DDS.h"
 #include "Platform/Clock.h"
@@ -200,11 +201,7 @@ bool DataCache::Init(u64 budget, u32 reserveNodes) {
   Clear();
   m_budget = budget;
   if (budget == 0) return true;
-  try {
-    m_pool.reserve(reserveNodes);
-  } catch (const std::bad_alloc&) {
-    FAIL_FALSE();
-  }
+  if (!TryReserve(m_pool, reserveNodes)) FAIL_FALSE();
   m_poolCapacity = reserveNodes;
   for (u32 i = 0; i < reserveNodes; ++i) {
     Node* n = new (std::nothrow) Node{};

@@ -123,7 +123,19 @@ TEST_F(VarcArchiveTest, ErrorCodes) {
     const std::string path = Write(damaged);
     EXPECT_EQ(Open(path, c.name), c.code);
     EXPECT_FALSE(handle.IsOpen());
+    // The same bytes in memory fail the same way.
+    BoundedFile memory;
+    ASSERT_TRUE(memory.OpenMemory(damaged.bytes.data(), damaged.bytes.size()));
+    EXPECT_EQ(VarcSelectEntry(&memory, c.name, nullptr, nullptr, nullptr, nullptr, nullptr), c.code);
+    EXPECT_FALSE(memory.IsOpen());
   }
+  BoundedFile memory;
+  ASSERT_TRUE(memory.OpenMemory(good.bytes.data(), good.bytes.size()));
+  ASSERT_EQ(VarcSelectEntry(&memory, "BETA", &count, &index, &size, nullptr, nullptr), kVarcOk);
+  EXPECT_EQ(index, 1u);
+  char data[3] = {};
+  EXPECT_EQ(memory.ReadSome(data, 3), 2);  // confined to the entry
+  EXPECT_EQ(std::string(data), "BB");
   const std::string path = Write(good);
   EXPECT_EQ(VarcOpenEntry(nullptr, path.c_str(), "beta", nullptr, nullptr, nullptr, nullptr, nullptr), kVarcBadArgument);
   EXPECT_EQ(VarcOpenEntry(&handle, path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kVarcBadArgument);
