@@ -7,16 +7,12 @@
 #include "LibApp/Crc16.h"
 #include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibGaf/GafFormat.h"
 
 namespace {
 
-int Fail(int code, u32 line) {
-  const SrcPos pos{"LibGaf/Gaf004Loader", line};
-  Trace(&pos, 0, "error.");
-  return code;
-}
-#define FAIL(code) Fail((code), __LINE__)
+constexpr const char kTracePath[] = "LibGaf/Gaf004Loader";
 
 u32 GetU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
 u32 Ror(u32 v, u32 n) {

@@ -7,17 +7,13 @@
 
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibGaf/PngDiagnostics.h"
 #include "LibGaf/PngRowConverters.h"
 
 namespace {
 
-int Fail(int code, u32 line) {
-  const SrcPos pos{"LibGaf/PngLoader", line};
-  Trace(&pos, 0, "error.");
-  return code;
-}
-#define FAIL(code) Fail((code), __LINE__)
+constexpr const char kTracePath[] = "LibGaf/PngLoader";
 
 u32 HighestBit(u32 v) {
   u32 h = 0;

@@ -6,16 +6,12 @@
 #include <new>
 
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibGaf/PngDiagnostics.h"
 
 namespace {
 
-int Fail(int code, u32 line) {
-  const SrcPos pos{"LibGaf/PngWriter", line};
-  Trace(&pos, 0, "error.");
-  return code;
-}
-#define FAIL(code) Fail((code), __LINE__)
+constexpr const char kTracePath[] = "LibGaf/PngWriter";
 
 }  // namespace
 
