@@ -48,7 +48,6 @@ class RectNodeList {
   const RectListNode* End() const { return &head_; }
   RectListNode* Head() { return &head_; }
   bool IsEmpty() const { return head_.next == &head_; }
-  u32 Count() const;
   void Append(RectListNode* node) { node->LinkBefore(&head_); }
   void PushFront(i32 key, RectListNode* node);
   // After every node whose key is lower or equal, searching from `from`
