@@ -1,12 +1,16 @@
 // Out of memory, the engine's one policy:
-// - An allocation whose size comes from data (a file, a picture's dimensions,
-//   a caller's count) can fail, and the failure is the operation's own error:
-//   false, null, or the format's "no memory" code, traced like any other.
-//   Objects and arrays use new (std::nothrow); container buffers use the Try
-//   helpers below, the only place where std::bad_alloc is caught, so no
-//   exception crosses engine code. malloc is not used.
-// - The small allocations of bookkeeping (a name, one map node, one record)
-//   are not checked: when they fail the process ends, as on a stack overflow.
+// - Every allocation whose size is not bounded in advance (a whole file, a
+//   picture or surface, a table whose count a file or a caller gives, every
+//   object the engine creates with new) can fail, and the failure is the
+//   operation's own error: false, null, or the format's "no memory" code,
+//   traced like any other. Objects and arrays use new (std::nothrow);
+//   container buffers use the Try helpers below, the only place where
+//   std::bad_alloc is caught, so no exception crosses engine code. malloc is
+//   not used.
+// - Allocations bounded by a small limit checked first, or by something
+//   already allocated (a name of at most 260 bytes, one map node, one row of
+//   an existing surface), are not checked: when one fails the process ends,
+//   as on a stack overflow.
 #pragma once
 #include <new>
 #include <stdexcept>

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LibApp/ErrorReport.h"
+#include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
 #include "LibGame/Md5Hasher.h"
 #include "LibGame/ScenarioKeys.h"
@@ -94,8 +95,9 @@ bool ScenarioFile::Load(const char* path, const char* debugPath, u32 fileNumber,
     TRACE_ERROR();
     return false;
   }
-  std::vector<u8> image(static_cast<size_t>(size));
-  if (!file.Seek(0) || (size > 0 && !file.Read(image.data(), image.size()))) {
+  std::vector<u8> image;
+  if (!TryResize(image, static_cast<size_t>(size)) || !file.Seek(0) ||
+      (size > 0 && !file.Read(image.data(), image.size()))) {
     TRACE_ERROR();
     return false;
   }
@@ -117,11 +119,13 @@ bool ScenarioFile::LoadFromMemory(const u8* data, size_t size, const char* path,
     return true;
   }
   Release();
-  if (size > 0x7FFFFFFF) {
+  std::vector<u8> image;
+  if (size > 0x7FFFFFFF || !TryResize(image, size)) {
     TRACE_ERROR();
     return false;
   }
-  return Adopt(std::vector<u8>(data, data + size), path, fileNumber);
+  std::memcpy(image.data(), data, size);
+  return Adopt(std::move(image), path, fileNumber);
 }
 
 bool ScenarioFile::Adopt(std::vector<u8>&& image, const char* path, u32 fileNumber) {
