@@ -1,6 +1,6 @@
 # Benchmarks that build their inputs with the fixture writers.
 if(TARGET bench_picture_decode)
-  target_link_libraries(bench_picture_decode PRIVATE kelmar_fixtures)
+  target_link_libraries(bench_picture_decode PRIVATE kelmar_fixtures_format PkgConfig::KELMAR_PNG)
 endif()
 # pixman is the speed reference of the blend benchmark.
 pkg_check_modules(KELMAR_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)

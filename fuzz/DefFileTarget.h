@@ -45,17 +45,16 @@ inline const DefKeyword kGenericTable[] = {
 };
 
 inline int RunDefinition(const uint8_t* data, size_t size, bool compiled) {
-  const char* path = WriteScratch(data, size, compiled ? "table.dtf" : "table.def");
   if (size == 0 || size > 0xFFFFFFFFu) return 0;
   {
     BoundedFile file;
-    if (!file.Open(path, plat::OpenMode::Read)) return 0;
+    if (!file.OpenMemory(data, size)) return 0;
     EudcDatabase eudc;
     eudc.ReadDefinition(&file, static_cast<u32>(size), compiled);
   }
   {
     BoundedFile file;
-    if (!file.Open(path, plat::OpenMode::Read)) return 0;
+    if (!file.OpenMemory(data, size)) return 0;
     u32 statements = 0;
     ReadDefinitionFile(&file, static_cast<u32>(size), compiled, kGenericTable, QuietSink, &statements);
   }

@@ -63,11 +63,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "picture.4ag");
   BoundedFile file;
-  if (!file.Open(path, plat::OpenMode::Read)) return 0;
+  if (!file.OpenMemory(data, size)) return 0;
   u8 fileKey[320];
-  const u32 fileKeyLength = MakePictureKeyFromPath(path, fileKey);
+  const u32 fileKeyLength = MakePictureKeyFromPath("picture.4ag", fileKey);
   Gaf004Loader loader;
   if (loader.Open(&file, fileKey, fileKeyLength) != 0) return 0;
   PictureInfo info;

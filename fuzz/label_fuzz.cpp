@@ -23,11 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   std::vector<u8> image(data, data + size);
   LabelDatabaseFileImageCodec(image.data(), static_cast<u32>(image.size()));
-  const char* path = fuzz::WriteScratch(image.data(), image.size(), "0.cd");
   LabelDatabase db;
   db.SetMessageCallback(Quiet, 0);
   db.SetNotify(Accept, 0);
-  if (db.LoadFile(path) != 0) {
+  if (db.LoadFromMemory(image.data(), image.size(), "0.cd") != 0) {
     if (db.GetGroupCount() != 0) __builtin_trap();  // no partial state
     return 0;
   }

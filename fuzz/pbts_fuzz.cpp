@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "FuzzCommon.h"
+#include "LibApp/BoundedFile.h"
 #include "LibGame/PekBinaryTextScript.h"
-#include "Platform/File.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "save.dat");
-  plat::File file;
-  if (!file.Open(path, plat::OpenMode::Read)) return 0;
+  BoundedFile file;
+  if (!file.OpenMemory(data, size)) return 0;
   PekBinaryTextScript script(256);
   if (!script.Load(file)) {
     if (script.GetCount() != 0 || script.GetUsedSize() != 0) __builtin_trap();

@@ -1,4 +1,4 @@
-// PNG streams read from a file through the program's callbacks and decoded
+// PNG streams read from memory through the program's callbacks and decoded
 // into the target layouts the program uses: 32-bit colour with an alpha
 // plane, 16-bit colour, a one-byte plane, palette table and indices, and the
 // per-pixel callback.
@@ -83,9 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "picture.png");
   BoundedFile file;
-  if (!file.Open(path, plat::OpenMode::Read)) return 0;
+  if (!file.OpenMemory(data, size)) return 0;
   for (int variant = 0; variant < 5; ++variant) Decode(file, variant);
   return 0;
 }

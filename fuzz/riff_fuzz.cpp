@@ -14,9 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "tone.pal");
   BoundedFile file;
-  if (!file.Open(path, plat::OpenMode::Read)) return 0;
+  if (!file.OpenMemory(data, size)) return 0;
   u8 entries[kRiffPaletteMaxEntries * 4 + 16];
   std::memset(entries, 0xA5, sizeof entries);
   u32 count = 0xDEAD;

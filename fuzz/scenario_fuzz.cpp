@@ -38,24 +38,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    const char* path = fuzz::WriteScratch(data, size, "0003.cd");
     ScenarioFile file;
-    file.Load(path, path, kFileNumber, scenario_keys::kRunKey);
+    file.LoadFromMemory(data, size, "0003.cd", kFileNumber, scenario_keys::kRunKey);
     Check(file, size);
     char name[kScenarioNameSize];
-    ScenarioFile::ReadName(path, name);
+    ScenarioFile::ReadNameFromMemory(data, size, name);
   }
   if (size < 32) return 0;
   std::vector<u8> image(data, data + size);
   RunKeyDigest(kFileNumber, scenario_keys::kRunKey, image.data());
   Md5Hasher::Digest(image.data(), image.size() - 16, image.data() + image.size() - 16);
-  const char* path = fuzz::WriteScratch(image.data(), image.size(), "0003.cd");
   ScenarioFile file;
-  file.Load(path, path, kFileNumber, scenario_keys::kRunKey);
+  file.LoadFromMemory(image.data(), image.size(), "0003.cd", kFileNumber, scenario_keys::kRunKey);
   Check(file, size);
   // A second load of the same content is recognised and keeps the image.
   const bool loaded = file.IsLoaded();
-  if (file.Load(path, path, kFileNumber, scenario_keys::kRunKey) != loaded) __builtin_trap();
+  if (file.LoadFromMemory(image.data(), image.size(), "0003.cd", kFileNumber, scenario_keys::kRunKey) != loaded)
+    __builtin_trap();
   Check(file, size);
   return 0;
 }

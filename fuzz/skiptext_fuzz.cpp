@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "FuzzCommon.h"
+#include "LibApp/BoundedFile.h"
 #include "LibGame/SkipText.h"
-#include "Platform/File.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
@@ -14,12 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "save.dat");
   for (SkipText* table : {&ReadTextFlags(), &PassedLabelFlags()}) {
     if (!CreateSkipTextTables()) __builtin_trap();
     table->SetFlag(1, 5);
-    plat::File file;
-    if (!file.Open(path, plat::OpenMode::Read)) return 0;
+    BoundedFile file;
+    if (!file.OpenMemory(data, size)) return 0;
     if (!table->Load(file) && !table->IsRead(1, 5)) __builtin_trap();
     for (u32 g = 0; g < table->GetGroupCount(); ++g) table->IsRead(g, 0);
   }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FuzzCommon.h"
+#include "LibApp/BoundedFile.h"
 #include "LibGame/ScenarioVariable.h"
-#include "Platform/File.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
@@ -15,14 +15,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "save.dat");
   ScenarioVariable store;
   if (!store.Create(8)) __builtin_trap();
   const char* names[] = {"alpha", "beta", "flag_01", "count", "名前"};
   for (u32 i = 0; i < 5; ++i) store.SetName(names[i], i);
   for (u32 i = 0; i < 8; ++i) *store.At(i) = 0x1000 + i;
-  plat::File file;
-  if (!file.Open(path, plat::OpenMode::Read)) return 0;
+  BoundedFile file;
+  if (!file.OpenMemory(data, size)) return 0;
   u32 read = 0;
   if (store.Load(file, &read)) {
     if (read > size) __builtin_trap();

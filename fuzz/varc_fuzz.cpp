@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "archive.arc");
   std::vector<std::string> names = CandidateNames(data, size);
   names.push_back("no such entry.bin");
   for (const std::string& name : names) {
     BoundedFile file;
+    if (!file.OpenMemory(data, size)) return 0;
     u32 count = 0, index = 0, dataSize = 0, attribute = 0;
     VarcTime time{};
-    const int code = VarcOpenEntry(&file, path, name.c_str(), &count, &index, &dataSize, &attribute, &time);
+    const int code = VarcSelectEntry(&file, name.c_str(), &count, &index, &dataSize, &attribute, &time);
     if (code != kVarcOk) {
       if (file.IsOpen()) __builtin_trap();  // a failure leaves the handle closed
       continue;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "FuzzCommon.h"
+#include "LibApp/BoundedFile.h"
 #include "LibGame/ScenarioFile.h"
 #include "LibGame/ScenarioKeys.h"
 #include "LibGame/VariableDatabase.h"
-#include "Platform/File.h"
 
 namespace {
 u8 g_key[16];
@@ -23,9 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<u8> bytes(data, data + size);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] ^= g_key[i % 16];
-  const char* path = fuzz::WriteScratch(bytes.data(), bytes.size(), "1.cd");
-  plat::File file;
-  if (!file.Open(path, plat::OpenMode::Read)) return 0;
+  BoundedFile file;
+  if (!file.OpenMemory(bytes.data(), bytes.size())) return 0;
   VariableDatabase database(g_key);
   if (database.Read(file)) {
     u32 n = 0;

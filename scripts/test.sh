@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a normal build and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
+# Checks the include rules, builds and runs every test twice (a normal build and
+# an AddressSanitizer + UndefinedBehaviorSanitizer build), builds the engine as
+# shared libraries, runs the benchmarks briefly and the fuzz targets. Exits
+# non-zero on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -9,6 +11,9 @@ jobs="$(nproc)"
 ((jobs > 8)) && jobs=8
 export KELMAR_PLATFORM=headless
 status=0
+# Layer rules: a lower layer including a higher one's header fails here first.
+echo "== include rules"
+python3 "$root/scripts/check-includes.py" "$root" || status=1
 for variant in normal sanitize; do
   build="$root/build/test-$variant"
   sanitize=OFF
@@ -22,6 +27,14 @@ for variant in normal sanitize; do
     status=1
   fi
 done
+# Every engine folder as a shared library linked with -z defs: a library that
+# calls into a layer it does not link (one above it) fails to link. Built only.
+shared="$root/build/test-shared"
+echo "== shared-library build"
+cmake -S "$root" -B "$shared" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=ON \
+  -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DKELMAR_BUILD_TESTS=OFF -DKELMAR_BUILD_BENCH=OFF \
+  "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-z,defs" "-DCMAKE_CXX_FLAGS=-O0 -g0" >/dev/null
+cmake --build "$shared" -j "$jobs" || status=1
 for variant in normal; do
   build="$root/build/test-$variant"
   # Benchmarks are built and run briefly so they cannot rot; figures are not judged here.

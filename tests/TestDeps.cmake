@@ -2,6 +2,8 @@
 if(TARGET test_Game)
   target_compile_definitions(test_Game PRIVATE KELMAR_BINARY="$<TARGET_FILE:kelmar>")
   add_dependencies(test_Game kelmar)
+  # The play-window suite reads the frame dumps back with libpng.
+  target_link_libraries(test_Game PRIVATE PkgConfig::KELMAR_PNG)
 endif()
 # The desktop backend's own pieces (SDL pads, the key table) are tested in a
 # binary of their own; no other test binary links a toolkit.

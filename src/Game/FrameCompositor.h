@@ -3,16 +3,9 @@
 // operation names are the compositor's own.
 #pragma once
 #include "LibApp/Types.h"
+#include "LibDx/AreaList.h"
 
 class GameTask;
-
-// The rectangles to redraw this frame: count, their bounding rectangle and
-// the array (the layout the list blitters take).
-struct FrameUpdateList {
-  u32 count;
-  Rect bounds;
-  Rect* rects;
-};
 
 class FrameCompositor {
  public:

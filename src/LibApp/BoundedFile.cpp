@@ -22,8 +22,21 @@ bool BoundedFile::Open(const char* path, plat::OpenMode mode) {
   return true;
 }
 
+bool BoundedFile::OpenMemory(const void* data, size_t size) {
+  Close();
+  if (!data && size != 0) return false;
+  m_memory = static_cast<const u8*>(data);
+  m_memoryOpen = true;
+  m_size = m_end = static_cast<i64>(size);
+  m_begin = m_pos = 0;
+  m_bufferLength = 0;
+  return true;
+}
+
 void BoundedFile::Close() {
   m_file.Close();
+  m_memory = nullptr;
+  m_memoryOpen = false;
   m_bufferLength = 0;
   m_pos = m_size = m_begin = m_end = 0;
 }
@@ -53,6 +66,11 @@ long BoundedFile::ReadSome(void* buffer, size_t size) {
   if (left <= 0 || size == 0) return 0;
   size = static_cast<size_t>(std::min<i64>(static_cast<i64>(size), left));
   auto* out = static_cast<u8*>(buffer);
+  if (m_memoryOpen) {
+    std::memcpy(out, m_memory + m_pos, size);
+    m_pos += static_cast<i64>(size);
+    return static_cast<long>(size);
+  }
   size_t done = 0;
   while (done < size) {
     if (m_pos < m_bufferStart || m_pos >= m_bufferStart + static_cast<i64>(m_bufferLength)) {
@@ -89,7 +107,7 @@ bool BoundedFile::Read(void* buffer, size_t size) {
 }
 
 bool BoundedFile::Write(const void* buffer, size_t size) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || m_memoryOpen) return false;
   const bool windowed = m_begin != 0 || m_end != m_size;
   if (windowed && static_cast<i64>(size) > m_end - m_pos) return false;
   m_bufferLength = 0;

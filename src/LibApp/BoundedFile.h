@@ -1,8 +1,9 @@
-// The file handle the engine's readers work on: a file with an optional
-// window [begin, end) that reads and seeks never leave, so a reader handed an
-// archive entry cannot run into the next entry or past the file. Positions
-// stay absolute file positions; reads go through a small buffer so that the
-// many short reads of the container formats cost no system call each.
+// The file handle the engine's readers work on: a file, or bytes in memory
+// read like one, with an optional window [begin, end) that reads and seeks
+// never leave, so a reader handed an archive entry cannot run into the next
+// entry or past the file. Positions stay absolute file positions; reads go
+// through a small buffer so that the many short reads of the container
+// formats cost no system call each.
 #pragma once
 #include <memory>
 
@@ -17,8 +18,11 @@ class BoundedFile {
   BoundedFile& operator=(const BoundedFile&) = delete;
 
   bool Open(const char* path, plat::OpenMode mode);
+  // Reads the size bytes at data (which must outlive the handle) as a file;
+  // writes fail.
+  bool OpenMemory(const void* data, size_t size);
   void Close();
-  bool IsOpen() const { return m_file.IsOpen(); }
+  bool IsOpen() const { return m_file.IsOpen() || m_memoryOpen; }
 
   // Confines reads and seeks to [begin, end) of the file; the position is
   // moved into the window when it lies outside.
@@ -42,6 +46,8 @@ class BoundedFile {
 
   static constexpr size_t kBufferSize = 64 * 1024;
   plat::File m_file;
+  const u8* m_memory = nullptr;
+  bool m_memoryOpen = false;
   std::unique_ptr<u8[]> m_buffer;
   i64 m_bufferStart = 0;  // file position of m_buffer[0]
   size_t m_bufferLength = 0;

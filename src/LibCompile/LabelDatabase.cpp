@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "LibApp/Crc16.h"
+#include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
 #include "LibCompile/LabelDatabaseCodec.h"
 #include "Platform/Debug.h"
@@ -140,13 +140,13 @@ u32 LabelDatabase::LoadFile(const char* fileName) {
   Free();
   const char* name = fileName ? fileName : "";
   u32 result = 0;
+  std::vector<u8> image;
   plat::File file;
   if (!fileName || !file.Open(fileName, plat::OpenMode::Read)) {
     Message(1, "ファイル \"%s\" が開けませんでした。 : %s\n", name, LastErrorText());
     result = 4;
   } else {
     const int64_t size = file.Size();
-    std::vector<u8> image;
     if (size < 0) {
       Message(1, "ファイル \"%s\" のサイズを取得できませんでした。 : %s\n", name, LastErrorText());
       result = 1;
@@ -154,31 +154,53 @@ u32 LabelDatabase::LoadFile(const char* fileName) {
       Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", name);
       result = 8;
     } else {
-      try {
-        image.resize(static_cast<size_t>(size));
-      } catch (const std::bad_alloc&) {
-        Message(1 | 0x1000, "作業用メモリを確保できませんでした : out of memory\n");
-        result = 3;
-      }
+      result = AllocateImage(image, static_cast<size_t>(size));
       if (!result && size > 0 && !file.Read(image.data(), image.size())) {
         Message(1, "ファイル \"%s\" のの読み込み中にエラーが発生しました。: %s\n", name, LastErrorText());
         result = 9;
       }
     }
     file.Close();
-    if (!result) {
-      LabelDatabaseFileImageCodec(image.data(), static_cast<u32>(image.size()));
-      const u32 code = ParseImage(std::move(image));
-      if (code) {
-        Message(1, "ラベル情報 \"%s\" は壊れています。: code=0x%08x", name, code);
-        result = 11;
-      }
-    }
   }
-  if (result) {
-    m_notify(2, 0, m_notifyUser);
-    Free();
+  return result ? Failed(result) : LoadImage(std::move(image), name);
+}
+
+u32 LabelDatabase::LoadFromMemory(const u8* data, size_t size, const char* fileName) {
+  Free();
+  const char* name = fileName ? fileName : "";
+  std::vector<u8> image;
+  u32 result = 0;
+  if (!data && size) {
+    result = 9;
+  } else if (size > 0xFFFFFFFFull) {
+    Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", name);
+    result = 8;
+  } else if (!(result = AllocateImage(image, size)) && size) {
+    std::memcpy(image.data(), data, size);
   }
+  return result ? Failed(result) : LoadImage(std::move(image), name);
+}
+
+u32 LabelDatabase::AllocateImage(std::vector<u8>& image, size_t size) {
+  if (!TryResize(image, size)) {
+    Message(1 | 0x1000, "作業用メモリを確保できませんでした : out of memory\n");
+    return 3;
+  }
+  return 0;
+}
+
+u32 LabelDatabase::LoadImage(std::vector<u8>&& image, const char* name) {
+  LabelDatabaseFileImageCodec(image.data(), static_cast<u32>(image.size()));
+  if (const u32 code = ParseImage(std::move(image))) {
+    Message(1, "ラベル情報 \"%s\" は壊れています。: code=0x%08x", name, code);
+    return Failed(11);
+  }
+  return 0;
+}
+
+u32 LabelDatabase::Failed(u32 result) {
+  m_notify(2, 0, m_notifyUser);
+  Free();
   return result;
 }
 
@@ -191,11 +213,7 @@ u32 LabelDatabase::ParseImage(std::vector<u8> image) {
   if (4ull * groups + 6 > size) return kParseOverrun;
   if (Crc16(m_image.data(), 4ull * groups + 6, nullptr) != 0) return kParseCrc;
   if (const u32 answer = m_notify(0, groups, m_notifyUser)) return answer;
-  try {
-    m_groups.resize(groups);
-  } catch (const std::bad_alloc&) {
-    return kParseNoMemory;
-  }
+  if (!TryResize(m_groups, groups)) return kParseNoMemory;
   for (u32 i = 0; i < groups; ++i) {
     const u32 start = LoadU32(m_image.data() + 4 + 4ull * i);
     const u64 end = i + 1 < groups ? LoadU32(m_image.data() + 4 + 4ull * (i + 1)) : size;

@@ -54,6 +54,8 @@ class LabelDatabase : public LabelDatabaseBase {
   const LabelRecord* FindBySecondKey(u32 group, u32 key) const override;
   const LabelRecord* FindById(u32 group, u32 labelId) const override;
 
+  // The file's bytes in memory (still scrambled), copied; the codes of LoadFile.
+  u32 LoadFromMemory(const u8* data, size_t size, const char* fileName);
   // Parses an unscrambled image (taken over); the parser's code, 0 on success.
   u32 ParseImage(std::vector<u8> image);
   u32 GetGroupCount() const { return static_cast<u32>(m_groups.size()); }
@@ -63,6 +65,11 @@ class LabelDatabase : public LabelDatabaseBase {
  private:
   using Group = std::map<std::string, LabelRecord, MultiByteLess>;
   u32 ParseGroup(u32 index, u32 start, u32 end);
+  u32 AllocateImage(std::vector<u8>& image, size_t size);
+  // Unscrambles and parses a whole file image: 0, or 11 when it is broken.
+  u32 LoadImage(std::vector<u8>&& image, const char* name);
+  // Reports a failed load and drops every group; returns result.
+  u32 Failed(u32 result);
   void Message(u32 level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
   std::vector<Group> m_groups;

@@ -1,8 +1,8 @@
 #include "LibCompile/LabelDatabaseCodec.h"
 
-#include <new>
 #include <vector>
 
+#include "LibApp/Memory.h"
 #include "LibGame/ScenarioKeys.h"
 #include "Platform/File.h"
 
@@ -24,11 +24,7 @@ u32 LabelDatabaseFileCodec(const char* fileName) {
   if (size < 0) return 1;
   if (size > 0xFFFFFFFFll) return 8;
   std::vector<u8> image;
-  try {
-    image.resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return 3;
-  }
+  if (!TryResize(image, static_cast<size_t>(size))) return 3;
   if (size > 0 && !file.Read(image.data(), image.size())) return 9;
   file.Close();
   LabelDatabaseFileImageCodec(image.data(), static_cast<u32>(image.size()));

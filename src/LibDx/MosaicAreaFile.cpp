@@ -4,6 +4,7 @@
 #include <new>
 
 #include "LibApp/Crc16.h"
+#include "LibApp/Memory.h"
 
 void GetMosaicAreaBounds(Rect* out, const MosaicArea& area, const Point* offset) {
   *out = MosaicAreaBounds(area, offset ? offset->x : 0, offset ? offset->y : 0);
@@ -23,11 +24,7 @@ int MosaicAreaFile::AddArea(u8 kind, const i32 record[4]) {
   if (kind > 1 || !record) return 3;
   if (m_areas.size() >= kMosaicMaxAreas) return 15;
   if (record[2] < 1 || record[3] < 1) return 3;
-  try {
-    m_areas.push_back(MosaicArea{kind, record[0], record[1], record[2], record[3]});
-  } catch (const std::bad_alloc&) {
-    return 2;
-  }
+  if (!TryPushBack(m_areas, MosaicArea{kind, record[0], record[1], record[2], record[3]})) return 2;
   return 0;
 }
 

@@ -249,8 +249,6 @@ const TransformKernelTable& ActiveTransform() {
 
 }  // namespace
 
-const TransformKernelTable& GetPlainTransformTable() { return g_plainTransform.table; }
-const TransformKernelTable& GetFastTransformTable() { return g_fastTransform.table; }
 void SelectTransformBlitTable(bool fast) {
   g_activeTransform = fast ? &g_fastTransform.table : &g_plainTransform.table;
 }

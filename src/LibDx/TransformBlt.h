@@ -20,7 +20,5 @@ void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool bounds
 using TransformKernel = void (*)(const TransformBltParams*, const Rect* bounds, i64 u0, i64 v0, const Fixed2x2* step);
 using TransformKernelTable = TransformKernel[kBlendModeCount][5];
 
-const TransformKernelTable& GetPlainTransformTable();
-const TransformKernelTable& GetFastTransformTable();
 void SelectTransformBlitTable(bool fast);
 bool IsFastTransformTableActive();

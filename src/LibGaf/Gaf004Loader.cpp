@@ -5,17 +5,14 @@
 #include <new>
 
 #include "LibApp/Crc16.h"
+#include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibGaf/GafFormat.h"
 
 namespace {
 
-int Fail(int code, u32 line) {
-  const SrcPos pos{"LibGaf/Gaf004Loader", line};
-  Trace(&pos, 0, "error.");
-  return code;
-}
-#define FAIL(code) Fail((code), __LINE__)
+constexpr const char kTracePath[] = "LibGaf/Gaf004Loader";
 
 u32 GetU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
 u32 Ror(u32 v, u32 n) {
@@ -73,11 +70,8 @@ Gaf004Loader::~Gaf004Loader() {
 int Gaf004Loader::SetKey(const u8* key, u32 length) {
   if (!key || length == 0) return FAIL(4);
   m_frameKey.clear();
-  try {
-    m_frameKey.assign(key, key + length);
-  } catch (const std::bad_alloc&) {
-    return FAIL(2);
-  }
+  if (!TryResize(m_frameKey, length)) return FAIL(2);
+  std::memcpy(m_frameKey.data(), key, length);
   return 0;
 }
 
@@ -140,20 +134,12 @@ int Gaf004Loader::ReadHeader(const u8* fileKey, u32 keyLength) {
   const u64 rest = static_cast<u64>(m_file->WindowEnd() - m_file->Tell());
   if (static_cast<u64>(m_padA) + tableBytes + m_padB + 2 > rest) return FAIL(10);
   std::vector<u8> bytes;
-  try {
-    bytes.resize(m_padA + tableBytes + m_padB + 2);
-  } catch (const std::bad_alloc&) {
-    return FAIL(2);
-  }
+  if (!TryResize(bytes, m_padA + tableBytes + m_padB + 2)) return FAIL(2);
   if (!ReadFileCrc(*m_file, bytes.data(), bytes.size(), &crc)) return FAIL(10);
   if (crc != 0) return FAIL(7);
   m_info.frameCount = count;
   std::memcpy(m_info.header, block, gaf::kHeaderBytes);
-  try {
-    m_offsetKey.resize(tableBytes);
-  } catch (const std::bad_alloc&) {
-    return FAIL(2);
-  }
+  if (!TryResize(m_offsetKey, tableBytes)) return FAIL(2);
   if (count) BuildFrameTableKey(fileKey, keyLength, count, m_offsetKey.data());
   return 0;
 }
@@ -312,11 +298,7 @@ int Gaf004Loader::GetFrameInfo(u32 frame, FrameInfo* info) {
 int Gaf004Loader::DecodeFrame(u32 frame, FrameTarget* targets, u32 count) {
   if (!targets || count == 0) return FAIL(4);
   std::vector<PngTarget> pngTargets;
-  try {
-    pngTargets.resize(count);
-  } catch (const std::bad_alloc&) {
-    return FAIL(2);
-  }
+  if (!TryResize(pngTargets, count)) return FAIL(2);
   for (u32 i = 0; i < count; ++i) {
     if (targets[i].size != kFrameTargetSize) return FAIL(22);
     if (targets[i].kind != kTargetDirect) return FAIL(4);

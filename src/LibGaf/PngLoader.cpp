@@ -2,22 +2,18 @@
 
 #include <png.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibGaf/PngDiagnostics.h"
 #include "LibGaf/PngRowConverters.h"
 
 namespace {
 
-int Fail(int code, u32 line) {
-  const SrcPos pos{"LibGaf/PngLoader", line};
-  Trace(&pos, 0, "error.");
-  return code;
-}
-#define FAIL(code) Fail((code), __LINE__)
+constexpr const char kTracePath[] = "LibGaf/PngLoader";
 
 u32 HighestBit(u32 v) {
   u32 h = 0;
@@ -91,7 +87,7 @@ void CPngLoader::ReleaseReadStructs() {
   if (m_png) png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
   m_png = nullptr;
   m_info = nullptr;
-  std::free(m_row);
+  delete[] m_row;
   m_row = nullptr;
   m_phase = 0;
 }
@@ -160,7 +156,7 @@ int CPngLoader::PrepareRows() {
   const size_t rowBytes = png_get_rowbytes(m_png, m_info);
   static const u32 kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
   if (rowBytes < static_cast<size_t>(m_width) * kChannels[color]) return 18;
-  m_row = static_cast<u8*>(std::malloc(rowBytes ? rowBytes : 1));
+  m_row = new (std::nothrow) u8[rowBytes ? rowBytes : 1];
   if (!m_row) return 2;
   return 0;
 }

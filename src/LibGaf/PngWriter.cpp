@@ -2,20 +2,16 @@
 
 #include <png.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibGaf/PngDiagnostics.h"
 
 namespace {
 
-int Fail(int code, u32 line) {
-  const SrcPos pos{"LibGaf/PngWriter", line};
-  Trace(&pos, 0, "error.");
-  return code;
-}
-#define FAIL(code) Fail((code), __LINE__)
+constexpr const char kTracePath[] = "LibGaf/PngWriter";
 
 }  // namespace
 
@@ -58,7 +54,7 @@ void CPngWriter::ReleaseWriteStructs() {
   if (m_png) png_destroy_write_struct(&m_png, m_info ? &m_info : nullptr);
   m_png = nullptr;
   m_info = nullptr;
-  std::free(m_row);
+  delete[] m_row;
   m_row = nullptr;
   m_phase = 0;
 }
@@ -71,7 +67,7 @@ int CPngWriter::Run(const Rect& rect, PngPixelSourceFn source, void* context, u3
   png_set_IHDR(m_png, m_info, width, height, 8, static_cast<int>(colorType), PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_write_fn(m_png, this, WriteThunk, FlushThunk);
-  m_row = static_cast<u8*>(std::malloc(static_cast<size_t>(width) * bytesPerPixel));
+  m_row = new (std::nothrow) u8[static_cast<size_t>(width) * bytesPerPixel];
   if (!m_row) return 2;
   png_write_info(m_png, m_info);
   PngPixelRequest request{width, height, 0, 0, rect.left, rect.top, {}};

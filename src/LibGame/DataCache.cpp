@@ -4,14 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibDx/DDS.h"
 #include "Platform/Clock.h"
 
 namespace {
 
-void TraceFail(u32 line) { TraceErrorAt("LibGame/DataCache", line); }
-#define FAIL_FALSE() return (TraceFail(__LINE__), false)
+constexpr const char kTracePath[] = "LibGame/DataCache";
 
 // Case-insensitive comparison of single-byte letters; other bytes as they are.
 bool SameName(const char* a, const char* b) {
@@ -61,13 +62,13 @@ bool DataCacheEntry::GetInfoString(char* out, size_t size) const {
 
 void* DataCacheEntry::Lock() {
   if (m_lockCount == 0xFFFFFFFFu) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return nullptr;
   }
   m_releaseTime = kDataCacheLocked;
   ++m_lockCount;
   if (m_lockCount == 1 && m_owner && !m_owner->Touch(this)) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return nullptr;
   }
   return m_data;
@@ -101,7 +102,7 @@ u32 SurfaceCacheEntry::GetDataSize() const {
   DDSurfaceDesc desc{};
   desc.size = sizeof desc;
   if (s->GetSurfaceDesc(&desc) != 0) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return 0;
   }
   const u64 pitch = static_cast<u64>(desc.pitch < 0 ? -static_cast<i64>(desc.pitch) : desc.pitch);
@@ -121,13 +122,13 @@ bool SurfaceCacheEntry::GetInfoString(char* out, size_t size) const {
 SurfaceCacheEntry* CreateSurfaceCacheEntry() {
   auto* entry = new (std::nothrow) SurfaceCacheEntry;
   if (!entry) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return nullptr;
   }
   auto* surface = new (std::nothrow) CDDS;
   if (!surface) {
     delete entry;
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return nullptr;
   }
   entry->m_data = surface;
@@ -200,11 +201,7 @@ bool DataCache::Init(u64 budget, u32 reserveNodes) {
   Clear();
   m_budget = budget;
   if (budget == 0) return true;
-  try {
-    m_pool.reserve(reserveNodes);
-  } catch (const std::bad_alloc&) {
-    FAIL_FALSE();
-  }
+  if (!TryReserve(m_pool, reserveNodes)) FAIL_FALSE();
   m_poolCapacity = reserveNodes;
   for (u32 i = 0; i < reserveNodes; ++i) {
     Node* n = new (std::nothrow) Node{};
@@ -245,7 +242,7 @@ DataCache::Node* DataCache::FindNode(const DataCacheEntry* entry) const {
 
 DataCacheEntry* DataCache::Find(const char* name) const {
   if (!name) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return nullptr;
   }
   for (Node* p = m_sentinel.next; p != &m_sentinel; p = p->next)

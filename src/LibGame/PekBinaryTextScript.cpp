@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
@@ -304,7 +305,7 @@ bool PekBinaryTextScript::Save(plat::File& file) const {
   return true;
 }
 
-bool PekBinaryTextScript::Load(plat::File& file) {
+bool PekBinaryTextScript::Load(BoundedFile& file) {
   u8 header[18];
   u16 crc = 0;
   if (!ReadFileCrc(file, header, sizeof header, &crc)) {

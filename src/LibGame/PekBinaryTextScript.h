@@ -5,6 +5,7 @@
 #pragma once
 #include "LibApp/Types.h"
 
+class BoundedFile;
 namespace plat {
 class File;
 }
@@ -42,7 +43,8 @@ class PekBinaryTextScript {
   bool SetMark();
   bool RestoreMark();
   bool Save(plat::File& file) const;
-  bool Load(plat::File& file);
+  // Reads through the engine's reader handle: a save file or its bytes in memory.
+  bool Load(BoundedFile& file);
   bool Copy(const PekBinaryTextScript* other);
 
   u32 GetCount() const;  // records in the buffer

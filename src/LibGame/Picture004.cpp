@@ -4,6 +4,7 @@
 
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibDx/DDS.h"
 #include "LibGaf/Codec.h"
 #include "LibGame/DataCache.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-void TraceFail(u32 line) { TraceErrorAt("LibGame/Picture004", line); }
-#define FAIL_FALSE() return (TraceFail(__LINE__), false)
+constexpr const char kTracePath[] = "LibGame/Picture004";
 
 // Header checks after an open: the type name is accepted, there are frames,
 // and the frame key is set from the type name. Gives the frame count.
@@ -76,7 +76,7 @@ void Picture004::Release() {
 
 CDDS* Picture004::GetFrame(u32 index) {
   if (index >= m_count) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return nullptr;
   }
   return &m_frames[index];
@@ -111,7 +111,7 @@ bool Picture004::LoadFrame(const char* path, BoundedFile* file, u32 index, const
   bool ok = CheckContainer(loader, &count);
   if (ok && (m_count == 0 || m_count != count)) ok = Allocate(count);
   if (ok && index >= m_count) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     ok = false;
   }
   if (ok) ok = LoadOneFrame(&m_frames[index], index, cacheName ? cacheName : path, DDSCAPS_SYSTEMMEMORY,

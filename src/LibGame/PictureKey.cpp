@@ -19,7 +19,6 @@ void TraceFail(u32 line) {
 }  // namespace
 
 void SetPictureKeyName(const char* name) { g_keyName = name ? name : ""; }
-const char* GetPictureKeyName() { return g_keyName.c_str(); }
 
 bool IsPictureTypeAccepted(const char* typeName) {
   if (!typeName) {

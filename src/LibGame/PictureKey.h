@@ -5,7 +5,6 @@
 
 // The type name the game's own pictures carry; assigned once at start-up.
 void SetPictureKeyName(const char* name);
-const char* GetPictureKeyName();
 
 // True for the picture key name and for "generic"; otherwise traced, false.
 bool IsPictureTypeAccepted(const char* typeName);

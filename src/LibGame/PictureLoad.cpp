@@ -6,6 +6,7 @@
 
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Trace.h"
+#include "LibApp/TraceFail.h"
 #include "LibDx/DDS.h"
 #include "LibDx/MosaicAreaFile.h"
 #include "LibDx/RectHelpers.h"
@@ -24,8 +25,7 @@ DataCache* g_cache = nullptr;
 // The largest mosaic chunk read: far above 1024 areas of MOZ0 data.
 constexpr u32 kMaxMosaicChunk = 1u << 20;
 
-void TraceFail(u32 line) { TraceErrorAt("LibGame/Picture004", line); }
-#define FAIL_FALSE() return (TraceFail(__LINE__), false)
+constexpr const char kTracePath[] = "LibGame/Picture004";
 
 // A colour target over a surface's bits, for either decoder's target type.
 template <class Target>
@@ -87,7 +87,7 @@ void MakeFrameCacheName(char* out, size_t size, const char* cacheName, u32 index
 
 bool InitImageCodecs(DataCache* cache) {
   if (g_frameLoader && g_pngLoader) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return true;
   }
   if (CreateFrameContainerLoader(kCodecVersion, &g_frameLoader) != 0) {
@@ -320,7 +320,7 @@ int SavePixel(PngPixelRequest* r, void* context) {
 
 int WriteToFile(const void* buffer, u32 size, void* context) {
   if (!static_cast<BoundedFile*>(context)->Write(buffer, size)) {
-    TraceFail(__LINE__);
+    TRACE_FAIL();
     return 11;
   }
   return 0;
@@ -365,7 +365,7 @@ bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
   source.bits = bits;
   source.pitch = pitch;
   const int code = writer->Write(&r, SavePixel, &source, 6);
-  if (code) TraceFail(__LINE__);
+  if (code) TRACE_FAIL();
   surface->Unlock(nullptr);
   DestroyCodec(writer);
   return code == 0;

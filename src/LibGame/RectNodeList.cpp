@@ -80,12 +80,6 @@ void RectNodeList::ReleaseNode(RectListNode* node) {
     delete node;
 }
 
-u32 RectNodeList::Count() const {
-  u32 n = 0;
-  for (const RectListNode* p = m_head.next; p != &m_head; p = p->next) ++n;
-  return n;
-}
-
 void RectNodeList::PushFront(i32 key, RectListNode* node) {
   node->key = key;
   node->LinkBefore(m_head.next);

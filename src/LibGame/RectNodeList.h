@@ -48,7 +48,6 @@ class RectNodeList {
   const RectListNode* End() const { return &m_head; }
   RectListNode* Head() { return &m_head; }
   bool IsEmpty() const { return m_head.next == &m_head; }
-  u32 Count() const;
   void Append(RectListNode* node) { node->LinkBefore(&m_head); }
   void PushFront(i32 key, RectListNode* node);
   // After every node whose key is lower or equal, searching from `from`

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LibApp/ErrorReport.h"
+#include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
 #include "LibGame/Md5Hasher.h"
 #include "LibGame/ScenarioKeys.h"
@@ -46,25 +47,23 @@ void ScenarioFile::Release() {
   m_codeStart = m_dataStart = m_dataSize = 0;
 }
 
-bool ScenarioFile::CheckHeader(plat::File& file, u32 fileNumber, const char* runKey, bool* same) {
+bool ScenarioFile::CheckHeader(const u8* head, size_t size, u32 fileNumber, const char* runKey, bool* same) {
   *same = false;
   u8 expected[16];
-  u8 stored[16];
-  if (!RunKeyDigest(fileNumber, runKey, expected) || !file.Read(stored, 16)) {
+  if (!RunKeyDigest(fileNumber, runKey, expected) || size < 16) {
     TRACE_ERROR();
     return false;
   }
-  if (std::memcmp(stored, expected, 16) != 0) {
+  if (std::memcmp(head, expected, 16) != 0) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "実行キーが異なります。 : FileID=%u", fileNumber);
     return false;
   }
-  u8 contentId[16];
-  if (!file.Read(contentId, 16)) {
+  if (size < 32) {
     TRACE_ERROR();
     return false;
   }
-  *same = IsLoaded() && std::memcmp(GetContentId(), contentId, 16) == 0;
+  *same = IsLoaded() && std::memcmp(GetContentId(), head + 16, 16) == 0;
   return true;
 }
 
@@ -79,8 +78,11 @@ bool ScenarioFile::Load(const char* path, const char* debugPath, u32 fileNumber,
     TRACE_ERROR();
     return false;
   }
+  // The header first: an image already held is not read again.
+  u8 head[32];
+  const long got = file.ReadSome(head, sizeof head);
   bool same = false;
-  if (!CheckHeader(file, fileNumber, runKey, &same)) return false;
+  if (!CheckHeader(head, got < 0 ? 0 : static_cast<size_t>(got), fileNumber, runKey, &same)) return false;
   if (same) {
     m_fileNumber = fileNumber;
     m_path = path;
@@ -93,13 +95,40 @@ bool ScenarioFile::Load(const char* path, const char* debugPath, u32 fileNumber,
     TRACE_ERROR();
     return false;
   }
-  std::vector<u8> image(static_cast<size_t>(size));
-  if (!file.Seek(0) || (size > 0 && !file.Read(image.data(), image.size()))) {
+  std::vector<u8> image;
+  if (!TryResize(image, static_cast<size_t>(size)) || !file.Seek(0) ||
+      (size > 0 && !file.Read(image.data(), image.size()))) {
     TRACE_ERROR();
     return false;
   }
   file.Close();
+  return Adopt(std::move(image), path, fileNumber);
+}
 
+bool ScenarioFile::LoadFromMemory(const u8* data, size_t size, const char* path, u32 fileNumber, const char* runKey) {
+  if ((!data && size) || !path || !runKey) {
+    TRACE_ERROR();
+    return false;
+  }
+  m_loadStamp = ++g_loadCounter;
+  bool same = false;
+  if (!CheckHeader(data, size, fileNumber, runKey, &same)) return false;
+  if (same) {
+    m_fileNumber = fileNumber;
+    m_path = path;
+    return true;
+  }
+  Release();
+  std::vector<u8> image;
+  if (size > 0x7FFFFFFF || !TryResize(image, size)) {
+    TRACE_ERROR();
+    return false;
+  }
+  std::memcpy(image.data(), data, size);
+  return Adopt(std::move(image), path, fileNumber);
+}
+
+bool ScenarioFile::Adopt(std::vector<u8>&& image, const char* path, u32 fileNumber) {
   if (image.size() < 16) {
     TRACE_ERROR();
     return false;
@@ -160,12 +189,20 @@ bool ScenarioFile::ReadName(const char* path, char* out) {
     return false;
   }
   plat::File file;
-  u8 raw[kScenarioNameSize];
-  if (!file.Open(path, plat::OpenMode::Read) || !file.Seek(32) || !file.Read(raw, sizeof raw)) {
+  u8 raw[32 + kScenarioNameSize];
+  if (!file.Open(path, plat::OpenMode::Read) || !file.Read(raw, sizeof raw)) {
     TRACE_ERROR();
     return false;
   }
-  for (u32 i = 0; i < kScenarioNameSize; ++i) out[i] = static_cast<char>(raw[i] ^ scenario_keys::kScenarioNameKey);
+  return ReadNameFromMemory(raw, sizeof raw, out);
+}
+
+bool ScenarioFile::ReadNameFromMemory(const u8* data, size_t size, char* out) {
+  if (!data || !out || size < 32 + kScenarioNameSize) {
+    TRACE_ERROR();
+    return false;
+  }
+  for (u32 i = 0; i < kScenarioNameSize; ++i) out[i] = static_cast<char>(data[32 + i] ^ scenario_keys::kScenarioNameKey);
   out[kScenarioNameSize - 1] = 0;
   return true;
 }

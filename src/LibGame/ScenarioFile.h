@@ -7,10 +7,6 @@
 
 #include "LibApp/Types.h"
 
-namespace plat {
-class File;
-}
-
 // Layout of the header and of the jump table.
 inline constexpr u32 kScenarioHeaderSize = 304;
 inline constexpr u32 kScenarioNameSize = 260;
@@ -34,9 +30,13 @@ class ScenarioFile {
   ScenarioFile& operator=(const ScenarioFile&) = delete;
 
   bool Load(const char* path, const char* debugPath, u32 fileNumber, const char* runKey);
+  // The same for the file's bytes in memory; path names it in messages and
+  // in GetPath.
+  bool LoadFromMemory(const u8* data, size_t size, const char* path, u32 fileNumber, const char* runKey);
   void Release();
   // Reads only the stored scenario name (out holds 260 bytes).
   static bool ReadName(const char* path, char* out);
+  static bool ReadNameFromMemory(const u8* data, size_t size, char* out);
 
   bool IsLoaded() const { return !m_image.empty(); }
   u32 GetFileNumber() const { return m_fileNumber; }
@@ -54,12 +54,12 @@ class ScenarioFile {
   const u8* GetData() const { return m_image.data() + m_dataStart; }
   u32 GetDataSize() const { return m_dataSize; }
 
- public:
-  // Run-key check and reuse test on an open file; *same is true when this
-  // object already holds the image of that content id.
-  bool CheckHeader(plat::File& file, u32 fileNumber, const char* runKey, bool* same);
-
  private:
+  // Run-key check and reuse test on the first 32 bytes (fewer fail); *same is
+  // true when this object already holds the image of that content id.
+  bool CheckHeader(const u8* head, size_t size, u32 fileNumber, const char* runKey, bool* same);
+  // Digest and layout checks of a whole image, which is then kept.
+  bool Adopt(std::vector<u8>&& image, const char* path, u32 fileNumber);
 
   u32 m_fileNumber = 0;
   u64 m_loadStamp = 0;

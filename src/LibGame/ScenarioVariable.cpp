@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
@@ -142,7 +143,7 @@ bool ScenarioVariable::Save(plat::File& file, u32* size) const {
   return true;
 }
 
-bool ScenarioVariable::Load(plat::File& file, u32* size) {
+bool ScenarioVariable::Load(BoundedFile& file, u32* size) {
   if (!IsCreated()) {
     TRACE_ERROR();
     return false;

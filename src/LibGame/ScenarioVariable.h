@@ -6,6 +6,7 @@
 
 #include "LibApp/Types.h"
 
+class BoundedFile;
 namespace plat {
 class File;
 }
@@ -28,7 +29,8 @@ class ScenarioVariable {
   bool CopyValues(const ScenarioVariable& other);
   bool CopyNames(const ScenarioVariable& other);
   bool Save(plat::File& file, u32* size) const;
-  bool Load(plat::File& file, u32* size);
+  // Reads through the engine's reader handle: a save file or its bytes in memory.
+  bool Load(BoundedFile& file, u32* size);
 
   bool IsCreated() const { return m_count != 0; }
   u32 GetCount() const { return m_count; }

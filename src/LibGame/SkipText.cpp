@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Log.h"
 #include "LibApp/Trace.h"
@@ -94,7 +95,7 @@ bool SkipText::Save(plat::File& file) const {
   return true;
 }
 
-bool SkipText::Load(plat::File& file) {
+bool SkipText::Load(BoundedFile& file) {
   u16 crc = 0;
   char tag[4];
   u8 size[4];

@@ -5,6 +5,7 @@
 
 #include "LibApp/Types.h"
 
+class BoundedFile;
 namespace plat {
 class File;
 }
@@ -19,7 +20,8 @@ class SkipText {
   bool IsRead(u32 group, u32 number) const;
   void SetFlag(u32 group, u32 number);
   bool Save(plat::File& file) const;
-  bool Load(plat::File& file);
+  // Reads through the engine's reader handle: a save file or its bytes in memory.
+  bool Load(BoundedFile& file);
   void ReportOverflow(u32 group, u32 number) const;
 
   u32 GetGroupCount() const { return static_cast<u32>(m_groups.size()); }

@@ -110,8 +110,19 @@ int VarcOpenEntry(BoundedFile* handle, const char* archive, const char* name, u3
                   u32* dataSizeOut, u32* attributeOut, VarcTime* timeOut) {
   if (!handle || !name || !archive) return kVarcBadArgument;
   handle->Close();
+  if (!handle->Open(archive, plat::OpenMode::Read)) return kVarcOpenFailed;
+  return VarcSelectEntry(handle, name, countOut, indexOut, dataSizeOut, attributeOut, timeOut);
+}
+
+int VarcSelectEntry(BoundedFile* handle, const char* name, u32* countOut, u32* indexOut, u32* dataSizeOut,
+                    u32* attributeOut, VarcTime* timeOut) {
+  if (!handle) return kVarcBadArgument;
   BoundedFile& file = *handle;
-  if (!file.Open(archive, plat::OpenMode::Read)) return kVarcOpenFailed;
+  if (!name) {
+    file.Close();
+    return kVarcBadArgument;
+  }
+  if (!file.IsOpen()) return kVarcOpenFailed;
   auto fail = [&](int code) {
     file.Close();
     return code;

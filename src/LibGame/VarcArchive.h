@@ -28,6 +28,10 @@ constexpr u32 kVarcMaxNameLength = 260;
 // open, positioned at the entry's first data byte and confined to its data.
 int VarcOpenEntry(BoundedFile* handle, const char* archive, const char* name, u32* count, u32* index,
                   u32* dataSize, u32* attribute, VarcTime* time);
+// The same on a handle already open on a whole archive (a file or bytes in
+// memory); on failure the handle is closed.
+int VarcSelectEntry(BoundedFile* handle, const char* name, u32* count, u32* index, u32* dataSize, u32* attribute,
+                    VarcTime* time);
 
 // The archive order of entry names: case-insensitive, hyphens and apostrophes
 // weighed only when the rest is equal, punctuation before digits before

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Trace.h"
-#include "Platform/File.h"
 
 VariableDatabase::VariableDatabase(const u8 key[16]) {
   std::memcpy(m_key, key, 16);
   m_cursor = m_records.end();
 }
 
-bool VariableDatabase::ReadScrambled(plat::File& file, void* buffer, size_t size, u16* crc) {
+bool VariableDatabase::ReadScrambled(BoundedFile& file, void* buffer, size_t size, u16* crc) {
   const int64_t q = file.Tell() - m_start;
   if (q < 0 || !file.Read(buffer, size)) return false;
   auto* p = static_cast<u8*>(buffer);
@@ -20,7 +20,7 @@ bool VariableDatabase::ReadScrambled(plat::File& file, void* buffer, size_t size
   return true;
 }
 
-bool VariableDatabase::Read(plat::File& file) {
+bool VariableDatabase::Read(BoundedFile& file) {
   m_records.clear();
   m_cursor = m_records.end();
   m_start = file.Tell();

@@ -7,9 +7,7 @@
 
 #include "LibApp/Types.h"
 
-namespace plat {
-class File;
-}
+class BoundedFile;
 
 struct VariableRecord {
   u16 reference;  // bit 15 local store, bits 0-14 index
@@ -21,8 +19,9 @@ class VariableDatabase {
   static constexpr u32 kMaxNameLength = 64;
 
   explicit VariableDatabase(const u8 key[16]);
-  // Reads the header and every entry from the file's current position.
-  bool Read(plat::File& file);
+  // Reads the header and every entry from the current position of the file
+  // (or of its bytes in memory).
+  bool Read(BoundedFile& file);
   void Clear() { m_records.clear(); }
 
   u32 GetCount() const { return static_cast<u32>(m_records.size()); }
@@ -31,7 +30,7 @@ class VariableDatabase {
   const VariableRecord* Next();
 
  private:
-  bool ReadScrambled(plat::File& file, void* buffer, size_t size, u16* crc);
+  bool ReadScrambled(BoundedFile& file, void* buffer, size_t size, u16* crc);
 
   u8 m_key[16];
   int64_t m_start = 0;

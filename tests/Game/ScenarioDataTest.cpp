@@ -10,7 +10,8 @@
 #include "Game/Scenario/StoryCursor.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "LibCompile/LabelDatabase.h"
-#include "support/ScenarioAssembler.h"
+#include "LibCompile/ScenarioAssembler.h"
+#include "support/ScenarioWriter.h"
 #include "support/TraceCapture.h"
 
 namespace {
@@ -36,8 +37,8 @@ class ScenarioDataTest : public testing::Test {
     m_dir = fixture::MakeTempFolder("data");
     SetScenarioDataFolder(m_dir.c_str());
     std::string error;
-    ASSERT_TRUE(fixture::AssembleScenario(kSource, &m_data, &error)) << error;
-    ASSERT_TRUE(fixture::WriteAssembled(m_data, m_dir));
+    ASSERT_TRUE(scenario_data::AssembleScenario(kSource, &m_data, &error)) << error;
+    ASSERT_TRUE(scenario_data::WriteAssembled(m_data, m_dir));
   }
   void TearDown() override {
     GetLabelDatabase().SetNotify(nullptr, 0);
@@ -53,7 +54,7 @@ class ScenarioDataTest : public testing::Test {
     return GetLabelDatabase().LoadFile(LabelDatabasePath().c_str());
   }
   std::string m_dir;
-  fixture::AssembledData m_data;
+  scenario_data::AssembledData m_data;
 };
 
 TEST_F(ScenarioDataTest, AssembledFilesOpenAndTheirLabelsResolve) {
@@ -92,8 +93,8 @@ TEST_F(ScenarioDataTest, ScenarioNamesCompareIgnoringFullWidthCase) {
   // The assembler reads UTF-8, so this source is written as such.
   const char8_t source[] = u8"file 0 \"dir\\\\ｆｕｌｌ表.txt\"\n*a\nNop\n";
   std::string error;
-  ASSERT_TRUE(fixture::AssembleScenario(reinterpret_cast<const char*>(source), &m_data, &error)) << error;
-  ASSERT_TRUE(fixture::WriteAssembled(m_data, m_dir));
+  ASSERT_TRUE(scenario_data::AssembleScenario(reinterpret_cast<const char*>(source), &m_data, &error)) << error;
+  ASSERT_TRUE(scenario_data::WriteAssembled(m_data, m_dir));
   ASSERT_EQ(LoadLabels(), 0u);
   EXPECT_EQ(FindScenarioIndexByName("ＦＵＬＬ表.TXT"), 0);
   EXPECT_EQ(FindScenarioIndexByName("FULL表.txt"), -1);
@@ -192,9 +193,9 @@ TEST(ScenarioAssembler, ReportsItsErrorsByLine) {
       {"file 0\nWait 10 maybe", "line 2: Wait takes ms [skippable]"},
   };
   for (const auto& c : cases) {
-    fixture::AssembledData d;
+    scenario_data::AssembledData d;
     std::string error;
-    EXPECT_FALSE(fixture::AssembleScenario(c.source, &d, &error)) << c.source;
+    EXPECT_FALSE(scenario_data::AssembleScenario(c.source, &d, &error)) << c.source;
     EXPECT_EQ(error, c.error) << c.source;
   }
 }
@@ -210,9 +211,9 @@ TEST(ScenarioAssembler, TheDocumentedExampleAssembles) {
     if (line == "Example:") inExample = true;
     else if (inExample && line.rfind("    ", 0) == 0) source += line.substr(4) + "\n";
   }
-  fixture::AssembledData d;
+  scenario_data::AssembledData d;
   std::string error;
-  ASSERT_TRUE(fixture::AssembleScenario(source, &d, &error)) << error;
+  ASSERT_TRUE(scenario_data::AssembleScenario(source, &d, &error)) << error;
   EXPECT_EQ(d.files.size(), 4u);  // two scenario files, 0.cd and 1.cd
   EXPECT_EQ(d.labelOffsets.at("1:count"), 0u);
 }

@@ -16,8 +16,9 @@
 #include "Game/TaskUtility.h"
 #include "LibApp/Random.h"
 #include "LibCompile/LabelDatabase.h"
+#include "LibCompile/ScenarioAssembler.h"
 #include "LibGame/SkipText.h"
-#include "support/ScenarioAssembler.h"
+#include "support/ScenarioWriter.h"
 #include "support/TaskTestKit.h"
 #include "support/TraceCapture.h"
 
@@ -74,8 +75,8 @@ class ScriptFrameTest : public testing::Test {
   // at the end of a first frame in which it does not run yet.
   void Start(const std::string& body) {
     std::string error;
-    ASSERT_TRUE(fixture::AssembleScenario(std::string(kHeader) + body, &m_data, &error)) << error;
-    ASSERT_TRUE(fixture::WriteAssembled(m_data, m_dir));
+    ASSERT_TRUE(scenario_data::AssembleScenario(std::string(kHeader) + body, &m_data, &error)) << error;
+    ASSERT_TRUE(scenario_data::WriteAssembled(m_data, m_dir));
     ASSERT_TRUE(LoadVariableInformation());
     GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
     ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
@@ -99,7 +100,7 @@ class ScriptFrameTest : public testing::Test {
   u32 Offset(const char* label) { return m_data.labelOffsets.at(label); }
 
   std::string m_dir;
-  fixture::AssembledData m_data;
+  scenario_data::AssembledData m_data;
   // Recording peers with their defaults: every layer redrawn, no update list.
   RecordingCompositor m_compositor;
   RecordingGui m_gui;

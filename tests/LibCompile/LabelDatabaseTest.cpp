@@ -27,9 +27,21 @@ class LabelDatabaseTest : public testing::Test {
     m_db.SetMessageCallback(Messages::Take, reinterpret_cast<uintptr_t>(&m_messages));
   }
   void TearDown() override { fixture::RemoveFolder(m_dir); }
-  u32 Load(const Bytes& b) {
-    fixture::WriteBytes(m_dir + "0.cd", b);
-    return m_db.LoadFile((m_dir + "0.cd").c_str());
+  // Loads the bytes from a file and, into a second database, from memory:
+  // both ways must give the same code and groups.
+  // The second database reports to notify with memoryUser.
+  u32 Load(const Bytes& b, LabelNotifyCallback notify = nullptr, uintptr_t memoryUser = 0) {
+    const std::string path = m_dir + "0.cd";
+    fixture::WriteBytes(path, b);
+    const u32 fromFile = m_db.LoadFile(path.c_str());
+    LabelDatabase memory;
+    Messages quiet;
+    memory.SetMessageCallback(Messages::Take, reinterpret_cast<uintptr_t>(&quiet));
+    memory.SetNotify(notify, memoryUser);
+    EXPECT_EQ(memory.LoadFromMemory(b.data(), b.size(), path.c_str()), fromFile);
+    EXPECT_EQ(memory.GetGroupCount(), m_db.GetGroupCount());
+    if (!quiet.texts.empty() && !m_messages.texts.empty()) EXPECT_EQ(quiet.texts.back(), m_messages.texts.back());
+    return fromFile;
   }
   static std::vector<std::vector<LabelShape>> Sample() {
     return {{{"start", 0, 5, 1, 0xFFFFFFFFu}, {"middle", 24, 6, 2, 3}},
@@ -166,10 +178,11 @@ u32 AbortOnRecord(u32 kind, uintptr_t, uintptr_t user) {
 }
 
 TEST_F(LabelDatabaseTest, NotifyAnswerAbortsTheLoad) {
-  std::vector<u32> kinds;
+  std::vector<u32> kinds, memoryKinds;
   m_db.SetNotify(AbortOnRecord, reinterpret_cast<uintptr_t>(&kinds));
-  EXPECT_EQ(Load(fixture::BuildLabelDatabase(Sample())), 11u);
+  EXPECT_EQ(Load(fixture::BuildLabelDatabase(Sample()), AbortOnRecord, reinterpret_cast<uintptr_t>(&memoryKinds)), 11u);
   EXPECT_EQ(kinds, (std::vector<u32>{0, 1, 2}));
+  EXPECT_EQ(memoryKinds, kinds);
   EXPECT_NE(m_messages.texts.back().find("code=0x00000007"), std::string::npos);
   m_db.SetNotify(nullptr, 0);
   EXPECT_EQ(Load(fixture::BuildLabelDatabase(Sample())), 0u);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LibApp/BoundedFile.h"
 #include "LibGame/PekBinaryTextScript.h"
 #include "Platform/File.h"
 #include "support/PbtsWriter.h"
@@ -47,11 +48,10 @@ std::vector<u8> SaveToBytes(const PekBinaryTextScript& script, const fixture::Te
   return bytes;
 }
 
-bool LoadFromBytes(PekBinaryTextScript& script, const fixture::TempDir& folder, const std::vector<u8>& bytes) {
-  std::string path = folder.File("load.bin");
-  EXPECT_TRUE(fixture::WriteBytes(path, bytes));
-  plat::File file;
-  EXPECT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
+// Loads from the bytes in memory (a file reads the same; BoundedFileTest).
+bool LoadFromBytes(PekBinaryTextScript& script, const fixture::TempDir&, const std::vector<u8>& bytes) {
+  BoundedFile file;
+  EXPECT_TRUE(file.OpenMemory(bytes.data(), bytes.size()));
   return script.Load(file);
 }
 

@@ -41,8 +41,23 @@ class ScenarioFileTest : public testing::Test {
     fixture::WriteBytes(p, b);
     return p;
   }
+  // Loads from the file and, into a fresh object, from its bytes in memory:
+  // both ways must agree.
   bool Load(ScenarioFile& f, const std::string& p, u32 n, const char* key = scenario_keys::kRunKey) {
-    return f.Load(p.c_str(), (p + ".sdb").c_str(), n, key);
+    const bool fromFile = f.Load(p.c_str(), (p + ".sdb").c_str(), n, key);
+    const Bytes bytes = fixture::ReadBytes(p);
+    ScenarioFile m;
+    const bool fromMemory = m.LoadFromMemory(bytes.data(), bytes.size(), p.c_str(), n, key);
+    EXPECT_EQ(fromMemory, fromFile) << p;
+    if (fromFile && fromMemory) {
+      EXPECT_EQ(m.GetName(), f.GetName());
+      EXPECT_EQ(m.GetPath(), f.GetPath());
+      EXPECT_EQ(m.GetJumpCount(), f.GetJumpCount());
+      EXPECT_EQ(m.GetCodeSize(), f.GetCodeSize());
+      EXPECT_EQ(m.GetDataSize(), f.GetDataSize());
+      EXPECT_EQ(std::memcmp(m.GetCode(), f.GetCode(), f.GetCodeSize()), 0);
+    }
+    return fromFile;
   }
   std::string m_dir;
 };
@@ -131,6 +146,10 @@ TEST_F(ScenarioFileTest, NameWithoutTerminatorEndsAt259Bytes) {
   char name[260];
   ASSERT_TRUE(ScenarioFile::ReadName((m_dir + "0001.cd").c_str(), name));
   EXPECT_EQ(std::string(name), std::string(259, 'n'));
+  char fromMemory[260];
+  ASSERT_TRUE(ScenarioFile::ReadNameFromMemory(b.data(), b.size(), fromMemory));
+  EXPECT_EQ(std::string(fromMemory), std::string(259, 'n'));
+  EXPECT_FALSE(ScenarioFile::ReadNameFromMemory(b.data(), 32 + 259, fromMemory));  // the name cut short
 }
 
 TEST_F(ScenarioFileTest, CacheEvictsTheFileOpenedLongestAgo) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LibApp/BoundedFile.h"
 #include "LibGame/ScenarioVariable.h"
 #include "Platform/File.h"
 #include "support/ScenarioWriter.h"
@@ -12,7 +13,7 @@ class ScenarioVariableTest : public testing::Test {
   void TearDown() override { fixture::RemoveFolder(m_dir); }
   bool LoadFrom(ScenarioVariable& v, const fixture::Bytes& b, u32* size = nullptr) {
     fixture::WriteBytes(m_dir + "in.bin", b);
-    plat::File f;
+    BoundedFile f;
     return f.Open((m_dir + "in.bin").c_str(), plat::OpenMode::Read) && v.Load(f, size);
   }
   std::string m_dir;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Log.h"
 #include "LibGame/SkipText.h"
 #include "Platform/File.h"
@@ -72,7 +73,7 @@ TEST_F(SkipTextTest, SavedBlockMatchesTheFormatAndLoadsBack) {
 
   SkipText u;
   ASSERT_TRUE(u.Create(bits, 2));
-  plat::File f;
+  BoundedFile f;
   ASSERT_TRUE(f.Open(p.c_str(), plat::OpenMode::Read));
   ASSERT_TRUE(u.Load(f));
   for (u32 g = 0; g < 2; ++g)
@@ -99,7 +100,7 @@ TEST_F(SkipTextTest, LoadRefusesOtherSizesAndBadCrc) {
     SkipText t;
     ASSERT_TRUE(t.Create(bits, 1));
     t.SetFlag(0, 1);
-    plat::File f;
+    BoundedFile f;
     ASSERT_TRUE(f.Open((m_dir + "b.bin").c_str(), plat::OpenMode::Read));
     EXPECT_FALSE(t.Load(f)) << c.what;
     // A refused block leaves the live flags as they were.

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/Bytes.h"
 #include "support/TempDir.h"
 #include "support/VarcWriter.h"
 
@@ -105,8 +106,14 @@ TEST_F(VarcArchiveTest, ErrorCodes) {
       {"truncated header", [](std::vector<u8>& b) { b.resize(10); }, "beta", kVarcShortRead},
       {"truncated record", [rec1](std::vector<u8>& b) { b.resize(rec1 + 20); }, "beta", kVarcShortRead},
       {"data beyond file", [](std::vector<u8>& b) { b.pop_back(); }, "beta", kVarcShortRead},
-      {"record offset beyond file", [](std::vector<u8>& b) { b[12] = 0xFF; b[13] = 0xFF; b[14] = 0xFF; b[15] = 0x7F; },
-       "beta", kVarcBadCrc},
+      // The header CRC is repaired, so the offset itself is what fails.
+      {"record offset beyond file",
+       [](std::vector<u8>& b) {
+         b[12] = 0xFF, b[13] = 0xFF, b[14] = 0xFF, b[15] = 0x7F;
+         const u16 crc = fixture::CrcOf(b.data(), 16);
+         b[16] = static_cast<u8>(crc >> 8), b[17] = static_cast<u8>(crc);
+       },
+       "beta", kVarcSeekFailed},
       {"missing", [](std::vector<u8>&) {}, "gamma", kVarcNotFound},
   };
   for (const Case& c : cases) {
@@ -116,7 +123,19 @@ TEST_F(VarcArchiveTest, ErrorCodes) {
     const std::string path = Write(damaged);
     EXPECT_EQ(Open(path, c.name), c.code);
     EXPECT_FALSE(handle.IsOpen());
+    // The same bytes in memory fail the same way.
+    BoundedFile memory;
+    ASSERT_TRUE(memory.OpenMemory(damaged.bytes.data(), damaged.bytes.size()));
+    EXPECT_EQ(VarcSelectEntry(&memory, c.name, nullptr, nullptr, nullptr, nullptr, nullptr), c.code);
+    EXPECT_FALSE(memory.IsOpen());
   }
+  BoundedFile memory;
+  ASSERT_TRUE(memory.OpenMemory(good.bytes.data(), good.bytes.size()));
+  ASSERT_EQ(VarcSelectEntry(&memory, "BETA", &count, &index, &size, nullptr, nullptr), kVarcOk);
+  EXPECT_EQ(index, 1u);
+  char data[3] = {};
+  EXPECT_EQ(memory.ReadSome(data, 3), 2);  // confined to the entry
+  EXPECT_EQ(std::string(data), "BB");
   const std::string path = Write(good);
   EXPECT_EQ(VarcOpenEntry(nullptr, path.c_str(), "beta", nullptr, nullptr, nullptr, nullptr, nullptr), kVarcBadArgument);
   EXPECT_EQ(VarcOpenEntry(&handle, path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), kVarcBadArgument);

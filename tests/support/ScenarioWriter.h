@@ -1,7 +1,6 @@
 // Writers of the scenario data formats, built from their descriptions: the
 // compiled scenario file, the label database and the variable-information
-// file, plus the save blocks "SVAR" and "SWTC". The scenario assembler builds
-// on them.
+// file, plus the save blocks "SVAR" and "SWTC".
 #pragma once
 #include <string>
 #include <vector>

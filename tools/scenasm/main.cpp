@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/ScenarioAssembler.h"
+#include "LibCompile/ScenarioAssembler.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -24,15 +24,15 @@ int main(int argc, char** argv) {
     source += text.str();
     source += "\n";
   }
-  fixture::AssembledData data;
+  scenario_data::AssembledData data;
   std::string error;
-  if (!fixture::AssembleScenario(source, &data, &error)) {
+  if (!scenario_data::AssembleScenario(source, &data, &error)) {
     std::fprintf(stderr, "scenasm: %s\n", error.c_str());
     return 1;
   }
   std::string folder = argv[argc - 1];
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  if (!fixture::WriteAssembled(data, folder)) {
+  if (!scenario_data::WriteAssembled(data, folder)) {
     std::fprintf(stderr, "scenasm: cannot write into %s\n", folder.c_str());
     return 1;
   }

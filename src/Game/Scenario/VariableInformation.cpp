@@ -5,6 +5,7 @@
 
 #include "Game/SaveControl/ScenarioVariableStores.h"
 #include "Game/Scenario/ScenarioPaths.h"
+#include "LibApp/BoundedFile.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/ScenarioFile.h"
@@ -38,7 +39,7 @@ bool LoadVariableInformation() {
   u8 key[16];
   RunKeyDigest(scenario_keys::kVariableInfoFileNumber, scenario_keys::kRunKey, key);
   VariableDatabase database(key);
-  plat::File file;
+  BoundedFile file;
   const std::string path = VariableInformationPath();
   if (!file.Open(path.c_str(), plat::OpenMode::Read) || !database.Read(file)) {
     TRACE_ERROR();

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "ScenarioWriter.h"
+#include "LibCompile/ScenarioDataWriter.h"
 
-namespace fixture {
+namespace scenario_data {
 
 struct AssembledData {
   // Relative output paths ("CDFiles/0002.cd", "CDFiles/0.cd", "CDFiles/1.cd").
@@ -18,7 +18,8 @@ struct AssembledData {
 
 // False with a message "line N: ..." in *error.
 bool AssembleScenario(const std::string& source, AssembledData* out, std::string* error);
-// Writes every output file under folder (which ends in a separator).
+// Writes every output file under folder (which ends in a separator), making
+// the folders that are missing.
 bool WriteAssembled(const AssembledData& data, const std::string& folder);
 
-}  // namespace fixture
+}  // namespace scenario_data

@@ -1,4 +1,4 @@
-#include "ScenarioAssembler.h"
+#include "LibCompile/ScenarioAssembler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,9 +6,10 @@
 #include <sstream>
 #include <vector>
 
+#include "Platform/File.h"
 #include "Platform/Text.h"
 
-namespace fixture {
+namespace scenario_data {
 
 namespace {
 
@@ -70,7 +71,7 @@ struct Ctx {
   std::map<u32, std::unique_ptr<File>> files;
   File* cur = nullptr;
   std::map<std::string, u16> vars;
-  std::vector<VariableShape> varOrder;
+  std::vector<VariableEntry> varOrder;
   int line = 0;
   std::string error;
 
@@ -398,7 +399,7 @@ bool AssembleScenario(const std::string& source, AssembledData* out, std::string
   out->files.clear();
   out->labelOffsets.clear();
   const u32 groups = c.files.rbegin()->first + 1;
-  std::vector<std::vector<LabelShape>> db(groups);
+  std::vector<std::vector<LabelEntry>> db(groups);
   for (auto& [number, f] : c.files) {
     char path[32];
     std::snprintf(path, sizeof path, "CDFiles/%04u.cd", number);
@@ -415,9 +416,14 @@ bool AssembleScenario(const std::string& source, AssembledData* out, std::string
 }
 
 bool WriteAssembled(const AssembledData& data, const std::string& folder) {
-  for (const auto& [path, bytes] : data.files)
-    if (!WriteBytes(folder + path, bytes)) return false;
+  for (const auto& [path, bytes] : data.files) {
+    const std::string full = folder + path;
+    // Every missing folder on the way; MakeFolder fails harmlessly on one that exists.
+    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1))
+      plat::MakeFolder(full.substr(0, slash).c_str());
+    if (!plat::ReplaceFileAtomic(full.c_str(), bytes.data(), bytes.size())) return false;
+  }
   return true;
 }
 
-}  // namespace fixture
+}  // namespace scenario_data
