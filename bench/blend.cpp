@@ -312,7 +312,7 @@ void RegisterAll() {
 }
 
 void PrintTable() {
-  std::printf("\nsimd level %u, fast set %s\n", GetBlendSimdLevel(), IsFastBlendBltTableActive() ? "yes" : "no");
+  std::printf("\nsimd level %u, fast set %s\n", GetSimdLevel(), IsFastBlendBltTableActive() ? "yes" : "no");
   std::printf("%-26s %9s  %-28s %9s %7s %7s %s\n", "kernel", "Mpix/s", "reference", "Mpix/s", "ratio", "target",
               "");
   int misses = 0;

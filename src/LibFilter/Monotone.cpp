@@ -2,6 +2,7 @@
 
 #include "LibApp/BoundedFile.h"
 #include "LibFilter/GrayScale.h"
+#include "LibFilter/LevelKernels.h"
 #include "LibFilter/PointLoop.h"
 
 #if defined(__x86_64__)
@@ -30,36 +31,52 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
   return x;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 #if defined(__SSE2__)
+// Four pixels a step, the table read lane by lane.
+i32 MonotoneRowSse2(const u8* in, u8* out, i32 width, const u32* pix) {
+  i32 x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+    const __m128i l = Luma4(px);
+    const __m128i v = _mm_set_epi32(static_cast<int>(pix[_mm_extract_epi16(l, 6)]),
+                                    static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
+                                    static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
+                                    static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x));
+    const __m128i keep = _mm_and_si128(old, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
+  }
+  return x;
+}
+#endif
+
+// A row's leading pixels in vector code; returns how many it did.
+using MonotoneRowFn = i32 (*)(const u8* in, u8* out, i32 width, const u32* pix);
+
+const LevelKernels<MonotoneRowFn>& MonotoneRows() {
+#if defined(__x86_64__)
+  static const MonotoneRowFn byLevel[kSimdLevelCount] = {nullptr, MonotoneRowSse2, nullptr, MonotoneRowAvx2};
+#elif defined(__SSE2__)
+  static const MonotoneRowFn byLevel[kSimdLevelCount] = {nullptr, MonotoneRowSse2};
+#else
+  static const MonotoneRowFn byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<MonotoneRowFn> kernels(byLevel);
+  return kernels;
+}
+
 void MonotoneRows32(const FilterImage& im, const u8* table) {
   // The table as pixels (bytes blue, green, red, 0), made once per call.
   u32 pix[256];
   for (u32 i = 0; i < 256; ++i)
     pix[i] = table[4 * i + 2] | (table[4 * i + 1] << 8) | (static_cast<u32>(table[4 * i]) << 16);
+  const MonotoneRowFn row = MonotoneRows().Get();
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
-    i32 x = 0;
-#if defined(__x86_64__)
-    if (HasAvx2()) x = MonotoneRowAvx2(in, out, im.width, pix);
-#endif
-    for (; x + 4 <= im.width; x += 4) {
-      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-      const __m128i l = Luma4(px);
-      const __m128i v = _mm_set_epi32(static_cast<int>(pix[_mm_extract_epi16(l, 6)]),
-                                      static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
-                                      static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
-                                      static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x));
-      const __m128i keep = _mm_and_si128(old, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
-    }
+    i32 x = row ? row(in, out, im.width, pix) : 0;
     for (; x < im.width; ++x) {
       const u8* p = in + 4 * x;
       const u8* e = table + 4 * Luma(p[2], p[1], p[0]);
@@ -70,16 +87,13 @@ void MonotoneRows32(const FilterImage& im, const u8* table) {
     }
   }
 }
-#endif
 
 void MonotoneWorker(const FilterImage& im, const Rect&, const void* params) {
   const u8* table = static_cast<const u8*>(params);
-#if defined(__SSE2__)
   if (im.bytesPerPixel == 4) {
     MonotoneRows32(im, table);
     return;
   }
-#endif
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [table](i32& r, i32& g, i32& b) {
       const u8* e = table + 4 * Luma(r, g, b);

@@ -10,6 +10,7 @@
 #include "LibDx/BlendRows.h"
 #include "LibDx/PixelOp.h"
 #include "LibFilter/FilterImage.h"
+#include "LibFilter/LevelKernels.h"
 
 namespace {
 
@@ -68,11 +69,20 @@ __attribute__((target("ssse3"))) i32 ColourNoiseSsse3(const u8* t, u8* out, i32 
   return k;
 }
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
+
+// Colour noise pixels from the straight table; returns how many were made.
+using ColourNoiseFn = i32 (*)(const u8* t, u8* out, i32 n);
+
+const LevelKernels<ColourNoiseFn>& ColourNoiseRows() {
+#if defined(__x86_64__)
+  static const ColourNoiseFn byLevel[kSimdLevelCount] = {nullptr, nullptr, ColourNoiseSsse3};
+#else
+  static const ColourNoiseFn byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<ColourNoiseFn> kernels(byLevel);
+  return kernels;
+}
 
 #if defined(__x86_64__)
 // GCC 12 warns about its own intrinsics' undefined first operands.
@@ -80,11 +90,6 @@ bool HasSsse3() {
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-bool HasAvx512Bw() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return has;
-}
-
 // Normal and Add on 32-bit pixels with the noise made and mixed in the same
 // step, sixteen pixels a step: the row kernels' exact byte results
 // ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
@@ -134,6 +139,38 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
 #pragma GCC diagnostic pop
 #endif
 
+// The fused rows of every form: [colour][add][opaque][keep byte 3].
+using FusedNoiseFn = i32 (*)(const u8* table, u32& i, const u8* in, u8* out, i32 n, i32 level);
+struct FusedNoiseSet {
+  FusedNoiseFn fn[2][2][2][2];
+};
+
+#if defined(__x86_64__)
+template <bool Colour, bool Add, bool Opaque, bool Keep3>
+constexpr void FillFused(FusedNoiseSet& set) {
+  set.fn[Colour][Add][Opaque][Keep3] = FusedNoiseRow512<Colour, Add, Opaque, Keep3>;
+}
+
+template <u32... K>
+constexpr FusedNoiseSet MakeFused512(std::integer_sequence<u32, K...>) {
+  FusedNoiseSet set{};
+  (FillFused<(K & 8) != 0, (K & 4) != 0, (K & 2) != 0, (K & 1) != 0>(set), ...);
+  return set;
+}
+
+constexpr FusedNoiseSet kFused512 = MakeFused512(std::make_integer_sequence<u32, 16>{});
+#endif
+
+const LevelKernels<const FusedNoiseSet*>& FusedNoiseRows() {
+#if defined(__x86_64__)
+  static const FusedNoiseSet* const byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, nullptr, &kFused512};
+#else
+  static const FusedNoiseSet* const byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<const FusedNoiseSet*> kernels(byLevel);
+  return kernels;
+}
+
 // Bytes 0 to 2 of n 32-bit pixels from colour into out; out's byte 3 stays.
 inline void MergeColourBytes32(u8* out, const u8* colour, i32 n) {
   i32 k = 0;
@@ -179,11 +216,9 @@ inline void MakeNoiseRow(const u8* table, u32& i, const FilterChannels& fc, u8* 
       }
 #endif
       i32 k = 0;
-#if defined(__x86_64__)
       if constexpr (Colour) {
-        if (HasSsse3()) k = ColourNoiseSsse3(t, out, n);
+        if (const ColourNoiseFn fn = ColourNoiseRows().Get()) k = fn(t, out, n);
       }
-#endif
       for (; k < n; ++k) {
         u32 v;
         if constexpr (Colour) {
@@ -215,6 +250,11 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
     ch.top[c] = fc.top[c];
   }
   const BlendRowFn rowFn = GetBlendRow(Fast, Mode, Bpp, Opaque ? kRowOpaque : kRowOpacity);
+  FusedNoiseFn fused = nullptr;
+  if constexpr (Bpp == 4 && (Mode == kBlendNormal || Mode == kBlendAdd)) {
+    if (const FusedNoiseSet* set = FusedNoiseRows().Get(); set && level >= 0 && level <= 256)
+      fused = set->fn[Colour][Mode == kBlendAdd][Opaque][!Fast];
+  }
   constexpr i32 kChunk = 256;
   u8 noise[kChunk * 4], blended[kChunk * 4];
   Op::Begin();
@@ -222,14 +262,7 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     if (rowFn) {
-      i32 x = 0;
-#if defined(__x86_64__)
-      if constexpr (Bpp == 4 && (Mode == kBlendNormal || Mode == kBlendAdd)) {
-        // The blitter's vector level chooses here too (tests lower it to reach every path).
-        if (level >= 0 && level <= 256 && GetBlendSimdLevel() >= kSimdAvx2 && HasAvx512Bw())
-          x = FusedNoiseRow512<Colour, Mode == kBlendAdd, Opaque, !Fast>(table, i, in, out, im.width, level);
-      }
-#endif
+      i32 x = fused ? fused(table, i, in, out, im.width, level) : 0;
       for (; x < im.width; x += kChunk) {
         const i32 n = im.width - x < kChunk ? im.width - x : kChunk;
         MakeNoiseRow<Bpp, Colour>(table, i, fc, noise, n);
