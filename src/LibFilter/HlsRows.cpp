@@ -2,6 +2,7 @@
 
 #include "LibFilter/HlsColor.h"
 #include "LibFilter/HlsPlanes.h"
+#include "LibFilter/HlsWords.h"
 #include "LibFilter/LevelKernels.h"
 
 #if defined(__x86_64__)
@@ -18,8 +19,9 @@
 #endif
 #define HLS_INLINE inline __attribute__((always_inline))
 
-// One body, compiled for three instruction sets; each copy is reached only
-// through its level's entry, so only after the processor has reported its set.
+// One body, compiled for two instruction sets (AVX2 has its own 16-bit form,
+// HlsWords); each copy is reached only through its level's entry, so only
+// after the processor has reported its set.
 namespace hls_plain {
 namespace {
 #define HLS_LANES 4
@@ -37,16 +39,6 @@ namespace {
 #define HLS_SET_END _Pragma("GCC pop_options")
 #endif
 #define HLS_STR(x) #x
-
-HLS_SET_BEGIN("avx2")
-namespace hls_avx2 {
-namespace {
-#undef HLS_LANES
-#define HLS_LANES 8
-#include "LibFilter/HlsRowsBody.inc"
-}  // namespace
-}  // namespace hls_avx2
-HLS_SET_END
 
 HLS_SET_BEGIN("avx512f,avx512bw,avx512dq,avx512vl")
 namespace hls_avx512 {
@@ -67,12 +59,16 @@ using HlsRowsFn = void (*)(const FilterImage& im, u32 op, i32 shift, i32 saturat
 void PlaneRows(const FilterImage& im, u32 op, i32 shift, i32 saturation) {
   RunHlsPlanes(im, static_cast<HlsRowOp>(op), shift, saturation);
 }
+
+void WordRows(const FilterImage& im, u32 op, i32 shift, i32 saturation) {
+  RunHlsWords(im, static_cast<HlsRowOp>(op), shift, saturation);
+}
 #endif
 
 const LevelKernels<HlsRowsFn>& HlsKernels() {
 #if defined(__x86_64__)
   static const HlsRowsFn byLevel[kSimdLevelCount] = {nullptr,           hls_plain::HlsRowsBody,  nullptr,
-                                                     hls_avx2::HlsRowsBody, hls_avx512::HlsRowsBody, PlaneRows};
+                                                     WordRows, hls_avx512::HlsRowsBody, PlaneRows};
 #else
   static const HlsRowsFn byLevel[kSimdLevelCount] = {nullptr, hls_plain::HlsRowsBody};
 #endif
