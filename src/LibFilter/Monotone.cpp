@@ -12,7 +12,7 @@
 namespace {
 
 #if defined(__x86_64__)
-// Eight pixels a step: the luma as in Luma4 on 256-bit lanes, the table read by a gather.
+// Eight pixels a step: the luma as in Luma4 on 256-bit lanes.
 __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 width, const u32* pix) {
   const __m256i brMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0x0000FF00);
   const __m256i wBr = _mm256_set1_epi32((19595 << 16) | 7472), wG = _mm256_set1_epi32((19234 << 16) | 19235);
@@ -24,7 +24,13 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(px, brMask), wBr),
                                          _mm256_madd_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), wG));
     const __m256i l = _mm256_srli_epi32(sum, 16);
-    const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pix), l, 4);
+    // The table read entry by entry: faster than a gather on processors whose gathers are microcoded.
+    alignas(32) u32 idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), l);
+    const __m256i v = _mm256_setr_epi32(static_cast<int>(pix[idx[0]]), static_cast<int>(pix[idx[1]]),
+                                        static_cast<int>(pix[idx[2]]), static_cast<int>(pix[idx[3]]),
+                                        static_cast<int>(pix[idx[4]]), static_cast<int>(pix[idx[5]]),
+                                        static_cast<int>(pix[idx[6]]), static_cast<int>(pix[idx[7]]));
     const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 4 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(v, _mm256_and_si256(old, byte3)));
   }
