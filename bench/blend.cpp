@@ -320,14 +320,14 @@ void PrintTable() {
   const u32 targetLevel = TargetLevel();
   std::printf("\nours / reference (Mpix/s ratio), median of the repetitions; fast set %s; a target is judged at %s\n",
               IsFastBlendBltTableActive() ? "yes" : "no", SimdLevelName(targetLevel));
-  std::printf("%-24s %-26s %8s", "kernel", "reference", "ref Mp/s");
+  std::printf("%-24s %-31s %8s", "kernel", "reference", "ref Mp/s");
   for (u32 level : levels) std::printf(" %7s", SimdLevelName(level));
   std::printf(" %6s\n", "target");
   int misses = 0;
   for (const Row& r : g_rows) {
     double ref;
     if (!g_rates.Median(r.ref, &ref)) continue;
-    std::printf("%-24s %-26s %8.0f", r.ours.c_str(), r.ref.c_str(), ref);
+    std::printf("%-24s %-31s %8.0f", r.ours.c_str(), r.ref.c_str(), ref);
     double atTarget = -1;
     for (u32 level : levels) {
       double ours;
