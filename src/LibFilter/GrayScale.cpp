@@ -16,7 +16,8 @@ __attribute__((target("avx2"))) i32 GrayRowAvx2(const u8* in, u8* out, i32 width
   const __m256i wBr = _mm256_set1_epi32((19595 << 16) | 7472), wG = _mm256_set1_epi32((19234 << 16) | 19235);
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   // The luma in byte 2 of each lane, copied to bytes 0 and 1.
-  const __m256i spread = _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 2, 2, -1, 6, 6, 6, -1, 10, 10, 10, -1, 14, 14, 14, -1));
+  const __m256i spread =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 2, 2, -1, 6, 6, 6, -1, 10, 10, 10, -1, 14, 14, 14, -1));
   i32 x = 0;
   for (; x + 8 <= width; x += 8) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 4 * x));

@@ -77,7 +77,8 @@ WORDS_INLINE void Block(__m256i r, __m256i g, __m256i b, __m256i hueShift, __m25
       _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(mx, mid), W16(42)), _mm256_srli_epi16(dd, 1));
   const F2 ddf = ToF(dd), denf = ToF(den), nsf = ToF(ns), nqf = ToF(nq);
   const __m256 half = _mm256_set1_ps(0.5f);
-  __m256i s = ToW(_mm256_div_ps(_mm256_add_ps(nsf.lo, half), denf.lo), _mm256_div_ps(_mm256_add_ps(nsf.hi, half), denf.hi));
+  __m256i s =
+      ToW(_mm256_div_ps(_mm256_add_ps(nsf.lo, half), denf.lo), _mm256_div_ps(_mm256_add_ps(nsf.hi, half), denf.hi));
   const __m256i q =
       ToW(_mm256_div_ps(_mm256_add_ps(nqf.lo, half), ddf.lo), _mm256_div_ps(_mm256_add_ps(nqf.hi, half), ddf.hi));
   s = _mm256_andnot_si256(gray, s);

@@ -136,6 +136,7 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
   }
   return steps * 16;
 }
+
 // The same rows eight pixels a step in AVX2.
 template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, const u8* in, u8* out, i32 n,
@@ -152,8 +153,10 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   // Colour: twelve bytes to each 128-bit lane, then red, green, blue turned to blue, green, red, 0.
   const __m256i spread = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-  const __m256i order = _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
-  const __m256i grey = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
+  const __m256i order =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+  const __m256i grey =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
   for (i32 k = 0; k < steps; ++k) {
     __m256i S;
     if constexpr (Colour) {

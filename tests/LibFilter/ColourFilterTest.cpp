@@ -280,7 +280,8 @@ TEST(HlsLanesTest, EveryColourOfAFineGridMatchesTheScalarConversions) {
       const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
       i32 r, g, b;
       HlsToRgb((h.h + 17) & 255, h.l, h.s + (((256 - h.s) * 90) >> 8), &r, &g, &b);
-      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16))) << std::hex << p << " level " << SimdLevelName(level);
+      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16)))
+          << std::hex << p << " level " << SimdLevelName(level);
     }
   }
   SetSimdLevel(GetSupportedSimdLevel());
