@@ -1,5 +1,8 @@
 // Blend kernels at 800x600 against memcpy of the frame and pixman's nearest
-// operators, with the ratio table printed at the end of the run.
+// operators, each of ours at every vector level the processor has; the ratio
+// table (medians of the repetitions, one column per level) is printed at the
+// end of the run. A target is met when it is met at the AVX2 level. Run with
+// --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -20,6 +23,7 @@
 #include "LibDx/CpuFeatures.h"
 #include "LibDx/TransformBlt.h"
 #include "Platform/System.h"
+#include "SimdLevels.h"
 
 namespace {
 
@@ -190,18 +194,18 @@ void Pixman(benchmark::State& state, pixman_op_t op, int bpp, PixMask maskKind, 
   pixman_image_unref(dst);
 }
 
-std::map<std::string, double> g_rates;  // name -> Mpix/s
+bench_levels::Samples g_rates;  // name -> Mpix/s of each repetition
 
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) g_rates[r.benchmark_name()] = it->second.value / 1e6;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+// One of our kernels, registered once per vector level.
+template <class F>
+void RegisterOurs(const std::string& name, F run) {
+  for (u32 level : bench_levels::Levels())
+    benchmark::RegisterBenchmark(bench_levels::At(name, level).c_str(), [run, level](benchmark::State& s) {
+      SetSimdLevel(level);
+      run(s);
+      SetSimdLevel(GetSupportedSimdLevel());
+    });
+}
 
 struct ModeInfo {
   u32 id;
@@ -249,8 +253,7 @@ void RegisterAll() {
         const char* variant = m.id == kBlendCopy ? "copy" : alpha ? "alpha" : "opacity128";
         const std::string ours = Name(m.name, bpp, variant);
         const u32 id = m.id;
-        benchmark::RegisterBenchmark(ours.c_str(),
-                                     [id, bpp, alpha](benchmark::State& s) { OurBlend(s, id, bpp, alpha != 0); });
+        RegisterOurs(ours, [id, bpp, alpha](benchmark::State& s) { OurBlend(s, id, bpp, alpha != 0); });
         // pixman's operator through a solid mask (opacity) or an a8 mask (alpha plane).
         const pixman_op_t op = m.pixOp;
         const PixMask mk = m.id == kBlendCopy ? PixMask::None : alpha ? PixMask::A8 : PixMask::Solid;
@@ -297,14 +300,14 @@ void RegisterAll() {
     }
     const std::string fill = Name("FillMask", bpp, "a8");
     const std::string pfill = Name("pixman_FillMask", bpp, "a8");
-    benchmark::RegisterBenchmark(fill.c_str(), [bpp](benchmark::State& s) { OurFill(s, bpp); });
+    RegisterOurs(fill, [bpp](benchmark::State& s) { OurFill(s, bpp); });
     benchmark::RegisterBenchmark(pfill.c_str(), [bpp](benchmark::State& s) {
       Pixman(s, PIXMAN_OP_OVER, bpp, PixMask::A8, false, false, true);
     });
     g_rows.push_back({fill, pfill, 1.0, "OVER solid through a8"});
     const std::string tr = Name("Transform", bpp, "alpha");
     const std::string ptr = Name("pixman_Transform", bpp, "alpha");
-    benchmark::RegisterBenchmark(tr.c_str(), [bpp](benchmark::State& s) { OurTransform(s, bpp); });
+    RegisterOurs(tr, [bpp](benchmark::State& s) { OurTransform(s, bpp); });
     benchmark::RegisterBenchmark(ptr.c_str(), [bpp](benchmark::State& s) {
       Pixman(s, PIXMAN_OP_OVER, bpp, PixMask::None, true, true, false);
     });
@@ -313,20 +316,34 @@ void RegisterAll() {
 }
 
 void PrintTable() {
-  std::printf("\nsimd level %u, fast set %s\n", GetBlendSimdLevel(), IsFastBlendBltTableActive() ? "yes" : "no");
-  std::printf("%-26s %9s  %-28s %9s %7s %7s %s\n", "kernel", "Mpix/s", "reference", "Mpix/s", "ratio", "target",
-              "");
+  using namespace bench_levels;
+  const std::vector<u32> levels = Levels();
+  const u32 targetLevel = TargetLevel();
+  std::printf("\nours / reference (Mpix/s ratio), median of the repetitions; fast set %s; a target is judged at %s\n",
+              IsFastBlendBltTableActive() ? "yes" : "no", SimdLevelName(targetLevel));
+  std::printf("%-24s %-31s %8s", "kernel", "reference", "ref Mp/s");
+  for (u32 level : levels) std::printf(" %7s", SimdLevelName(level));
+  std::printf(" %6s\n", "target");
   int misses = 0;
   for (const Row& r : g_rows) {
-    auto a = g_rates.find(r.ours), b = g_rates.find(r.ref);
-    if (a == g_rates.end() || b == g_rates.end()) continue;
-    const double ratio = a->second / b->second;
-    const bool ok = ratio >= r.target;
+    double ref;
+    if (!g_rates.Median(r.ref, &ref)) continue;
+    std::printf("%-24s %-31s %8.0f", r.ours.c_str(), r.ref.c_str(), ref);
+    double atTarget = -1;
+    for (u32 level : levels) {
+      double ours;
+      if (g_rates.Median(At(r.ours, level), &ours)) {
+        std::printf(" %7.2f", ours / ref);
+        if (level == targetLevel) atTarget = ours / ref;
+      } else {
+        std::printf(" %7s", "-");
+      }
+    }
+    const bool ok = atTarget >= r.target;
     misses += !ok;
-    std::printf("%-26s %9.0f  %-28s %9.0f %7.2f %7.2f %s  (%s)\n", r.ours.c_str(), a->second, r.ref.c_str(),
-                b->second, ratio, r.target, ok ? "met " : "MISS", r.note);
+    std::printf(" %6.2f %s  (%s)\n", r.target, ok ? "met " : "MISS", r.note);
   }
-  std::printf("%d targets missed\n", misses);
+  std::printf("%d targets missed at %s\n", misses, SimdLevelName(targetLevel));
 }
 
 }  // namespace
@@ -335,7 +352,12 @@ int main(int argc, char** argv) {
   setenv("KELMAR_PLATFORM", "headless", 0);
   RegisterAll();
   benchmark::Initialize(&argc, argv);
-  TableReporter reporter;
+  bench_levels::SampleReporter reporter(&g_rates, [](const benchmark::BenchmarkReporter::Run& r, double* v) {
+    auto it = r.counters.find("items_per_second");
+    if (it == r.counters.end()) return false;
+    *v = it->second.value / 1e6;
+    return true;
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTable();
   benchmark::Shutdown();

@@ -1,7 +1,9 @@
 // Every image filter on a full 800x600 32-bit frame (source to a separate
-// destination, through the public entry points with their locking), beside a
-// memcpy of the same frame in the same run; the ratio table against the
-// targets is printed at the end.
+// destination, through the public entry points with their locking), at every
+// vector level the processor has, beside a memcpy of the same frame in the
+// same run; the ratio table (medians of the repetitions, one column per
+// level) against the targets is printed at the end. A target is met when it
+// is met at the AVX2 level. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "LibFilter/Smooth.h"
 #include "LibFilter/Zigzag.h"
 #include "Platform/System.h"
+#include "SimdLevels.h"
 
 namespace {
 
@@ -124,20 +127,10 @@ std::vector<Entry> Entries() {
   };
 }
 
-std::map<std::string, double> g_ns;  // name -> ns per iteration
-
-class TableReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) g_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace bench_levels;
   benchmark::Initialize(&argc, argv);
   SelectNoiseTables(true);
   benchmark::RegisterBenchmark("memcpy/frame", [](benchmark::State& st) {
@@ -148,34 +141,56 @@ int main(int argc, char** argv) {
     }
   })->Unit(benchmark::kMicrosecond);
   const std::vector<Entry> entries = Entries();
-  for (const Entry& e : entries) {
-    benchmark::RegisterBenchmark(e.name.c_str(), [run = e.run](benchmark::State& st) {
-      Scene& s = GetScene();
-      for (auto _ : st) {
-        run(s);
-        benchmark::ClobberMemory();
-      }
-    })->Unit(benchmark::kMicrosecond);
-  }
-  TableReporter reporter;
+  const std::vector<u32> levels = Levels();
+  for (const Entry& e : entries)
+    for (u32 level : levels) {
+      benchmark::RegisterBenchmark(At(e.name, level).c_str(), [run = e.run, level](benchmark::State& st) {
+        Scene& s = GetScene();
+        SetSimdLevel(level);
+        for (auto _ : st) {
+          run(s);
+          benchmark::ClobberMemory();
+        }
+        SetSimdLevel(GetSupportedSimdLevel());
+      })->Unit(benchmark::kMicrosecond);
+    }
+  Samples samples;
+  SampleReporter reporter(&samples, [](const benchmark::BenchmarkReporter::Run& r, double* v) {
+    *v = r.GetAdjustedRealTime();
+    return true;
+  });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  auto mc = g_ns.find("memcpy/frame");
-  if (mc == g_ns.end()) return 0;
-  std::printf("\n%-30s %10s %8s %7s\n", "filter (800x600, 32-bit)", "time", "x memcpy", "target");
+  double mc = 0;
+  if (!samples.Median("memcpy/frame", &mc)) return 0;
+  const u32 targetLevel = TargetLevel();
+  std::printf("\ntimes memcpy of the frame (800x600, 32-bit), median of %zu run(s); a target is judged at %s\n",
+              samples.Count("memcpy/frame"), SimdLevelName(targetLevel));
+  std::printf("%-30s", "filter");
+  for (u32 level : levels) std::printf(" %10s", SimdLevelName(level));
+  std::printf(" %7s\n", "target");
   int misses = 0;
   for (const Entry& e : entries) {
-    auto it = g_ns.find(e.name);
-    if (it == g_ns.end()) continue;
-    const double ratio = it->second / mc->second;
-    const bool ok = e.target == 0 || ratio <= e.target;
-    misses += !ok;
-    if (e.target > 0)
-      std::printf("%-30s %8.0fus %8.2f %7.0f %s\n", e.name.c_str(), it->second, ratio, e.target, ok ? "ok" : "MISS");
-    else
-      std::printf("%-30s %8.0fus %8.2f %7s\n", e.name.c_str(), it->second, ratio, "-");
+    std::printf("%-30s", e.name.c_str());
+    double atTarget = -1;
+    for (u32 level : levels) {
+      double ns;
+      if (samples.Median(At(e.name, level), &ns)) {
+        std::printf(" %10.2f", ns / mc);
+        if (level == targetLevel) atTarget = ns / mc;
+      } else {
+        std::printf(" %10s", "-");
+      }
+    }
+    if (e.target > 0 && atTarget >= 0) {
+      const bool ok = atTarget <= e.target;
+      misses += !ok;
+      std::printf(" %7.0f %s\n", e.target, ok ? "ok" : "MISS");
+    } else {
+      std::printf(" %7s\n", e.target > 0 ? "?" : "-");
+    }
   }
-  std::printf("memcpy of the frame: %.0fus; %d target(s) missed\n", mc->second, misses);
+  std::printf("memcpy of the frame: %.0fus; %d target(s) missed at %s\n", mc, misses, SimdLevelName(targetLevel));
   return 0;
 }

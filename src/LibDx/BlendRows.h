@@ -3,6 +3,7 @@
 #pragma once
 #include "LibApp/Types.h"
 #include "LibDx/BlendParams.h"
+#include "LibDx/CpuFeatures.h"
 
 enum BlendRowKind : u32 { kRowOpaque = 0, kRowOpacity = 1, kRowSourceAlpha = 2, kRowKindCount = 3 };
 
@@ -15,15 +16,11 @@ struct BlendRowTable {
   BlendRowFn fn[2][kBlendModeCount][3][kRowKindCount];
 };
 
-enum BlendSimdLevel : u32 { kSimdNone = 0, kSimdSse2 = 1, kSimdAvx2 = 2 };
-
-// The highest level this processor runs.
-u32 GetSupportedBlendSimdLevel();
-// Chooses the row kernels (clamped to the supported level); returns the level set.
-u32 SetBlendSimdLevel(u32 level);
-u32 GetBlendSimdLevel();
-// The row kernel for a call, or null when the scalar loop must run.
+// The row kernel for a call at the current vector level (CpuFeatures.h), or
+// null when the scalar loop must run.
 BlendRowFn GetBlendRow(bool fast, u32 mode, u32 bytesPerPixel, u32 kind);
 
+// Each level's own kernels (null entries where it has none); only the
+// selection asks, and only for a level the processor runs.
 const BlendRowTable* GetSse2BlendRows();
 const BlendRowTable* GetAvx2BlendRows();

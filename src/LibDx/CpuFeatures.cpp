@@ -1,9 +1,11 @@
 #include "LibDx/CpuFeatures.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 #include "LibDx/BlendRows.h"
+#include "Platform/Backend.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -56,45 +58,134 @@ u32 CpuFeatures(u32* word) {
 
 const char* GetCpuFeatureSummary() { return g_summary; }
 
-// Vector row kernels: chosen once, from what the processor reports.
 namespace {
-u32 g_simdLevel = kSimdNone;
-const BlendRowTable* g_rows = nullptr;
-bool g_simdChosen = false;
 
-void EnsureSimdChosen() {
-  if (!g_simdChosen) SetBlendSimdLevel(GetSupportedBlendSimdLevel());
+CpuVectorFeatures ProbeVectorFeatures() {
+  CpuVectorFeatures f{};
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0, &a, &b, &c, &d)) return f;
+  const unsigned maxLeaf = a;
+  if (maxLeaf < 1) return f;
+  __get_cpuid(1, &a, &b, &c, &d);
+  f.sse2 = (d >> 26) & 1;
+  f.ssse3 = (c >> 9) & 1;
+  // The wide registers count only when the system saves them: XCR0 bits 1
+  // and 2 for 256 bits, and 5 to 7 besides for the 512-bit and mask state.
+  const bool osxsave = (c >> 27) & 1, avx = (c >> 28) & 1;
+  unsigned xcr0 = 0;
+  if (osxsave) {
+    unsigned hi = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(hi) : "c"(0));
+  }
+  const bool ymm = avx && (xcr0 & 0x6) == 0x6;
+  const bool zmm = ymm && (xcr0 & 0xE0) == 0xE0;
+  if (maxLeaf < 7) return f;
+  __get_cpuid_count(7, 0, &a, &b, &c, &d);
+  f.avx2 = ymm && ((b >> 5) & 1);
+  f.avx512f = zmm && ((b >> 16) & 1);
+  f.avx512dq = zmm && ((b >> 17) & 1);
+  f.avx512bw = zmm && ((b >> 30) & 1);
+  f.avx512vl = zmm && ((b >> 31) & 1);
+  f.avx512vbmi = zmm && ((c >> 1) & 1);
+#endif
+  return f;
 }
-}  // namespace
 
-u32 GetSupportedBlendSimdLevel() {
+u32 TopLevel(const CpuVectorFeatures& f) {
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return kSimdAvx2;
-  return kSimdSse2;
+  // Each level needs all of the one below.
+  if (!f.sse2) return kSimdNone;
+  if (!f.ssse3) return kSimdSse2;
+  if (!f.avx2) return kSimdSsse3;
+  if (!(f.avx512f && f.avx512bw && f.avx512dq && f.avx512vl)) return kSimdAvx2;
+  if (!f.avx512vbmi) return kSimdAvx512;
+  return kSimdAvx512Vbmi;
 #else
+  (void)f;
   return kSimdNone;
 #endif
 }
 
-u32 SetBlendSimdLevel(u32 level) {
-  u32 top = GetSupportedBlendSimdLevel();
-  if (level > top) level = top;
-  g_simdChosen = true;
-  g_simdLevel = level;
-  g_rows = level == kSimdAvx2 ? GetAvx2BlendRows() : level == kSimdSse2 ? GetSse2BlendRows() : nullptr;
-  if (!g_rows) g_simdLevel = kSimdNone;
-  return g_simdLevel;
+const char* const kLevelNames[kSimdLevelCount] = {"none", "sse2", "ssse3", "avx2", "avx512", "avx512vbmi"};
+
+// The row kernels of every level this processor runs, each entry resolved
+// once: a null entry takes the level below's.
+struct LevelSetup {
+  CpuVectorFeatures features;
+  u32 top;
+  u32 start;
+  BlendRowTable rows[kSimdLevelCount];
+};
+
+LevelSetup MakeLevelSetup() {
+  LevelSetup s{};
+  s.features = ProbeVectorFeatures();
+  s.top = TopLevel(s.features);
+  s.start = s.top;
+  if (const char* name = plat::GetControl("KELMAR_SIMD")) {
+    const i32 wanted = ParseSimdLevel(name);
+    if (wanted >= 0 && static_cast<u32>(wanted) < s.start) s.start = static_cast<u32>(wanted);
+  }
+  const BlendRowTable* own[kSimdLevelCount] = {};
+  // A level's set is asked for only when the processor runs it.
+  if (s.top >= kSimdSse2) own[kSimdSse2] = GetSse2BlendRows();
+  if (s.top >= kSimdAvx2) own[kSimdAvx2] = GetAvx2BlendRows();
+  for (u32 level = 1; level <= s.top; ++level) {
+    s.rows[level] = s.rows[level - 1];
+    if (!own[level]) continue;
+    const BlendRowFn* from = &own[level]->fn[0][0][0][0];
+    BlendRowFn* to = &s.rows[level].fn[0][0][0][0];
+    for (size_t k = 0; k < sizeof(BlendRowTable) / sizeof(BlendRowFn); ++k)
+      if (from[k]) to[k] = from[k];
+  }
+  return s;
 }
 
-u32 GetBlendSimdLevel() {
-  EnsureSimdChosen();
-  return g_simdLevel;
+const LevelSetup& Setup() {
+  static const LevelSetup s = MakeLevelSetup();
+  return s;
+}
+
+constexpr u32 kLevelUnset = ~0u;
+std::atomic<u32> g_level{kLevelUnset};
+std::atomic<u32> g_levelChanges{0};
+
+}  // namespace
+
+const CpuVectorFeatures& GetCpuVectorFeatures() { return Setup().features; }
+
+u32 GetSupportedSimdLevel() { return Setup().top; }
+
+u32 SetSimdLevel(u32 level) {
+  const u32 top = Setup().top;
+  if (level > top) level = top;
+  g_level.store(level, std::memory_order_release);
+  g_levelChanges.fetch_add(1, std::memory_order_acq_rel);
+  return level;
+}
+
+u32 GetSimdLevel() {
+  u32 level = g_level.load(std::memory_order_acquire);
+  if (level == kLevelUnset) {
+    const u32 start = Setup().start;
+    if (g_level.compare_exchange_strong(level, start, std::memory_order_acq_rel)) level = start;
+  }
+  return level;
+}
+
+u32 GetSimdLevelChanges() { return g_levelChanges.load(std::memory_order_acquire); }
+
+const char* SimdLevelName(u32 level) { return level < kSimdLevelCount ? kLevelNames[level] : "?"; }
+
+i32 ParseSimdLevel(const char* name) {
+  if (!name) return -1;
+  for (u32 level = 0; level < kSimdLevelCount; ++level)
+    if (std::strcmp(name, kLevelNames[level]) == 0) return static_cast<i32>(level);
+  return -1;
 }
 
 BlendRowFn GetBlendRow(bool fast, u32 mode, u32 bytesPerPixel, u32 kind) {
-  EnsureSimdChosen();
-  if (!g_rows || mode >= kBlendModeCount || bytesPerPixel < 2 || bytesPerPixel > 4 || kind >= kRowKindCount)
-    return nullptr;
-  return g_rows->fn[fast ? 1 : 0][mode][bytesPerPixel - 2][kind];
+  if (mode >= kBlendModeCount || bytesPerPixel < 2 || bytesPerPixel > 4 || kind >= kRowKindCount) return nullptr;
+  return Setup().rows[GetSimdLevel()].fn[fast ? 1 : 0][mode][bytesPerPixel - 2][kind];
 }

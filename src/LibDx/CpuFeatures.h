@@ -1,4 +1,5 @@
-// Processor probe and the start-up choice of the kernel sets.
+// Processor probe and the one switch of vector levels every kernel family
+// follows.
 #pragma once
 #include "LibApp/Types.h"
 
@@ -20,3 +21,38 @@ bool ReadCpuId(CpuIdInfo* info);
 u32 CpuFeatures(u32* word);
 // The summary text of the last probe ("cpu feature :\n..."), empty before it.
 const char* GetCpuFeatureSummary();
+
+// The vector instruction sets the kernels use, as the processor and the
+// operating system (the register state it saves) allow them. Probed once.
+struct CpuVectorFeatures {
+  bool sse2, ssse3, avx2, avx512f, avx512bw, avx512dq, avx512vl, avx512vbmi;
+};
+const CpuVectorFeatures& GetCpuVectorFeatures();
+
+// The levels, each a superset of the one below. kSimdNone runs the scalar
+// loops everywhere.
+enum SimdLevel : u32 {
+  kSimdNone = 0,
+  kSimdSse2 = 1,
+  kSimdSsse3 = 2,
+  kSimdAvx2 = 3,
+  kSimdAvx512 = 4,      // F, BW, DQ and VL
+  kSimdAvx512Vbmi = 5,  // and the byte permutes
+  kSimdLevelCount = 6
+};
+
+// The highest level this processor runs.
+u32 GetSupportedSimdLevel();
+// Sets the level every kernel family runs at, clamped to the supported one;
+// returns the level set. The first use starts at the supported level, or at
+// the KELMAR_SIMD control's ("none", "sse2", "ssse3", "avx2", "avx512",
+// "avx512vbmi") when that is lower.
+u32 SetSimdLevel(u32 level);
+u32 GetSimdLevel();
+// Counts the level changes, so a family that keeps resolved kernels knows to
+// resolve again.
+u32 GetSimdLevelChanges();
+// "none", "sse2", ...; "?" past the last level.
+const char* SimdLevelName(u32 level);
+// The level named (as the control takes it), or -1.
+i32 ParseSimdLevel(const char* name);

@@ -1,5 +1,6 @@
 #include "LibFilter/Brightness.h"
 
+#include "LibDx/CpuFeatures.h"
 #include "LibFilter/FilterImage.h"
 
 namespace {
@@ -27,30 +28,32 @@ void BrightnessRows(const FilterImage& im, i32 offset) {
     }
   } else {
 #if defined(__SSE2__)
-    // Saturating byte adds give the clamp; at 24 bits every byte of a row is a
-    // channel, at 32 bits byte 3 stays the output's.
-    const i32 mag = offset < 0 ? (offset < -255 ? 255 : -offset) : (offset > 255 ? 255 : offset);
-    const __m128i colour = _mm_set1_epi32(Bpp == 4 ? 0x00FFFFFF : -1);
-    const __m128i step = _mm_and_si128(_mm_set1_epi8(static_cast<char>(mag)), colour);
-    const i32 rowBytes = im.width * static_cast<i32>(Bpp);
-    for (i32 y = 0; y < im.height; ++y) {
-      const u8* in = SrcRow(im, y);
-      u8* out = OutRow(im, y);
-      i32 k = 0;
-      for (; k + 16 <= rowBytes; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
-        const __m128i res = offset < 0 ? _mm_subs_epu8(v, step) : _mm_adds_epu8(v, step);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                         MergeColourBytes(res, old, colour));
+    if (GetSimdLevel() >= kSimdSse2) {
+      // Saturating byte adds give the clamp; at 24 bits every byte of a row is a
+      // channel, at 32 bits byte 3 stays the output's.
+      const i32 mag = offset < 0 ? (offset < -255 ? 255 : -offset) : (offset > 255 ? 255 : offset);
+      const __m128i colour = _mm_set1_epi32(Bpp == 4 ? 0x00FFFFFF : -1);
+      const __m128i step = _mm_and_si128(_mm_set1_epi8(static_cast<char>(mag)), colour);
+      const i32 rowBytes = im.width * static_cast<i32>(Bpp);
+      for (i32 y = 0; y < im.height; ++y) {
+        const u8* in = SrcRow(im, y);
+        u8* out = OutRow(im, y);
+        i32 k = 0;
+        for (; k + 16 <= rowBytes; k += 16) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+          const __m128i res = offset < 0 ? _mm_subs_epu8(v, step) : _mm_adds_epu8(v, step);
+          const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                           MergeColourBytes(res, old, colour));
+        }
+        for (; k < rowBytes; ++k) {
+          if (Bpp == 4 && (k & 3) == 3) continue;
+          const i32 t = in[k] + (offset < 0 ? -mag : mag);
+          out[k] = static_cast<u8>(t < 0 ? 0 : t > 255 ? 255 : t);
+        }
       }
-      for (; k < rowBytes; ++k) {
-        if (Bpp == 4 && (k & 3) == 3) continue;
-        const i32 t = in[k] + (offset < 0 ? -mag : mag);
-        out[k] = static_cast<u8>(t < 0 ? 0 : t > 255 ? 255 : t);
-      }
+      return;
     }
-    return;
 #endif
     // Output of each byte value, made once per call.
     u8 lut[256];

@@ -265,11 +265,6 @@ PLANES_TARGET void PlaneRows(const FilterImage& im, i32 shift, i32 saturation) {
 
 }  // namespace
 
-bool HlsPlanesAvailable() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
-}
-
 void RunHlsPlanes(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation) {
   const i32 shift = hueShift & 255;
   if (op == kHlsBrightnessInvert)
@@ -284,7 +279,6 @@ void RunHlsPlanes(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturati
 
 #else
 
-bool HlsPlanesAvailable() { return false; }
 void RunHlsPlanes(const FilterImage&, HlsRowOp, i32, i32) {}
 
 #endif

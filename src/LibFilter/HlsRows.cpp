@@ -1,8 +1,9 @@
 #include "LibFilter/HlsRows.h"
 
-#include "LibDx/BlendRows.h"
 #include "LibFilter/HlsColor.h"
 #include "LibFilter/HlsPlanes.h"
+#include "LibFilter/HlsWords.h"
+#include "LibFilter/LevelKernels.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,7 +19,8 @@
 #endif
 #define HLS_INLINE inline __attribute__((always_inline))
 
-// One body, compiled for three instruction sets; each copy is reached only
+// One body, compiled for two instruction sets (AVX2 has its own 16-bit form,
+// HlsWords); each copy is reached only through its level's entry, so only
 // after the processor has reported its set.
 namespace hls_plain {
 namespace {
@@ -38,16 +40,6 @@ namespace {
 #endif
 #define HLS_STR(x) #x
 
-HLS_SET_BEGIN("avx2")
-namespace hls_avx2 {
-namespace {
-#undef HLS_LANES
-#define HLS_LANES 8
-#include "LibFilter/HlsRowsBody.inc"
-}  // namespace
-}  // namespace hls_avx2
-HLS_SET_END
-
 HLS_SET_BEGIN("avx512f,avx512bw,avx512dq,avx512vl")
 namespace hls_avx512 {
 namespace {
@@ -59,54 +51,37 @@ namespace {
 HLS_SET_END
 #endif
 
-bool HlsKernelAvailable(HlsKernel kernel) {
-  switch (kernel) {
-    case kHlsKernelLanes4:
-      return true;
+namespace {
+
+using HlsRowsFn = void (*)(const FilterImage& im, u32 op, i32 shift, i32 saturation);
+
 #if defined(__x86_64__)
-    case kHlsKernelLanes8:
-      return __builtin_cpu_supports("avx2");
-    case kHlsKernelLanes16:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    case kHlsKernelPlanes:
-      return HlsPlanesAvailable();
-#endif
-    default:
-      return false;
-  }
+void PlaneRows(const FilterImage& im, u32 op, i32 shift, i32 saturation) {
+  RunHlsPlanes(im, static_cast<HlsRowOp>(op), shift, saturation);
 }
 
-HlsKernel BestHlsKernel() {
-  // The blitter's vector level chooses here too (tests lower it to reach every path).
-  if (GetBlendSimdLevel() < kSimdAvx2) return kHlsKernelLanes4;
-  for (HlsKernel k : {kHlsKernelPlanes, kHlsKernelLanes16})
-    if (HlsKernelAvailable(k)) return k;
-  return kHlsKernelLanes8;
+void WordRows(const FilterImage& im, u32 op, i32 shift, i32 saturation) {
+  RunHlsWords(im, static_cast<HlsRowOp>(op), shift, saturation);
+}
+#endif
+
+const LevelKernels<HlsRowsFn>& HlsKernels() {
+#if defined(__x86_64__)
+  static const HlsRowsFn byLevel[kSimdLevelCount] = {nullptr,           hls_plain::HlsRowsBody,  nullptr,
+                                                     WordRows, hls_avx512::HlsRowsBody, PlaneRows};
+#else
+  static const HlsRowsFn byLevel[kSimdLevelCount] = {nullptr, hls_plain::HlsRowsBody};
+#endif
+  static const LevelKernels<HlsRowsFn> kernels(byLevel);
+  return kernels;
 }
 
-bool RunHlsRowsWith(HlsKernel kernel, const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation) {
-  if (im.bytesPerPixel != 4 || saturation < -256 || saturation > 256 || !HlsKernelAvailable(kernel)) return false;
-  const i32 shift = hueShift & 255;
-  switch (kernel) {
-#if defined(__x86_64__)
-    case kHlsKernelPlanes:
-      RunHlsPlanes(im, op, shift, saturation);
-      break;
-    case kHlsKernelLanes16:
-      hls_avx512::HlsRowsBody(im, op, shift, saturation);
-      break;
-    case kHlsKernelLanes8:
-      hls_avx2::HlsRowsBody(im, op, shift, saturation);
-      break;
-#endif
-    default:
-      hls_plain::HlsRowsBody(im, op, shift, saturation);
-      break;
-  }
-  return true;
-}
+}  // namespace
 
 bool RunHlsRows32(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation) {
-  return RunHlsRowsWith(BestHlsKernel(), im, op, hueShift, saturation);
+  if (im.bytesPerPixel != 4 || saturation < -256 || saturation > 256) return false;
+  const HlsRowsFn fn = HlsKernels().Get();
+  if (!fn) return false;
+  fn(im, op, hueShift & 255, saturation);
+  return true;
 }

@@ -5,18 +5,9 @@
 
 enum HlsRowOp : u32 { kHlsHueSaturation = 0, kHlsBrightnessInvert = 1 };
 
-// The vector forms: 32-bit lanes, 4, 8 or 16 to a register, or byte planes
-// of 64 pixels.
-enum HlsKernel : u32 { kHlsKernelLanes4 = 0, kHlsKernelLanes8, kHlsKernelLanes16, kHlsKernelPlanes };
-
-bool HlsKernelAvailable(HlsKernel kernel);
-// The widest form this processor has, within the blitter's vector level.
-HlsKernel BestHlsKernel();
-
-// False when the kernel is not available or the parameters are outside what
-// the vector code covers (a saturation beyond -256..256).
-bool RunHlsRowsWith(HlsKernel kernel, const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation);
-
-// False when the parameters are outside what the lanes cover (a saturation
-// beyond -256..256); the caller then runs the scalar loop.
+// Runs the rows at the current vector level: 32-bit lanes, 4 (SSE2), 8
+// (AVX2) or 16 (AVX-512) to a register, or byte planes of 64 pixels (AVX-512
+// with byte permutes). False at the scalar level or when the parameters are
+// outside what the vector code covers (a saturation beyond -256..256); the
+// caller then runs the scalar loop.
 bool RunHlsRows32(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation);

@@ -2,6 +2,7 @@
 
 #include "LibApp/BoundedFile.h"
 #include "LibFilter/GrayScale.h"
+#include "LibFilter/LevelKernels.h"
 #include "LibFilter/PointLoop.h"
 
 #if defined(__x86_64__)
@@ -11,7 +12,7 @@
 namespace {
 
 #if defined(__x86_64__)
-// Eight pixels a step: the luma as in Luma4 on 256-bit lanes, the table read by a gather.
+// Eight pixels a step: the luma as in Luma4 on 256-bit lanes.
 __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 width, const u32* pix) {
   const __m256i brMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0x0000FF00);
   const __m256i wBr = _mm256_set1_epi32((19595 << 16) | 7472), wG = _mm256_set1_epi32((19234 << 16) | 19235);
@@ -23,43 +24,65 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(px, brMask), wBr),
                                          _mm256_madd_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), wG));
     const __m256i l = _mm256_srli_epi32(sum, 16);
-    const __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(pix), l, 4);
+    // The table read entry by entry: faster than a gather on processors whose gathers are microcoded.
+    alignas(32) u32 idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), l);
+    const __m256i v = _mm256_setr_epi32(static_cast<int>(pix[idx[0]]), static_cast<int>(pix[idx[1]]),
+                                        static_cast<int>(pix[idx[2]]), static_cast<int>(pix[idx[3]]),
+                                        static_cast<int>(pix[idx[4]]), static_cast<int>(pix[idx[5]]),
+                                        static_cast<int>(pix[idx[6]]), static_cast<int>(pix[idx[7]]));
     const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 4 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(v, _mm256_and_si256(old, byte3)));
   }
   return x;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 #if defined(__SSE2__)
+// Four pixels a step, the table read lane by lane.
+i32 MonotoneRowSse2(const u8* in, u8* out, i32 width, const u32* pix) {
+  i32 x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+    const __m128i l = Luma4(px);
+    const __m128i v = _mm_set_epi32(static_cast<int>(pix[_mm_extract_epi16(l, 6)]),
+                                    static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
+                                    static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
+                                    static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x));
+    const __m128i keep = _mm_and_si128(old, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
+  }
+  return x;
+}
+#endif
+
+// A row's leading pixels in vector code; returns how many it did.
+using MonotoneRowFn = i32 (*)(const u8* in, u8* out, i32 width, const u32* pix);
+
+const LevelKernels<MonotoneRowFn>& MonotoneRows() {
+#if defined(__x86_64__)
+  static const MonotoneRowFn byLevel[kSimdLevelCount] = {nullptr, MonotoneRowSse2, nullptr, MonotoneRowAvx2};
+#elif defined(__SSE2__)
+  static const MonotoneRowFn byLevel[kSimdLevelCount] = {nullptr, MonotoneRowSse2};
+#else
+  static const MonotoneRowFn byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<MonotoneRowFn> kernels(byLevel);
+  return kernels;
+}
+
 void MonotoneRows32(const FilterImage& im, const u8* table) {
   // The table as pixels (bytes blue, green, red, 0), made once per call.
   u32 pix[256];
   for (u32 i = 0; i < 256; ++i)
     pix[i] = table[4 * i + 2] | (table[4 * i + 1] << 8) | (static_cast<u32>(table[4 * i]) << 16);
+  const MonotoneRowFn row = MonotoneRows().Get();
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
-    i32 x = 0;
-#if defined(__x86_64__)
-    if (HasAvx2()) x = MonotoneRowAvx2(in, out, im.width, pix);
-#endif
-    for (; x + 4 <= im.width; x += 4) {
-      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-      const __m128i l = Luma4(px);
-      const __m128i v = _mm_set_epi32(static_cast<int>(pix[_mm_extract_epi16(l, 6)]),
-                                      static_cast<int>(pix[_mm_extract_epi16(l, 4)]),
-                                      static_cast<int>(pix[_mm_extract_epi16(l, 2)]),
-                                      static_cast<int>(pix[_mm_extract_epi16(l, 0)]));
-      const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 4 * x));
-      const __m128i keep = _mm_and_si128(old, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(v, keep));
-    }
+    i32 x = row ? row(in, out, im.width, pix) : 0;
     for (; x < im.width; ++x) {
       const u8* p = in + 4 * x;
       const u8* e = table + 4 * Luma(p[2], p[1], p[0]);
@@ -70,16 +93,13 @@ void MonotoneRows32(const FilterImage& im, const u8* table) {
     }
   }
 }
-#endif
 
 void MonotoneWorker(const FilterImage& im, const Rect&, const void* params) {
   const u8* table = static_cast<const u8*>(params);
-#if defined(__SSE2__)
   if (im.bytesPerPixel == 4) {
     MonotoneRows32(im, table);
     return;
   }
-#endif
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [table](i32& r, i32& g, i32& b) {
       const u8* e = table + 4 * Luma(r, g, b);

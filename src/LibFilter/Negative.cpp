@@ -1,5 +1,6 @@
 #include "LibFilter/Negative.h"
 
+#include "LibDx/CpuFeatures.h"
 #include "LibFilter/FilterImage.h"
 
 namespace {
@@ -16,13 +17,14 @@ void NegativeRows(const FilterImage& im) {
   } else {
     // Every byte of a 24-bit row is a channel; at 32 bits byte 3 is the output's own.
     const i32 rowBytes = im.width * static_cast<i32>(Bpp);
+    [[maybe_unused]] const bool vector = GetSimdLevel() >= kSimdSse2;
     for (i32 y = 0; y < im.height; ++y) {
       const u8* in = SrcRow(im, y);
       u8* out = OutRow(im, y);
       i32 k = 0;
 #if defined(__SSE2__)
       const __m128i colour = _mm_set1_epi32(Bpp == 4 ? 0x00FFFFFF : -1);
-      for (; k + 16 <= rowBytes; k += 16) {
+      for (; vector && k + 16 <= rowBytes; k += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),

@@ -10,6 +10,7 @@
 #include "LibDx/BlendRows.h"
 #include "LibDx/PixelOp.h"
 #include "LibFilter/FilterImage.h"
+#include "LibFilter/LevelKernels.h"
 
 namespace {
 
@@ -68,11 +69,20 @@ __attribute__((target("ssse3"))) i32 ColourNoiseSsse3(const u8* t, u8* out, i32 
   return k;
 }
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
 #endif
+
+// Colour noise pixels from the straight table; returns how many were made.
+using ColourNoiseFn = i32 (*)(const u8* t, u8* out, i32 n);
+
+const LevelKernels<ColourNoiseFn>& ColourNoiseRows() {
+#if defined(__x86_64__)
+  static const ColourNoiseFn byLevel[kSimdLevelCount] = {nullptr, nullptr, ColourNoiseSsse3};
+#else
+  static const ColourNoiseFn byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<ColourNoiseFn> kernels(byLevel);
+  return kernels;
+}
 
 #if defined(__x86_64__)
 // GCC 12 warns about its own intrinsics' undefined first operands.
@@ -80,11 +90,6 @@ bool HasSsse3() {
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-bool HasAvx512Bw() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return has;
-}
-
 // Normal and Add on 32-bit pixels with the noise made and mixed in the same
 // step, sixteen pixels a step: the row kernels' exact byte results
 // ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
@@ -131,8 +136,90 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
   }
   return steps * 16;
 }
+
+// The same rows eight pixels a step in AVX2.
+template <bool Colour, bool Add, bool Opaque, bool Keep3>
+__attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, const u8* in, u8* out, i32 n,
+                                                     i32 level) {
+  constexpr u32 kStep = Colour ? 3 : 1;
+  const i32 steps = n / 8;
+  // Colour reads 32 bytes for each 24 used, gray 8.
+  if (steps == 0 || (i & kNoiseTableMask) + kStep * 8 * static_cast<u32>(steps) + 16 > kNoiseTableSize) return 0;
+  const u8* t = table + (i & kNoiseTableMask);
+  i += kStep * 8 * static_cast<u32>(steps);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i w = _mm256_set1_epi16(static_cast<short>(level));
+  const __m256i wd = _mm256_set1_epi16(static_cast<short>(256 - level));
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // Colour: twelve bytes to each 128-bit lane, then red, green, blue turned to blue, green, red, 0.
+  const __m256i spread = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i order =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+  const __m256i grey =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
+  for (i32 k = 0; k < steps; ++k) {
+    __m256i S;
+    if constexpr (Colour) {
+      S = _mm256_shuffle_epi8(
+          _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k)), spread),
+          order);
+    } else {
+      S = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k))),
+                              grey);
+    }
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
+    __m256i F = Add ? _mm256_adds_epu8(S, D) : S;
+    if constexpr (!Opaque) {
+      const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(F, zero), w),
+                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(D, zero), wd)),
+                                           8);
+      const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(F, zero), w),
+                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(D, zero), wd)),
+                                           8);
+      F = _mm256_packus_epi16(lo, hi);
+    }
+    if constexpr (Keep3)
+      F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k)), byte3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), F);
+  }
+  return steps * 8;
+}
 #pragma GCC diagnostic pop
 #endif
+
+// The fused rows of every form: [colour][add][opaque][keep byte 3].
+using FusedNoiseFn = i32 (*)(const u8* table, u32& i, const u8* in, u8* out, i32 n, i32 level);
+struct FusedNoiseSet {
+  FusedNoiseFn fn[2][2][2][2];
+};
+
+#if defined(__x86_64__)
+template <bool Wide, bool Colour, bool Add, bool Opaque, bool Keep3>
+constexpr void FillFused(FusedNoiseSet& set) {
+  set.fn[Colour][Add][Opaque][Keep3] =
+      Wide ? FusedNoiseRow512<Colour, Add, Opaque, Keep3> : FusedNoiseRow256<Colour, Add, Opaque, Keep3>;
+}
+
+template <bool Wide, u32... K>
+constexpr FusedNoiseSet MakeFused(std::integer_sequence<u32, K...>) {
+  FusedNoiseSet set{};
+  (FillFused<Wide, (K & 8) != 0, (K & 4) != 0, (K & 2) != 0, (K & 1) != 0>(set), ...);
+  return set;
+}
+
+constexpr FusedNoiseSet kFused256 = MakeFused<false>(std::make_integer_sequence<u32, 16>{});
+constexpr FusedNoiseSet kFused512 = MakeFused<true>(std::make_integer_sequence<u32, 16>{});
+#endif
+
+const LevelKernels<const FusedNoiseSet*>& FusedNoiseRows() {
+#if defined(__x86_64__)
+  static const FusedNoiseSet* const byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, &kFused256, &kFused512};
+#else
+  static const FusedNoiseSet* const byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<const FusedNoiseSet*> kernels(byLevel);
+  return kernels;
+}
 
 // Bytes 0 to 2 of n 32-bit pixels from colour into out; out's byte 3 stays.
 inline void MergeColourBytes32(u8* out, const u8* colour, i32 n) {
@@ -179,11 +266,9 @@ inline void MakeNoiseRow(const u8* table, u32& i, const FilterChannels& fc, u8* 
       }
 #endif
       i32 k = 0;
-#if defined(__x86_64__)
       if constexpr (Colour) {
-        if (HasSsse3()) k = ColourNoiseSsse3(t, out, n);
+        if (const ColourNoiseFn fn = ColourNoiseRows().Get()) k = fn(t, out, n);
       }
-#endif
       for (; k < n; ++k) {
         u32 v;
         if constexpr (Colour) {
@@ -215,6 +300,11 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
     ch.top[c] = fc.top[c];
   }
   const BlendRowFn rowFn = GetBlendRow(Fast, Mode, Bpp, Opaque ? kRowOpaque : kRowOpacity);
+  FusedNoiseFn fused = nullptr;
+  if constexpr (Bpp == 4 && (Mode == kBlendNormal || Mode == kBlendAdd)) {
+    if (const FusedNoiseSet* set = FusedNoiseRows().Get(); set && level >= 0 && level <= 256)
+      fused = set->fn[Colour][Mode == kBlendAdd][Opaque][!Fast];
+  }
   constexpr i32 kChunk = 256;
   u8 noise[kChunk * 4], blended[kChunk * 4];
   Op::Begin();
@@ -222,14 +312,7 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     if (rowFn) {
-      i32 x = 0;
-#if defined(__x86_64__)
-      if constexpr (Bpp == 4 && (Mode == kBlendNormal || Mode == kBlendAdd)) {
-        // The blitter's vector level chooses here too (tests lower it to reach every path).
-        if (level >= 0 && level <= 256 && GetBlendSimdLevel() >= kSimdAvx2 && HasAvx512Bw())
-          x = FusedNoiseRow512<Colour, Mode == kBlendAdd, Opaque, !Fast>(table, i, in, out, im.width, level);
-      }
-#endif
+      i32 x = fused ? fused(table, i, in, out, im.width, level) : 0;
       for (; x < im.width; x += kChunk) {
         const i32 n = im.width - x < kChunk ? im.width - x : kChunk;
         MakeNoiseRow<Bpp, Colour>(table, i, fc, noise, n);

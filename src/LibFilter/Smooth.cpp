@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "LibDx/CpuFeatures.h"
 #include "LibFilter/FilterImage.h"
 
 namespace {
@@ -219,7 +220,7 @@ void SmoothWorker(const FilterImage& im, const Rect&, const void* params) {
     return;
   }
 #if defined(__SSE2__)
-  if (im.bytesPerPixel == 4 && im.width >= 2 && im.height >= 2) {
+  if (im.bytesPerPixel == 4 && im.width >= 2 && im.height >= 2 && GetSimdLevel() >= kSimdSse2) {
     SmoothRows32(im, p.radiusX, p.radiusY);
     return;
   }

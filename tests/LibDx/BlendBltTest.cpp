@@ -117,6 +117,55 @@ TEST_P(BlendBltTest, SwapBitExchangesSourceAndBackdrop) {
   }
 }
 
+// At every layout and vector level: the swap bit draws the backdrop over the
+// source, which is the plain blit of the old destination onto a copy of the
+// source (the source's alpha plane then the backdrop's); modes that are not
+// symmetric in their two inputs, with and without opacity and alpha.
+TEST_P(BlendBltTest, SwapBitIsTheBlitWithTheRolesExchanged) {
+  std::vector<u8> alpha(11 * 6);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<u8>(i * 53 + 7);
+  for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
+    SetSimdLevel(level);
+    for (u32 mode : {kBlendNormal, kBlendDissolve, kBlendSubtract, kBlendOverlay, kBlendColorBurn})
+      for (i32 op : {256, 128, 37})
+        for (bool useAlpha : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "level " << SimdLevelName(level) << " mode " << mode << " op " << op
+                                            << " alpha " << useAlpha);
+          CDDS a, src, b;
+          Make(a, 11, 6, 21);
+          Make(src, 11, 6, 22);
+          Make(b, 11, 6, 22);  // the source's pixels
+          const u8* al = useAlpha ? alpha.data() : nullptr;
+          ASSERT_TRUE(BlendBlt(&a, nullptr, 0, nullptr, 0, 0, &src, 0, 0, al, 11, nullptr,
+                               static_cast<i32>(kBlendSwapBit | static_cast<u32>(op)), mode, nullptr));
+          // The alpha plane goes with the source's role too: the backdrop's.
+          CDDS d0;
+          Make(d0, 11, 6, 21);  // the destination's old pixels
+          std::vector<u8> backAlpha = alpha;
+          ASSERT_TRUE(BlendBlt(&b, useAlpha ? backAlpha.data() : nullptr, 11, nullptr, 0, 0, &d0, 0, 0, nullptr, 0,
+                               nullptr, op, mode, nullptr));
+          const std::vector<u8> swapped = Pixels(a), roles = Pixels(b);
+          for (size_t i = 0; i < swapped.size(); ++i) {
+            if (bpp_ == 4 && i % 4 == 3) continue;
+            ASSERT_EQ(swapped[i], roles[i]) << "byte " << i;
+          }
+        }
+    // Opaque Normal with the roles swapped leaves the destination as it was.
+    CDDS a, src, d0;
+    Make(a, 11, 6, 21);
+    Make(src, 11, 6, 22);
+    Make(d0, 11, 6, 21);
+    ASSERT_TRUE(BlendBlt(&a, nullptr, 0, nullptr, 0, 0, &src, 0, 0, nullptr, 0, nullptr,
+                         static_cast<i32>(kBlendSwapBit | 256u), kBlendNormal, nullptr));
+    const std::vector<u8> after = Pixels(a), before = Pixels(d0);
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (bpp_ == 4 && i % 4 == 3) continue;
+      ASSERT_EQ(after[i], before[i]) << "level " << SimdLevelName(level) << " byte " << i;
+    }
+  }
+  SetSimdLevel(GetSupportedSimdLevel());
+}
+
 TEST_P(BlendBltTest, ModesDrawnAsNormalAndOpacityClamp) {
   for (u32 mode : {10u, 12u, 13u, 14u, 15u, 20u}) {
     CDDS a, b, src;
@@ -393,5 +442,20 @@ TEST(KernelSelection, ProbeAndTables) {
   EXPECT_TRUE(IsFastTransformTableActive());
   SelectBlendBltTable(false);
   SelectTransformBlitTable(false);
-  EXPECT_GE(GetSupportedBlendSimdLevel(), static_cast<u32>(kSimdSse2));
+  EXPECT_GE(GetSupportedSimdLevel(), static_cast<u32>(kSimdSse2));
+  // The switch clamps to the processor and names its levels as the control does.
+  const u32 top = GetSupportedSimdLevel();
+  EXPECT_EQ(SetSimdLevel(kSimdLevelCount + 3), top);
+  EXPECT_EQ(GetSimdLevel(), top);
+  const u32 changes = GetSimdLevelChanges();
+  EXPECT_EQ(SetSimdLevel(kSimdNone), static_cast<u32>(kSimdNone));
+  EXPECT_NE(GetSimdLevelChanges(), changes);
+  for (u32 level = 0; level < kSimdLevelCount; ++level)
+    EXPECT_EQ(ParseSimdLevel(SimdLevelName(level)), static_cast<i32>(level));
+  EXPECT_EQ(ParseSimdLevel("avx3"), -1);
+  // The levels need each other's sets in order.
+  const CpuVectorFeatures& f = GetCpuVectorFeatures();
+  EXPECT_EQ(top >= kSimdAvx2, f.avx2 && f.ssse3 && f.sse2);
+  EXPECT_EQ(top >= kSimdAvx512Vbmi, top >= kSimdAvx512 && f.avx512vbmi);
+  SetSimdLevel(top);
 }

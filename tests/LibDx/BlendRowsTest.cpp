@@ -96,7 +96,7 @@ const u32 kMasks555[3] = {kR555, kG555, kB555};
 }  // namespace
 
 TEST(BlendRows, VectorKernelsMatchScalarBitForBit) {
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
   std::mt19937 rng(12345);
   const i32 opacities[] = {256, 255, 128, 1, 0, 77};
@@ -111,10 +111,10 @@ TEST(BlendRows, VectorKernelsMatchScalarBitForBit) {
         const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
         for (int alpha = 0; alpha < 3; ++alpha) {
           for (i32 op : opacities) {
-            SetBlendSimdLevel(kSimdNone);
+            SetSimdLevel(kSimdNone);
             const Result want = RunBlend(f, table, mode, alpha > 0, alpha > 1, op, masks);
             for (u32 level = kSimdSse2; level <= top; ++level) {
-              SetBlendSimdLevel(level);
+              SetSimdLevel(level);
               const Result got = RunBlend(f, table, mode, alpha > 0, alpha > 1, op, masks);
               ASSERT_EQ(got.dst, want.dst) << "mode " << mode << " bpp " << bpp << " fast " << fast << " alpha "
                                            << alpha << " op " << op << " level " << level << " w " << w;
@@ -128,10 +128,10 @@ TEST(BlendRows, VectorKernelsMatchScalarBitForBit) {
       const u32 colour = rng() & (bpp == 2 ? 0xFFFF : 0xFFFFFF);
       for (int mask = 0; mask < 3; ++mask) {
         for (i32 op : opacities) {
-          SetBlendSimdLevel(kSimdNone);
+          SetSimdLevel(kSimdNone);
           const Result want = RunFill(f, mode, mask > 0, mask > 1, op, colour, masks);
           for (u32 level = kSimdSse2; level <= top; ++level) {
-            SetBlendSimdLevel(level);
+            SetSimdLevel(level);
             const Result got = RunFill(f, mode, mask > 0, mask > 1, op, colour, masks);
             ASSERT_EQ(got.dst, want.dst) << "fill mode " << mode << " bpp " << bpp << " mask " << mask << " op " << op;
             ASSERT_EQ(got.dstA, want.dstA);
@@ -140,13 +140,13 @@ TEST(BlendRows, VectorKernelsMatchScalarBitForBit) {
       }
     }
   }
-  SetBlendSimdLevel(top);
+  SetSimdLevel(top);
   EXPECT_GT(compared, 0);
 }
 
 // Long rows with every byte value pair: the vector arithmetic has no overflow corner.
 TEST(BlendRows, ExhaustiveChannelPairsAt24Bits) {
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
   Frame f{256, 256, 3, 256 * 3, {}, {}, {}, {}};
   f.src.resize(256 * 256 * 3);
@@ -166,13 +166,17 @@ TEST(BlendRows, ExhaustiveChannelPairsAt24Bits) {
       const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
       for (int alpha = 0; alpha < 2; ++alpha) {
         for (i32 op : {256, 200}) {
-          SetBlendSimdLevel(kSimdNone);
+          SetSimdLevel(kSimdNone);
           const Result want = RunBlend(f, table, mode, alpha, false, op, kMasks32);
-          SetBlendSimdLevel(top);
-          const Result got = RunBlend(f, table, mode, alpha, false, op, kMasks32);
-          ASSERT_EQ(got.dst, want.dst) << "mode " << mode << " fast " << fast << " alpha " << alpha << " op " << op;
+          for (u32 level = kSimdSse2; level <= top; ++level) {
+            SetSimdLevel(level);
+            const Result got = RunBlend(f, table, mode, alpha, false, op, kMasks32);
+            ASSERT_EQ(got.dst, want.dst) << "mode " << mode << " fast " << fast << " alpha " << alpha << " op " << op
+                                         << " level " << SimdLevelName(level);
+          }
         }
       }
     }
   }
+  SetSimdLevel(top);
 }

@@ -61,12 +61,12 @@ struct PixelRun {
 // Runs a check once per vector level the processor supports, plus scalar.
 template <class F>
 void ForEachSimdLevel(F f) {
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   for (u32 level = 0; level <= top; ++level) {
-    SetBlendSimdLevel(level);
+    SetSimdLevel(level);
     f(level);
   }
-  SetBlendSimdLevel(top);
+  SetSimdLevel(top);
 }
 
 }  // namespace blit_test

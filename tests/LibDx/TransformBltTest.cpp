@@ -229,7 +229,7 @@ TEST(TransformBlt, NothingDrawnForBadOpacityOrMode) {
 // The transform's vector path (gathered runs through the row kernels) gives
 // the scalar walk's pixels.
 TEST(TransformBlt, VectorPathMatchesScalarWalk) {
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
   std::mt19937 rng(5);
   for (int i = 0; i < 120; ++i) {
@@ -245,18 +245,21 @@ TEST(TransformBlt, VectorPathMatchesScalarWalk) {
     const i32 angle = static_cast<i32>(rng() % 65536);
     const i32 sx = static_cast<i32>(rng() % 150000) + 20000, sy = static_cast<i32>(rng() % 150000) - 75000;
     const i32 x16 = static_cast<i32>(rng() % (48 << 16)), y16 = static_cast<i32>(rng() % (40 << 16));
-    std::vector<u8> results[2];
+    std::vector<u8> scalar;
     const bool fast = rng() & 1;
-    for (int pass = 0; pass < 2; ++pass) {
-      SetBlendSimdLevel(pass ? top : kSimdNone);
+    for (u32 level = kSimdNone; level <= top; ++level) {
+      SetSimdLevel(level);
       SelectTransformBlitTable(fast);
       Canvas dst = start;
       TransformBltParams p = MakeParams(dst, src, useAlpha ? alpha.data() : nullptr, op, x16, y16, sx, sy ? sy : 1000, angle);
       TransformBlit(&p, mode, nullptr, false);
-      results[pass] = dst.bits;
+      SelectTransformBlitTable(false);
+      if (level == kSimdNone)
+        scalar = dst.bits;
+      else
+        ASSERT_EQ(dst.bits, scalar) << "mode " << mode << " bpp " << bpp << " op " << op << " alpha " << useAlpha
+                                    << " level " << SimdLevelName(level);
     }
-    SelectTransformBlitTable(false);
-    ASSERT_EQ(results[0], results[1]) << "mode " << mode << " bpp " << bpp << " op " << op << " alpha " << useAlpha;
   }
-  SetBlendSimdLevel(top);
+  SetSimdLevel(top);
 }

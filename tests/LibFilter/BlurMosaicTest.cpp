@@ -1,4 +1,5 @@
 // Box blur against a pixel-by-pixel window sum, and the mosaic blocks.
+#include "LibDx/CpuFeatures.h"
 #include "LibFilter/Mosaic.h"
 #include "LibFilter/Smooth.h"
 #include "LibFilter/FilterTestKit.h"
@@ -52,13 +53,17 @@ TEST_F(BlurTest, FlatWhiteLosesAUnitInFullWindows) {
   EXPECT_EQ(Get(s, 2, 0), (Rgb{254, 254, 254}));  // 6 pixels
 }
 
+// At every vector level (the scalar one included).
 TEST_F(BlurTest, RunningSumsMatchTheWindowSumsAtEveryLayoutAndRadius) {
   const std::pair<i32, i32> radii[] = {{1, 1}, {2, 1}, {1, 5}, {6, 6}, {3, 2}};
+  for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level)
   for (auto layout : kLayouts) {
+    SetSimdLevel(level);
     Use(layout);
     for (auto [rx, ry] : radii)
     for (auto [w, h] : {std::pair{17, 11}, std::pair{8, 2}, std::pair{1, 3}}) {
-      SCOPED_TRACE(::testing::Message() << LayoutName(layout) << " " << rx << "," << ry << " " << w << "x" << h);
+      SCOPED_TRACE(::testing::Message() << SimdLevelName(level) << " " << LayoutName(layout) << " " << rx << ","
+                                        << ry << " " << w << "x" << h);
       CDDS s, d;
       Make(s, w, h);
       Make(d, w, h);
@@ -76,6 +81,7 @@ TEST_F(BlurTest, RunningSumsMatchTheWindowSumsAtEveryLayoutAndRadius) {
       EXPECT_EQ(Snapshot(s), want);  // in place, byte 3 kept
     }
   }
+  SetSimdLevel(GetSupportedSimdLevel());
 }
 
 TEST_F(BlurTest, WindowStaysInsideTheRectangleAndRadiiAreClamped) {

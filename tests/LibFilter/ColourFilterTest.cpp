@@ -1,7 +1,7 @@
 // Hue and saturation, brightness inversion, gray scale, colour-table toning
 // and the RIFF palette files.
 #include "LibApp/BoundedFile.h"
-#include "LibDx/BlendRows.h"
+#include "LibDx/CpuFeatures.h"
 #include "LibFilter/BrightnessInvert.h"
 #include "LibFilter/GrayScale.h"
 #include "LibFilter/HlsColor.h"
@@ -18,6 +18,15 @@ using namespace filter_test;
 namespace {
 
 class ColourTest : public FilterTest {};
+
+// The luma from its definition, kept apart from the filters' own helper: the
+// BT.601 weights in 16-bit fixed point (they sum to 65536, so white stays
+// 255), the sum truncated.
+i32 OracleLuma(i32 r, i32 g, i32 b) {
+  constexpr i64 kRed = 19595, kGreen = 38469, kBlue = 7472;
+  static_assert(kRed + kGreen + kBlue == 65536);
+  return static_cast<i32>((kRed * r + kGreen * g + kBlue * b) / 65536);
+}
 
 TEST(HlsTest, WorkedConversionsAndRoundTrips) {
   const Hls red = RgbToHls(255, 0, 0);
@@ -119,7 +128,7 @@ TEST_F(ColourTest, BrightnessInvertAndGrayScale) {
       if (in == c.in) { EXPECT_EQ(Get(s, 2, 2), Stored(s, c.invert)); }
       Fill(s, c.in);
       ASSERT_TRUE(FilterGrayScale(nullptr, nullptr, &s, nullptr, nullptr));
-      const i32 y = Luma(in.r, in.g, in.b);
+      const i32 y = OracleLuma(in.r, in.g, in.b);
       if (Bytes(s) > 2) { EXPECT_EQ(y, c.luma); }
       EXPECT_EQ(Get(s, 1, 1), Stored(s, Rgb{y, y, y}));
     }
@@ -155,7 +164,7 @@ TEST_F(ColourTest, MonotoneMapsTheLumaThroughTheTable) {
     ASSERT_TRUE(FilterMonotone(&d, nullptr, &s, nullptr, &areas, table));
     const i32 yRed = Bytes(s) == 2 ? 74 : 76;
     const Rgb white = Get(s, 2, 1);
-    const i32 yWhite = Luma(white.r, white.g, white.b);
+    const i32 yWhite = OracleLuma(white.r, white.g, white.b);
     EXPECT_EQ(yWhite, layout == plat::PixelLayout::Rgb565 ? 250 : layout == plat::PixelLayout::Rgb555 ? 248 : 255);
     EXPECT_EQ(Get(d, 1, 1), Stored(d, Rgb{yRed, 255 - yRed, yRed / 2}));
     EXPECT_EQ(Get(d, 2, 1), Stored(d, Rgb{yWhite, 255 - yWhite, yWhite / 2}));
@@ -176,30 +185,33 @@ TEST_F(ColourTest, GrayAndMonotoneFollowTheLumaOnEveryPixel) {
     table[4 * i + 2] = static_cast<u8>(i);
     table[4 * i + 3] = 0;
   }
-  for (auto layout : kLayouts) {
-    SCOPED_TRACE(LayoutName(layout));
-    Use(layout);
-    CDDS s, g, m;
-    Make(s, 61, 7);
-    Make(g, 61, 7);
-    Make(m, 61, 7);
-    Pattern(s, 5);
-    ASSERT_TRUE(FilterGrayScale(&g, nullptr, &s, nullptr, nullptr));
-    ASSERT_TRUE(FilterMonotone(&m, nullptr, &s, nullptr, nullptr, table));
-    for (i32 y = 0; y < 7; ++y)
-      for (i32 x = 0; x < 61; ++x) {
-        const Rgb c = Get(s, x, y);
-        const i32 l = Luma(c.r, c.g, c.b);
-        ASSERT_EQ(Get(g, x, y), Stored(g, Rgb{l, l, l})) << x << "," << y;
-        ASSERT_EQ(Get(m, x, y), Stored(m, Rgb{table[4 * l], table[4 * l + 1], table[4 * l + 2]})) << x << "," << y;
-      }
-  }
+  for (auto layout : kLayouts)
+    for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
+      SCOPED_TRACE(::testing::Message() << LayoutName(layout) << " level " << SimdLevelName(level));
+      SetSimdLevel(level);
+      Use(layout);
+      CDDS s, g, m;
+      Make(s, 61, 7);
+      Make(g, 61, 7);
+      Make(m, 61, 7);
+      Pattern(s, 5);
+      ASSERT_TRUE(FilterGrayScale(&g, nullptr, &s, nullptr, nullptr));
+      ASSERT_TRUE(FilterMonotone(&m, nullptr, &s, nullptr, nullptr, table));
+      for (i32 y = 0; y < 7; ++y)
+        for (i32 x = 0; x < 61; ++x) {
+          const Rgb c = Get(s, x, y);
+          const i32 l = OracleLuma(c.r, c.g, c.b);
+          ASSERT_EQ(Get(g, x, y), Stored(g, Rgb{l, l, l})) << x << "," << y;
+          ASSERT_EQ(Get(m, x, y), Stored(m, Rgb{table[4 * l], table[4 * l + 1], table[4 * l + 2]})) << x << "," << y;
+        }
+    }
+  SetSimdLevel(GetSupportedSimdLevel());
 }
 
 // The HLS filters on wide 32-bit surfaces, at every vector level, against the
 // conversions applied pixel by pixel.
 TEST_F(ColourTest, HlsFiltersMatchTheConversionsOnEveryPixelAtEveryVectorLevel) {
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   CDDS s, d;
   Make(s, 67, 9);
   Make(d, 67, 9);
@@ -210,7 +222,7 @@ TEST_F(ColourTest, HlsFiltersMatchTheConversionsOnEveryPixelAtEveryVectorLevel) 
   for (i32 i = 0; i < 7; ++i) Put(s, 3 * i, 2, special[i]);
   const std::pair<i32, i32> params[] = {{0, 0}, {40, -100}, {-30, 256}, {200, -256}, {5, 77}};
   for (u32 level = 0; level <= top; ++level) {
-    SetBlendSimdLevel(level);
+    SetSimdLevel(level);
     for (auto [shift, sat] : params) {
       SCOPED_TRACE(::testing::Message() << "level " << level << " " << shift << " " << sat);
       ASSERT_TRUE(FilterHueSaturation(&d, nullptr, &s, nullptr, nullptr, shift, sat));
@@ -236,15 +248,14 @@ TEST_F(ColourTest, HlsFiltersMatchTheConversionsOnEveryPixelAtEveryVectorLevel) 
         ASSERT_EQ(Get(d, x, y), (Rgb{255 - r, 255 - g, 255 - b})) << x << "," << y << " " << c;
       }
   }
-  SetBlendSimdLevel(top);
+  SetSimdLevel(top);
 }
 
-// Every vector form this processor has.
-static std::vector<HlsKernel> AvailableHlsKernels() {
-  std::vector<HlsKernel> kernels;
-  for (HlsKernel k : {kHlsKernelLanes4, kHlsKernelLanes8, kHlsKernelLanes16, kHlsKernelPlanes})
-    if (HlsKernelAvailable(k)) kernels.push_back(k);
-  return kernels;
+// Every vector level this processor has; the scalar level runs no vector form.
+static std::vector<u32> VectorLevels() {
+  std::vector<u32> levels;
+  for (u32 level = kSimdSse2; level <= GetSupportedSimdLevel(); ++level) levels.push_back(level);
+  return levels;
 }
 
 // Every channel order over a grid of colours, rows of 16-pixel blocks, through
@@ -259,16 +270,21 @@ TEST(HlsLanesTest, EveryColourOfAFineGridMatchesTheScalarConversions) {
   out.resize(src.size());
   FilterImage im{w, static_cast<i32>(src.size() / w), reinterpret_cast<u8*>(out.data()), w * 4,
                  reinterpret_cast<u8*>(src.data()), w * 4, 4, 0xFF0000, 0xFF00, 0xFF};
-  for (HlsKernel kernel : AvailableHlsKernels()) {
-    ASSERT_TRUE(RunHlsRowsWith(kernel, im, kHlsHueSaturation, 17, 90));
+  SetSimdLevel(kSimdNone);
+  EXPECT_FALSE(RunHlsRows32(im, kHlsHueSaturation, 17, 90));
+  for (u32 level : VectorLevels()) {
+    SetSimdLevel(level);
+    ASSERT_TRUE(RunHlsRows32(im, kHlsHueSaturation, 17, 90));
     for (size_t i = 0; i < src.size(); ++i) {
       const u32 p = src[i];
       const Hls h = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
       i32 r, g, b;
       HlsToRgb((h.h + 17) & 255, h.l, h.s + (((256 - h.s) * 90) >> 8), &r, &g, &b);
-      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16))) << std::hex << p << " kernel " << kernel;
+      ASSERT_EQ(out[i] & 0xFFFFFF, static_cast<u32>(b | (g << 8) | (r << 16)))
+          << std::hex << p << " level " << SimdLevelName(level);
     }
   }
+  SetSimdLevel(GetSupportedSimdLevel());
 }
 
 // The vector divisions are exact only by argument, so every top, middle and
@@ -318,30 +334,32 @@ TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
         }
         want[static_cast<size_t>(y) * pitch + x] = static_cast<u32>(b | (g << 8) | (r << 16)) | kOutByte3;
       }
-    for (HlsKernel kernel : AvailableHlsKernels()) {
+    for (u32 level : VectorLevels()) {
+      SetSimdLevel(level);
       // Out of place into a buffer whose byte 3 is set, so a form that writes it shows.
       out.assign(src.size(), kPad);
       for (i32 y = 0; y < h; ++y)
         for (i32 x = 0; x < w; ++x) out[static_cast<size_t>(y) * pitch + x] = kOutByte3;
       im.dstBits = reinterpret_cast<u8*>(out.data());
-      ASSERT_TRUE(RunHlsRowsWith(kernel, im, run.op, run.shift, run.saturation));
+      ASSERT_TRUE(RunHlsRows32(im, run.op, run.shift, run.saturation));
       for (size_t i = 0; i < src.size(); ++i)
         ASSERT_EQ(out[i], want[i]) << std::hex << src[i] << " at " << std::dec << i % pitch << "," << i / pitch
-                                   << " op " << run.op << " " << run.shift << " " << run.saturation << " kernel "
-                                   << kernel;
+                                   << " op " << run.op << " " << run.shift << " " << run.saturation << " level "
+                                   << SimdLevelName(level);
       // In place: the same colours, each pixel keeping its own byte 3.
       out = src;
       FilterImage inPlace = im;
       inPlace.dstBits = nullptr;
       inPlace.srcBits = reinterpret_cast<u8*>(out.data());
-      ASSERT_TRUE(RunHlsRowsWith(kernel, inPlace, run.op, run.shift, run.saturation));
+      ASSERT_TRUE(RunHlsRows32(inPlace, run.op, run.shift, run.saturation));
       for (size_t i = 0; i < src.size(); ++i) {
         const bool pad = static_cast<i32>(i % pitch) >= w;
         ASSERT_EQ(out[i], pad ? kPad : (want[i] & 0xFFFFFFu) | (src[i] & 0xFF000000u))
-            << "in place at " << i % pitch << "," << i / pitch << " kernel " << kernel;
+            << "in place at " << i % pitch << "," << i / pitch << " level " << SimdLevelName(level);
       }
     }
   }
+  SetSimdLevel(GetSupportedSimdLevel());
 }
 
 class PaletteTest : public ::testing::Test {

@@ -215,7 +215,7 @@ TEST_F(FrameTest, PointFiltersLeaveTheFourthByteOfASeparateDestination) {
   };
   Use(plat::PixelLayout::Bgrx32);
   SelectNoiseTables(false);
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   CDDS s, d;
   Make(s, 150, 3);
   Make(d, 150, 3);
@@ -223,7 +223,7 @@ TEST_F(FrameTest, PointFiltersLeaveTheFourthByteOfASeparateDestination) {
     std::vector<u32> first;
     for (u32 level = 0; level <= top; ++level) {
       SCOPED_TRACE(::testing::Message() << name << " level " << level);
-      SetBlendSimdLevel(level);
+      SetSimdLevel(level);
       Pattern(s, 3);
       for (i32 y = 0; y < 3; ++y)
         for (i32 x = 0; x < 150; ++x) {
@@ -238,7 +238,7 @@ TEST_F(FrameTest, PointFiltersLeaveTheFourthByteOfASeparateDestination) {
       EXPECT_EQ(out, first);
     }
   }
-  SetBlendSimdLevel(top);
+  SetSimdLevel(top);
 }
 
 }  // namespace

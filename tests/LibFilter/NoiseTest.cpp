@@ -117,7 +117,7 @@ TEST_F(NoiseTest, SeedsLevelsAndModes) {
 // byte 3 against the row kernels; a start near the table's end takes the
 // rows that would wrap.
 TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
-  const u32 top = GetSupportedBlendSimdLevel();
+  const u32 top = GetSupportedSimdLevel();
   Use(plat::PixelLayout::Bgrx32);
   CDDS s, d;
   Make(s, 53, 4);
@@ -136,12 +136,12 @@ TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
           for (u32 seed : {5u, kNoiseTableSize - 400}) {
             SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray")
                                               << " mode " << mode << " level " << level << " seed " << seed);
-            SetBlendSimdLevel(kSimdNone);
+            SetSimdLevel(kSimdNone);
             ASSERT_TRUE(FilterRandomNoise(&d, nullptr, &s, nullptr, colour, level, seed, mode));
             const std::vector<u32> want = Colours(d);
             std::vector<u32> rowKernels;
             for (u32 v = 1; v <= top; ++v) {
-              SetBlendSimdLevel(v);
+              SetSimdLevel(v);
               ASSERT_TRUE(FilterRandomNoise(&d, nullptr, &s, nullptr, colour, level, seed, mode));
               ASSERT_EQ(Colours(d), want) << "vector level " << v;
               // Byte 3 as the blitter's row kernels leave it.
@@ -150,7 +150,7 @@ TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
             }
           }
   }
-  SetBlendSimdLevel(top);
+  SetSimdLevel(top);
 }
 
 TEST_F(NoiseTest, WorkedBlendsOnOnePixel) {

@@ -1,0 +1,9 @@
+// The HLS rows of 32-bit pixels in 16-bit lanes, 16 pixels to an AVX2
+// register (the kSimdAvx2 level); same exact results as RgbToHls and
+// HlsToRgb. Only bytes 0 to 2 of each pixel are written.
+#pragma once
+#include "LibFilter/FilterImage.h"
+#include "LibFilter/HlsRows.h"
+
+// Every row of a 4-byte image, any width; the saturation within -256..256.
+void RunHlsWords(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation);
