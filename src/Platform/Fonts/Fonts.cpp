@@ -14,6 +14,8 @@ FreeTypeRasterizer& DefaultRasterizer() {
 
 }  // namespace
 
+FontRasterizer& GetDefaultFontRasterizer() { return DefaultRasterizer(); }
+
 FontRasterizer& GetFontRasterizer() { return g_rasterizer ? *g_rasterizer : DefaultRasterizer(); }
 
 FontRasterizer* SetFontRasterizer(FontRasterizer* rasterizer) {

@@ -87,6 +87,8 @@ class FontRasterizer {
 
 // The rasteriser in use: FreeType and fontconfig unless one was set.
 FontRasterizer& GetFontRasterizer();
+// The FreeType rasteriser itself, whichever is in use.
+FontRasterizer& GetDefaultFontRasterizer();
 // Makes fonts come from rasterizer (null: back to FreeType); the previous one is returned.
 FontRasterizer* SetFontRasterizer(FontRasterizer* rasterizer);
 
