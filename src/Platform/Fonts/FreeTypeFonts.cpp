@@ -265,8 +265,8 @@ class FreeTypeFont : public Font {
     if (!g) {
       CachedGlyph fresh;
       if (!Rasterize(code, format, doubleSize, &fresh)) return false;
-      // The normal size's load gives the ABC widths as well.
-      if (!doubleSize) {
+      // The normal size's grey load gives the ABC widths as well (monochrome hinting differs).
+      if (!doubleSize && format != GlyphFormat::Mono) {
         CachedGlyph widths;
         widths.abc = fresh.abc;
         m_impl->cache.Insert(GlyphKey{m_face->id, m_ppem, code, 0, Flags(false)}, std::move(widths));
