@@ -34,8 +34,9 @@ const FontEntry kBuiltIn[] = {
     MakeEntry(kFontListEnd, "", "", 0, 0),
 };
 
-// The entry's face name, bounded even when the stored bytes lack their end.
-std::string FaceOf(const FontEntry& e) { return std::string(e.faceName, strnlen(e.faceName, sizeof e.faceName)); }
+// The entry's face name, bounded even when the stored bytes lack their end:
+// at most 31 bytes, as a 32-byte face buffer holds.
+std::string FaceOf(const FontEntry& e) { return std::string(e.faceName, strnlen(e.faceName, sizeof e.faceName - 1)); }
 std::string FileOf(const FontEntry& e) { return std::string(e.fileName, strnlen(e.fileName, sizeof e.fileName)); }
 
 }  // namespace

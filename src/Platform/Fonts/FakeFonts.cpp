@@ -1,5 +1,7 @@
 #include "Platform/Fonts/FakeFonts.h"
 
+#include <algorithm>
+
 #include "Platform/File.h"
 
 namespace plat {
@@ -13,6 +15,7 @@ class FakeFont : public Font {
 
   bool GetGlyph(uint32_t code, GlyphFormat format, bool doubleSize, GlyphBitmap* out) override {
     ++m_owner->m_glyphCalls;
+    m_owner->m_codes.push_back(code);
     if (m_owner->m_failing || !out) return false;
     FakeGlyphShape s;
     m_owner->ShapeOf(code, doubleSize, &s);
@@ -28,12 +31,16 @@ class FakeFont : public Font {
     const uint32_t maxLevel = format == GlyphFormat::Gray2 ? 4 : format == GlyphFormat::Gray4 ? 16 : 64;
     std::vector<uint8_t>& bits = m_owner->m_bits;
     bits.assign(static_cast<size_t>(pitch) * s.boxY, 0);
+    auto set = m_owner->m_levels.find({code, doubleSize});
     for (uint32_t y = 0; y < s.boxY; ++y) {
       for (uint32_t x = 0; x < s.boxX; ++x) {
+        const size_t i = static_cast<size_t>(y) * s.boxX + x;
+        uint32_t level = FakeFontRasterizer::PatternLevel(code, x, y, mono ? 1 : maxLevel);
+        if (set != m_owner->m_levels.end()) level = i < set->second.size() ? std::min<uint32_t>(set->second[i], maxLevel) : 0;
         if (mono) {
-          if (FakeFontRasterizer::PatternLevel(code, x, y, 1)) bits[y * pitch + x / 8] |= static_cast<uint8_t>(0x80 >> (x & 7));
+          if (level) bits[y * pitch + x / 8] |= static_cast<uint8_t>(0x80 >> (x & 7));
         } else {
-          bits[y * pitch + x] = FakeFontRasterizer::PatternLevel(code, x, y, maxLevel);
+          bits[y * pitch + x] = static_cast<uint8_t>(level);
         }
       }
     }
@@ -60,6 +67,10 @@ class FakeFont : public Font {
 
 void FakeFontRasterizer::SetGlyph(uint32_t code, const FakeGlyphShape& normal, const FakeGlyphShape& doubled) {
   m_glyphs[code] = {normal, doubled};
+}
+
+void FakeFontRasterizer::SetLevels(uint32_t code, bool doubleSize, std::vector<uint8_t> levels) {
+  m_levels[{code, doubleSize}] = std::move(levels);
 }
 
 void FakeFontRasterizer::SetSubstitute(const std::string& requested, const std::string& chosen) {

@@ -31,6 +31,9 @@ class FakeFontRasterizer : public FontRasterizer {
 
   // The shapes of one code at the normal and at the double size.
   void SetGlyph(uint32_t code, const FakeGlyphShape& normal, const FakeGlyphShape& doubled);
+  // The levels of one code's glyph at one size form, row by row over its box
+  // (clamped to the format's top level; monochrome sets every non-zero one).
+  void SetLevels(uint32_t code, bool doubleSize, std::vector<uint8_t> levels);
   // Fonts asked for `requested` report `chosen` as their face.
   void SetSubstitute(const std::string& requested, const std::string& chosen);
   // Makes every glyph call fail.
@@ -46,6 +49,8 @@ class FakeFontRasterizer : public FontRasterizer {
   static uint8_t PatternLevel(uint32_t code, uint32_t x, uint32_t y, uint32_t maxLevel);
 
   uint32_t GetGlyphCalls() const { return m_glyphCalls; }
+  // Every code asked for by GetGlyph, in order.
+  const std::vector<uint32_t>& GetCodes() const { return m_codes; }
   std::vector<FontRequest> GetRequests() const { return m_requests; }
   // Registration count of each private file path.
   const std::map<std::string, int>& GetPrivateFiles() const { return m_privates; }
@@ -56,6 +61,8 @@ class FakeFontRasterizer : public FontRasterizer {
 
   FakeFontConfig m_config;
   std::map<uint32_t, std::pair<FakeGlyphShape, FakeGlyphShape>> m_glyphs;
+  std::map<std::pair<uint32_t, bool>, std::vector<uint8_t>> m_levels;
+  std::vector<uint32_t> m_codes;
   std::map<std::string, std::string> m_substitutes;
   std::map<std::string, int> m_privates;
   std::vector<FontRequest> m_requests;
