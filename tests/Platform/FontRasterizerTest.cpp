@@ -101,10 +101,11 @@ TEST_F(FreeTypeFontsTest, GlyphsOfEachKindHaveMetricsLevelsAndWidthsThatAgree) {
       EXPECT_EQ(g.pitch % 4, 0u);
       EXPECT_EQ(g.size, g.pitch * g.metrics.blackBoxY);
       // The box lies in the cell: above the descent, below the ascent; the
-      // grey forms share the widths' hinting.
+      // widths of the outline as designed are within a pixel of the hinted
+      // grey box (monochrome hinting moves stems further).
       if (format != plat::GlyphFormat::Mono) {
-        EXPECT_EQ(static_cast<uint32_t>(abc.b), g.metrics.blackBoxX);
-        EXPECT_EQ(abc.a, g.metrics.originX);
+        EXPECT_NEAR(static_cast<int32_t>(abc.b), static_cast<int32_t>(g.metrics.blackBoxX), 1);
+        EXPECT_NEAR(abc.a, g.metrics.originX, 1);
       }
       EXPECT_LE(g.metrics.originY, 21);
       EXPECT_GE(g.metrics.originY - static_cast<int32_t>(g.metrics.blackBoxY), -3);
@@ -172,10 +173,10 @@ TEST_F(FreeTypeFontsTest, ACharacterIsRasterisedOncePerForm) {
   // Another level format or size form is another rendering.
   ASSERT_TRUE(font->GetGlyph(0x82A0, plat::GlyphFormat::Gray4, true, &g));
   EXPECT_EQ(fonts_.GetRasterizeCount(), after + 1);
-  // The normal size's rendering gives the ABC widths too.
-  ASSERT_TRUE(font->GetGlyph(0x82A0, plat::GlyphFormat::Gray8, false, &g));
+  // The widths are measured once too.
   plat::AbcWidths abc;
   ASSERT_TRUE(font->GetCharAbcWidths(0x82A0, &abc));
+  ASSERT_TRUE(same->GetCharAbcWidths(0x82A0, &abc));
   EXPECT_EQ(fonts_.GetRasterizeCount(), after + 2);
   fonts_.ClearGlyphCache();
   ASSERT_TRUE(font->GetGlyph(0x82A0, plat::GlyphFormat::Gray8, true, &g));

@@ -1,7 +1,6 @@
 #include "Game/TextControl/GlyphDraw.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "LibApp/Trace.h"
 #include "Platform/Text.h"
@@ -69,32 +68,41 @@ bool Fetch(plat::Font* font, u32 code, u32 quality, Fetched* out) {
   return true;
 }
 
-// Levels of the 2x2 reduction of the double-size rendering, row by row.
-void Reduce(const plat::GlyphBitmap& b, u32 w, u32 h, std::vector<u8>& out) {
-  const u32 W = b.metrics.blackBoxX, H = b.metrics.blackBoxY;
-  out.resize(static_cast<size_t>(w) * h);
-  for (u32 oy = 0; oy < h; ++oy) {
-    const u32 sy = oy * 2;
-    const u8* r0 = b.bits + static_cast<size_t>(sy) * b.pitch;
-    const bool below = sy + 1 < H;
-    const u8* r1 = below ? r0 + b.pitch : r0;
-    u8* d = &out[static_cast<size_t>(oy) * w];
-    for (u32 ox = 0; ox < w; ++ox) {
-      const u32 sx = ox * 2;
-      const bool right = sx + 1 < W;
-      u32 v;
-      if (right && below)
-        v = (r0[sx] + r0[sx + 1] + r1[sx] + r1[sx + 1]) >> 2;
-      else if (right || below)
-        v = r0[sx] >> 1;  // the upper pixel of a last column, the left one of a last row
-      else
-        v = r0[sx] >> 2;
-      d[ox] = static_cast<u8>(v);
+// Levels to coverage: level * 255 >> shift, one table per shift.
+const u8* ScaleTable(u32 shift) {
+  struct Tables {
+    u8 t[3][256];
+    Tables() {
+      for (u32 k = 0; k < 3; ++k)
+        for (u32 v = 0; v < 256; ++v) t[k][v] = static_cast<u8>(std::min<u32>(255, (v * 255) >> (2 + 2 * k)));
     }
-  }
+  };
+  static const Tables tables;
+  return tables.t[(shift - 2) / 2];
 }
 
-u8 Scale(u32 level, u32 shift) { return static_cast<u8>(std::min<u32>(255, (level * 255) >> shift)); }
+// One row of the 2x2 reduction of the double-size rendering, output columns
+// [x0, x1): each pixel is its 2x2 block's sum >> 2; a last odd column takes
+// its upper pixel >> 1, a last odd row its left pixel >> 1, the corner of
+// both its single pixel >> 2.
+void ReduceRow(const plat::GlyphBitmap& b, u32 oy, u32 x0, u32 x1, const u8* scale, u8* d) {
+  const u32 W = b.metrics.blackBoxX, H = b.metrics.blackBoxY;
+  const u32 sy = oy * 2;
+  const u8* r0 = b.bits + static_cast<size_t>(sy) * b.pitch;
+  const bool below = sy + 1 < H;
+  const u8* r1 = below ? r0 + b.pitch : r0;
+  const u32 pairs = W / 2;  // output columns with a full pair
+  u32 ox = x0;
+  if (below) {
+    for (const u32 end = std::min(x1, pairs); ox < end; ++ox) {
+      const u32 sx = ox * 2;
+      *d++ = scale[(r0[sx] + r0[sx + 1] + r1[sx] + r1[sx + 1]) >> 2];
+    }
+  } else {
+    for (const u32 end = std::min(x1, pairs); ox < end; ++ox) *d++ = scale[r0[ox * 2] >> 1];
+  }
+  if (ox < x1) *d = scale[below ? r0[ox * 2] >> 1 : r0[ox * 2] >> 2];  // the odd last column
+}
 
 // Writes the part of the glyph box at (x, y) that lies inside clip.
 void Write(const Fetched& f, u8* plane, i32 pitch, i32 x, i32 y, const Rect& clip) {
@@ -106,20 +114,18 @@ void Write(const Fetched& f, u8* plane, i32 pitch, i32 x, i32 y, const Rect& cli
   const u32 gx0 = static_cast<u32>(left - x), gx1 = static_cast<u32>(right - x);
   const u32 gy0 = static_cast<u32>(top - y), gy1 = static_cast<u32>(bottom - y);
   const u8* src = f.bitmap.bits;
-  size_t srcPitch = f.bitmap.pitch;
-  static thread_local std::vector<u8> reduced;
-  if (f.form.doubleSize) {
-    Reduce(f.bitmap, w, h, reduced);
-    src = reduced.data();
-    srcPitch = w;
-  }
+  const size_t srcPitch = f.bitmap.pitch;
   for (u32 gy = gy0; gy < gy1; ++gy) {
-    const u8* s = src + gy * srcPitch;
     u8* d = plane + (static_cast<i64>(y) + gy) * pitch + left;
-    if (f.form.shift == 0) {
+    if (f.form.doubleSize) {
+      ReduceRow(f.bitmap, gy, gx0, gx1, ScaleTable(f.form.shift), d);
+    } else if (f.form.shift == 0) {
+      const u8* s = src + gy * srcPitch;
       for (u32 gx = gx0; gx < gx1; ++gx) d[gx - gx0] = (s[gx >> 3] & (0x80 >> (gx & 7))) ? 255 : 0;
     } else {
-      for (u32 gx = gx0; gx < gx1; ++gx) d[gx - gx0] = Scale(s[gx], f.form.shift);
+      const u8* s = src + gy * srcPitch;
+      const u8* scale = ScaleTable(f.form.shift);
+      for (u32 gx = gx0; gx < gx1; ++gx) d[gx - gx0] = scale[s[gx]];
     }
   }
 }

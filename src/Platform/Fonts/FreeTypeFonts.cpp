@@ -222,17 +222,18 @@ uint32_t CodePointOf(uint32_t code) {
   return Cp932CodePoint(bytes, nullptr);
 }
 
-uint32_t Levels(GlyphFormat f) {
-  switch (f) {
-    case GlyphFormat::Gray2:
-      return 4;
-    case GlyphFormat::Gray4:
-      return 16;
-    case GlyphFormat::Gray8:
-      return 64;
-    default:
-      return 1;
-  }
+// FreeType's 256 grey values to a format's levels: (v * N + 127) / 255.
+const uint8_t* LevelTable(GlyphFormat f) {
+  struct Tables {
+    uint8_t t[3][256];
+    Tables() {
+      const uint32_t n[3] = {4, 16, 64};
+      for (int k = 0; k < 3; ++k)
+        for (uint32_t v = 0; v < 256; ++v) t[k][v] = static_cast<uint8_t>((v * n[k] + 127) / 255);
+    }
+  };
+  static const Tables tables;
+  return tables.t[f == GlyphFormat::Gray2 ? 0 : f == GlyphFormat::Gray4 ? 1 : 2];
 }
 
 class FreeTypeFont : public Font {
@@ -265,12 +266,6 @@ class FreeTypeFont : public Font {
     if (!g) {
       CachedGlyph fresh;
       if (!Rasterize(code, format, doubleSize, &fresh)) return false;
-      // The normal size's grey load gives the ABC widths as well (monochrome hinting differs).
-      if (!doubleSize && format != GlyphFormat::Mono) {
-        CachedGlyph widths;
-        widths.abc = fresh.abc;
-        m_impl->cache.Insert(GlyphKey{m_face->id, m_ppem, code, 0, Flags(false)}, std::move(widths));
-      }
       g = m_impl->cache.Insert(key, std::move(fresh));
     }
     out->metrics = g->metrics;
@@ -332,7 +327,9 @@ class FreeTypeFont : public Font {
       abc->c = MissingAdvance(code, m_ppem);
       return true;
     }
-    if (!Load(face, index, m_ppem, FT_LOAD_TARGET_NORMAL)) return false;
+    // The widths come from the outline as designed: an unhinted load costs a
+    // tenth of a hinted one, and the same whatever form the glyph is drawn in.
+    if (!Load(face, index, m_ppem, FT_LOAD_NO_HINTING)) return false;
     ++m_impl->rasterized;
     FT_GlyphSlot slot = face->face->glyph;
     const int32_t advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
@@ -355,7 +352,6 @@ class FreeTypeFont : public Font {
     auto [face, index] = Locate(code);
     if (index == 0) {
       out->metrics.cellIncX = static_cast<int16_t>(MissingAdvance(code, ppem));
-      out->abc.c = MissingAdvance(code, m_ppem);
       return true;
     }
     const bool mono = format == GlyphFormat::Mono;
@@ -364,20 +360,12 @@ class FreeTypeFont : public Font {
     ++m_impl->rasterized;
     const int32_t advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
     out->metrics.cellIncX = static_cast<int16_t>(advance);
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0) {
-      out->abc.c = advance;
-      return true;
-    }
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points == 0) return true;
     if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bm = slot->bitmap;
     const uint32_t w = bm.width, h = bm.rows;
     out->metrics.originX = slot->bitmap_left;
     out->metrics.originY = slot->bitmap_top;
-    if (!doubleSize) {
-      out->abc.a = slot->bitmap_left;
-      out->abc.b = w;
-      out->abc.c = advance - slot->bitmap_left - static_cast<int32_t>(w);
-    }
     if (w == 0 || h == 0) return true;
     out->metrics.blackBoxX = w;
     out->metrics.blackBoxY = h;
@@ -393,12 +381,12 @@ class FreeTypeFont : public Font {
       for (uint32_t y = 0; y < h; ++y) std::memcpy(&out->bits[y * pitch], src + static_cast<ptrdiff_t>(y) * srcPitch, bytes);
     } else {
       if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
-      const uint32_t levels = Levels(format);
-      const uint32_t grays = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+      if (bm.num_grays != 256) return false;
+      const uint8_t* table = LevelTable(format);
       for (uint32_t y = 0; y < h; ++y) {
         const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
         uint8_t* d = &out->bits[y * pitch];
-        for (uint32_t x = 0; x < w; ++x) d[x] = static_cast<uint8_t>((s[x] * levels + grays / 2) / grays);
+        for (uint32_t x = 0; x < w; ++x) d[x] = table[s[x]];
       }
     }
     return true;
