@@ -5,6 +5,7 @@
 #include <string>
 
 #include "LibApp/Trace.h"
+#include "Platform/File.h"
 #include "Platform/Fonts/PrivateFont.h"
 
 namespace {
@@ -63,7 +64,8 @@ bool FontTable::Register(const FontEntry& entry) {
   if (kind == 1 || kind == 2) {
     if (fonts.AddPrivateFontFile(file.c_str()) < 1) {
       SrcPos pos = SRCPOS;
-      Trace(&pos, 0, "error : code=%u", 2u);
+      // The system's codes: file not found, or a file that is no font.
+      Trace(&pos, 0, "error : code=%u", plat::FileExists(file.c_str()) ? 13u : 2u);
       return false;
     }
     added = true;
