@@ -12,10 +12,12 @@ namespace {
 
 u32 KindOf(u32 faceId) { return faceId >> 24; }
 
+// At most N - 1 bytes of src, always ended.
 template <size_t N>
 void CopyName(char (&dst)[N], const char* src) {
-  std::strncpy(dst, src ? src : "", N - 1);
-  dst[N - 1] = 0;
+  const size_t n = src ? strnlen(src, N - 1) : 0;
+  if (n) std::memcpy(dst, src, n);
+  std::memset(dst + n, 0, N - n);
 }
 
 FontEntry MakeEntry(u32 id, const char* face, const char* file, u32 charset, u32 pitch) {

@@ -104,14 +104,12 @@ bool FakeFontRasterizer::ShapeOf(uint32_t code, bool doubleSize, FakeGlyphShape*
 
 std::unique_ptr<Font> FakeFontRasterizer::CreateFont(const FontRequest& request) {
   m_requests.push_back(request);
-  std::string face = request.face;
-  std::string prefix;
-  if (!face.empty() && face[0] == '@') {
-    prefix = "@";
-    face.erase(0, 1);
-  }
+  const bool vertical = !request.face.empty() && request.face[0] == '@';
+  const std::string face = request.face.substr(vertical ? 1 : 0);
   auto it = m_substitutes.find(face);
-  return std::make_unique<FakeFont>(this, prefix + (it != m_substitutes.end() ? it->second : face));
+  std::string chosen = it != m_substitutes.end() ? it->second : face;
+  if (vertical) chosen.insert(chosen.begin(), '@');
+  return std::make_unique<FakeFont>(this, std::move(chosen));
 }
 
 int FakeFontRasterizer::AddPrivateFontFile(const char* path) {

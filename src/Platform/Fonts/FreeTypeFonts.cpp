@@ -414,6 +414,8 @@ uint64_t FreeTypeRasterizer::GetRasterizeCount() const { return m_impl->rasteriz
 void FreeTypeRasterizer::ClearGlyphCache() { m_impl->cache.Clear(); }
 
 std::unique_ptr<Font> FreeTypeRasterizer::CreateFont(const FontRequest& request) {
+  // The vertical form ("@" + face) is accepted and draws the face's plain
+  // horizontal glyphs; only its reported name keeps the "@".
   std::string face = request.face;
   bool vertical = false;
   if (!face.empty() && face[0] == '@') {
@@ -463,3 +465,7 @@ bool FreeTypeRasterizer::RemovePrivateFontFile(const char* path) {
 }
 
 }  // namespace plat
+
+// Leak checking (sanitizer builds): fontconfig's configuration parser keeps a
+// few one-time allocations until exit that it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
