@@ -228,9 +228,11 @@ std::map<std::string, double> g_rates;  // characters per second
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions the table takes the medians.
     for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) g_rates[r.benchmark_name()] = it->second.value;
+      if (it != r.counters.end()) g_rates[r.run_name.function_name] = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

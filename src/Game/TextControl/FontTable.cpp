@@ -150,7 +150,9 @@ std::unique_ptr<plat::Font> FontTable::CreateFont(u32 faceId, i32 height, bool v
     Trace(&pos, 0, "not found : face=0x%08x", faceId);
     return nullptr;
   }
-  const std::string face = (vertical ? "@" : "") + FaceOf(*e);
+  std::string face;
+  if (vertical) face.push_back('@');
+  face += FaceOf(*e);
   std::unique_ptr<plat::Font> font =
       plat::GetFontRasterizer().CreateFont(plat::FontRequest{face, height, weight, e->charset, e->pitchAndFamily});
   if (!font) {

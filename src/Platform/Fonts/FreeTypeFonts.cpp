@@ -430,8 +430,9 @@ std::unique_ptr<Font> FreeTypeRasterizer::CreateFont(const FontRequest& request)
   if (height == 0) height = 16;
   if (height > 4096) height = 4096;
   // A chosen name that is the request itself keeps the request's bytes.
-  std::string chosenCp932 = chosen == utf8 ? face : Utf8ToCp932(chosen.c_str());
-  if (vertical) chosenCp932.insert(0, "@");
+  std::string chosenCp932;
+  if (vertical) chosenCp932.push_back('@');
+  chosenCp932 += chosen == utf8 ? face : Utf8ToCp932(chosen.c_str());
   return std::make_unique<FreeTypeFont>(m_impl.get(), file, std::move(chosenCp932), static_cast<uint32_t>(height),
                                         request.weight >= 600);
 }
