@@ -84,6 +84,33 @@ void RasterisePage(benchmark::State& state, u32 quality) {
   state.SetItemsProcessed(state.iterations() * kChars);
 }
 void BM_LayerPageQuality6(benchmark::State& s) { RasterisePage(s, 6); }
+// The parts of the page's cost: the normal-size glyphs alone, the widths alone.
+void BM_LayerGlyphsOnly(benchmark::State& state) {
+  const Page& page = GetPage();
+  plat::Font* font = Gothic();
+  for (auto _ : state) {
+    Fonts().ClearGlyphCache();
+    for (u32 code : page.codes) {
+      plat::GlyphBitmap g;
+      font->GetGlyph(code, plat::GlyphFormat::Gray8, false, &g);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kChars);
+}
+BENCHMARK(BM_LayerGlyphsOnly)->Unit(benchmark::kMicrosecond);
+void BM_LayerWidthsOnly(benchmark::State& state) {
+  const Page& page = GetPage();
+  plat::Font* font = Gothic();
+  for (auto _ : state) {
+    Fonts().ClearGlyphCache();
+    for (u32 code : page.codes) {
+      plat::AbcWidths abc;
+      font->GetCharAbcWidths(code, &abc);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kChars);
+}
+BENCHMARK(BM_LayerWidthsOnly)->Unit(benchmark::kMicrosecond);
 void BM_LayerPageQuality3(benchmark::State& s) { RasterisePage(s, 3); }
 
 // The same page from the store: every glyph already rasterised.
@@ -249,6 +276,7 @@ void PrintTable() {
       {"BM_LayerPageQuality6", "BM_FreeTypePage24", true, 1.3},
       {"BM_LayerPageQuality6", "BM_FreeTypePage48", true, 0},
       {"BM_LayerPageQuality3", "BM_FreeTypePage24", true, 1.3},
+      {"BM_LayerGlyphsOnly", "BM_FreeTypePage24", true, 0},
       {"BM_CharaImagesDraw", "BM_PixmanGlyphs", false, 1.5},
       {"BM_CharaImagesDraw", "BM_PixmanGlyphsNoMask", false, 0},
   };
