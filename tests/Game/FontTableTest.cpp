@@ -141,12 +141,17 @@ TEST(FontTableFreeTypeTest, TheToolsFontRegistersAndDrawsItsGlyphs) {
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(font->GetFaceName(), plat::kPrivateFaceName);
   for (u32 glyph = 1; glyph <= 8; ++glyph) {
-    plat::GlyphMetrics m;
-    std::vector<u8> plane(32 * 32, 0);
-    ASSERT_TRUE(DrawGlyph(plane.data(), 32, nullptr, font.get(), glyph, 6, 0, &m));
-    EXPECT_GT(m.blackBoxX, 10u) << glyph;
-    EXPECT_EQ(m.cellIncX, 24);
-    EXPECT_EQ(*std::max_element(plane.begin(), plane.end()), 255);
+    for (u32 quality = 0; quality <= 6; ++quality) {
+      SCOPED_TRACE(testing::Message() << glyph << " q" << quality);
+      plat::GlyphMetrics m;
+      std::vector<u8> plane(32 * 32, 0);
+      ASSERT_TRUE(DrawGlyph(plane.data(), 32, nullptr, font.get(), glyph, quality, 0, &m));
+      // Every shape spans most of the em and reaches full coverage.
+      EXPECT_GT(m.blackBoxX, 10u);
+      EXPECT_LE(m.blackBoxX, 24u);
+      EXPECT_EQ(m.cellIncX, 24);
+      EXPECT_EQ(*std::max_element(plane.begin(), plane.end()), 255);
+    }
   }
   auto gothic = table.CreateFont(0, 24, false, 0);
   ASSERT_NE(gothic, nullptr);

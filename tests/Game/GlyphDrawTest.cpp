@@ -194,6 +194,10 @@ TEST(GlyphDrawFreeTypeTest, RealGlyphsAtEveryQualityHaveTheNormalSizesMetrics) {
       EXPECT_NEAR(static_cast<int>(m.blackBoxY), static_cast<int>(plain.blackBoxY), 2);
       EXPECT_NEAR(m.originY, plain.originY, 1);
       if (code == 0x88EA) {
+        // A bar of about a twelfth of the em across most of the cell, halfway up the ascent.
+        EXPECT_LE(m.blackBoxY, 3u);
+        EXPECT_GE(m.blackBoxX, 18u);
+        EXPECT_NEAR(m.originY, 11, 2);
         const u32 midRow = m.blackBoxY / 2;
         EXPECT_EQ(plane[midRow * 64 + m.blackBoxX / 2], 255);
       }
@@ -207,6 +211,17 @@ TEST(GlyphDrawFreeTypeTest, RealGlyphsAtEveryQualityHaveTheNormalSizesMetrics) {
           }
       EXPECT_GT(inked, 10u);
     }
+    // A space is an empty glyph with half the em as its advance, at every quality.
+    for (u32 quality = 0; quality <= 6; ++quality) {
+      plat::GlyphMetrics m;
+      std::vector<u8> plane(16, 0xEE);
+      ASSERT_TRUE(DrawGlyph(plane.data(), 4, nullptr, font.get(), ' ', quality, 0, &m));
+      EXPECT_EQ(m.blackBoxX, 0u);
+      EXPECT_EQ(plane[0], 0xEE);
+    }
+    plat::AbcWidths space;
+    ASSERT_TRUE(font->GetCharAbcWidths(' ', &space));
+    EXPECT_EQ(space.a + static_cast<i32>(space.b) + space.c, 12);
     // The double size's own metrics are halved with the box rounded up.
     plat::GlyphBitmap big;
     ASSERT_TRUE(font->GetGlyph(code, plat::GlyphFormat::Gray8, true, &big));
