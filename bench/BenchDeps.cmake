@@ -5,3 +5,6 @@ endif()
 # pixman is the speed reference of the blend benchmark.
 pkg_check_modules(KELMAR_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 target_link_libraries(bench_blend PRIVATE PkgConfig::KELMAR_PIXMAN)
+# The glyph benchmark's references: a plain FreeType loop and pixman's glyph compositing.
+pkg_check_modules(KELMAR_BENCH_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+target_link_libraries(bench_glyphs PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE PkgConfig::KELMAR_PIXMAN)

@@ -6,3 +6,5 @@ build="$1"
 demo="$2"
 mkdir -p "$demo/HD" "$demo/CD"
 cp -f "$build/src/kelmar" "$demo/kelmar"
+# The game's private glyph font in the data folder.
+"$build/tools/eudcfont" "$demo/HD/eudc.bin"

@@ -8,6 +8,7 @@
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskStartup.h"
+#include "Game/TextControl/FontTable.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
@@ -24,6 +25,10 @@ u32 InitApplication() {
   FrameGate |= kGateWindowUsable;
   StartInput();
   if (u32 code = OpenMainWindow(); code != 0) return code;
+  if (!FontTableLoad(DataFolder)) {
+    pos = SRCPOS;
+    Trace(&pos, 0, "フォントテーブルをロードできませんでした。\n");
+  }
   if (CreateProgramFrameStack() != 0) {
     pos = SRCPOS;
     ShowMessageBox(&pos, MainWindow, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], ProgramStrings[37],
@@ -42,6 +47,7 @@ void ShutdownApplication(plat::WindowHandle) {
   FrameGate = 0;
   StopTaskSystem();
   DestroyProgramFrameStack();
+  FontTableUnload();
   StopInput();
   SystemInf::Save();
   MainWindow = nullptr;

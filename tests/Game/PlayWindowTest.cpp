@@ -47,6 +47,9 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
     key.SetString("HD", hd.c_str(), static_cast<uint32_t>(hd.size() + 1));
     key.SetString("CD", cd.c_str(), static_cast<uint32_t>(cd.size() + 1));
   }
+  // The data folder holds the game's private glyph font, as an install does.
+  testsupport::MakeDirs(dir / "inst/HD");
+  ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
   testsupport::WriteText(dir / "window.txt",
                          "# Alt+Enter twice, then Pause with the exit question answered Yes\n"
                          "300 key 13 alt\n"

@@ -1,0 +1,151 @@
+#include "Game/TextControl/TextCharaImage.h"
+
+#include <algorithm>
+
+#include "Game/TextControl/GlyphDraw.h"
+#include "LibApp/Trace.h"
+#include "LibDx/BlendBlt.h"
+#include "LibDx/DDS.h"
+
+TextCharaImage::TextCharaImage() = default;
+TextCharaImage::~TextCharaImage() = default;
+
+void TextCharaImage::Clear() {
+  m_coverage.Release();
+  m_outlineCoverage[0].Release();
+  m_outlineCoverage[1].Release();
+  m_abc = plat::AbcWidths{};
+  m_srcRect = Rect{0, 0, 0, 0};
+  m_imageX = m_imageY = 0;
+  m_height = m_advance = m_ascent = m_internalLeading = 0;
+  m_cellIncX = m_cellIncY = 0;
+  m_originX = m_originY = 0;
+  m_marginLeft = m_marginTop = 0;
+  m_cellWidth = m_cellHeight = 0;
+}
+
+bool TextCharaImage::Render(u32 code, plat::Font* font, const plat::TextMetrics* tm, const GlyphStyle& style) {
+  Clear();
+  m_code = code;
+  m_style = style;
+  if (code == 0) return true;
+  if (!font) {
+    TRACE_ERROR();
+    return false;
+  }
+  plat::TextMetrics own;
+  if (!tm) {
+    font->GetTextMetrics(&own);
+    tm = &own;
+  }
+  plat::GlyphMetrics gm;
+  if (!DrawGlyph(nullptr, 0, nullptr, font, code, style.quality, style.flags & 0xFFFF, &gm)) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (gm.blackBoxX != 0 && gm.blackBoxY != 0) {
+    if (!m_coverage.Create(gm.blackBoxX, gm.blackBoxY, 4, false) || !m_coverage.Clear()) {
+      TRACE_ERROR();
+      Clear();
+      return false;
+    }
+    if (!DrawGlyph(m_coverage.GetPlane(), m_coverage.GetPitch(), nullptr, font, code, style.quality,
+                   style.flags & 0xFFFF, &gm) ||
+        !Compose(style)) {
+      TRACE_ERROR();
+      Clear();
+      return false;
+    }
+  }
+  if (!font->GetCharAbcWidths(code, &m_abc)) {
+    TRACE_ERROR();
+    Clear();
+    return false;
+  }
+  m_height = tm->height;
+  m_advance = m_abc.a + static_cast<i32>(m_abc.b) + m_abc.c;
+  m_ascent = tm->ascent;
+  m_internalLeading = tm->internalLeading;
+  m_cellIncX = gm.cellIncX;
+  m_cellIncY = gm.cellIncY;
+  m_originX = gm.originX;
+  m_originY = gm.originY;
+  Place();
+  m_style = style;
+  return true;
+}
+
+void TextCharaImage::Place() {
+  m_imageX = m_originX - m_marginLeft;
+  m_imageY = m_internalLeading + m_ascent - m_originY - m_marginTop;
+  m_cellWidth = m_advance;
+  m_cellHeight = m_height;
+}
+
+bool TextCharaImage::Compose(const GlyphStyle& style) {
+  const i32 w = static_cast<i32>(m_coverage.GetWidth()), h = static_cast<i32>(m_coverage.GetHeight());
+  const bool shadow = (style.flags & kGlyphStyleShadow) != 0;
+  const i32 dx = shadow ? style.shadowDx : 0, dy = shadow ? style.shadowDy : 0;
+  m_marginLeft = -std::min(0, dx);
+  m_marginTop = -std::min(0, dy);
+  const i32 iw = w + (dx < 0 ? -dx : dx), ih = h + (dy < 0 ? -dy : dy);
+  if (!m_image || m_image->GetWidth() < iw || m_image->GetHeight() < ih || !m_image->GetAlpha()) {
+    auto image = std::make_unique<CDDS>();
+    if (!image->CreateSurface(iw, ih, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !image->CreateAlpha(4)) {
+      TRACE_ERROR();
+      m_image.reset();
+      m_srcRect = Rect{0, 0, 0, 0};
+      return false;
+    }
+    m_image = std::move(image);
+  }
+  m_image->Cls(0, nullptr);
+  m_image->FillAlpha(0);
+  const Rect mask{0, 0, w, h};
+  const u8* cov = m_coverage.GetTopRow();
+  const i32 pitch = m_coverage.GetPitch();
+  if (shadow) {
+    BlendFillMask(m_image.get(), m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), nullptr,
+                  m_marginLeft + dx, m_marginTop + dy, style.shadowColour, cov, pitch, &mask, style.shadowOpacity, 0,
+                  nullptr);
+  }
+  BlendFillMask(m_image.get(), m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), nullptr, m_marginLeft,
+                m_marginTop, style.colour, cov, pitch, &mask, 256, 0, nullptr);
+  m_srcRect = Rect{0, 0, iw, ih};
+  m_style = style;
+  return true;
+}
+
+bool TextCharaImage::Redecorate(const GlyphStyle& style) {
+  GlyphStyle s = style;
+  s.quality = m_style.quality;
+  s.flags = (s.flags & ~0xFFFFu) | (m_style.flags & 0xFFFFu);
+  s.cellSize = m_style.cellSize;
+  if (!m_coverage.GetPlane()) {
+    m_style = s;
+    return true;
+  }
+  if (!Compose(s)) {
+    TRACE_ERROR();
+    return false;
+  }
+  Place();
+  return true;
+}
+
+bool TextCharaImage::Draw(CDDS* dest, u8* destAlpha, i32 alphaPitch, i32 x, i32 y, i32 opacity, u32 mode,
+                          const AreaList* areas) {
+  if (!dest) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (!m_image || m_srcRect.right <= 0 || m_srcRect.bottom <= 0) return true;
+  return BlendBltList(dest, destAlpha, alphaPitch, nullptr, x + m_imageX, y + m_imageY, m_image.get(),
+                      m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), &m_srcRect, opacity, mode,
+                      nullptr, areas);
+}
+
+void TextCharaImage::GetImageRect(Rect* out) const {
+  if (!out) return;
+  *out = Rect{m_imageX, m_imageY, m_imageX + m_srcRect.right - m_srcRect.left, m_imageY + m_srcRect.bottom - m_srcRect.top};
+}

@@ -1,0 +1,163 @@
+#include "Game/TextControl/TextCharaImage.h"
+
+#include <gtest/gtest.h>
+
+#include "LibDx/DDS.h"
+#include "LibDx/SurfaceFixture.h"
+#include "Platform/Fonts/FakeFonts.h"
+
+namespace {
+
+constexpr u32 kCode = 0x82A0;
+constexpr u32 kRed = 0x0000FF;    // COLORREF
+constexpr u32 kBlue = 0xFF0000;
+constexpr u32 kRedPixel = 0xFF0000;  // the same colours as 32-bit B, G, R pixels
+constexpr u32 kBluePixel = 0x0000FF;
+
+// Each channel within 2 of the expected one: the blend's own rounding.
+bool Near(u32 pixel, u32 expected) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = (pixel >> shift) & 0xFF, b = (expected >> shift) & 0xFF;
+    if (a - b > 2 || b - a > 2) return false;
+  }
+  return true;
+}
+
+class TextCharaImageTest : public SurfaceTest {
+ protected:
+  void SetUp() override {
+    SurfaceTest::SetUp();
+    // A solid 4 x 3 glyph at origin (1, 12); ascent 13 and no internal leading.
+    fake_.SetGlyph(kCode, plat::FakeGlyphShape{4, 3, 1, 12, 16}, plat::FakeGlyphShape{8, 6, 2, 24, 32});
+    fake_.SetLevels(kCode, false, std::vector<u8>(12, 64));
+    font_ = fake_.CreateFont(plat::FontRequest{"F", 16, 0, 128, 1});
+    ASSERT_TRUE(target_.CreateSurface(64, 64, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    ASSERT_TRUE(target_.Cls(0, nullptr));
+  }
+  GlyphStyle Style(i16 dx, i16 dy) {
+    GlyphStyle s;
+    s.colour = kRed;
+    s.quality = 3;
+    s.flags = kGlyphStyleShadow;
+    s.shadowDx = dx;
+    s.shadowDy = dy;
+    s.shadowColour = kBlue;
+    s.shadowOpacity = 256;
+    return s;
+  }
+  plat::FakeFontRasterizer fake_;
+  std::unique_ptr<plat::Font> font_;
+  CDDS target_;
+};
+
+TEST_F(TextCharaImageTest, AShadowGrowsTheImageOnItsSideAndTheGlyphStaysInPlace) {
+  struct Case {
+    i16 dx, dy;
+    Rect image;
+  };
+  // The glyph's box is at (1, 1) from the cell origin: x = origin x, y = ascent - origin y.
+  const Case cases[] = {
+      {2, 2, {1, 1, 7, 6}},
+      {-2, -2, {-1, -1, 5, 4}},
+      {3, -1, {1, 0, 8, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    TextCharaImage image;
+    ASSERT_TRUE(image.Render(kCode, font_.get(), nullptr, Style(c.dx, c.dy)));
+    Rect r;
+    image.GetImageRect(&r);
+    EXPECT_EQ(r.left, c.image.left);
+    EXPECT_EQ(r.top, c.image.top);
+    EXPECT_EQ(r.right, c.image.right);
+    EXPECT_EQ(r.bottom, c.image.bottom);
+    EXPECT_EQ(image.m_advance, 16);
+    EXPECT_EQ(image.m_cellWidth, 16);
+    EXPECT_EQ(image.m_cellHeight, 16);
+
+    ASSERT_TRUE(target_.Cls(0, nullptr));
+    ASSERT_TRUE(image.Draw(&target_, nullptr, 0, 20, 20, 256, 0, nullptr));
+    // The glyph covers (21..24, 21..23) whatever the shadow; the shadow shows beside it.
+    for (i32 y = 21; y < 24; ++y)
+      for (i32 x = 21; x < 25; ++x) EXPECT_TRUE(Near(PixelAt(target_, x, y), kRedPixel)) << x << "," << y;
+    const i32 sx = c.dx > 0 ? 24 + c.dx : 21 + c.dx;
+    const i32 sy = c.dy > 0 ? 23 + c.dy - 1 : 21 + c.dy;
+    EXPECT_TRUE(Near(PixelAt(target_, sx, sy), kBluePixel));
+    EXPECT_TRUE(Near(PixelAt(target_, 30, 30), 0));
+  }
+}
+
+TEST_F(TextCharaImageTest, RedecoratingReusesTheCoverageAndKeepsTheQuality) {
+  TextCharaImage image;
+  ASSERT_TRUE(image.Render(kCode, font_.get(), nullptr, Style(2, 2)));
+  const u32 calls = fake_.GetGlyphCalls();
+  GlyphStyle next = Style(-2, -2);
+  next.colour = kBlue;
+  next.shadowColour = kRed;
+  next.quality = 0;
+  next.flags |= 0x1234;
+  ASSERT_TRUE(image.Redecorate(next));
+  EXPECT_EQ(fake_.GetGlyphCalls(), calls) << "no new rasterising";
+  EXPECT_EQ(image.m_style.quality, 3);
+  EXPECT_EQ(image.m_style.flags, kGlyphStyleShadow);
+  EXPECT_EQ(image.m_style.colour, kBlue);
+  Rect r;
+  image.GetImageRect(&r);
+  EXPECT_EQ(r.left, -1);
+  EXPECT_EQ(r.top, -1);
+  ASSERT_TRUE(image.Draw(&target_, nullptr, 0, 20, 20, 256, 0, nullptr));
+  EXPECT_TRUE(Near(PixelAt(target_, 21, 21), kBluePixel));
+  EXPECT_TRUE(Near(PixelAt(target_, 19, 19), kRedPixel));
+  // The smaller image reuses the surface it had.
+  const CDDS* surface = image.m_image.get();
+  GlyphStyle plain = next;
+  plain.flags = 0;
+  ASSERT_TRUE(image.Redecorate(plain));
+  EXPECT_EQ(image.m_image.get(), surface);
+  image.GetImageRect(&r);
+  EXPECT_EQ(r.right - r.left, 4);
+}
+
+TEST_F(TextCharaImageTest, SpacesAndCodeZeroAreEmptyCharacters) {
+  TextCharaImage space;
+  ASSERT_TRUE(space.Render(' ', font_.get(), nullptr, Style(2, 2)));
+  Rect r;
+  space.GetImageRect(&r);
+  EXPECT_EQ(r.right - r.left, 0);
+  EXPECT_EQ(space.m_advance, 8);
+  EXPECT_EQ(space.m_cellHeight, 16);
+  EXPECT_TRUE(space.Draw(&target_, nullptr, 0, 0, 0, 256, 0, nullptr));
+  EXPECT_TRUE(space.Redecorate(Style(1, 1)));
+
+  TextCharaImage none;
+  ASSERT_TRUE(none.Render(0, font_.get(), nullptr, Style(2, 2)));
+  EXPECT_EQ(none.m_advance, 0);
+  EXPECT_EQ(none.m_cellHeight, 0);
+  none.GetImageRect(&r);
+  EXPECT_EQ(r.right, 0);
+}
+
+TEST_F(TextCharaImageTest, AFailureLeavesTheCharacterWithoutAnImage) {
+  TextCharaImage image;
+  ASSERT_TRUE(image.Render(kCode, font_.get(), nullptr, Style(2, 2)));
+  fake_.SetFailing(true);
+  EXPECT_FALSE(image.Render(kCode, font_.get(), nullptr, Style(2, 2)));
+  Rect r;
+  image.GetImageRect(&r);
+  EXPECT_EQ(r.right - r.left, 0);
+  ASSERT_TRUE(image.Draw(&target_, nullptr, 0, 20, 20, 256, 0, nullptr));
+  EXPECT_TRUE(Near(PixelAt(target_, 21, 21), 0));
+  EXPECT_FALSE(image.Render(kCode, nullptr, nullptr, Style(2, 2)));
+}
+
+TEST_F(TextCharaImageTest, SuppliedTextMetricsPlaceTheImage) {
+  plat::TextMetrics tm{20, 17, 3, 2, 0, 8, 16, 400};
+  TextCharaImage image;
+  ASSERT_TRUE(image.Render(kCode, font_.get(), &tm, Style(0, 0)));
+  Rect r;
+  image.GetImageRect(&r);
+  EXPECT_EQ(r.top, 2 + 17 - 12);  // internal leading + ascent - origin y
+  EXPECT_EQ(image.m_cellHeight, 20);
+}
+
+}  // namespace
