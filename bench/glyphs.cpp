@@ -22,6 +22,7 @@
 #include "LibDx/CpuFeatures.h"
 #include "LibDx/DDS.h"
 #include "Platform/Fonts/FreeTypeFonts.h"
+#include "Platform/System.h"
 #include "Platform/Text.h"
 
 namespace {
@@ -161,12 +162,12 @@ Display& GetDisplay() {
   static Display* d = [] {
     CpuFeatures(&CpuFeatureWord);
     SelectBlendBltTable((CpuFeatureWord & 0x800000) != 0);
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     CDD::Init(nullptr);
     auto* display = new Display;
     display->primary.CreatePrimarySurface(0);
     CDDS::SetupDisplayFormat();
-    display->frame.CreateSurface(kW, kH, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+    display->frame.CreateSurface(kW, kH, DDSCAPS_SYSTEMMEMORY, kNoColorKey);
     display->frame.Cls(0, nullptr);
     GlyphStyle style;
     style.colour = 0xFFFFFF;

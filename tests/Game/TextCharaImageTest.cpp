@@ -31,7 +31,7 @@ class TextCharaImageTest : public SurfaceTest {
     fake_.SetGlyph(kCode, plat::FakeGlyphShape{4, 3, 1, 12, 16}, plat::FakeGlyphShape{8, 6, 2, 24, 32});
     fake_.SetLevels(kCode, false, std::vector<u8>(12, 64));
     font_ = fake_.CreateFont(plat::FontRequest{"F", 16, 0, 128, 1});
-    ASSERT_TRUE(target_.CreateSurface(64, 64, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    ASSERT_TRUE(target_.CreateSurface(64, 64, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
     ASSERT_TRUE(target_.Cls(0, nullptr));
   }
   GlyphStyle Style(i16 dx, i16 dy) {

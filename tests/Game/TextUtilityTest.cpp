@@ -144,7 +144,7 @@ TEST_F(TextImageTest, DrawingPartlyOutsideTheClipDrawsOnlyTheVisiblePartInPlace)
   EXPECT_EQ(image.GetExtent().bottom, 13);
 
   CDDS surface;
-  ASSERT_TRUE(surface.CreateSurface(64, 64, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(surface.CreateSurface(64, 64, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   ASSERT_TRUE(surface.Cls(0, nullptr));
   const Rect clip{0, 0, 20, 20};
   ASSERT_TRUE(image.Draw(&surface, -3, 10, 0xFFFFFF, 256, &clip));

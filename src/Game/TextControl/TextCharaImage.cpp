@@ -91,7 +91,7 @@ bool TextCharaImage::Compose(const GlyphStyle& style) {
   const i32 iw = w + (dx < 0 ? -dx : dx), ih = h + (dy < 0 ? -dy : dy);
   if (!m_image || m_image->GetWidth() < iw || m_image->GetHeight() < ih || !m_image->GetAlpha()) {
     auto image = std::make_unique<CDDS>();
-    if (!image->CreateSurface(iw, ih, plat::DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !image->CreateAlpha(4)) {
+    if (!image->CreateSurface(iw, ih, DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !image->CreateAlpha(4)) {
       TRACE_ERROR();
       m_image.reset();
       m_srcRect = Rect{0, 0, 0, 0};
