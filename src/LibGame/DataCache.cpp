@@ -1,5 +1,7 @@
 #include "LibGame/DataCache.h"
 
+#include "LibGame/LibGameContext.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -34,12 +36,15 @@ bool SameName(const char* a, const char* b) {
 }  // namespace
 
 u64 DataCacheTick() {
-  static u32 last = plat::GetTickMs();
-  static u64 total = 0;
+  LibGameContext::CacheClock& clock = LibGame().cacheClock;
   const u32 now = plat::GetTickMs();
-  total += plat::TickDiff(now, last);
-  last = now;
-  return total;
+  if (!clock.started) {
+    clock.started = true;
+    clock.last = now;
+  }
+  clock.total += plat::TickDiff(now, clock.last);
+  clock.last = now;
+  return clock.total;
 }
 
 u64 ComputeDataCacheBudget(u64 physicalBytes) {

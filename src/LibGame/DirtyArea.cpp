@@ -1,5 +1,7 @@
 #include "LibGame/DirtyArea.h"
 
+#include "LibGame/LibGameContext.h"
+
 #include <algorithm>
 
 #include "LibApp/Trace.h"
@@ -7,11 +9,7 @@
 namespace {
 
 // Holds the rectangles of one AddRect while they are merged; empty between calls.
-struct PendingList {
-  RectNodeList list;
-  u32 users = 0;
-};
-PendingList g_pending;
+LibGameContext::PendingRects& Pending() { return LibGame().pendingRects; }
 
 void TraceDirtyAreaError(u32 line) {
   SrcPos pos{"LibGame/DirtyArea", line};
@@ -19,8 +17,8 @@ void TraceDirtyAreaError(u32 line) {
 }
 
 void Withdraw() {
-  if (g_pending.users > 0) --g_pending.users;
-  if (g_pending.users == 0) g_pending.list.FreeAll();
+  if (Pending().users > 0) --Pending().users;
+  if (Pending().users == 0) Pending().list.FreeAll();
 }
 
 struct Piece {
@@ -78,21 +76,21 @@ DirtyArea::~DirtyArea() {
   set_.FreeAll();
 }
 
-u32 DirtyArea::GetPendingUserCount() { return g_pending.users; }
+u32 DirtyArea::GetPendingUserCount() { return Pending().users; }
 
 bool DirtyArea::Init(u32 setCapacity, u32 pendingCapacity) {
   bool wasRegistered = registered_ != 0;
   registered_ = 0;
   Release();
   if (!wasRegistered) {
-    if (g_pending.users == 0 || g_pending.list.PoolCapacity() < pendingCapacity) {
-      if (!g_pending.list.Reserve(pendingCapacity)) {
-        if (g_pending.users == 0) g_pending.list.FreeAll();
+    if (Pending().users == 0 || Pending().list.PoolCapacity() < pendingCapacity) {
+      if (!Pending().list.Reserve(pendingCapacity)) {
+        if (Pending().users == 0) Pending().list.FreeAll();
         TraceDirtyAreaError(__LINE__);
         return false;
       }
     }
-    ++g_pending.users;
+    ++Pending().users;
   }
   if (!set_.Reserve(setCapacity)) {
     Withdraw();
@@ -147,23 +145,23 @@ bool DirtyArea::AddRect(const Rect* rect) {
   Rect r{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, width_),
          std::min(rect->bottom, height_)};
   if (r.left >= r.right || r.top >= r.bottom) return true;
-  g_pending.list.ReturnAll();
-  RectListNode* s = g_pending.list.AcquireNode();
+  Pending().list.ReturnAll();
+  RectListNode* s = Pending().list.AcquireNode();
   if (!s) {
-    g_pending.list.ReturnAll();
+    Pending().list.ReturnAll();
     TraceDirtyAreaError(__LINE__);
     return false;
   }
   s->rect = r;
   s->key = r.top;
-  g_pending.list.Append(s);
+  Pending().list.Append(s);
   bool ok = Merge();
-  g_pending.list.ReturnAll();
+  Pending().list.ReturnAll();
   return ok;
 }
 
 bool DirtyArea::Merge() {
-  RectNodeList& pending = g_pending.list;
+  RectNodeList& pending = Pending().list;
   Rect bounds = bounds_;
   while (!pending.IsEmpty()) {
     RectListNode* s = pending.First();

@@ -1,5 +1,7 @@
 #include "LibGame/PictureKey.h"
 
+#include "LibGame/LibGameContext.h"
+
 #include <cstring>
 #include <string>
 
@@ -9,7 +11,6 @@
 
 namespace {
 
-std::string g_keyName;
 
 void TraceFail(u32 line) {
   const SrcPos pos{"LibGame/Picture004", line};
@@ -18,15 +19,15 @@ void TraceFail(u32 line) {
 
 }  // namespace
 
-void SetPictureKeyName(const char* name) { g_keyName = name ? name : ""; }
-const char* GetPictureKeyName() { return g_keyName.c_str(); }
+void SetPictureKeyName(const char* name) { LibGame().pictureKeyName = name ? name : ""; }
+const char* GetPictureKeyName() { return LibGame().pictureKeyName.c_str(); }
 
 bool IsPictureTypeAccepted(const char* typeName) {
   if (!typeName) {
     TraceFail(__LINE__);
     return false;
   }
-  if ((!g_keyName.empty() && std::strcmp(typeName, g_keyName.c_str()) == 0) ||
+  if ((!LibGame().pictureKeyName.empty() && std::strcmp(typeName, LibGame().pictureKeyName.c_str()) == 0) ||
       std::strcmp(typeName, gaf::kGenericTypeName) == 0)
     return true;
   TraceFail(__LINE__);

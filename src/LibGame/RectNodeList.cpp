@@ -1,11 +1,12 @@
 #include "LibGame/RectNodeList.h"
 
+#include "LibGame/LibGameContext.h"
+
 #include <new>
 
 namespace {
-bool g_allocationFails = false;
 
-RectListNode* NewNode() { return g_allocationFails ? nullptr : new (std::nothrow) RectListNode; }
+RectListNode* NewNode() { return LibGame().rectAllocationFails ? nullptr : new (std::nothrow) RectListNode; }
 }  // namespace
 
 RectListNode::~RectListNode() { Unlink(); }
@@ -97,4 +98,4 @@ void RectNodeList::InsertSorted(RectListNode* node, RectListNode* from) {
   node->LinkBefore(at);
 }
 
-void RectNodeList::SetAllocationFailure(bool fail) { g_allocationFails = fail; }
+void RectNodeList::SetAllocationFailure(bool fail) { LibGame().rectAllocationFails = fail; }

@@ -1,5 +1,7 @@
 #include "LibGame/ScenarioFile.h"
 
+#include "LibGame/LibGameContext.h"
+
 #include <cstring>
 
 #include "LibApp/ErrorReport.h"
@@ -12,7 +14,6 @@ namespace {
 
 // Load times only order the cache, so a counter serves better than the clock:
 // two loads within one millisecond still have a defined order.
-u64 g_loadCounter = 0;
 
 u32 ReadU32(const u8* p) {
   u32 v;
@@ -73,7 +74,7 @@ bool ScenarioFile::Load(const char* path, const char* debugPath, u32 fileNumber,
     TRACE_ERROR();
     return false;
   }
-  m_loadStamp = ++g_loadCounter;
+  m_loadStamp = ++LibGame().scenarioLoadCounter;
   plat::File file;
   if (!file.Open(path, plat::OpenMode::Read)) {
     TRACE_ERROR();

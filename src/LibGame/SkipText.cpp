@@ -1,5 +1,7 @@
 #include "LibGame/SkipText.h"
 
+#include "LibGame/LibGameContext.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +15,6 @@ namespace {
 constexpr char kTag[4] = {'S', 'W', 'T', 'C'};
 constexpr u32 kGroupCount = 20;
 
-SkipText g_readText;
-SkipText g_passedLabels;
 
 void StoreU32(u8* p, u32 v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
@@ -126,8 +126,8 @@ bool SkipText::Load(plat::File& file) {
   return true;
 }
 
-SkipText& ReadTextFlags() { return g_readText; }
-SkipText& PassedLabelFlags() { return g_passedLabels; }
+SkipText& ReadTextFlags() { return LibGame().readText; }
+SkipText& PassedLabelFlags() { return LibGame().passedLabels; }
 
 bool CreateSkipTextTables() {
   u32 readBits[kGroupCount];
@@ -140,7 +140,7 @@ bool CreateSkipTextTables() {
   readBits[6] = 4100;
   readBits[7] = 3100;
   readBits[8] = 4100;
-  if (!g_readText.Create(readBits, kGroupCount) || !g_passedLabels.Create(labelBits, kGroupCount)) {
+  if (!LibGame().readText.Create(readBits, kGroupCount) || !LibGame().passedLabels.Create(labelBits, kGroupCount)) {
     TRACE_ERROR();
     return false;
   }
@@ -148,6 +148,6 @@ bool CreateSkipTextTables() {
 }
 
 void ReleaseSkipTextTables() {
-  g_readText.Release();
-  g_passedLabels.Release();
+  LibGame().readText.Release();
+  LibGame().passedLabels.Release();
 }

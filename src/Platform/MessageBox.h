@@ -27,5 +27,7 @@ constexpr int IDNO = 7;
 
 // text and caption are CP932. Returns the button pressed.
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style);
+// Headless: the scripted answers start again from the first.
+void ResetMessageBoxAnswers();
 
 }  // namespace plat

@@ -207,8 +207,8 @@ TEST_F(ControlerTest, RunawayRepetitionRaisesFatalReportAfter3000Runs) {
     SetAppMode(kAppModeNone);
     ClearFatalReport();
   }
-  SetTaskControler(&sys.controler);
-  SetFrameCompositor(&sys.compositor);
+  GetTaskSystemState().controler = &sys.controler;
+  GetTaskSystemState().compositor = &sys.compositor;
 }
 
 i32 KillSelfAndRepeat(GameTask* t) {
@@ -270,8 +270,8 @@ TEST_F(ControlerTest, ActionAndDrawResultsOtherThanZeroFailTheFrame) {
     EXPECT_EQ(traces.Contains("ExitErrorReprot entry : error=1"), c.fatal);
     ClearFatalReport();
   }
-  SetTaskControler(&sys.controler);
-  SetFrameCompositor(&sys.compositor);
+  GetTaskSystemState().controler = &sys.controler;
+  GetTaskSystemState().compositor = &sys.compositor;
 }
 
 i32 EndRoot(GameTask* t) {

@@ -40,21 +40,26 @@ TEST(GridCursorTest, MovesWrapInsideRowsAndColumns) {
   }
 }
 
+class FixedSaveKind : public SaveKindProvider {
+ public:
+  i32 SaveKind() override { return kind; }
+  i32 kind = -1;
+};
+
 TEST(FaceDisplayTest, FollowsTheBitOfTheSaveKind) {
-  static i32 kind = -1;
-  SetSaveKindProvider([] { return kind; });
+  FixedSaveKind provider;
+  GetFaceDisplayState().saveKind.Set(&provider);
   SystemInf::SetFaceShowFlags(0x05);
   const struct {
     i32 kind;
     bool shown;
   } cases[] = {{-1, false}, {0, true}, {1, false}, {2, true}, {3, false}};
   for (auto c : cases) {
-    kind = c.kind;
+    provider.kind = c.kind;
     EXPECT_EQ(IsFaceEnabledForCurrent(), c.shown) << c.kind;
   }
-  SetSaveKindProvider(nullptr);
+  GetFaceDisplayState().saveKind.Set(nullptr);
   EXPECT_FALSE(IsFaceEnabledForCurrent());  // no scene state yet
-  SystemInf::SetFaceShowFlags(7);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "Game/SoundControl/SoundServices.h"
 
-u32 SoundAvailable = 0;
+#include "Game/EngineContext.h"
+
+u32& SoundAvailable() { return Engine().sound->available; }
 
 // Nothing plays while sound output is unavailable.
 void UpdateVoicePlaybackFade(u32) {}

@@ -78,4 +78,9 @@ int HeadlessMessageBox(const char* text, const char* caption, uint32_t style) {
   return answer;
 }
 
+void ResetMessageBoxAnswers() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_nextAnswer = 0;
+}
+
 }  // namespace plat

@@ -1,0 +1,5 @@
+#include "Game/Scenario/ScenarioState.h"
+
+#include "Game/EngineContext.h"
+
+ScenarioState& GetScenarioState() { return *Engine().scenario; }
