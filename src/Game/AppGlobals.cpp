@@ -1,5 +1,4 @@
 #include "Game/AppGlobals.h"
-
 #include "Game/EngineContext.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "Game/AppMode.h"
-
 #include "Game/EngineContext.h"
 
 namespace {

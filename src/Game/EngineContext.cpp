@@ -1,8 +1,8 @@
-#include "Game/EngineContext.h"
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
 #include "Game/AppMode.h"
+#include "Game/EngineContext.h"
 #include "Game/FaceDisplay.h"
 #include "Game/FramePresent.h"
 #include "Game/FrameStack.h"

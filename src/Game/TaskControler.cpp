@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The root's and the added list's release: forgets the work, which they do not own.
 i32 ForgetWorkRelease(GameTask* task) {
   task->SetWork(nullptr);

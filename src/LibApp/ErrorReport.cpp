@@ -1,9 +1,8 @@
 #include "LibApp/ErrorReport.h"
+#include "LibApp/LibAppContext.h"
 
 #include <cstdarg>
 #include <cstdio>
-
-#include "LibApp/LibAppContext.h"
 
 namespace {
 LibAppContext::FatalReport& Fatal() { return LibApp().fatal; }

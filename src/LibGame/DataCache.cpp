@@ -1,13 +1,12 @@
 #include "LibGame/DataCache.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "LibApp/Trace.h"
 #include "LibDx/DDS.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Clock.h"
 
 namespace {

@@ -1,10 +1,9 @@
 #include "LibGame/DirtyArea.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <algorithm>
 
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "LibGame/InputPlus.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <cstring>
 
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Clock.h"
 #include "Platform/VirtualKey.h"
 

@@ -1,9 +1,8 @@
 #include "LibGame/JoystickManager.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include "LibApp/Trace.h"
 #include "LibGame/JoystickDevice.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Text.h"
 
 JoystickManager& g_JoystickManager() { return LibGame().pads; }

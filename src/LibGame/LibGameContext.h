@@ -51,6 +51,8 @@ class LibGameContext {
     RectNodeList list;
     u32 users = 0;
   } pendingRects;
+  // The widths counted for the operands of text control code 3.
+  u32 pekCode3Widths[3] = {3, 3, 0};
   bool rectAllocationFails = false;  // test switch of the rectangle nodes
   u64 scenarioLoadCounter = 0;
   // The picture cache's clock: milliseconds since its first reading.

@@ -1,16 +1,14 @@
 #include "LibGame/PictureKey.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <cstring>
 #include <string>
 
 #include "LibApp/Trace.h"
 #include "LibGaf/GafFormat.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Text.h"
 
 namespace {
-
 
 void TraceFail(u32 line) {
   const SrcPos pos{"LibGame/Picture004", line};

@@ -1,7 +1,5 @@
 #include "LibGame/PictureLoad.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,10 +13,10 @@
 #include "LibGaf/PngLoader.h"
 #include "LibGame/AlphaSurface.h"
 #include "LibGame/DataCache.h"
+#include "LibGame/LibGameContext.h"
 #include "LibGame/PictureKey.h"
 
 namespace {
-
 
 // The largest mosaic chunk read: far above 1024 areas of MOZ0 data.
 constexpr u32 kMaxMosaicChunk = 1u << 20;

@@ -1,8 +1,8 @@
 #include "LibGame/RectNodeList.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <new>
+
+#include "LibGame/LibGameContext.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "LibGame/ScenarioFile.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <cstring>
 
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 #include "LibGame/Md5Hasher.h"
 #include "LibGame/ScenarioKeys.h"
 #include "Platform/File.h"

@@ -1,20 +1,18 @@
 #include "LibGame/SkipText.h"
 
-#include "LibGame/LibGameContext.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "LibApp/Crc16.h"
 #include "LibApp/Log.h"
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/File.h"
 
 namespace {
 
 constexpr char kTag[4] = {'S', 'W', 'T', 'C'};
 constexpr u32 kGroupCount = 20;
-
 
 void StoreU32(u8* p, u32 v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));

@@ -1,16 +1,10 @@
 #include "Game/SaveControl/LiveSceneState.h"
 
-#include "Game/Scenario/ScenarioState.h"
-
 #include <cstring>
 #include <memory>
 
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/Trace.h"
-
-namespace {
-
-
-}  // namespace
 
 bool CreateLiveSceneState() {
   GetScenarioState().liveScene = std::make_unique<ScenePositionRecord>();

@@ -1,11 +1,5 @@
 #include "Game/SaveControl/ScenarioVariableStores.h"
-
 #include "Game/Scenario/ScenarioState.h"
-
-namespace {
-
-
-}  // namespace
 
 bool CreateGlobalVariables(u32 count) { return GetScenarioState().globalVariables.Create(count); }
 bool SetGlobalVariableName(const char* name, u32 index) { return GetScenarioState().globalVariables.SetName(name, index); }

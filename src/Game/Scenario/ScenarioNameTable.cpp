@@ -1,20 +1,14 @@
 #include "Game/Scenario/ScenarioNameTable.h"
 
-#include "Game/Scenario/ScenarioState.h"
-
 #include <cstring>
 #include <vector>
 
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/Trace.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibGame/ScenarioFile.h"
 #include "Platform/Text.h"
-
-namespace {
-
-
-}  // namespace
 
 void ReleaseScenarioNameTable() {
   GetScenarioState().names.clear();

@@ -1,5 +1,5 @@
-#include "Game/Scenario/ScenarioState.h"
 
 #include "Game/EngineContext.h"
+#include "Game/Scenario/ScenarioState.h"
 
 ScenarioState& GetScenarioState() { return *Engine().scenario; }

@@ -1,7 +1,7 @@
 #include "Game/AppMode.h"
 #include "Game/FrameClock.h"
-#include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScenarioState.h"
+#include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
 #include "LibApp/Trace.h"
 

@@ -1,17 +1,11 @@
 #include "Game/Scenario/StoryCursor.h"
 
-#include "Game/Scenario/ScenarioState.h"
-
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/ScenarioKeys.h"
-
-namespace {
-
-
-}  // namespace
 
 ScenarioCursor& GetStoryCursor() { return GetScenarioState().story; }
 

@@ -1,23 +1,17 @@
 #include "Game/Scenario/VariableInformation.h"
 
-#include "Game/Scenario/ScenarioState.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "Game/SaveControl/ScenarioVariableStores.h"
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/ScenarioFile.h"
 #include "LibGame/ScenarioKeys.h"
 #include "LibGame/VariableDatabase.h"
 #include "Platform/File.h"
-
-namespace {
-
-
-}  // namespace
 
 u32* GetScenarioVariable(u16 reference) {
   const u32 index = reference & 0x7FFFu;

@@ -1,6 +1,5 @@
-#include "Game/SoundControl/SoundServices.h"
-
 #include "Game/EngineContext.h"
+#include "Game/SoundControl/SoundServices.h"
 
 u32& SoundAvailable() { return Engine().sound->available; }
 
