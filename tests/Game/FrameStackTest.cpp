@@ -122,9 +122,6 @@ class FrameStackTest : public ::testing::Test {
   }
   void TearDown() override {
     Stop();
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
-    DisplayFormat = {};
-    RectNodeList::SetAllocationFailure(false);
   }
 
   GameTask* AddPainter(u32 layer, Rect rect, u32 colour, u32 extraFlags = GameTask::kNoAutoInvalidate) {

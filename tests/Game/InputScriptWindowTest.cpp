@@ -34,12 +34,7 @@ TEST(InputScriptWindow, ScriptReachesTheGameButtons) {
   testsupport::ScopedEnv env;
   env.Set("KELMAR_INPUT_SCRIPT", path);
 
-  plat::headless::ResetScriptedPads();
-  plat::ResetMessageQueue();
   plat::SetVirtualTime(1000);
-  SystemInf::ResetDefaults();
-  FullScreenOnly() = 0;
-  DesktopBits() = 0;
   FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
   ASSERT_EQ(OpenMainWindow(), 0u);
   auto pump = [] {
@@ -79,13 +74,7 @@ TEST(InputScriptWindow, ScriptReachesTheGameButtons) {
   }
   EXPECT_EQ(in.GetMouseX(), 100);
 
-  ReleaseGamePads();
-  in.ClearKeyAssigns();
   plat::DestroyWindow(MainWindow());
-  CDD::ReleaseDevice();
-  plat::ResetMessageQueue();
-  SystemInf::ResetDefaults();
-  plat::headless::ResetScriptedPads();
 }
 
 }  // namespace

@@ -39,10 +39,6 @@ class ControlerTest : public ::testing::Test {
     sys.controler.GetRootTask()->SetAction(LogExec, 0);
     sys.controler.SetDrawEnabled(true);
   }
-  void TearDown() override {
-    SetAppMode(kAppModeNone);
-    ClearFatalReport();
-  }
 
   // A task with the logging actions, added to the controller.
   GameTask* Add(const char* name, u32 priority, u32 drawPriority = 0, bool withDraw = false, u32 extraFlags = 0) {

@@ -69,8 +69,6 @@ namespace {
 class SurfaceUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayFormat = {};
-    plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
     ASSERT_TRUE(CDD::Init(nullptr));
     ASSERT_TRUE(screen.CreatePrimarySurface(0));
     ASSERT_TRUE(CDDS::SetupDisplayFormat());
@@ -79,8 +77,6 @@ class SurfaceUtilityTest : public ::testing::Test {
     a.Release();
     b.Release();
     screen.Release();
-    CDD::ReleaseDevice();
-    DisplayFormat = {};
   }
   CDDS screen, a, b;
 };

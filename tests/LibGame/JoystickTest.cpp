@@ -24,14 +24,11 @@ void Record(const SrcPos*, u32, const char* message) { g_traces.push_back(messag
 class Pads : public ::testing::Test {
  protected:
   void SetUp() override {
-    hl::ResetScriptedPads();
     g_traces.clear();
     traceSink = std::make_unique<testsupport::ScopedTraceSink>(Record);
   }
   void TearDown() override {
     traceSink.reset();
-    plat::SetPadForegroundQuery(nullptr);
-    hl::ResetScriptedPads();
   }
   static bool Down(const u8* out, int code) { return (out[code] & 0x80) != 0; }
   std::unique_ptr<testsupport::ScopedTraceSink> traceSink;
