@@ -33,9 +33,9 @@ EngineContext::EngineContext(Detached) { Create(); }
 void EngineContext::Create() {
   appLib = std::make_unique<LibAppContext>();
   app = std::make_unique<AppGlobals>();
-  settings = std::make_unique<SystemInfState>();
   gameLib = std::make_unique<LibGameContext>();
   scenario = std::make_unique<ScenarioState>();
+  settings = std::make_unique<SystemInfState>();
   mode = std::make_unique<AppModeState>();
   inputFeed = std::make_unique<InputFeedState>(gameLib->input, gameLib->wheel);
   window = std::make_unique<MainWindowState>();
@@ -74,9 +74,10 @@ void EngineContext::Release() {
   tasks.reset();
   standIns.reset();
   window.reset();
+  sound.reset();
+  // The codecs, the key assignments and the game pads.
   inputFeed.reset();
   gameLib.reset();
-  sound.reset();
   mode.reset();
   settings.reset();
   program.reset();

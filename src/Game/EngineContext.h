@@ -40,9 +40,9 @@ class EngineContext {
   // In start-up order.
   std::unique_ptr<LibAppContext> appLib;      // the log lock, the trace sinks, the fatal report, the random generator
   std::unique_ptr<AppGlobals> app;            // pre-initialisation: folders and version; the frame gate, the main window
-  std::unique_ptr<SystemInfState> settings;   // the system settings
   std::unique_ptr<LibGameContext> gameLib;    // picture codecs and cache, read-text tables, input object, wheel, pads
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
+  std::unique_ptr<SystemInfState> settings;   // the system settings
   std::unique_ptr<AppModeState> mode;
   std::unique_ptr<InputFeedState> inputFeed;  // the input object's feed from the window and into the frame
   std::unique_ptr<MainWindowState> window;    // desktop check, the window's state, the screen surfaces
