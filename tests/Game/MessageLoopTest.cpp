@@ -8,6 +8,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
+#include "Game/MainFrame.h"
 
 namespace {
 
@@ -87,6 +88,27 @@ TEST_F(MessageLoopTest, ProgramLoopTurnsACloseRequestIntoAnOrderlyQuit) {
   plat::PostMessage(nullptr, plat::WM_CLOSE, 0, 0);
   EXPECT_EQ(RunMessageLoop(), 0);
   EXPECT_EQ(FrameGate(), 0u);  // shut-down closed the gate
+}
+
+// Before the program's client is in place, a close request goes to the
+// window control's shut-down.
+TEST(PacingLoopClientTest, ACloseRequestGoesToTheWindowControl) {
+  class ClosingControl : public WindowControl {
+   public:
+    void Abort() override {}
+    void Close(plat::WindowHandle window) override {
+      ++closes;
+      closed = window;
+      plat::PostQuitMessage(3);
+    }
+    int closes = 0;
+    plat::WindowHandle closed = reinterpret_cast<plat::WindowHandle>(1);
+  } control;
+  FrameDriver().control.Set(&control);
+  plat::PostMessage(nullptr, plat::WM_CLOSE, 0, 0);
+  EXPECT_EQ(RunMessageLoop(), 3);
+  EXPECT_EQ(control.closes, 1);
+  EXPECT_EQ(control.closed, nullptr);  // no main window yet
 }
 
 }  // namespace
