@@ -30,9 +30,13 @@ i32 InvalidateEachFrame(GameTask*) {
   InvalidateLayerRect(0, &g_invalid, "bench");
   return 0;
 }
-void NoShow(CDDS*, CDDS*, const Rect*, u32) {}
+class NoShow : public FrameShow {
+ public:
+  void Show(CDDS*, CDDS*, const Rect*, u32) override {}
+};
 
 struct Scene {
+  NoShow noShow;
   FrameStack stack;
   CTaskControler controler;
   bool ok = false;
@@ -40,15 +44,16 @@ struct Scene {
   explicit Scene(plat::PixelLayout layout) {
     DisplayFormat = {};
     plat::Sys().SetDisplayLayout(layout);
-    FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
     if (OpenMainWindow() != 0) return;
     if (stack.Create(800, 600, 6, 40) != 0) return;
     if (!controler.Init(&stack, GetStandInGuiControls(), GetStandInWidgetRoot())) return;
     controler.SetDrawEnabled(true);
-    SetTaskControler(&controler);
-    SetFrameCompositor(&stack);
-    SetFrameStack(&stack);
-    SetFrameShowHook(NoShow);
+    TaskSystemState& tasks = GetTaskSystemState();
+    tasks.controler = &controler;
+    tasks.compositor = &stack;
+    tasks.frameStack = &stack;
+    GetPresentState().show.Set(&noShow);
     controler.GetRootTask()->SetAction(InvalidateEachFrame, 0);
     for (u32 layer = 0; layer < 5; ++layer) {
       GameTask* t = CreateTask(nullptr, "layer");
@@ -63,12 +68,13 @@ struct Scene {
   }
   ~Scene() {
     controler.ReleaseAll();
-    SetTaskControler(nullptr);
-    SetFrameCompositor(nullptr);
-    SetFrameStack(nullptr);
-    SetFrameShowHook(nullptr);
+    TaskSystemState& tasks = GetTaskSystemState();
+    tasks.controler = nullptr;
+    tasks.compositor = nullptr;
+    tasks.frameStack = nullptr;
+    GetPresentState().show.Set(nullptr);
     stack.Release();
-    if (MainWindow) plat::DestroyWindow(MainWindow);
+    if (MainWindow()) plat::DestroyWindow(MainWindow());
     CDD::ReleaseDevice();
   }
 };

@@ -16,6 +16,7 @@
 #include "LibGaf/GafFormat.h"
 #include "LibGame/Picture004.h"
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureTypeCheck.h"
 #include "LibGame/PictureLoad.h"
 #include "LibGame/VarcLoader.h"
 #include "LibGame/VarcArchive.h"

@@ -11,6 +11,7 @@
 #include "LibDx/MosaicAreaFile.h"
 #include "LibGaf/Gaf004Loader.h"
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureTypeCheck.h"
 
 namespace {
 

@@ -42,8 +42,12 @@ SUPPORT_LAYER = {
     "ScenarioWriter": "Format",
     "DtfaWriter": "Format",
     "SurfacePixel": "LibDx",
+    "PlatformTestContext": "Platform",
+    "LibDxTestContext": "LibDx",
+    "LibGameTestContext": "LibGame",
+    "GameTestContext": "Game",
 }
-SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TraceCapture"}
+SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE = (".h", ".cpp", ".inc")

@@ -26,6 +26,24 @@ for variant in normal sanitize; do
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600; then
     status=1
   fi
+  # Every test binary also runs as one process, in order, shuffled with fixed
+  # seeds and repeated, so no test depends on another's leftovers; any failure
+  # in any mode fails the command.
+  echo "== $variant tests, one process per binary"
+  for suite in Game LibApp LibGame LibDx LibFilter LibGaf LibCompile Platform; do
+    binary="$build/tests/test_$suite"
+    [[ -x "$binary" ]] || { echo "missing $binary"; status=1; continue; }
+    for mode in "" "--gtest_shuffle --gtest_random_seed=1" "--gtest_shuffle --gtest_random_seed=2" \
+        "--gtest_shuffle --gtest_random_seed=3" "--gtest_repeat=2"; do
+      # shellcheck disable=SC2086
+      if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+          "$binary" $mode --gtest_brief=1 >"$build/one-process.log" 2>&1; then
+        echo "FAILED: test_$suite ${mode:-(default order)}"
+        grep -E '^\[  FAILED  \]' "$build/one-process.log" | sort -u || true
+        status=1
+      fi
+    done
+  done
 done
 # Every engine folder as a shared library linked with -z defs: a library that
 # calls into a layer it does not link (one above it) fails to link. Built only.

@@ -1,6 +1,7 @@
 #include "Game/AppInit.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/EngineContext.h"
 #include "Game/FramePresent.h"
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
@@ -14,24 +15,47 @@
 #include "LibApp/LogFormat.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/Window.h"
+
+bool ProgramLoop::Frame() { return GetTaskControler() ? MainFrame() : PacingFrame(); }
+bool ProgramLoop::TranslateAccelerator(const plat::Message& message) { return TranslateMainWindowAccelerator(message); }
+intptr_t ProgramLoop::Handle(const plat::Message& message) { return DispatchMainWindowMessage(message); }
+void ProgramLoop::Enter() { EnterLogo(); }
+
+void ProgramWindowControl::Abort() {
+  ShowExitErrorReport(MainWindow());
+  if (MainWindow())
+    plat::DestroyWindow(MainWindow());
+  else
+    ShutdownApplication(nullptr);
+}
+
+void ProgramWindowControl::Close(plat::WindowHandle window) { ShutdownApplication(window); }
+
+void WireProgramPeers() {
+  ProgramPeers& program = *Engine().program;
+  GetLoopClient().Set(&program.loop);
+  FrameDriver().control.Set(&program.control);
+}
 
 u32 InitApplication() {
   u32 start = plat::GetTickMs();
+  WireProgramPeers();
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "app initialization start.");
   // The desktop check passes on this platform (every display is 16 bits or more).
-  FrameGate |= kGateColourDepth;
+  FrameGate() |= kGateColourDepth;
   // No window yet: nothing can be minimised, so frames may run.
-  FrameGate |= kGateWindowUsable;
+  FrameGate() |= kGateWindowUsable;
   StartInput();
   if (u32 code = OpenMainWindow(); code != 0) return code;
-  if (!FontTableLoad(DataFolder)) {
+  if (!FontTableLoad(DataFolder())) {
     pos = SRCPOS;
     Trace(&pos, 0, "フォントテーブルをロードできませんでした。\n");
   }
   if (CreateProgramFrameStack() != 0) {
     pos = SRCPOS;
-    ShowMessageBox(&pos, MainWindow, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], ProgramStrings[37],
+    ShowMessageBox(&pos, MainWindow(), plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], ProgramStrings[37],
                    "フレームスタック");
     return kOpenNoSurfaces;
   }
@@ -44,12 +68,12 @@ u32 InitApplication() {
 void ShutdownApplication(plat::WindowHandle) {
   SrcPos pos = SRCPOS;
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
-  FrameGate = 0;
+  FrameGate() = 0;
   StopTaskSystem();
   DestroyProgramFrameStack();
   FontTableUnload();
   StopInput();
   SystemInf::Save();
-  MainWindow = nullptr;
+  MainWindow() = nullptr;
   plat::PostQuitMessage(0);
 }

@@ -1,6 +1,9 @@
-// Application initialisation and shut-down, in their least form so far: the
-// subsystems they bring up are not in place yet.
+// Application initialisation and shut-down, and the program's own loop client
+// and window control, which tie the message loop, the window and the frame to
+// them.
 #pragma once
+#include "Game/MainFrame.h"
+#include "Game/MessageLoop.h"
 #include "LibApp/Types.h"
 #include "Platform/MessageBox.h"
 
@@ -8,3 +11,32 @@
 u32 InitApplication();
 // Runs when the main window goes away; ends with the quit message.
 void ShutdownApplication(plat::WindowHandle window);
+
+// The program's loop: MainFrame once the task controller exists (until then
+// the frame only keeps the pace), the main window's accelerators and
+// procedure, and the logo as the root's first action.
+class ProgramLoop : public LoopClient {
+ public:
+  bool Frame() override;
+  bool TranslateAccelerator(const plat::Message& message) override;
+  intptr_t Handle(const plat::Message& message) override;
+  void Enter() override;
+};
+
+// The program's window control: an abort shows the fatal report over the
+// main window and destroys it (or, without one, runs the shut-down); a close
+// is the shut-down.
+class ProgramWindowControl : public WindowControl {
+ public:
+  void Abort() override;
+  void Close(plat::WindowHandle window) override;
+};
+
+struct ProgramPeers {
+  ProgramLoop loop;
+  ProgramWindowControl control;
+};
+
+// Hands the program's loop client and window control to the live context
+// (the start-up's first step).
+void WireProgramPeers();

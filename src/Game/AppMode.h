@@ -1,4 +1,5 @@
-// Process-wide application mode and the story's skip, auto and effect-skip flags.
+// The application mode and the story's skip, auto and effect-skip flags,
+// held by the engine context.
 #pragma once
 #include "LibApp/Types.h"
 
@@ -18,3 +19,10 @@ void SetAutoMode(bool on);
 void ClearSkipAutoMode();
 bool IsEffectSkipRequested();
 void SetEffectSkipRequested(bool on);
+
+struct AppModeState {
+  u32 appMode = kAppModeNone;
+  u8 skipMode = 0;
+  u8 autoMode = 0;
+  u8 effectSkip = 0;
+};

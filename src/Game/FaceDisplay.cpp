@@ -1,16 +1,12 @@
 #include "Game/FaceDisplay.h"
 
+#include "Game/EngineContext.h"
 #include "Game/SystemOption/SystemInf.h"
 
-namespace {
-i32 NoSceneState() { return -1; }
-SaveKindProc g_saveKind = NoSceneState;
-}  // namespace
-
-void SetSaveKindProvider(SaveKindProc fn) { g_saveKind = fn ? fn : NoSceneState; }
+FaceDisplayState& GetFaceDisplayState() { return *Engine().face; }
 
 bool IsFaceEnabledForCurrent() {
-  i32 kind = g_saveKind();
+  i32 kind = GetFaceDisplayState().saveKind->SaveKind();
   // Kinds beyond the byte's bits have no face setting.
   if (kind < 0 || kind >= 8) return false;
   return (SystemInf::GetFaceShowFlags() >> kind) & 1;

@@ -39,7 +39,7 @@ bool InitExeFolder() {
     STARTUP_BOX("%s", ProgramStrings[PS_ExePathTooLong]);
     return false;
   }
-  std::memcpy(ModulePath, path.c_str(), path.size() + 1);
+  std::memcpy(ModulePath(), path.c_str(), path.size() + 1);
   // Keep everything up to the last separator. Host paths are UTF-8, so the
   // separator is found byte by byte: a CP932 walk would take the last byte
   // of a character such as "あ" for a lead byte and swallow the '/' after it.
@@ -49,8 +49,8 @@ bool InitExeFolder() {
     STARTUP_BOX("%s", ProgramStrings[PS_ExePathTooLong]);
     return false;
   }
-  std::memcpy(ExeFolder, ModulePath, length);
-  ExeFolder[length] = 0;
+  std::memcpy(ExeFolder(), ModulePath(), length);
+  ExeFolder()[length] = 0;
   return true;
 }
 
@@ -64,22 +64,22 @@ bool InitSaveFolder() {
     }
     path = appData + ProgramStrings[PS_MultiUserSaveSub];
   } else {
-    path = std::string(InstallFolder) + ProgramStrings[PS_SingleUserSaveSub];
+    path = std::string(InstallFolder()) + ProgramStrings[PS_SingleUserSaveSub];
   }
   if (path.size() >= kFolderMaxLength) {
     STARTUP_BOX("%s", ProgramStrings[PS_SavePathTooLong]);
     return false;
   }
-  std::memcpy(SaveFolder, path.c_str(), path.size() + 1);
+  std::memcpy(SaveFolder(), path.c_str(), path.size() + 1);
   return true;
 }
 
 bool CreateSaveFolder() {
-  if (!plat::IsFolder(InstallFolder)) {
-    STARTUP_BOX(ProgramStrings[PS_InstallFolderMissing], InstallFolder);
+  if (!plat::IsFolder(InstallFolder())) {
+    STARTUP_BOX(ProgramStrings[PS_InstallFolderMissing], InstallFolder());
     return false;
   }
-  std::string path = SaveFolder;
+  std::string path = SaveFolder();
   if (!path.empty()) path.pop_back();  // its trailing separator
   SrcPos pos = SRCPOS;
   if (plat::FileExists(path.c_str())) {

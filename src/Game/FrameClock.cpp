@@ -1,15 +1,11 @@
 #include "Game/FrameClock.h"
 
+#include "Game/MainFrame.h"
 #include "Platform/Clock.h"
 
-namespace {
-FrameClock g_clock{};
-FrameRateMeter g_meter{};
-}  // namespace
-
-FrameClock& GetFrameClock() { return g_clock; }
-FrameRateMeter& GetFrameRateMeter() { return g_meter; }
-u32 GetFrameElapsed() { return g_clock.clampedElapsed; }
+FrameClock& GetFrameClock() { return FrameDriver().clock; }
+FrameRateMeter& GetFrameRateMeter() { return FrameDriver().meter; }
+u32 GetFrameElapsed() { return FrameDriver().clock.clampedElapsed; }
 
 u32 FrameClock::Tick() {
   u32 now = plat::GetTickMs();

@@ -2,35 +2,26 @@
 
 #include <new>
 
-#include "Game/MainFrame.h"
+#include "Game/EngineContext.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskControler.h"
 #include "LibApp/Trace.h"
 
-namespace {
-
-CDDS* g_back = nullptr;
-CDDS* g_primary = nullptr;
-
-void ShowOnPrimary(CDDS* back, CDDS* primary, const Rect*, u32) {
+void ShowOnPrimary::Show(CDDS* back, CDDS* primary, const Rect*, u32) {
   if (!back || !primary || !primary->GetSurface()) return;
   const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
   back->Draw(primary->GetSurface(), 0, 0, &whole);
 }
 
-FrameShowProc g_show = ShowOnPrimary;
+void FrameStackPresenter::Present() { PresentFrameStack(); }
 
-}  // namespace
-
-void SetPresentSurfaces(CDDS* back, CDDS* primary) {
-  g_back = back;
-  g_primary = primary;
-}
-CDDS* GetPresentBackSurface() { return g_back; }
-void SetFrameShowHook(FrameShowProc fn) { g_show = fn ? fn : ShowOnPrimary; }
+PresentState& GetPresentState() { return *Engine().present; }
+CDDS* GetPresentBackSurface() { return GetPresentState().back; }
 
 void PresentFrameStack() {
+  PresentState& p = GetPresentState();
   FrameStack* stack = GetFrameStack();
-  if (!stack || !g_back || !g_back->GetSurface()) return;
+  if (!stack || !p.back || !p.back->GetSurface()) return;
   CDDS* picture = stack->GetCurrentFrameSurface();
   if (!picture || !picture->GetSurface()) return;
   // The once-a-second refresh copies everything, and so does a flip chain,
@@ -39,38 +30,36 @@ void PresentFrameStack() {
   const FrameUpdateList* list = stack->HasUpdates() && !flipping ? stack->GetPresentList() : nullptr;
   if (!list) {
     const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
-    picture->Draw(g_back->GetSurface(), 0, 0, &whole);
-    g_show(g_back, g_primary, nullptr, 0);
+    picture->Draw(p.back->GetSurface(), 0, 0, &whole);
+    p.show->Show(p.back, p.primary, nullptr, 0);
     return;
   }
   for (u32 i = 0; i < list->count; ++i) {
     const Rect& r = list->rects[i];
-    if (r.left < r.right && r.top < r.bottom) picture->Draw(g_back->GetSurface(), r.left, r.top, &r);
+    if (r.left < r.right && r.top < r.bottom) picture->Draw(p.back->GetSurface(), r.left, r.top, &r);
   }
-  g_show(g_back, g_primary, list->rects, list->count);
+  p.show->Show(p.back, p.primary, list->rects, list->count);
 }
 
-void InstallFrameStackPresent() { SetFramePresentHook(PresentFrameStack); }
+void InstallFrameStackPresent() { FrameDriver().presenter.Set(&GetPresentState().presenter); }
 
 u32 CreateProgramFrameStack() {
   DestroyProgramFrameStack();
-  FrameStack* stack = new (std::nothrow) FrameStack;
+  auto stack = std::unique_ptr<FrameStack>(new (std::nothrow) FrameStack);
   if (!stack) {
     TRACE_ERROR();
     return 2;
   }
-  if (u32 code = stack->Create(800, 600, 6, 40); code != 0) {
-    delete stack;
-    return code;
-  }
-  SetFrameStack(stack);
+  if (u32 code = stack->Create(800, 600, 6, 40); code != 0) return code;
+  TaskSystemState& tasks = GetTaskSystemState();
+  tasks.programFrameStack = std::move(stack);
+  tasks.frameStack = tasks.programFrameStack.get();
   InstallFrameStackPresent();
   return 0;
 }
 
 void DestroyProgramFrameStack() {
-  FrameStack* stack = GetFrameStack();
-  if (!stack) return;
-  SetFrameStack(nullptr);
-  delete stack;
+  TaskSystemState& tasks = GetTaskSystemState();
+  if (tasks.frameStack == tasks.programFrameStack.get()) tasks.frameStack = nullptr;
+  tasks.programFrameStack.reset();
 }

@@ -7,12 +7,11 @@
 #include "Game/SurfaceUtility.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
+#include "Game/TaskControler.h"
 #include "LibDx/BlendBlt.h"
 #include "LibGame/GameTask.h"
 
 namespace {
-
-FrameStack* g_frameStack = nullptr;
 
 constexpr u32 kSubCaller = 0;
 constexpr u32 kSubAliasChanged = 6;
@@ -24,8 +23,7 @@ void SetBit(u32* bits, u32 n) { bits[n >> 5] |= 1u << (n & 31); }
 
 }  // namespace
 
-FrameStack* GetFrameStack() { return g_frameStack; }
-void SetFrameStack(FrameStack* stack) { g_frameStack = stack; }
+FrameStack* GetFrameStack() { return GetTaskSystemState().frameStack; }
 
 bool FrameSurface::Create(i32 width, i32 height, u32 caps) {
   layer = 0;

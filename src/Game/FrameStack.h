@@ -124,7 +124,6 @@ class FrameStack : public FrameCompositor {
   CDDS* lastPicture_ = nullptr;
 };
 
-// The program's one compositor (also installed as the utilities' and the
-// controller's interface).
+// The program's one compositor (the task system's frame stack; also the
+// utilities' and the controller's compositor).
 FrameStack* GetFrameStack();
-void SetFrameStack(FrameStack* stack);

@@ -1,5 +1,6 @@
 #include "Game/InputFeed.h"
 
+#include "Game/EngineContext.h"
 #include "Game/MainFrame.h"
 #include "LibApp/Trace.h"
 #include "LibGame/InputPlus.h"
@@ -19,13 +20,15 @@ u8 ButtonVk(plat::MouseButton button) {
   return plat::VK_LBUTTON;
 }
 
-u32 HeldWord() { return g_InputPlus.GetHeld(); }
-u32 PressedWord() { return g_InputPlus.GetPressed(); }
-
 }  // namespace
 
+u32 ProgramFrameInput::HeldWord() { return g_InputPlus().GetHeld(); }
+u32 ProgramFrameInput::PressedWord() { return g_InputPlus().GetPressed(); }
+bool ProgramFrameInput::Update(bool active, u8 justActivated) { return InputFrameBegin(active, justActivated); }
+void ProgramFrameInput::EndFrame(u32 clampedElapsed) { InputFrameEnd(clampedElapsed); }
+
 bool InputFrameBegin(bool active, u8 justActivated) {
-  InputPlus& in = g_InputPlus;
+  InputPlus& in = g_InputPlus();
   const i32 oldX = in.GetMouseX();
   const i32 oldY = in.GetMouseY();
   in.SetMousePos(PackMousePos(in.GetCursorX(), in.GetCursorY()));
@@ -35,8 +38,8 @@ bool InputFrameBegin(bool active, u8 justActivated) {
 }
 
 void InputFrameEnd(u32 clampedElapsed) {
-  g_WheelAccumulator.EndFrame(clampedElapsed);
-  g_InputPlus.EndFrame();
+  g_WheelAccumulator().EndFrame(clampedElapsed);
+  g_InputPlus().EndFrame();
 }
 
 void InputEventFeed::OnKeyDown(u8 vk) { m_input.OnKeyDown(vk); }
@@ -52,45 +55,42 @@ void InputEventFeed::OnActivate(bool active) {
   if (active) SetJustActivated();
 }
 
-InputEventFeed& GetInputEventFeed() {
-  static InputEventFeed feed(g_InputPlus, g_WheelAccumulator);
-  return feed;
-}
+InputEventFeed& GetInputEventFeed() { return Engine().inputFeed->feed; }
 
-void InstallFrameInputHooks() { SetFrameInputHooks(FrameInputHooks{InputFrameBegin, HeldWord, PressedWord, InputFrameEnd}); }
+void InstallFrameInputHooks() { FrameDriver().input.Set(&Engine().inputFeed->frameInput); }
 
 bool StartGamePads(plat::WindowHandle window) {
-  if (!g_JoystickManager.Init()) {
+  if (!g_JoystickManager().Init()) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 1, "DirectInput初期化失敗\n");
     return false;
   }
-  for (u32 i = 0; i < g_JoystickManager.GetCount(); ++i) {
-    if (!g_JoystickDevices[i].Create(g_JoystickManager.GetRawIndex(i), window)) {
+  for (u32 i = 0; i < g_JoystickManager().GetCount(); ++i) {
+    if (!g_JoystickDevices()[i].Create(g_JoystickManager().GetRawIndex(i), window)) {
       TRACE_ERROR();
       continue;
     }
-    g_InputPlus.SetDevice(i, &g_JoystickDevices[i]);
+    g_InputPlus().SetDevice(i, &g_JoystickDevices()[i]);
   }
   return true;
 }
 
 void ReleaseGamePads() {
   for (u32 i = 0; i < kMaxPads; ++i) {
-    g_InputPlus.ClearDevice(i);
-    g_JoystickDevices[i].Release();
+    g_InputPlus().ClearDevice(i);
+    g_JoystickDevices()[i].Release();
   }
-  g_JoystickManager.Release();
+  g_JoystickManager().Release();
 }
 
 void StartInput() {
-  g_InputPlus.SetScreenSize(800, 600);
-  g_WheelAccumulator.SetUnitsPerNotch(120);
-  g_WheelAccumulator.SetResetTime(1000);
-  g_InputPlus.SetRepeat(400, 200);
+  g_InputPlus().SetScreenSize(800, 600);
+  g_WheelAccumulator().SetUnitsPerNotch(120);
+  g_WheelAccumulator().SetResetTime(1000);
+  g_InputPlus().SetRepeat(400, 200);
 }
 
 void StopInput() {
-  g_InputPlus.ClearKeyAssigns();
+  g_InputPlus().ClearKeyAssigns();
   ReleaseGamePads();
 }

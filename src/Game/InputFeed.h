@@ -2,6 +2,7 @@
 // the event feed the window procedure (or the headless input script) drives,
 // and the frame's input hooks over the program's InputPlus and wheel.
 #pragma once
+#include "Game/MainFrame.h"
 #include "LibApp/Types.h"
 #include "Platform/InputEvents.h"
 #include "Platform/MessageBox.h"
@@ -27,14 +28,30 @@ class InputEventFeed : public plat::InputEventSink {
   WheelAccumulator& m_wheel;
 };
 
-// The feed into the program's input object and wheel.
-InputEventFeed& GetInputEventFeed();
+// The frame's input over the program's input object and wheel.
+class ProgramFrameInput : public FrameInput {
+ public:
+  bool Update(bool active, u8 justActivated) override;
+  u32 HeldWord() override;
+  u32 PressedWord() override;
+  void EndFrame(u32 clampedElapsed) override;
+};
 
 // Start of a frame: the cursor to SetMousePos, then Update; true when the
 // pointer moved. End of a frame: the wheel's reset and notches, then EndFrame.
 bool InputFrameBegin(bool active, u8 justActivated);
 void InputFrameEnd(u32 clampedElapsed);
-// Installs the two above as the frame's input hooks.
+
+// The input glue of the engine context, over its input object and wheel.
+struct InputFeedState {
+  InputFeedState(InputPlus& input, WheelAccumulator& wheel) : feed(input, wheel) {}
+  InputEventFeed feed;
+  ProgramFrameInput frameInput;
+};
+
+// The feed into the program's input object and wheel.
+InputEventFeed& GetInputEventFeed();
+// Makes ProgramFrameInput the frame's input.
 void InstallFrameInputHooks();
 
 // Start-up: the input object's screen size (800x600), the wheel's 120 units

@@ -24,7 +24,7 @@ bool HasRegistOption(int argc, char** argv) {
 
 void RegisterInstallFolders() {
   // The folder without its trailing separator, then each value adds its own.
-  std::string folder(ExeFolder, ::strnlen(ExeFolder, 259));
+  std::string folder(ExeFolder(), ::strnlen(ExeFolder(), 259));
   if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   plat::RegKey key;
   if (key.Create(plat::RegRoot::LocalMachine, ProgramStrings[PS_RegistryKey]) != plat::kRegSuccess) return;
@@ -55,9 +55,9 @@ bool ReadRegistry() {
     u32 broken;
   };
   const Item items[] = {
-      {PS_RegInstall, InstallFolder, "Reg \"Install\" read failed.", PS_RegInstallBroken},
-      {PS_RegHd, DataFolder, "Reg \"HD\" read failed.", PS_RegHdBroken},
-      {PS_RegCd, DiscFolder, "Reg \"CD\" read failed.", PS_RegCdBroken},
+      {PS_RegInstall, InstallFolder(), "Reg \"Install\" read failed.", PS_RegInstallBroken},
+      {PS_RegHd, DataFolder(), "Reg \"HD\" read failed.", PS_RegHdBroken},
+      {PS_RegCd, DiscFolder(), "Reg \"CD\" read failed.", PS_RegCdBroken},
   };
   for (const Item& item : items) {
     r = key.QueryString(ProgramStrings[item.name], item.folder, 260);
@@ -83,9 +83,9 @@ bool ReadRegistry() {
   const struct {
     const char* folder;
     u32 message;
-  } lengths[] = {{InstallFolder, PS_InstallPathTooLongInstall},
-                 {DiscFolder, PS_InstallPathTooLongCd},
-                 {DataFolder, PS_InstallPathTooLongHd}};
+  } lengths[] = {{InstallFolder(), PS_InstallPathTooLongInstall},
+                 {DiscFolder(), PS_InstallPathTooLongCd},
+                 {DataFolder(), PS_InstallPathTooLongHd}};
   for (const auto& check : lengths) {
     if (std::strlen(check.folder) >= kFolderMaxLength) {
       SrcPos pos = SRCPOS;

@@ -1,6 +1,7 @@
 #include "Game/MainFrame.h"
 
 #include "Game/AppMode.h"
+#include "Game/EngineContext.h"
 #include "Game/FrameClock.h"
 #include "Game/SoundControl/SoundServices.h"
 #include "Game/SystemOption/SystemInf.h"
@@ -10,115 +11,76 @@
 
 namespace {
 
-bool NoInputUpdate(bool, u8) { return false; }
-u32 NoButtons() { return 0; }
-void NoInputEnd(u32) {}
-bool No() { return false; }
-void Nothing() {}
-
-FrameInputHooks g_input{NoInputUpdate, NoButtons, NoButtons, NoInputEnd};
-FrameWindowHooks g_window{No, No};
-MainFrameProc g_padKeepAlive = Nothing;
-MainFrameProc g_present = Nothing;
-MainFrameProc g_abortHook = nullptr;
-MainFrameProc g_closeRequest = nullptr;
-
-bool g_clockStarted = false;
-constexpr i32 kPadKeepAliveMs = 1000;
-i32 g_padCountdown = kPadKeepAliveMs;
-u32 g_sinceLastPresent = 0;
-u32 g_presentedFrames = 0;
-u32 g_mouseMode = 0;
-u8 g_justActivated = 0;
-
 // Subtracts in unsigned arithmetic so a long frame cannot overflow the countdown.
 i32 CountDown(i32 value, u32 ms) { return static_cast<i32>(static_cast<u32>(value) - ms); }
 
-void Present(u32 elapsed) {
+void Present(FrameDriverState& f, u32 elapsed) {
   CTaskControler* controler = GetTaskControler();
   bool updates = controler && controler->HasUpdates();
-  if (!updates && g_sinceLastPresent < 1000) {
-    g_sinceLastPresent += elapsed;
+  if (!updates && f.sinceLastPresent < 1000) {
+    f.sinceLastPresent += elapsed;
     return;
   }
-  g_present();
-  ++g_presentedFrames;
-  g_sinceLastPresent = elapsed;
+  f.presenter->Present();
+  ++f.presentedFrames;
+  f.sinceLastPresent = elapsed;
 }
 
 }  // namespace
 
-void SetFrameInputHooks(const FrameInputHooks& hooks) {
-  g_input.update = hooks.update ? hooks.update : NoInputUpdate;
-  g_input.heldWord = hooks.heldWord ? hooks.heldWord : NoButtons;
-  g_input.pressedWord = hooks.pressedWord ? hooks.pressedWord : NoButtons;
-  g_input.endFrame = hooks.endFrame ? hooks.endFrame : NoInputEnd;
-}
+FrameDriverState& FrameDriver() { return *Engine().frame; }
 
-void SetFrameWindowHooks(const FrameWindowHooks& hooks) {
-  g_window.isFocused = hooks.isFocused ? hooks.isFocused : No;
-  g_window.isActive = hooks.isActive ? hooks.isActive : No;
-}
+void NoWindowControl::Abort() { ShowExitErrorReport(nullptr); }
 
-void SetPadKeepAliveHook(MainFrameProc fn) { g_padKeepAlive = fn ? fn : Nothing; }
-void SetFramePresentHook(MainFrameProc fn) { g_present = fn ? fn : Nothing; }
-void SetAbortMainWindowHook(MainFrameProc fn) { g_abortHook = fn; }
-void SetMainWindowCloseRequest(MainFrameProc fn) { g_closeRequest = fn; }
-
-void RequestFullPresent() { g_sinceLastPresent = 1000; }
-u32 GetPresentedFrameCount() { return g_presentedFrames; }
-u32 GetMouseMode() { return g_mouseMode; }
-void SetJustActivated() { g_justActivated = 1; }
+void RequestFullPresent() { FrameDriver().sinceLastPresent = 1000; }
+u32 GetPresentedFrameCount() { return FrameDriver().presentedFrames; }
+u32 GetMouseMode() { return FrameDriver().mouseMode; }
+void SetJustActivated() { FrameDriver().justActivated = 1; }
 
 void ResetFrameDriver() {
-  GetFrameClock() = FrameClock{};
-  GetFrameRateMeter().Reset();
-  g_clockStarted = false;
-  g_padCountdown = kPadKeepAliveMs;
-  g_sinceLastPresent = 0;
-  g_presentedFrames = 0;
-  g_mouseMode = 0;
-  g_justActivated = 0;
+  FrameDriverState& f = FrameDriver();
+  f.clock = FrameClock{};
+  f.meter.Reset();
+  f.clockStarted = false;
+  f.padCountdown = kPadKeepAliveMs;
+  f.sinceLastPresent = 0;
+  f.presentedFrames = 0;
+  f.mouseMode = 0;
+  f.justActivated = 0;
 }
 
-void AbortMainWindow() {
-  if (g_abortHook) {
-    g_abortHook();
-    return;
-  }
-  ShowExitErrorReport(nullptr);
-  if (g_closeRequest) g_closeRequest();
-}
+void AbortMainWindow() { FrameDriver().control->Abort(); }
 
 bool MainFrame() {
-  FrameClock& clock = GetFrameClock();
-  if (!g_clockStarted) {
+  FrameDriverState& f = FrameDriver();
+  FrameClock& clock = f.clock;
+  if (!f.clockStarted) {
     clock.Start();
-    g_clockStarted = true;
+    f.clockStarted = true;
   }
   clock.Tick();
 
-  bool focused = g_window.isFocused();
-  bool active = focused && g_window.isActive();
-  g_mouseMode = g_input.update(active, g_justActivated) ? 1 : 0;
-  u32 held = g_input.heldWord();
-  u32 pressed = g_input.pressedWord();
+  bool focused = f.window->IsFocused();
+  bool active = focused && f.window->IsActive();
+  f.mouseMode = f.input->Update(active, f.justActivated) ? 1 : 0;
+  u32 held = f.input->HeldWord();
+  u32 pressed = f.input->PressedWord();
 
   // A pressed button sends the keep-alive key at once, a held one once a second.
-  g_padCountdown = CountDown(g_padCountdown, clock.elapsed);
+  f.padCountdown = CountDown(f.padCountdown, clock.elapsed);
   if (focused && (held || pressed)) {
-    if (pressed || g_padCountdown <= 0) {
-      g_padCountdown = kPadKeepAliveMs;
-      g_padKeepAlive();
+    if (pressed || f.padCountdown <= 0) {
+      f.padCountdown = kPadKeepAliveMs;
+      f.keepAlive->Send();
     }
-  } else if (g_padCountdown < 0) {
-    g_padCountdown = 0;
+  } else if (f.padCountdown < 0) {
+    f.padCountdown = 0;
   }
 
   if (held & 0x03)
-    g_mouseMode = 1;
+    f.mouseMode = 1;
   else if (held & 0xFFFFFDFCu)
-    g_mouseMode = 0;
+    f.mouseMode = 0;
 
   UpdateVoicePlaybackFade(clock.clampedElapsed);
 
@@ -131,8 +93,8 @@ bool MainFrame() {
   }
 
   FlushSystemSe();
-  Present(clock.elapsed);
-  GetFrameRateMeter().Count();
+  Present(f, clock.elapsed);
+  f.meter.Count();
 
   u32 spent = plat::TickDiff(plat::GetTickMs(), clock.lastTick);
   u32 frameTime = SystemInf::GetFrameTime();
@@ -141,8 +103,8 @@ bool MainFrame() {
   else
     plat::SleepMs(0);
 
-  g_input.endFrame(clock.clampedElapsed);
+  f.input->EndFrame(clock.clampedElapsed);
   clock.previousFrameEnd = plat::GetTickMs();
-  g_justActivated = 0;
+  f.justActivated = 0;
   return true;
 }

@@ -1,11 +1,10 @@
 #include "Game/MainWindow.h"
 
 #include "Game/AppGlobals.h"
-#include "Game/AppInit.h"
+#include "Game/EngineContext.h"
 #include "Game/FramePresent.h"
 #include "Game/InputFeed.h"
 #include "Game/MainFrame.h"
-#include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SystemOption/SettingDialog.h"
 #include "Game/SystemOption/SystemInf.h"
@@ -17,23 +16,13 @@
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/VirtualKey.h"
 
-u32 FullScreenOnly = 0;
-u32 DesktopBits = 0;
+MainWindowState& GetMainWindowState() { return *Engine().window; }
+u32& FullScreenOnly() { return GetMainWindowState().fullScreenOnly; }
+u32& DesktopBits() { return GetMainWindowState().desktopBits; }
 
 namespace {
 
-bool No() { return false; }
-void Nothing() {}
-
-MainWindowHooks g_hooks{No, Nothing, Nothing, Nothing, Nothing, Nothing, No};
-InputMessageObserver g_inputObserver = nullptr;
-
-CDDS g_primary;
-CDDS g_back;
-Rect g_clientRect{0, 0, 800, 600};
-bool g_fullScreenMenuShown = false;
-bool g_trackingMouse = false;
-intptr_t g_lastHitTest = 0;
+MainWindowHooks& Hooks() { return *GetMainWindowState().hooks; }
 
 const plat::MenuItem kMenuItems[] = {
     {"環境設定(&O)..", kCommandSettings},
@@ -56,7 +45,7 @@ void TraceAt(const SrcPos& pos, const char* text) { Trace(&pos, 1, "%s", text); 
 // The cursor rule of the client area: hidden once the mouse has been idle for
 // the hide delay, else the normal cursor when auto-hide is on.
 void ApplyIdleCursor(plat::WindowHandle window) {
-  if (g_InputPlus.GetMouseIdle() >= SystemInf::GetCursorHideDelay(0))
+  if (g_InputPlus().GetMouseIdle() >= SystemInf::GetCursorHideDelay(0))
     plat::SetCursorVisible(window, false);
   else if (SystemInf::IsCursorAutoHide())
     plat::SetCursorVisible(window, true);
@@ -66,22 +55,22 @@ void UpdateCursor(plat::WindowHandle window) {
   i32 x = -1, y = -1;
   plat::GetCursorClientPos(window, &x, &y);
   if (x < 0 || y < 0 || x >= 800 || y >= 600) return;
-  if (!MainWindowActive || SystemInf::GetMenuDepth() != 0 || plat::IsPopupMenuOpen()) return;
-  if (g_hooks.moviePlaying()) {
+  if (!MainWindowActive() || SystemInf::GetMenuDepth() != 0 || plat::IsPopupMenuOpen()) return;
+  if (Hooks().MoviePlaying()) {
     plat::SetCursorVisible(window, false);
     return;
   }
-  if (g_lastHitTest == plat::HTCLIENT) ApplyIdleCursor(window);
+  if (GetMainWindowState().lastHitTest == plat::HTCLIENT) ApplyIdleCursor(window);
 }
 
 void ResetToLogo() {
   CTaskControler* controler = GetTaskControler();
   if (!controler) return;
   SrcPos pos = SRCPOS;
-  if (ShowMessageBox(&pos, MainWindow, plat::MB_OKCANCEL, ProgramStrings[PS_GameTitle], "%s", "リセットしますか？") !=
+  if (ShowMessageBox(&pos, MainWindow(), plat::MB_OKCANCEL, ProgramStrings[PS_GameTitle], "%s", "リセットしますか？") !=
       plat::IDOK)
     return;
-  g_hooks.stopMovie();
+  Hooks().StopMovie();
   FrameCompositor* compositor = controler->GetCompositor();
   GetStandInWidgetRoot()->SetLayer(0);
   controler->ReleaseAll();
@@ -93,7 +82,7 @@ void ResetToLogo() {
 }
 
 void OpenSettings(plat::WindowHandle window) {
-  if (g_hooks.settingsAsAction()) return;
+  if (Hooks().SettingsAsAction()) return;
   if (!IsWindowed()) CDD::FlipGDI();
   ShowSettingDialog(window, nullptr, nullptr, 0);
 }
@@ -107,13 +96,13 @@ intptr_t OnClose(plat::WindowHandle window, uintptr_t wParam, intptr_t lParam) {
                                 ProgramStrings[PS_GameTitle], "%s", "ゲームを終了します。\nよろしいですか？");
     if (answer != plat::IDYES) return 0;
   }
-  g_hooks.stopMovie();
+  Hooks().StopMovie();
   return plat::DefWindowProc(window, plat::WM_CLOSE, wParam, lParam);
 }
 
 intptr_t OnScreenModeToggle(plat::WindowHandle window) {
   if (plat::IsIconic(window)) return 0;
-  FrameGate &= ~kGateNoModeSwitch;
+  FrameGate() &= ~kGateNoModeSwitch;
   if (IsWindowed()) {
     i32 x, y;
     if (plat::GetWindowPlacement(window, &x, &y)) SystemInf::SetWindowPos(x, y);
@@ -123,31 +112,31 @@ intptr_t OnScreenModeToggle(plat::WindowHandle window) {
     plat::DestroyWindow(window);
     return 0;
   }
-  FrameGate |= kGateNoModeSwitch;
+  FrameGate() |= kGateNoModeSwitch;
   return 0;
 }
 
 void ForwardInput(u32 message, uintptr_t wParam, intptr_t lParam) {
-  if (g_inputObserver) g_inputObserver(message, wParam, lParam);
+  GetMainWindowState().inputObserver->OnInputMessage(message, wParam, lParam);
   const u8 vk = static_cast<u8>(wParam & 0xFF);
   switch (message) {
     case plat::WM_KEYDOWN:
-    case plat::WM_SYSKEYDOWN: g_InputPlus.OnKeyDown(vk); break;
+    case plat::WM_SYSKEYDOWN: g_InputPlus().OnKeyDown(vk); break;
     case plat::WM_KEYUP:
-    case plat::WM_SYSKEYUP: g_InputPlus.OnKeyUp(vk); break;
-    case plat::WM_MOUSEMOVE: g_InputPlus.OnMouseMove(plat::LowWord(lParam), plat::HighWord(lParam)); break;
-    case plat::WM_LBUTTONDOWN: g_InputPlus.OnMouseDown(plat::VK_LBUTTON); break;
-    case plat::WM_RBUTTONDOWN: g_InputPlus.OnMouseDown(plat::VK_RBUTTON); break;
-    case plat::WM_MBUTTONDOWN: g_InputPlus.OnMouseDown(plat::VK_MBUTTON); break;
-    case plat::WM_LBUTTONUP: g_InputPlus.OnMouseUp(plat::VK_LBUTTON); break;
-    case plat::WM_RBUTTONUP: g_InputPlus.OnMouseUp(plat::VK_RBUTTON); break;
-    case plat::WM_MBUTTONUP: g_InputPlus.OnMouseUp(plat::VK_MBUTTON); break;
-    case plat::WM_LBUTTONDBLCLK: g_InputPlus.OnMouseDoubleClick(plat::VK_LBUTTON); break;
-    case plat::WM_RBUTTONDBLCLK: g_InputPlus.OnMouseDoubleClick(plat::VK_RBUTTON); break;
-    case plat::WM_MBUTTONDBLCLK: g_InputPlus.OnMouseDoubleClick(plat::VK_MBUTTON); break;
+    case plat::WM_SYSKEYUP: g_InputPlus().OnKeyUp(vk); break;
+    case plat::WM_MOUSEMOVE: g_InputPlus().OnMouseMove(plat::LowWord(lParam), plat::HighWord(lParam)); break;
+    case plat::WM_LBUTTONDOWN: g_InputPlus().OnMouseDown(plat::VK_LBUTTON); break;
+    case plat::WM_RBUTTONDOWN: g_InputPlus().OnMouseDown(plat::VK_RBUTTON); break;
+    case plat::WM_MBUTTONDOWN: g_InputPlus().OnMouseDown(plat::VK_MBUTTON); break;
+    case plat::WM_LBUTTONUP: g_InputPlus().OnMouseUp(plat::VK_LBUTTON); break;
+    case plat::WM_RBUTTONUP: g_InputPlus().OnMouseUp(plat::VK_RBUTTON); break;
+    case plat::WM_MBUTTONUP: g_InputPlus().OnMouseUp(plat::VK_MBUTTON); break;
+    case plat::WM_LBUTTONDBLCLK: g_InputPlus().OnMouseDoubleClick(plat::VK_LBUTTON); break;
+    case plat::WM_RBUTTONDBLCLK: g_InputPlus().OnMouseDoubleClick(plat::VK_RBUTTON); break;
+    case plat::WM_MBUTTONDBLCLK: g_InputPlus().OnMouseDoubleClick(plat::VK_MBUTTON); break;
     case plat::WM_MOUSEWHEEL:
-      g_WheelAccumulator.OnWheelMessage(static_cast<u32>(wParam));
-      g_WheelAccumulator.SetScrollLines(plat::GetWheelScrollLines());
+      g_WheelAccumulator().OnWheelMessage(static_cast<u32>(wParam));
+      g_WheelAccumulator().SetScrollLines(plat::GetWheelScrollLines());
       break;
     default: break;
   }
@@ -160,11 +149,11 @@ intptr_t DispatchMainWindowMessage(const plat::Message& message) {
     // A close request from outside (a signal) ends the program without asking.
     SrcPos pos = SRCPOS;
     TraceAt(pos, "close request");
-    if (MainWindow) {
-      g_hooks.stopMovie();
-      plat::DestroyWindow(MainWindow);
+    if (MainWindow()) {
+      Hooks().StopMovie();
+      plat::DestroyWindow(MainWindow());
     } else {
-      ShutdownApplication(nullptr);
+      FrameDriver().control->Close(nullptr);
     }
     return 0;
   }
@@ -172,42 +161,22 @@ intptr_t DispatchMainWindowMessage(const plat::Message& message) {
 }
 
 bool TranslateMainWindowAccelerator(const plat::Message& message) {
-  return MainWindow && message.window == MainWindow &&
-         plat::TranslateAccelerator(MainWindow, kAccelerators, 2, message);
+  return MainWindow() && message.window == MainWindow() &&
+         plat::TranslateAccelerator(MainWindow(), kAccelerators, 2, message);
 }
 
-namespace {
+bool MainWindowFrame::IsFocused() { return MainWindow() && plat::HasFocus(MainWindow()); }
+bool MainWindowFrame::IsActive() { return MainWindowActive() != 0; }
 
-void AbortWindowNow() {
-  ShowExitErrorReport(MainWindow);
-  if (MainWindow)
-    plat::DestroyWindow(MainWindow);
-  else
-    ShutdownApplication(nullptr);
+void MainWindowShow::Show(CDDS* back, CDDS* primary, const Rect* rects, u32 count) {
+  ShowBackSurface(back, primary, rects, count);
 }
 
-bool FrameWindowFocused() { return MainWindow && plat::HasFocus(MainWindow); }
-bool FrameWindowActive() { return MainWindowActive != 0; }
+bool IsFullScreenMenuShown() { return GetMainWindowState().fullScreenMenuShown && !IsWindowed(); }
 
-}  // namespace
-
-void SetMainWindowHooks(const MainWindowHooks& hooks) {
-  g_hooks.moviePlaying = hooks.moviePlaying ? hooks.moviePlaying : No;
-  g_hooks.pauseMovie = hooks.pauseMovie ? hooks.pauseMovie : Nothing;
-  g_hooks.resumeMovie = hooks.resumeMovie ? hooks.resumeMovie : Nothing;
-  g_hooks.stopMovie = hooks.stopMovie ? hooks.stopMovie : Nothing;
-  g_hooks.suspendMovie = hooks.suspendMovie ? hooks.suspendMovie : Nothing;
-  g_hooks.unsuspendMovie = hooks.unsuspendMovie ? hooks.unsuspendMovie : Nothing;
-  g_hooks.settingsAsAction = hooks.settingsAsAction ? hooks.settingsAsAction : No;
-}
-
-void SetInputMessageObserver(InputMessageObserver observer) { g_inputObserver = observer; }
-
-bool IsFullScreenMenuShown() { return g_fullScreenMenuShown && !IsWindowed(); }
-
-CDDS& GetPrimarySurface() { return g_primary; }
-CDDS& GetBackSurface() { return g_back; }
-Rect GetClientScreenRect() { return g_clientRect; }
+CDDS& GetPrimarySurface() { return GetMainWindowState().primary; }
+CDDS& GetBackSurface() { return GetMainWindowState().back; }
+Rect GetClientScreenRect() { return GetMainWindowState().clientRect; }
 
 const plat::MenuItem* GetMainMenuItems(int* count) {
   if (count) *count = static_cast<int>(sizeof kMenuItems / sizeof kMenuItems[0]);
@@ -220,27 +189,27 @@ const plat::Accelerator* GetMainAccelerators(int* count) {
 }
 
 bool SetupDisplayMode() {
-  plat::WindowHandle window = MainWindow;
-  g_hooks.suspendMovie();
+  plat::WindowHandle window = MainWindow();
+  Hooks().SuspendMovie();
   CDD::SetCooperativeLevel(window, DDSCL_NORMAL);
-  g_back.Release();
-  g_primary.Release();
+  GetMainWindowState().back.Release();
+  GetMainWindowState().primary.Release();
 
   const bool windowed = IsWindowed();
   plat::SetWindowStyle(window, !windowed, SystemInf::GetWindowX(), SystemInf::GetWindowY());
-  g_fullScreenMenuShown = false;
+  GetMainWindowState().fullScreenMenuShown = false;
 
   if (!windowed) {
     plat::SetMenuBarVisible(window, false);
     CDD::SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT);
-    CDD::SetDisplayMode(800, 600, DesktopBits);
-    if (!g_primary.CreatePrimarySurface(1) || !g_back.CreateBackSurface()) {
+    CDD::SetDisplayMode(800, 600, DesktopBits());
+    if (!GetMainWindowState().primary.CreatePrimarySurface(1) || !GetMainWindowState().back.CreateBackSurface()) {
       TRACE_ERROR();
       AbortMainWindow();
       return false;
     }
   } else {
-    if (!g_primary.CreatePrimarySurface(0)) {
+    if (!GetMainWindowState().primary.CreatePrimarySurface(0)) {
       TRACE_ERROR();
       AbortMainWindow();
       return false;
@@ -251,8 +220,8 @@ bool SetupDisplayMode() {
       AbortMainWindow();
       return false;
     }
-    g_primary.GetSurface()->ClipToWindow(window);
-    if (!g_back.CreateSurface(800, 600, 0, kNoColorKey)) {
+    GetMainWindowState().primary.GetSurface()->ClipToWindow(window);
+    if (!GetMainWindowState().back.CreateSurface(800, 600, 0, kNoColorKey)) {
       TRACE_ERROR();
       AbortMainWindow();
       return false;
@@ -260,23 +229,23 @@ bool SetupDisplayMode() {
     plat::SetMenuBarVisible(window, true);
   }
 
-  g_back.Cls(0, nullptr);
-  g_hooks.unsuspendMovie();
-  g_InputPlus.SetMouseYScaling(SystemInf::IsAspectFix() && !windowed);
+  GetMainWindowState().back.Cls(0, nullptr);
+  Hooks().UnsuspendMovie();
+  g_InputPlus().SetMouseYScaling(SystemInf::IsAspectFix() && !windowed);
   RequestFullPresent();
   return true;
 }
 
 void ShowBackSurface(CDDS* back, CDDS* primary, const Rect*, u32) {
   if (!back || !primary || !back->GetSurface() || !primary->GetSurface()) return;
-  if (g_hooks.moviePlaying()) return;
+  if (Hooks().MoviePlaying()) return;
   const Rect whole{0, 0, 800, 600};
   const bool windowed = IsWindowed();
-  const i32 menu = (!windowed && g_fullScreenMenuShown) ? plat::GetMenuBarHeight(MainWindow) : 0;
+  const i32 menu = (!windowed && GetMainWindowState().fullScreenMenuShown) ? plat::GetMenuBarHeight(MainWindow()) : 0;
   if (windowed || SystemInf::IsGdiDraw()) {
     // Drawing through the window's own context lands on the same place as
     // the windowed copy: the client area.
-    back->Draw(primary->GetSurface(), g_clientRect.left, g_clientRect.top, &whole);
+    back->Draw(primary->GetSurface(), GetMainWindowState().clientRect.left, GetMainWindowState().clientRect.top, &whole);
   } else if (SystemInf::IsFlipDraw()) {
     CDDS::Flip();
   } else if (SystemInf::IsAspectFix()) {
@@ -300,17 +269,17 @@ void ShowBackSurface(CDDS* back, CDDS* primary, const Rect*, u32) {
 }
 
 void PresentFrame(CDDS* frame) {
-  if (!g_back.GetSurface()) return;
+  if (!GetMainWindowState().back.GetSurface()) return;
   const Rect whole{0, 0, 800, 600};
-  if (frame && frame->GetSurface()) frame->Draw(g_back.GetSurface(), 0, 0, &whole);
-  ShowBackSurface(&g_back, &g_primary, nullptr, 0);
+  if (frame && frame->GetSurface()) frame->Draw(GetMainWindowState().back.GetSurface(), 0, 0, &whole);
+  ShowBackSurface(&GetMainWindowState().back, &GetMainWindowState().primary, nullptr, 0);
 }
 
 intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam, intptr_t lParam) {
   switch (message) {
     case plat::WM_CREATE:
       plat::EnableIme(window, false);
-      FrameGate |= kGateWindowUsable;
+      FrameGate() |= kGateWindowUsable;
       return 0;
 
     case plat::WM_DESTROY:
@@ -320,45 +289,45 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
         if (plat::GetWindowPlacement(window, &x, &y)) SystemInf::SetWindowPos(x, y);
       }
       plat::KillTimer(window, kCursorTimer);
-      g_back.Release();
-      g_primary.Release();
-      ShutdownApplication(window);
+      GetMainWindowState().back.Release();
+      GetMainWindowState().primary.Release();
+      FrameDriver().control->Close(window);
       return 0;
 
     case plat::WM_MOVE: {
       const i32 x = plat::LowWord(lParam), y = plat::HighWord(lParam);
-      g_clientRect = Rect{x, y, x + 800, y + 600};
+      GetMainWindowState().clientRect = Rect{x, y, x + 800, y + 600};
       return 0;
     }
 
     case plat::WM_SIZE:
       if (wParam == plat::SIZE_RESTORED) {
-        if (FullScreenOnly) {
-          FrameGate |= kGateWindowUsable;
+        if (FullScreenOnly()) {
+          FrameGate() |= kGateWindowUsable;
           return plat::DefWindowProc(window, message, wParam, lParam);
         }
-        if (!(FrameGate & kGateColourDepth)) {
+        if (!(FrameGate() & kGateColourDepth)) {
           SrcPos pos = SRCPOS;
           ShowMessageBox(&pos, window, plat::MB_ICONINFORMATION, "情報", "%d ビットカラーにしてから実行して下さい。",
-                         static_cast<int>(DesktopBits));
+                         static_cast<int>(DesktopBits()));
           plat::CloseWindow(window);
         }
-        FrameGate |= kGateWindowUsable;
+        FrameGate() |= kGateWindowUsable;
         return 0;
       }
-      if (wParam == plat::SIZE_MINIMIZED) FrameGate &= ~kGateWindowUsable;
+      if (wParam == plat::SIZE_MINIMIZED) FrameGate() &= ~kGateWindowUsable;
       return plat::DefWindowProc(window, message, wParam, lParam);
 
     case plat::WM_ACTIVATE: {
       const bool active = (wParam & 0xFFFF) != 0;
-      MainWindowActive = active ? 1 : 0;
-      g_InputPlus.OnActivate(active);
+      MainWindowActive() = active ? 1 : 0;
+      g_InputPlus().OnActivate(active);
       if (active) {
         RequestFullPresent();
         SetJustActivated();
-        if (SystemInf::IsPauseInactive()) g_hooks.resumeMovie();
+        if (SystemInf::IsPauseInactive()) Hooks().ResumeMovie();
       } else if (SystemInf::IsPauseInactive()) {
-        g_hooks.pauseMovie();
+        Hooks().PauseMovie();
       }
       return 0;
     }
@@ -366,16 +335,16 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
     case plat::WM_CLOSE: return OnClose(window, wParam, lParam);
 
     case plat::WM_ERASEBKGND:
-      if ((FrameGate & kGateAll) == kGateAll) {
+      if ((FrameGate() & kGateAll) == kGateAll) {
         // The window keeps its last picture itself; the next frame repaints.
-        if (!(g_fullScreenMenuShown && !IsWindowed())) RequestFullPresent();
+        if (!(GetMainWindowState().fullScreenMenuShown && !IsWindowed())) RequestFullPresent();
         return 0;
       }
       return plat::DefWindowProc(window, message, wParam, lParam);
 
     case plat::WM_SETCURSOR:
-      if (MainWindowActive && SystemInf::GetMenuDepth() == 0 && !plat::IsPopupMenuOpen()) {
-        if (g_hooks.moviePlaying()) {
+      if (MainWindowActive() && SystemInf::GetMenuDepth() == 0 && !plat::IsPopupMenuOpen()) {
+        if (Hooks().MoviePlaying()) {
           plat::SetCursorVisible(window, false);
           return 1;
         }
@@ -387,26 +356,26 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       return plat::DefWindowProc(window, message, wParam, lParam);
 
     case plat::WM_DISPLAYCHANGE:
-      if (wParam == DesktopBits) {
-        FrameGate |= kGateColourDepth;
+      if (wParam == DesktopBits()) {
+        FrameGate() |= kGateColourDepth;
         if (IsWindowed() && !SetupDisplayMode()) plat::DestroyWindow(window);
       } else {
-        FrameGate &= ~kGateColourDepth;
+        FrameGate() &= ~kGateColourDepth;
         plat::CloseWindow(window);
       }
       return 0;
 
     case plat::WM_NCHITTEST:
-      if (!g_trackingMouse) {
-        g_trackingMouse = true;
+      if (!GetMainWindowState().trackingMouse) {
+        GetMainWindowState().trackingMouse = true;
         if (!plat::TrackMouseLeave(window)) TRACE_ERROR();
       }
-      g_lastHitTest = plat::DefWindowProc(window, message, wParam, lParam);
-      return g_lastHitTest;
+      GetMainWindowState().lastHitTest = plat::DefWindowProc(window, message, wParam, lParam);
+      return GetMainWindowState().lastHitTest;
 
     case plat::WM_MOUSELEAVE:
-      g_trackingMouse = false;
-      g_lastHitTest = 0;
+      GetMainWindowState().trackingMouse = false;
+      GetMainWindowState().lastHitTest = 0;
       return 0;
 
     case plat::WM_KEYDOWN:
@@ -421,7 +390,7 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
         case kCommandReset: ResetToLogo(); break;
         case kCommandSettings: OpenSettings(window); return 0;
         case kCommandScreenMode:
-          if (!FullScreenOnly) plat::SendMessage(window, kMessageScreenMode, 0, 0);
+          if (!FullScreenOnly()) plat::SendMessage(window, kMessageScreenMode, 0, 0);
           break;
         case kCommandExit: plat::SendMessage(window, plat::WM_CLOSE, 0, 0); break;
         default: break;
@@ -433,14 +402,14 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
         case plat::SC_KEYMENU: return 0;
         case plat::SC_MAXIMIZE:
           if (plat::IsIconic(window)) plat::OpenIcon(window);
-          if (!FullScreenOnly) plat::SendMessage(window, kMessageScreenMode, 0, 0);
+          if (!FullScreenOnly()) plat::SendMessage(window, kMessageScreenMode, 0, 0);
           return 0;
         default: return plat::DefWindowProc(window, message, wParam, lParam);
       }
 
     case plat::WM_TIMER:
-      if (MainWindowActive && wParam == kCursorTimer) {
-        g_InputPlus.UpdateIdleTime();
+      if (MainWindowActive() && wParam == kCursorTimer) {
+        g_InputPlus().UpdateIdleTime();
         UpdateCursor(window);
       }
       return 0;
@@ -450,13 +419,13 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       if (!IsWindowed() && plat::GetMenuBarHeight(window) > 0) {
         const i32 y = plat::HighWord(lParam);
         if (y < plat::GetMenuBarHeight(window) && !SystemInf::IsFlipDraw()) {
-          if (!g_fullScreenMenuShown) {
+          if (!GetMainWindowState().fullScreenMenuShown) {
             plat::SetMenuBarVisible(window, true);
-            g_fullScreenMenuShown = true;
+            GetMainWindowState().fullScreenMenuShown = true;
           }
-        } else if (g_fullScreenMenuShown) {
+        } else if (GetMainWindowState().fullScreenMenuShown) {
           plat::SetMenuBarVisible(window, false);
-          g_fullScreenMenuShown = false;
+          GetMainWindowState().fullScreenMenuShown = false;
           RequestFullPresent();
         }
       }
@@ -513,33 +482,33 @@ u32 OpenMainWindow() {
   desc.menuItems = kMenuItems;
   desc.menuCount = static_cast<int>(sizeof kMenuItems / sizeof kMenuItems[0]);
   // Without the start-up desktop check the display's own depth counts.
-  if (DesktopBits == 0) {
+  if (DesktopBits() == 0) {
     const u32 bits = plat::LayoutBits(plat::GetDisplayLayout());
-    DesktopBits = bits < 16 ? 16 : bits;
+    DesktopBits() = bits < 16 ? 16 : bits;
   }
   if (!CDD::HasDevice() && !CDD::Init(nullptr)) {
     TRACE_ERROR();
     return kOpenNoDevice;
   }
-  SetAbortMainWindowHook(AbortWindowNow);
-  MainWindow = plat::CreateMainWindow(desc);
-  if (!MainWindow) {
+  MainWindow() = plat::CreateMainWindow(desc);
+  if (!MainWindow()) {
     TRACE_ERROR();
     return kOpenNoWindow;
   }
-  SetMessageHandler(DispatchMainWindowMessage);
-  SetAcceleratorFunction(TranslateMainWindowAccelerator);
-  SetFrameWindowHooks(FrameWindowHooks{FrameWindowFocused, FrameWindowActive});
+  MainWindowState& state = GetMainWindowState();
+  FrameDriver().window.Set(&state.frameWindow);
   InstallFrameInputHooks();
-  SetPresentSurfaces(&g_back, &g_primary);
-  SetFrameShowHook(ShowBackSurface);
+  PresentState& present = GetPresentState();
+  present.back = &state.back;
+  present.primary = &state.primary;
+  present.show.Set(&state.show);
   InstallFrameStackPresent();
   if (!SetupDisplayMode()) return kOpenNoDisplayMode;
   if (!CDDS::SetupDisplayFormat()) {
     TRACE_ERROR();
-    plat::DestroyWindow(MainWindow);
+    plat::DestroyWindow(MainWindow());
     return kOpenNoSurfaces;
   }
-  if (!plat::SetTimer(MainWindow, kCursorTimer, kCursorTimerMs)) TRACE_ERROR();
+  if (!plat::SetTimer(MainWindow(), kCursorTimer, kCursorTimerMs)) TRACE_ERROR();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "Game/AppMode.h"
+#include "Game/EngineContext.h"
+#include "Game/FrameStack.h"
 #include "Game/FrameClock.h"
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/StoryCursor.h"
@@ -10,15 +12,6 @@
 #include "LibApp/Trace.h"
 
 namespace {
-
-CTaskControler* g_controler = nullptr;
-
-// The source line is -1 without a scene state, shown unsigned.
-ScenarioErrorInfo LiveScenarioInfo() {
-  return ScenarioErrorInfo{static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset()};
-}
-ScenarioErrorInfoProc g_scenarioInfo = LiveScenarioInfo;
-
 
 // The root's and the added list's release: forgets the work, which they do not own.
 i32 ForgetWorkRelease(GameTask* task) {
@@ -34,9 +27,16 @@ void FatalTaskError() {
 
 }  // namespace
 
-CTaskControler* GetTaskControler() { return g_controler; }
-void SetTaskControler(CTaskControler* controler) { g_controler = controler; }
-void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn) { g_scenarioInfo = fn ? fn : LiveScenarioInfo; }
+// The source line is -1 without a scene state, shown unsigned.
+ScenarioErrorInfo LiveScenarioErrorInfo::Get() {
+  return ScenarioErrorInfo{static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset()};
+}
+
+TaskSystemState::TaskSystemState() = default;
+TaskSystemState::~TaskSystemState() = default;
+
+TaskSystemState& GetTaskSystemState() { return *Engine().tasks; }
+CTaskControler* GetTaskControler() { return GetTaskSystemState().controler; }
 
 CTaskControler::~CTaskControler() {
   ReleaseAll();
@@ -218,7 +218,7 @@ bool CTaskControler::ExecutePass() {
             Trace(&pos, 0, "過剰な繰り返し実行が発生しました。\nCount=%u\nName=\"%s\"\nContinue=%u\n", count,
                   t->GetName(), repeat);
             if (GetAppMode() == kAppModeScenario) {
-              ScenarioErrorInfo info = g_scenarioInfo();
+              ScenarioErrorInfo info = GetTaskSystemState().scenarioInfo->Get();
               Trace(&pos, 0, "シナリオモードでエラーが発生。ゲーム終了情報を参照\npek src=%u, line=%u", info.sourceLine,
                     info.commandOffset);
             }

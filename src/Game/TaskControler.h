@@ -2,10 +2,14 @@
 // task order, draws the visible ones by layer into the compositor, releases
 // the tasks that ended and applies a pending root pop or push.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "Game/FrameCompositor.h"
+#include "LibApp/Peer.h"
 #include "LibGame/GameTask.h"
+
+class FrameStack;
 
 // The GUI control registry as the controller drives it: input once per
 // frame before the tasks run, and its layer following the root stack.
@@ -89,18 +93,38 @@ class CTaskControler {
   bool groupReachesEnd = false;  // the last layer group extends to the top layer
 };
 
-// The program's one controller (set by the application start-up).
-CTaskControler* GetTaskControler();
-void SetTaskControler(CTaskControler* controler);
-
 // Scenario information for the runaway-repetition trace: the scene state's
 // source line (-1 without one) and the current command's offset (0 without
-// an open scenario). The default reads the live scene state and the story
-// cursor; the scenario part may install its own.
+// an open scenario).
 struct ScenarioErrorInfo {
   u32 sourceLine;
   u32 commandOffset;
 };
-using ScenarioErrorInfoProc = ScenarioErrorInfo (*)();
-// null restores the default.
-void SetScenarioErrorInfoProvider(ScenarioErrorInfoProc fn);
+class ScenarioErrorInfoSource {
+ public:
+  virtual ~ScenarioErrorInfoSource() = default;
+  virtual ScenarioErrorInfo Get() = 0;
+};
+// Reads the live scene state and the story cursor.
+class LiveScenarioErrorInfo : public ScenarioErrorInfoSource {
+ public:
+  ScenarioErrorInfo Get() override;
+};
+
+// The task system of the engine context: the one controller, the compositor
+// the task utilities invalidate on, the program's compositor, and the ones
+// the start-up made and owns.
+struct TaskSystemState {
+  TaskSystemState();
+  ~TaskSystemState();
+  CTaskControler* controler = nullptr;
+  FrameCompositor* compositor = nullptr;
+  FrameStack* frameStack = nullptr;
+  std::unique_ptr<CTaskControler> programControler;
+  std::unique_ptr<FrameStack> programFrameStack;
+  Peer<ScenarioErrorInfoSource, LiveScenarioErrorInfo> scenarioInfo;
+};
+TaskSystemState& GetTaskSystemState();
+
+// The program's one controller (null until the start-up made it).
+CTaskControler* GetTaskControler();

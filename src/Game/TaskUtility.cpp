@@ -4,16 +4,13 @@
 
 #include "LibApp/Trace.h"
 
-namespace {
-FrameCompositor* g_compositor = nullptr;
+FrameCompositor* GetFrameCompositor() { return GetTaskSystemState().compositor; }
 
+namespace {
 void Invalidate(u32 layer, const Rect* rect, u32 subLevel, const char* name) {
-  if (g_compositor) g_compositor->Invalidate(layer, rect, subLevel, name);
+  if (FrameCompositor* compositor = GetFrameCompositor()) compositor->Invalidate(layer, rect, subLevel, name);
 }
 }  // namespace
-
-FrameCompositor* GetFrameCompositor() { return g_compositor; }
-void SetFrameCompositor(FrameCompositor* compositor) { g_compositor = compositor; }
 
 GameTask* CreateTaskInTable(GameTask** table, i32 index, const char* name) {
   if (table && table[index]) {
@@ -145,9 +142,9 @@ void SetControlerFrameFlag(u8 v) {
   if (CTaskControler* controler = GetTaskControler()) controler->SetFrameFlag(v);
 }
 
-u32 GetScreenWidth() { return g_compositor ? g_compositor->GetWidth() : 0; }
-u32 GetScreenHeight() { return g_compositor ? g_compositor->GetHeight() : 0; }
-const FrameUpdateList* GetFrameUpdateList() { return g_compositor ? g_compositor->GetUpdateList() : nullptr; }
+u32 GetScreenWidth() { return GetFrameCompositor() ? GetFrameCompositor()->GetWidth() : 0; }
+u32 GetScreenHeight() { return GetFrameCompositor() ? GetFrameCompositor()->GetHeight() : 0; }
+const FrameUpdateList* GetFrameUpdateList() { return GetFrameCompositor() ? GetFrameCompositor()->GetUpdateList() : nullptr; }
 
 void InvalidateScreen() { Invalidate(0, nullptr, 0, ""); }
 void InvalidateLayerRect(u32 layer, const Rect* rect, const char* name) { Invalidate(layer, rect, 0, name); }

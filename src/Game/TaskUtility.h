@@ -4,9 +4,9 @@
 #include "Game/TaskControler.h"
 #include "LibGame/GameTask.h"
 
-// The compositor the utilities invalidate on (set with the controller at start-up).
+// The compositor the utilities invalidate on (the task system's, set with
+// the controller at start-up).
 FrameCompositor* GetFrameCompositor();
-void SetFrameCompositor(FrameCompositor* compositor);
 
 // table[index] when it already holds a task (renamed), else a new task stored
 // there with its owner slot; null when out of memory.

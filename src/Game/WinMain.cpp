@@ -7,12 +7,14 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
+#include "Game/EngineContext.h"
 #include "Game/MessageLoop.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SettingDialog.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/ErrorReport.h"
+#include "LibApp/LibAppContext.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
 #include "LibApp/Random.h"
@@ -55,8 +57,8 @@ bool PreInitialize(int argc, char** argv) {
 
   if (HasRegistOption(argc, argv)) RegisterInstallFolders();
 
-  ProgramVersion = GetFileVersionNumber(ModulePath);
-  if (ProgramVersion == 0xFFFFFFFF) {
+  ProgramVersion() = GetFileVersionNumber(ModulePath());
+  if (ProgramVersion() == 0xFFFFFFFF) {
     TRACE_ERROR();
     return false;
   }
@@ -65,7 +67,7 @@ bool PreInitialize(int argc, char** argv) {
   Trace(&pos, 1, "\"%s\" boot.", ProgramStrings[PS_ShortName]);
   Trace(&pos, 1, "%s : release build", ProgramStrings[PS_ShortName]);
 
-  SetTraceNotifyHandler(nullptr);
+  LibApp().SetNotifySink(nullptr);
 
   if (ActivatePreviousInstance(ProgramStrings[PS_GameTitle], ProgramStrings[PS_GameTitle])) return false;
 
@@ -78,8 +80,8 @@ bool PreInitialize(int argc, char** argv) {
 
   pos = SRCPOS;
   LogDump(&pos, kLogDumpStartup, SystemInfo, nullptr);
-  Trace(&pos, 1, "ExeDir : %s", ExeFolder);
-  Trace(&pos, 1, "SaveDir : %s", SaveFolder);
+  Trace(&pos, 1, "ExeDir : %s", ExeFolder());
+  Trace(&pos, 1, "SaveDir : %s", SaveFolder());
   return true;
 }
 
@@ -99,6 +101,8 @@ bool RunSettingsOnly() {
 
 int KelmarMain(int argc, char** argv) {
   if (!plat::InitBackend()) return 1;
+  // Every process-wide object of the program, until the return.
+  EngineContext context;
 
   LogInitLock();
   // The instance lock comes before the log: a second start must not delete
@@ -131,7 +135,7 @@ int KelmarMain(int argc, char** argv) {
   } else {
     SeedEngineRandom(static_cast<u32>(std::time(nullptr)));
     CallLoopEnterFunction();
-    FrameGate |= kGateInitialised | kGateNoModeSwitch;
+    FrameGate() |= kGateInitialised | kGateNoModeSwitch;
     SrcPos pos = SRCPOS;
     Trace(&pos, 1, "main massage loop - enter");
     status = RunMessageLoop();

@@ -1,42 +1,38 @@
 #include "LibApp/ErrorReport.h"
+#include "LibApp/LibAppContext.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-u32 g_error = 0;
-u32 g_type = 0;
-u32 g_code = 0;
-u32 DefaultNotify(const char*, uintptr_t) { return 0; }
-TraceNotifyHandler g_notify = DefaultNotify;
-uintptr_t g_notifyContext = 0;
+LibAppContext::FatalReport& Fatal() { return LibApp().fatal; }
 }  // namespace
 
 bool ExitErrorReprot(const SrcPos* pos, u32 error, u32 type, u32 code) {
   Trace(pos, 0, "ExitErrorReprot entry : error=%u, type=%u, code=%08x", error, type, code);
-  if (g_error != 0) return true;
-  g_error = error;
-  g_type = type;
-  g_code = code;
+  if (Fatal().error != 0) return true;
+  Fatal().error = error;
+  Fatal().type = type;
+  Fatal().code = code;
   return false;
 }
 
 void ShowExitErrorReport(plat::WindowHandle owner) {
-  if (g_error == 0) return;
+  if (Fatal().error == 0) return;
   static const char* const kTexts[] = {"", "エラーが発生しました。",
                                        "正しくインストールが完了していません。再インストールをしてください。",
                                        "インストールしたデータが破損しています。再インストールをしてください。"};
-  const char* text = g_error < 4 ? kTexts[g_error] : "";
+  const char* text = Fatal().error < 4 ? kTexts[Fatal().error] : "";
   char prefix[16];
   static const char* const kPrefixes[] = {"", "gr", "xr", "hr"};
-  if (g_type < 4)
-    std::snprintf(prefix, sizeof prefix, "%s", kPrefixes[g_type]);
+  if (Fatal().type < 4)
+    std::snprintf(prefix, sizeof prefix, "%s", kPrefixes[Fatal().type]);
   else
-    std::snprintf(prefix, sizeof prefix, "%u-", g_type);
+    std::snprintf(prefix, sizeof prefix, "%u-", Fatal().type);
   char message[1100];
-  std::snprintf(message, sizeof message, "%s [ %s%08x ]\n\nアプリケーションを終了します。", text, prefix, g_code);
+  std::snprintf(message, sizeof message, "%s [ %s%08x ]\n\nアプリケーションを終了します。", text, prefix, Fatal().code);
   // Cleared first, so the report is shown once even if showing it traces a new error.
-  g_error = 0;
+  Fatal().error = 0;
   SrcPos pos = SRCPOS;
   ShowMessageBox(&pos, owner, plat::MB_ICONERROR, "エラー", "%s", message);
 }
@@ -48,10 +44,8 @@ u32 TraceNotify(const SrcPos* pos, const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   Trace(pos, 0, "%s", message);
-  return g_notify(message, g_notifyContext);
+  return LibApp().GetNotifySink().OnNotify(message);
 }
-
-void SetTraceNotifyHandler(TraceNotifyHandler handler) { g_notify = handler ? handler : DefaultNotify; }
 
 bool ReportBrokenData(u32, u32 type, u32 code, const char* what) {
   SrcPos pos = SRCPOS;

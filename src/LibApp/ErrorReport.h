@@ -10,10 +10,8 @@ bool ExitErrorReprot(const SrcPos* pos, u32 error, u32 type, u32 code);
 void ShowExitErrorReport(plat::WindowHandle owner);
 // "broken : %s" through TraceNotify, then error 3 with type and code.
 bool ReportBrokenData(u32 ignored, u32 type, u32 code, const char* what);
-// Trace at level 0, then the trace-notify handler's answer.
+// Trace at level 0, then the answer of the live LibAppContext's notify sink.
 u32 TraceNotify(const SrcPos* pos, const char* format, ...) __attribute__((format(printf, 2, 3)));
-using TraceNotifyHandler = u32 (*)(const char* message, uintptr_t context);
-void SetTraceNotifyHandler(TraceNotifyHandler handler);
 
 // Formats (at most 1024 characters), traces at level 0 and shows the box.
 int ShowMessageBox(const SrcPos* pos, plat::WindowHandle owner, u32 type, const char* caption, const char* format, ...)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LibApp/Crc16.h"
+#include "LibApp/LibAppContext.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Clock.h"
 #include "Platform/File.h"
@@ -16,9 +17,7 @@
 namespace {
 
 // One lock for every log operation: the sound stream threads trace too.
-std::mutex g_logLock;
-std::string g_logPath;
-bool g_hasPath = false;
+LibAppContext::LogFile& LogState() { return LibApp().log; }
 
 void PutU16(std::vector<u8>& out, u16 v) {
   out.push_back(static_cast<u8>(v));
@@ -68,8 +67,8 @@ std::vector<u8> RecordHead(u32 kind, const char* path, u32 line) {
 // gets its header first. False when there is no log, it cannot be opened or
 // it has reached its size limit. Caller holds the lock.
 bool OpenForRecord(plat::File& file) {
-  if (!g_hasPath) return false;
-  if (!file.Open(g_logPath.c_str(), plat::OpenMode::OpenAlways)) return false;
+  if (!LogState().hasPath) return false;
+  if (!file.Open(LogState().path.c_str(), plat::OpenMode::OpenAlways)) return false;
   int64_t size = file.Size();
   if (size < 0 || size >= static_cast<int64_t>(kLogMaxFileSize)) return false;
   if (size == 0) {
@@ -104,37 +103,37 @@ __attribute__((format(printf, 4, 0))) void WriteFormattedRecord(const char* path
   char message[kLogMaxText + 1];
   int n = std::vsnprintf(message, sizeof message, format, args);
   size_t length = n < 0 ? 0 : std::strlen(message);
-  std::lock_guard<std::mutex> lock(g_logLock);
+  std::lock_guard<std::mutex> lock(LogState().lock);
   WriteRecordLocked(path, line, level, message, length);
 }
 
 }  // namespace
 
 void LogInitLock() {
-  std::lock_guard<std::mutex> lock(g_logLock);
-  g_hasPath = false;
-  g_logPath.clear();
+  std::lock_guard<std::mutex> lock(LogState().lock);
+  LogState().hasPath = false;
+  LogState().path.clear();
 }
 
 void LogClose() {
-  std::lock_guard<std::mutex> lock(g_logLock);
-  g_hasPath = false;
-  g_logPath.clear();
+  std::lock_guard<std::mutex> lock(LogState().lock);
+  LogState().hasPath = false;
+  LogState().path.clear();
 }
 
 bool LogIsOpen() {
-  std::lock_guard<std::mutex> lock(g_logLock);
-  return g_hasPath;
+  std::lock_guard<std::mutex> lock(LogState().lock);
+  return LogState().hasPath;
 }
 
 bool LogOpen(const char* path) {
-  std::lock_guard<std::mutex> lock(g_logLock);
+  std::lock_guard<std::mutex> lock(LogState().lock);
   if (!path) {
-    g_hasPath = false;
+    LogState().hasPath = false;
     return false;
   }
-  g_logPath = path;
-  g_hasPath = true;
+  LogState().path = path;
+  LogState().hasPath = true;
   plat::DeleteFile(path);
   plat::File file;
   if (!file.Open(path, plat::OpenMode::CreateAlways)) return false;
@@ -154,7 +153,7 @@ void LogWriteRecord(const char* path, u32 line, u32 level, const char* format, .
 }
 
 void LogDump(const SrcPos* pos, u32 kind, LogDumpCallback callback, void* arg) {
-  std::lock_guard<std::mutex> lock(g_logLock);
+  std::lock_guard<std::mutex> lock(LogState().lock);
   if (!callback) return;
   plat::File file;
   if (!OpenForRecord(file)) return;

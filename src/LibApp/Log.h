@@ -2,7 +2,9 @@
 // closed under the log lock so that the file survives a crash up to its last
 // record. Without a log path (no command-line argument) nothing is written.
 #pragma once
-#include "LibApp/Trace.h"
+#include <cstddef>
+
+#include "LibApp/SrcPos.h"
 
 namespace plat {
 class File;

@@ -1,11 +1,7 @@
 #include "LibApp/Random.h"
 
-namespace {
+#include "LibApp/LibAppContext.h"
 
-u32 g_state = kEngineRandomInitialState;
+void SeedEngineRandom(u32 seed) { LibApp().randomState = seed; }
 
-}  // namespace
-
-void SeedEngineRandom(u32 seed) { g_state = seed; }
-
-u32 EngineRandom() { return NextEngineRandom(&g_state); }
+u32 EngineRandom() { return NextEngineRandom(&LibApp().randomState); }

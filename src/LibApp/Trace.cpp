@@ -5,15 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "LibApp/LibAppContext.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Debug.h"
-
-namespace {
-TraceObserver g_traceObserver = nullptr;
-}
-
-void SetTraceObserver(TraceObserver fn) { g_traceObserver = fn; }
 
 void Trace(const SrcPos* pos, u32 level, const char* format, ...) {
   // Per-call buffers: the sound stream threads trace too.
@@ -23,7 +18,7 @@ void Trace(const SrcPos* pos, u32 level, const char* format, ...) {
   int n = std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   if (n < 0) message[0] = 0;
-  if (g_traceObserver) g_traceObserver(pos, level, message);
+  LibApp().GetTraceSink().OnTrace(pos, level, message);
   const char* path = pos && pos->path ? pos->path : "";
   u32 line = pos ? pos->line : 0;
 

@@ -2,15 +2,8 @@
 // when the log is on, a record in the log file. Level 0 carries failures
 // ("error." or "ETA_FAILED\n"), level 1 information.
 #pragma once
-#include "LibApp/Types.h"
+#include "LibApp/SrcPos.h"
 
-struct SrcPos {
-  const char* path;
-  u32 line;
-};
-
-// A source position built where the trace is raised.
-#define SRCPOS (SrcPos{__FILE__, static_cast<u32>(__LINE__)})
 // Traces "error." at level 0 with the caller's position.
 #define TRACE_ERROR()           \
   do {                          \
@@ -26,6 +19,4 @@ inline void TraceErrorAt(const char* path, u32 line) {
   Trace(&pos, 0, "error.");
 }
 
-// Sees every trace (the formatted message, without the position prefix).
-using TraceObserver = void (*)(const SrcPos* pos, u32 level, const char* message);
-void SetTraceObserver(TraceObserver fn);
+// Every trace is also shown to the live LibAppContext's trace sink.

@@ -8,6 +8,7 @@
 #include "LibApp/Trace.h"
 #include "LibApp/TraceFail.h"
 #include "LibDx/DDS.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Clock.h"
 
 namespace {
@@ -35,12 +36,15 @@ bool SameName(const char* a, const char* b) {
 }  // namespace
 
 u64 DataCacheTick() {
-  static u32 last = plat::GetTickMs();
-  static u64 total = 0;
+  LibGameContext::CacheClock& clock = LibGame().cacheClock;
   const u32 now = plat::GetTickMs();
-  total += plat::TickDiff(now, last);
-  last = now;
-  return total;
+  if (!clock.started) {
+    clock.started = true;
+    clock.last = now;
+  }
+  clock.total += plat::TickDiff(now, clock.last);
+  clock.last = now;
+  return clock.total;
 }
 
 u64 ComputeDataCacheBudget(u64 physicalBytes) {

@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 
 namespace {
 
 // Holds the rectangles of one AddRect while they are merged; empty between calls.
-struct PendingList {
-  RectNodeList list;
-  u32 users = 0;
-};
-PendingList g_pending;
+LibGameContext::PendingRects& Pending() { return LibGame().pendingRects; }
 
 void TraceDirtyAreaError(u32 line) {
   SrcPos pos{"LibGame/DirtyArea", line};
@@ -19,8 +16,8 @@ void TraceDirtyAreaError(u32 line) {
 }
 
 void Withdraw() {
-  if (g_pending.users > 0) --g_pending.users;
-  if (g_pending.users == 0) g_pending.list.FreeAll();
+  if (Pending().users > 0) --Pending().users;
+  if (Pending().users == 0) Pending().list.FreeAll();
 }
 
 struct Piece {
@@ -78,21 +75,21 @@ DirtyArea::~DirtyArea() {
   m_set.FreeAll();
 }
 
-u32 DirtyArea::GetPendingUserCount() { return g_pending.users; }
+u32 DirtyArea::GetPendingUserCount() { return Pending().users; }
 
 bool DirtyArea::Init(u32 setCapacity, u32 pendingCapacity) {
   bool wasRegistered = m_registered != 0;
   m_registered = 0;
   Release();
   if (!wasRegistered) {
-    if (g_pending.users == 0 || g_pending.list.PoolCapacity() < pendingCapacity) {
-      if (!g_pending.list.Reserve(pendingCapacity)) {
-        if (g_pending.users == 0) g_pending.list.FreeAll();
+    if (Pending().users == 0 || Pending().list.PoolCapacity() < pendingCapacity) {
+      if (!Pending().list.Reserve(pendingCapacity)) {
+        if (Pending().users == 0) Pending().list.FreeAll();
         TraceDirtyAreaError(__LINE__);
         return false;
       }
     }
-    ++g_pending.users;
+    ++Pending().users;
   }
   if (!m_set.Reserve(setCapacity)) {
     Withdraw();
@@ -147,23 +144,23 @@ bool DirtyArea::AddRect(const Rect* rect) {
   Rect r{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, m_width),
          std::min(rect->bottom, m_height)};
   if (r.left >= r.right || r.top >= r.bottom) return true;
-  g_pending.list.ReturnAll();
-  RectListNode* s = g_pending.list.AcquireNode();
+  Pending().list.ReturnAll();
+  RectListNode* s = Pending().list.AcquireNode();
   if (!s) {
-    g_pending.list.ReturnAll();
+    Pending().list.ReturnAll();
     TraceDirtyAreaError(__LINE__);
     return false;
   }
   s->rect = r;
   s->key = r.top;
-  g_pending.list.Append(s);
+  Pending().list.Append(s);
   bool ok = Merge();
-  g_pending.list.ReturnAll();
+  Pending().list.ReturnAll();
   return ok;
 }
 
 bool DirtyArea::Merge() {
-  RectNodeList& pending = g_pending.list;
+  RectNodeList& pending = Pending().list;
   Rect bounds = m_bounds;
   while (!pending.IsEmpty()) {
     RectListNode* s = pending.First();

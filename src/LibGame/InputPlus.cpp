@@ -3,14 +3,15 @@
 #include <cstring>
 
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Clock.h"
 #include "Platform/VirtualKey.h"
 
-InputPlus g_InputPlus;
-u32 g_dwButtonHeld = 0;
-u32 g_dwButtonPressed = 0;
-u32 g_dwButtonRepeat = 0;
-u32 g_dwButtonReleased = 0;
+InputPlus& g_InputPlus() { return LibGame().input; }
+u32& g_dwButtonHeld() { return LibGame().buttonHeld; }
+u32& g_dwButtonPressed() { return LibGame().buttonPressed; }
+u32& g_dwButtonRepeat() { return LibGame().buttonRepeat; }
+u32& g_dwButtonReleased() { return LibGame().buttonReleased; }
 
 namespace {
 
@@ -118,11 +119,11 @@ void InputPlus::Update(bool active, bool justActivated) {
   m_pressed = MapWord(m_keyPressed, m_padPressed);
   m_repeat = MapWord(m_keyRepeat, m_padRepeat);
   m_released = MapWord(m_keyReleased, m_padReleased);
-  if (this == &g_InputPlus) {
-    g_dwButtonHeld = m_held;
-    g_dwButtonPressed = m_pressed;
-    g_dwButtonRepeat = m_repeat;
-    g_dwButtonReleased = m_released;
+  if (this == &g_InputPlus()) {
+    g_dwButtonHeld() = m_held;
+    g_dwButtonPressed() = m_pressed;
+    g_dwButtonRepeat() = m_repeat;
+    g_dwButtonReleased() = m_released;
   }
 }
 
@@ -164,9 +165,9 @@ void InputPlus::EndFrame() {
   m_pressed = 0;
   m_repeat = 0;
   m_doubleClick = 0;
-  if (this == &g_InputPlus) {
-    g_dwButtonPressed = 0;
-    g_dwButtonRepeat = 0;
+  if (this == &g_InputPlus()) {
+    g_dwButtonPressed() = 0;
+    g_dwButtonRepeat() = 0;
   }
 }
 

@@ -135,8 +135,9 @@ class InputPlus : public InputBase {
 };
 
 // The program's input object and its four words (valid from Update to EndFrame).
-extern InputPlus g_InputPlus;
-extern u32 g_dwButtonHeld;
-extern u32 g_dwButtonPressed;
-extern u32 g_dwButtonRepeat;
-extern u32 g_dwButtonReleased;
+// They live in the live LibGameContext.
+InputPlus& g_InputPlus();
+u32& g_dwButtonHeld();
+u32& g_dwButtonPressed();
+u32& g_dwButtonRepeat();
+u32& g_dwButtonReleased();

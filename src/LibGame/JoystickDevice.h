@@ -34,4 +34,5 @@ class JoystickDevice : public InputDevice {
 };
 
 // The pad devices start-up gives the input object, one per enumerated pad.
-extern JoystickDevice g_JoystickDevices[16];
+// In the live LibGameContext.
+JoystickDevice (&g_JoystickDevices())[16];

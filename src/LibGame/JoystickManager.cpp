@@ -2,12 +2,13 @@
 
 #include "LibApp/Trace.h"
 #include "LibGame/JoystickDevice.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/Text.h"
 
-JoystickManager g_JoystickManager;
+JoystickManager& g_JoystickManager() { return LibGame().pads; }
 // Defined after the manager so they are destroyed before it: a device may
 // hold one of the manager's pads.
-JoystickDevice g_JoystickDevices[16];
+JoystickDevice (&g_JoystickDevices())[16] { return LibGame().padDevices; }
 
 bool JoystickManager::Init() {
   Release();

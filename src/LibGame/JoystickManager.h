@@ -26,4 +26,5 @@ class JoystickManager {
   u32 m_count = 0;
 };
 
-extern JoystickManager g_JoystickManager;
+// In the live LibGameContext.
+JoystickManager& g_JoystickManager();

@@ -6,6 +6,7 @@
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/File.h"
 #include "Platform/Text.h"
 
@@ -15,14 +16,12 @@ const char kTag[4] = {'P', 'B', 'T', 'S'};
 // Keeps every size computation far from the 32-bit limit.
 constexpr u64 kMaxBufferSize = 0x7FFFFFFF;
 
-u32 g_code3Widths[3] = {3, 3, 0};
-
 u32 Code3Width(const u8* operands) {
   if (operands[0] > 2) {
     TRACE_ERROR();
     return 0;
   }
-  return g_code3Widths[operands[0]];
+  return LibGame().pekCode3Widths[operands[0]];
 }
 
 // Per control code: operand byte count and display length; a function, when
@@ -77,9 +76,9 @@ u32 WalkPacked(const u8* buffer, u32 count, u32 limit) {
 }  // namespace
 
 void SetPekCode3Widths(u32 width0, u32 width1, u32 width2) {
-  g_code3Widths[0] = width0;
-  g_code3Widths[1] = width1;
-  g_code3Widths[2] = width2;
+  LibGame().pekCode3Widths[0] = width0;
+  LibGame().pekCode3Widths[1] = width1;
+  LibGame().pekCode3Widths[2] = width2;
 }
 
 i32 PekTextDisplayLength(const char* text, u32 length) {

@@ -9,6 +9,7 @@
 #include "LibGaf/Codec.h"
 #include "LibGame/DataCache.h"
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureTypeCheck.h"
 #include "LibGame/PictureLoad.h"
 
 namespace {

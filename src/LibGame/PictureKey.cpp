@@ -9,28 +9,12 @@
 
 namespace {
 
-std::string g_keyName;
-
 void TraceFail(u32 line) {
   const SrcPos pos{"LibGame/Picture004", line};
   Trace(&pos, 0, "error.");
 }
 
 }  // namespace
-
-void SetPictureKeyName(const char* name) { g_keyName = name ? name : ""; }
-
-bool IsPictureTypeAccepted(const char* typeName) {
-  if (!typeName) {
-    TraceFail(__LINE__);
-    return false;
-  }
-  if ((!g_keyName.empty() && std::strcmp(typeName, g_keyName.c_str()) == 0) ||
-      std::strcmp(typeName, gaf::kGenericTypeName) == 0)
-    return true;
-  TraceFail(__LINE__);
-  return false;
-}
 
 u32 MakePictureKey(const char* name, u8* key) {
   // The derivation indexes the name modulo its length: an empty name has no key.

@@ -14,13 +14,11 @@
 #include "LibGaf/PngLoader.h"
 #include "LibGame/AlphaSurface.h"
 #include "LibGame/DataCache.h"
+#include "LibGame/LibGameContext.h"
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureTypeCheck.h"
 
 namespace {
-
-MultiFrameLoader* g_frameLoader = nullptr;
-ImageLoader* g_pngLoader = nullptr;
-DataCache* g_cache = nullptr;
 
 // The largest mosaic chunk read: far above 1024 areas of MOZ0 data.
 constexpr u32 kMaxMosaicChunk = 1u << 20;
@@ -65,17 +63,17 @@ bool RgbFormat(CDDS* s, DDPixelFormat* f) {
 }
 
 bool OpenContainer(BoundedFile* file, const u8* key, u32 keyLength) {
-  const int code = g_frameLoader->Open(file, key, keyLength);
+  const int code = LibGame().frameLoader->Open(file, key, keyLength);
   if (code) FAIL_FALSE();
   PictureInfo info;
-  if (g_frameLoader->GetInfo(&info) != 0) FAIL_FALSE();
+  if (LibGame().frameLoader->GetInfo(&info) != 0) FAIL_FALSE();
   char type[65];
   std::memcpy(type, info.header, 64);
   type[64] = 0;
   if (!IsPictureTypeAccepted(type)) FAIL_FALSE();
   u8 frameKey[320];
   const u32 frameKeyLength = MakePictureKey(type, frameKey);
-  if (frameKeyLength == 0 || g_frameLoader->SetKey(frameKey, frameKeyLength) != 0) FAIL_FALSE();
+  if (frameKeyLength == 0 || LibGame().frameLoader->SetKey(frameKey, frameKeyLength) != 0) FAIL_FALSE();
   return true;
 }
 
@@ -86,35 +84,35 @@ void MakeFrameCacheName(char* out, size_t size, const char* cacheName, u32 index
 }
 
 bool InitImageCodecs(DataCache* cache) {
-  if (g_frameLoader && g_pngLoader) {
+  if (LibGame().frameLoader && LibGame().pngLoader) {
     TRACE_FAIL();
     return true;
   }
-  if (CreateFrameContainerLoader(kCodecVersion, &g_frameLoader) != 0) {
-    g_frameLoader = nullptr;
+  if (CreateFrameContainerLoader(kCodecVersion, &LibGame().frameLoader) != 0) {
+    LibGame().frameLoader = nullptr;
     FAIL_FALSE();
   }
-  if (CreatePngLoader(kCodecVersion, &g_pngLoader) != 0) {
-    DestroyCodec(g_frameLoader);
-    g_frameLoader = nullptr;
-    g_pngLoader = nullptr;
+  if (CreatePngLoader(kCodecVersion, &LibGame().pngLoader) != 0) {
+    DestroyCodec(LibGame().frameLoader);
+    LibGame().frameLoader = nullptr;
+    LibGame().pngLoader = nullptr;
     FAIL_FALSE();
   }
-  g_cache = cache;
+  LibGame().pictureCache = cache;
   return true;
 }
 
 void ReleaseImageCodecs() {
-  DestroyCodec(g_frameLoader);
-  DestroyCodec(g_pngLoader);
-  g_frameLoader = nullptr;
-  g_pngLoader = nullptr;
-  g_cache = nullptr;
+  DestroyCodec(LibGame().frameLoader);
+  DestroyCodec(LibGame().pngLoader);
+  LibGame().frameLoader = nullptr;
+  LibGame().pngLoader = nullptr;
+  LibGame().pictureCache = nullptr;
 }
 
-ImageLoader* GetPngLoader() { return g_pngLoader; }
-MultiFrameLoader* GetFrameContainerLoader() { return g_frameLoader; }
-DataCache* GetPictureCache() { return g_cache && g_cache->IsInUse() ? g_cache : nullptr; }
+ImageLoader* GetPngLoader() { return LibGame().pngLoader; }
+MultiFrameLoader* GetFrameContainerLoader() { return LibGame().frameLoader; }
+DataCache* GetPictureCache() { return LibGame().pictureCache && LibGame().pictureCache->IsInUse() ? LibGame().pictureCache : nullptr; }
 
 bool ReadFrameMosaicAreas(MultiFrameLoader* loader, u32 index, MosaicAreaEs* list) {
   if (!loader || !list) FAIL_FALSE();
@@ -134,14 +132,14 @@ bool ReadFrameMosaicAreas(MultiFrameLoader* loader, u32 index, MosaicAreaEs* lis
 }
 
 bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool forceAlpha) {
-  if (!surface || !g_frameLoader) FAIL_FALSE();
+  if (!surface || !LibGame().frameLoader) FAIL_FALSE();
   FrameInfo info;
-  if (g_frameLoader->GetFrameInfo(index, &info) != 0) FAIL_FALSE();
+  if (LibGame().frameLoader->GetFrameInfo(index, &info) != 0) FAIL_FALSE();
   if (!surface->CreateSurface(static_cast<i32>(info.pict.width), static_cast<i32>(info.pict.height), caps, colorKey))
     FAIL_FALSE();
   if (info.record.mozSize == 0) {
     surface->GetMosaicAreas().Clear();
-  } else if (!ReadFrameMosaicAreas(g_frameLoader, index, &surface->GetMosaicAreas())) {
+  } else if (!ReadFrameMosaicAreas(LibGame().frameLoader, index, &surface->GetMosaicAreas())) {
     FAIL_FALSE();
   }
   const bool alpha = (info.pict.flags & 2) || info.record.exalSize != 0 || forceAlpha;
@@ -154,7 +152,7 @@ bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool
   if (!surface->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) FAIL_FALSE();
   FrameTarget targets[2] = {ColourTarget<FrameTarget>(bits, pitch, format), FrameTarget{}};
   if (alpha) targets[1] = AlphaFrameTarget(surface);
-  const int code = g_frameLoader->DecodeFrame(index, targets, alpha ? 2 : 1);
+  const int code = LibGame().frameLoader->DecodeFrame(index, targets, alpha ? 2 : 1);
   surface->Unlock(nullptr);
   if (code) FAIL_FALSE();
   return true;
@@ -162,20 +160,20 @@ bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool
 
 bool LoadFrameFromHandle(CDDS* surface, BoundedFile* file, u32 index, const u8* key, u32 keyLength, u32 caps,
                          u32 colorKey, bool forceAlpha) {
-  if (!surface || !g_frameLoader || !key || keyLength == 0 || !file) FAIL_FALSE();
+  if (!surface || !LibGame().frameLoader || !key || keyLength == 0 || !file) FAIL_FALSE();
   if (!OpenContainer(file, key, keyLength)) {
-    g_frameLoader->Close();
+    LibGame().frameLoader->Close();
     FAIL_FALSE();
   }
   const bool ok = DecodeFrameToSurface(surface, index, caps, colorKey, forceAlpha);
-  g_frameLoader->Close();
+  LibGame().frameLoader->Close();
   if (!ok) FAIL_FALSE();
   return true;
 }
 
 bool LoadPictureFrame(CDDS* surface, BoundedFile* file, u32 index, const char* cacheName, const u8* key,
                       u32 keyLength, u32 caps, u32 colorKey, bool forceAlpha) {
-  if (!surface || !g_frameLoader || !key || keyLength == 0 || !cacheName) FAIL_FALSE();
+  if (!surface || !LibGame().frameLoader || !key || keyLength == 0 || !cacheName) FAIL_FALSE();
   DataCache* cache = GetPictureCache();
   if (!cache) return LoadFrameFromHandle(surface, file, index, key, keyLength, caps, colorKey, forceAlpha);
   char name[kDataCacheNameMax + 40];
@@ -211,12 +209,12 @@ bool LoadPictureFrameFromFile(CDDS* surface, const char* path, u32 index, const 
 namespace {
 
 bool OpenPngStream(BoundedFile* file, PngFileSource* source) {
-  if (!g_pngLoader || !file) FAIL_FALSE();
+  if (!LibGame().pngLoader || !file) FAIL_FALSE();
   source->file = file;
   source->start = file->Tell();
   if (source->start < 0) FAIL_FALSE();
-  if (g_pngLoader->Open(PngFileRead, PngFileRewind, source) != 0) FAIL_FALSE();
-  if (g_pngLoader->ReadHeader() != 0) FAIL_FALSE();
+  if (LibGame().pngLoader->Open(PngFileRead, PngFileRewind, source) != 0) FAIL_FALSE();
+  if (LibGame().pngLoader->ReadHeader() != 0) FAIL_FALSE();
   return true;
 }
 
@@ -226,8 +224,8 @@ bool LoadSurfaceFromPng(CDDS* surface, BoundedFile* file, u32 caps, u32 colorKey
   if (!surface) FAIL_FALSE();
   PngFileSource source;
   if (!OpenPngStream(file, &source)) FAIL_FALSE();
-  const bool alpha = g_pngLoader->HasAlpha() || forceAlpha;
-  if (!surface->CreateSurface(static_cast<i32>(g_pngLoader->GetWidth()), static_cast<i32>(g_pngLoader->GetHeight()),
+  const bool alpha = LibGame().pngLoader->HasAlpha() || forceAlpha;
+  if (!surface->CreateSurface(static_cast<i32>(LibGame().pngLoader->GetWidth()), static_cast<i32>(LibGame().pngLoader->GetHeight()),
                               caps, colorKey))
     FAIL_FALSE();
   DDPixelFormat format;
@@ -244,7 +242,7 @@ bool LoadSurfaceFromPng(CDDS* surface, BoundedFile* file, u32 caps, u32 colorKey
   }
   PngTarget targets[2] = {ColourTarget<PngTarget>(bits, pitch, format), PngTarget{}};
   if (alpha) targets[1] = AlphaPngTarget(surface->GetAlpha(), static_cast<i32>(surface->GetAlphaPitch()));
-  const int code = g_pngLoader->DecodeToTargets(targets, alpha ? 2 : 1);
+  const int code = LibGame().pngLoader->DecodeToTargets(targets, alpha ? 2 : 1);
   surface->Unlock(nullptr);
   if (code) {
     surface->Release();
@@ -279,13 +277,13 @@ bool LoadAlphaSurfaceFromPng(AlphaSurface* plane, BoundedFile* file) {
   if (!plane) FAIL_FALSE();
   PngFileSource source;
   if (!OpenPngStream(file, &source)) FAIL_FALSE();
-  if (!plane->Create(g_pngLoader->GetWidth(), g_pngLoader->GetHeight(), 4, false)) FAIL_FALSE();
+  if (!plane->Create(LibGame().pngLoader->GetWidth(), LibGame().pngLoader->GetHeight(), 4, false)) FAIL_FALSE();
   PngTarget t;
   t.bits = plane->GetTopRow();
   t.pitch = plane->GetPitch();
   t.bytesPerPixel = 1;
   t.rMask = 0xFF;
-  if (g_pngLoader->DecodeToTargets(&t, 1) != 0) {
+  if (LibGame().pngLoader->DecodeToTargets(&t, 1) != 0) {
     plane->Release();
     FAIL_FALSE();
   }

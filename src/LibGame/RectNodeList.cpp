@@ -2,10 +2,11 @@
 
 #include <new>
 
-namespace {
-bool g_allocationFails = false;
+#include "LibGame/LibGameContext.h"
 
-RectListNode* NewNode() { return g_allocationFails ? nullptr : new (std::nothrow) RectListNode; }
+namespace {
+
+RectListNode* NewNode() { return LibGame().rectAllocationFails ? nullptr : new (std::nothrow) RectListNode; }
 }  // namespace
 
 RectListNode::~RectListNode() { Unlink(); }
@@ -91,4 +92,4 @@ void RectNodeList::InsertSorted(RectListNode* node, RectListNode* from) {
   node->LinkBefore(at);
 }
 
-void RectNodeList::SetAllocationFailure(bool fail) { g_allocationFails = fail; }
+void RectNodeList::SetAllocationFailure(bool fail) { LibGame().rectAllocationFails = fail; }

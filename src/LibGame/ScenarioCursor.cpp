@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 
 ScenarioCursor::~ScenarioCursor() {
   Reset();
@@ -45,6 +46,7 @@ bool ScenarioCursor::Open(const char* path, const char* debugPath, u32 fileNumbe
     m_cache.push_front(std::make_unique<ScenarioFile>());
     entry = m_cache.front().get();
   }
+  entry->SetLoadStamp(++LibGame().scenarioLoadCounter);
   if (!entry->Load(path, debugPath, fileNumber, runKey)) {
     TRACE_ERROR();
     return false;

@@ -13,7 +13,6 @@ namespace {
 
 // Load times only order the cache, so a counter serves better than the clock:
 // two loads within one millisecond still have a defined order.
-u64 g_loadCounter = 0;
 
 u32 ReadU32(const u8* p) {
   u32 v;
@@ -72,7 +71,6 @@ bool ScenarioFile::Load(const char* path, const char* debugPath, u32 fileNumber,
     TRACE_ERROR();
     return false;
   }
-  m_loadStamp = ++g_loadCounter;
   plat::File file;
   if (!file.Open(path, plat::OpenMode::Read)) {
     TRACE_ERROR();
@@ -110,7 +108,6 @@ bool ScenarioFile::LoadFromMemory(const u8* data, size_t size, const char* path,
     TRACE_ERROR();
     return false;
   }
-  m_loadStamp = ++g_loadCounter;
   bool same = false;
   if (!CheckHeader(data, size, fileNumber, runKey, &same)) return false;
   if (same) {

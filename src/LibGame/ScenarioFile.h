@@ -40,7 +40,9 @@ class ScenarioFile {
 
   bool IsLoaded() const { return !m_image.empty(); }
   u32 GetFileNumber() const { return m_fileNumber; }
+  // When the cache that holds this file last loaded it (the cache's own count).
   u64 GetLoadStamp() const { return m_loadStamp; }
+  void SetLoadStamp(u64 stamp) { m_loadStamp = stamp; }
   const std::string& GetPath() const { return m_path; }
   const std::string& GetName() const { return m_name; }
   const u8* GetContentId() const { return m_image.empty() ? nullptr : m_image.data() + 16; }

@@ -7,15 +7,13 @@
 #include "LibApp/Crc16.h"
 #include "LibApp/Log.h"
 #include "LibApp/Trace.h"
+#include "LibGame/LibGameContext.h"
 #include "Platform/File.h"
 
 namespace {
 
 constexpr char kTag[4] = {'S', 'W', 'T', 'C'};
 constexpr u32 kGroupCount = 20;
-
-SkipText g_readText;
-SkipText g_passedLabels;
 
 void StoreU32(u8* p, u32 v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
@@ -127,8 +125,8 @@ bool SkipText::Load(BoundedFile& file) {
   return true;
 }
 
-SkipText& ReadTextFlags() { return g_readText; }
-SkipText& PassedLabelFlags() { return g_passedLabels; }
+SkipText& ReadTextFlags() { return LibGame().readText; }
+SkipText& PassedLabelFlags() { return LibGame().passedLabels; }
 
 bool CreateSkipTextTables() {
   u32 readBits[kGroupCount];
@@ -141,7 +139,7 @@ bool CreateSkipTextTables() {
   readBits[6] = 4100;
   readBits[7] = 3100;
   readBits[8] = 4100;
-  if (!g_readText.Create(readBits, kGroupCount) || !g_passedLabels.Create(labelBits, kGroupCount)) {
+  if (!LibGame().readText.Create(readBits, kGroupCount) || !LibGame().passedLabels.Create(labelBits, kGroupCount)) {
     TRACE_ERROR();
     return false;
   }
@@ -149,6 +147,6 @@ bool CreateSkipTextTables() {
 }
 
 void ReleaseSkipTextTables() {
-  g_readText.Release();
-  g_passedLabels.Release();
+  LibGame().readText.Release();
+  LibGame().passedLabels.Release();
 }

@@ -1,6 +1,8 @@
 #include "LibGame/WheelAccumulator.h"
 
-WheelAccumulator g_WheelAccumulator;
+#include "LibGame/LibGameContext.h"
+
+WheelAccumulator& g_WheelAccumulator() { return LibGame().wheel; }
 
 void WheelAccumulator::OnWheel(i32 delta) {
   m_sinceLast = 0;

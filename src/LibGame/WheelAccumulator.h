@@ -30,4 +30,5 @@ class WheelAccumulator {
   u32 m_scrollLines = 1;
 };
 
-extern WheelAccumulator g_WheelAccumulator;
+// In the live LibGameContext.
+WheelAccumulator& g_WheelAccumulator();

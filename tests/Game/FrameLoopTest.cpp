@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Game/MainFrame.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
@@ -8,11 +11,15 @@
 
 namespace {
 
-int g_closeRequests = 0;
+class CountingControl : public WindowControl {
+ public:
+  void Abort() override { ++aborts; }
+  void Close(plat::WindowHandle) override {}
+  int aborts = 0;
+};
 
 TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
   plat::SetVirtualTime(100);
-  ResetFrameDriver();
   ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
   EnterLogo();
   TraceRecorder traces;
@@ -22,18 +29,39 @@ TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
   EXPECT_EQ(plat::GetTickMs(), 100u + 5 * 33);  // paced by the default 33 ms frame
   EXPECT_EQ(GetPresentedFrameCount(), 0u);      // the stand-in compositor never changes
 
-  // The base root ending fails the frame; the default abort asks the loop to close.
-  SetMainWindowCloseRequest([] { ++g_closeRequests; });
+  // The base root ending fails the frame, which aborts the main window.
+  CountingControl control;
+  FrameDriver().control.Set(&control);
   GetRootTask()->SetAction([](GameTask* t) -> i32 {
     t->SetFlags(0);
     return 0;
   }, 0);
   EXPECT_FALSE(MainFrame());
-  EXPECT_EQ(g_closeRequests, 1);
-  SetMainWindowCloseRequest(nullptr);
+  EXPECT_EQ(control.aborts, 1);
   StopTaskSystem();
   EXPECT_EQ(GetTaskControler(), nullptr);
   EXPECT_FALSE(MainFrame());  // no controller: the frame fails
+  EXPECT_EQ(control.aborts, 2);
+}
+
+TEST(FrameLoopTest, ARootSentBackToTheLogoShowsItAgain) {
+  ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
+  EnterLogo();
+  TraceRecorder traces;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainFrame());
+  EXPECT_EQ(traces.Count("Logo : "), 1u);
+  // As the reset does: every task released, the root's action back to Logo.
+  ASSERT_TRUE(GetTaskControler()->Init(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()));
+  EnterLogo();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainFrame());
+  EXPECT_EQ(traces.Count("Logo : "), 2u);
+  EXPECT_EQ(GetTaskControler()->GetExecutedCount(), 2u);
+  // Sent back without a reset, the logo starts again and keeps one placeholder.
+  EnterLogo();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainFrame());
+  EXPECT_EQ(traces.Count("Logo : "), 3u);
+  EXPECT_EQ(RootRingNames(*GetTaskControler()), std::vector<std::string>{"LogoPlaceholder"});
+  StopTaskSystem();
 }
 
 TEST(FrameLoopTest, StartRefusesMissingPeers) {

@@ -87,7 +87,7 @@ class FrameStackTest : public ::testing::Test {
     if (withWindow) {
       plat::ResetMessageQueue();
       SystemInf::ResetDefaults();
-      FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+      FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
       ASSERT_EQ(OpenMainWindow(), 0u);
     } else {
       ASSERT_TRUE(CDD::Init(nullptr));
@@ -99,9 +99,10 @@ class FrameStackTest : public ::testing::Test {
     ASSERT_TRUE(controler.Init(stack.get(), &gui, &widgets));
     controler.SetDrawEnabled(true);
     controler.GetRootTask()->SetAction(RootAction, 0);
-    SetTaskControler(&controler);
-    SetFrameCompositor(stack.get());
-    SetFrameStack(stack.get());
+    TaskSystemState& tasks = GetTaskSystemState();
+    tasks.controler = &controler;
+    tasks.compositor = stack.get();
+    tasks.frameStack = stack.get();
   }
   void Stop() {
     for (GameTask* t : g_toAdd) {
@@ -110,21 +111,18 @@ class FrameStackTest : public ::testing::Test {
     }
     g_toAdd.clear();
     controler.ReleaseAll();
-    SetTaskControler(nullptr);
-    SetFrameCompositor(nullptr);
-    SetFrameStack(nullptr);
+    TaskSystemState& tasks = GetTaskSystemState();
+    tasks.controler = nullptr;
+    tasks.compositor = nullptr;
+    tasks.frameStack = nullptr;
     stack.reset();
     screen.Release();
-    if (MainWindow) plat::DestroyWindow(MainWindow);
+    if (MainWindow()) plat::DestroyWindow(MainWindow());
     CDD::ReleaseDevice();
     plat::ResetMessageQueue();
   }
   void TearDown() override {
-    SetFramePresentHook(nullptr);
     Stop();
-    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
-    DisplayFormat = {};
-    RectNodeList::SetAllocationFailure(false);
   }
 
   GameTask* AddPainter(u32 layer, Rect rect, u32 colour, u32 extraFlags = GameTask::kNoAutoInvalidate) {
@@ -399,10 +397,9 @@ TEST_F(FrameStackTest, CaptureCopiesTheFrameBelowTheLevelIntoTheWorkSurface) {
 // changed, and then only the changed rectangles reach the back surface.
 TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
   Start(plat::PixelLayout::Bgrx32, true);
-  SetFramePresentHook(PresentFrameStack);
+  InstallFrameStackPresent();
   CDDS& back = GetBackSurface();
   plat::SetVirtualTime(1'000'000);
-  ResetFrameDriver();
   AddPainter(0, {0, 0, 800, 600}, 0x224466);
   GameTask* l2 = AddPainter(2, {10, 10, 110, 60}, 0xFFFFFF);
   ASSERT_TRUE(MainFrame());
@@ -441,7 +438,7 @@ namespace {
 
 TEST_F(FrameStackTest, TheProgramsCompositorIsCreatedAndInstalled) {
   FrameStack* mine = GetFrameStack();
-  SetFrameStack(nullptr);  // the fixture's own is not the program's to delete
+  GetTaskSystemState().frameStack = nullptr;  // the fixture's own is not the program's
   ASSERT_EQ(CreateProgramFrameStack(), 0u);
   FrameStack* program = GetFrameStack();
   ASSERT_NE(program, nullptr);

@@ -38,16 +38,16 @@ TEST(InputFeed, ScriptedSessionFrameByFrame) {
       << error;
   script.Start(0);
 
-  InputPlus& in = g_InputPlus;
+  InputPlus& in = g_InputPlus();
   in.SetScreenSize(800, 600);
   in.ClearKeyAssigns();
   in.AssignKeyCode(1, {0, 1});
   in.AssignKey(0x80, 0, 13);
   in.AssignKey(0x100, 1, 4);
-  ASSERT_TRUE(g_JoystickManager.Init());
-  ASSERT_EQ(g_JoystickManager.GetCount(), 1u);
-  ASSERT_TRUE(g_JoystickDevices[0].Attach(g_JoystickManager.GetDevice(0), nullptr, false));
-  ASSERT_TRUE(in.SetDevice(0, &g_JoystickDevices[0]));
+  ASSERT_TRUE(g_JoystickManager().Init());
+  ASSERT_EQ(g_JoystickManager().GetCount(), 1u);
+  ASSERT_TRUE(g_JoystickDevices()[0].Attach(g_JoystickManager().GetDevice(0), nullptr, false));
+  ASSERT_TRUE(in.SetDevice(0, &g_JoystickDevices()[0]));
 
   struct Row {
     u32 time;
@@ -68,17 +68,17 @@ TEST(InputFeed, ScriptedSessionFrameByFrame) {
     plat::SetVirtualTime(r.time);
     script.DeliverDue(r.time, GetInputEventFeed());
     EXPECT_EQ(InputFrameBegin(true, 0), r.moved) << r.time;
-    EXPECT_EQ(g_dwButtonHeld, r.held) << r.time;
-    EXPECT_EQ(g_dwButtonPressed, r.pressed) << r.time;
-    EXPECT_EQ(g_dwButtonReleased, r.released) << r.time;
-    EXPECT_EQ(g_WheelAccumulator.GetWheelNotches(), r.notches) << r.time;
+    EXPECT_EQ(g_dwButtonHeld(), r.held) << r.time;
+    EXPECT_EQ(g_dwButtonPressed(), r.pressed) << r.time;
+    EXPECT_EQ(g_dwButtonReleased(), r.released) << r.time;
+    EXPECT_EQ(g_WheelAccumulator().GetWheelNotches(), r.notches) << r.time;
     InputFrameEnd(16);
   }
   EXPECT_TRUE(script.Finished());
 
   in.ClearDevice(0);
-  g_JoystickDevices[0].Release();
-  g_JoystickManager.Release();
+  g_JoystickDevices()[0].Release();
+  g_JoystickManager().Release();
   in.ClearKeyAssigns();
   hl::ResetScriptedPads();
 }
@@ -92,13 +92,13 @@ TEST(InputFeed, GamePadsAtStartUpAndShutDown) {
   hl::ResetScriptedPads();
   hl::AttachScriptedPad("one");
   hl::AttachScriptedPad("two");
-  InputPlus& in = g_InputPlus;
+  InputPlus& in = g_InputPlus();
   in.SetScreenSize(800, 600);
   in.ClearKeyAssigns();
   in.AssignKey(0x80, 2, 4);  // pad 2, button 0
   int window = 0;
   ASSERT_TRUE(StartGamePads(&window));
-  EXPECT_EQ(g_JoystickManager.GetCount(), 2u);
+  EXPECT_EQ(g_JoystickManager().GetCount(), 2u);
   hl::SetScriptedPadButton(1, 0, true);
   plat::SetVirtualTime(1000);
   InputFrameBegin(true, 0);
@@ -106,8 +106,8 @@ TEST(InputFeed, GamePadsAtStartUpAndShutDown) {
   InputFrameEnd(16);
 
   ReleaseGamePads();
-  EXPECT_EQ(g_JoystickManager.GetCount(), 0u);
-  EXPECT_FALSE(g_JoystickDevices[1].IsAttached());
+  EXPECT_EQ(g_JoystickManager().GetCount(), 0u);
+  EXPECT_FALSE(g_JoystickDevices()[1].IsAttached());
   InputFrameBegin(true, 0);  // no slots any more
   EXPECT_EQ(in.GetHeld(), 0u);
   InputFrameEnd(16);

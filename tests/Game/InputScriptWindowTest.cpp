@@ -34,13 +34,8 @@ TEST(InputScriptWindow, ScriptReachesTheGameButtons) {
   testsupport::ScopedEnv env;
   env.Set("KELMAR_INPUT_SCRIPT", path);
 
-  plat::headless::ResetScriptedPads();
-  plat::ResetMessageQueue();
   plat::SetVirtualTime(1000);
-  SystemInf::ResetDefaults();
-  FullScreenOnly = 0;
-  DesktopBits = 0;
-  FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+  FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
   ASSERT_EQ(OpenMainWindow(), 0u);
   auto pump = [] {
     plat::Message m;
@@ -49,14 +44,14 @@ TEST(InputScriptWindow, ScriptReachesTheGameButtons) {
   };
   pump();
 
-  InputPlus& in = g_InputPlus;
+  InputPlus& in = g_InputPlus();
   in.SetScreenSize(800, 600);
   in.ClearKeyAssigns();
   in.AssignKeyCode(1, {0, 1});
   in.AssignKey(0x80, 0, 13);
   in.AssignKey(0x100, 1, 4);
-  ASSERT_TRUE(StartGamePads(MainWindow));
-  ASSERT_EQ(g_JoystickManager.GetCount(), 1u);  // attached at time 0
+  ASSERT_TRUE(StartGamePads(MainWindow()));
+  ASSERT_EQ(g_JoystickManager().GetCount(), 1u);  // attached at time 0
 
   struct Row {
     u32 time;
@@ -71,7 +66,7 @@ TEST(InputScriptWindow, ScriptReachesTheGameButtons) {
   for (const Row& r : rows) {
     plat::SetVirtualTime(r.time);
     pump();
-    InputFrameBegin(MainWindowActive != 0, 0);
+    InputFrameBegin(MainWindowActive() != 0, 0);
     EXPECT_EQ(in.GetHeld(), r.held) << r.time;
     EXPECT_EQ(in.GetPressed(), r.pressed) << r.time;
     EXPECT_EQ(in.GetReleased(), r.released) << r.time;
@@ -79,13 +74,7 @@ TEST(InputScriptWindow, ScriptReachesTheGameButtons) {
   }
   EXPECT_EQ(in.GetMouseX(), 100);
 
-  ReleaseGamePads();
-  in.ClearKeyAssigns();
-  plat::DestroyWindow(MainWindow);
-  CDD::ReleaseDevice();
-  plat::ResetMessageQueue();
-  SystemInf::ResetDefaults();
-  plat::headless::ResetScriptedPads();
+  plat::DestroyWindow(MainWindow());
 }
 
 }  // namespace

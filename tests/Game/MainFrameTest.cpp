@@ -23,6 +23,32 @@ i32 Work(GameTask*) {
   return 0;
 }
 
+class TestInput : public FrameInput {
+ public:
+  bool Update(bool, u8) override { return g_moved; }
+  u32 HeldWord() override { return g_held; }
+  u32 PressedWord() override { return g_pressed; }
+  void EndFrame(u32) override {}
+};
+class TestWindow : public FrameWindow {
+ public:
+  bool IsFocused() override { return g_focused; }
+  bool IsActive() override { return g_focused; }
+};
+class TestKeepAlive : public PadKeepAlive {
+ public:
+  void Send() override { ++g_keepAlives; }
+};
+class TestPresenter : public FramePresenter {
+ public:
+  void Present() override { ++g_presents; }
+};
+class TestControl : public WindowControl {
+ public:
+  void Abort() override { ++g_aborts; }
+  void Close(plat::WindowHandle) override {}
+};
+
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,22 +59,13 @@ class MainFrameTest : public ::testing::Test {
     g_focused = true;
     g_keepAlives = g_presents = g_aborts = 0;
     g_moved = false;
-    SetFrameInputHooks({[](bool, u8) { return g_moved; }, [] { return g_held; }, [] { return g_pressed; }, nullptr});
-    SetFrameWindowHooks({[] { return g_focused; }, [] { return g_focused; }});
-    SetPadKeepAliveHook([] { ++g_keepAlives; });
-    SetFramePresentHook([] { ++g_presents; });
-    SetAbortMainWindowHook([] { ++g_aborts; });
+    FrameDriverState& frame = FrameDriver();
+    frame.input.Set(&input);
+    frame.window.Set(&window);
+    frame.keepAlive.Set(&keepAlive);
+    frame.presenter.Set(&presenter);
+    frame.control.Set(&control);
     plat::SetVirtualTime(5'000'000);
-    ResetFrameDriver();
-  }
-  void TearDown() override {
-    SetFrameInputHooks({});
-    SetFrameWindowHooks({});
-    SetPadKeepAliveHook(nullptr);
-    SetFramePresentHook(nullptr);
-    SetAbortMainWindowHook(nullptr);
-    SystemInf::SetFrameRateChoice(1);
-    SetSkipMode(false);
   }
   // Virtual milliseconds one frame takes.
   u32 TimedFrame() {
@@ -57,6 +74,11 @@ class MainFrameTest : public ::testing::Test {
     return plat::GetTickMs() - before;
   }
 
+  TestInput input;
+  TestWindow window;
+  TestKeepAlive keepAlive;
+  TestPresenter presenter;
+  TestControl control;
   TaskSystem sys;
 };
 

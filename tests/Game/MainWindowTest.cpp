@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Game/AppGlobals.h"
+#include "Game/AppInit.h"
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
 #include "Game/PngFrameDump.h"
@@ -25,24 +26,18 @@ using testsupport::TempDir;
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::ResetMessageQueue();
     plat::SetVirtualTime(1000);
-    SystemInf::ResetDefaults();
     SystemInf::SetWindowPos(40, 30);
-    FullScreenOnly = 0;
-    DesktopBits = 0;
-    FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    // A destroyed window runs the program's shut-down.
+    WireProgramPeers();
+    FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
     StartInput();
     ASSERT_EQ(OpenMainWindow(), 0u);
-    window = MainWindow;
+    window = MainWindow();
     Pump();
   }
   void TearDown() override {
-    if (MainWindow) plat::DestroyWindow(MainWindow);
-    CDD::ReleaseDevice();
-    plat::ResetMessageQueue();
-    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
-    SystemInf::ResetDefaults();
+    if (MainWindow()) plat::DestroyWindow(MainWindow());
   }
   // What the message loop does, until the queue is empty.
   void Pump() {
@@ -64,12 +59,12 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, CreationOpensTheGateAndSetsUpTheWindowedDisplay) {
-  EXPECT_EQ(FrameGate, kGateAll);
+  EXPECT_EQ(FrameGate(), kGateAll);
   EXPECT_FALSE(plat::IsImeEnabled(window));
-  EXPECT_TRUE(MainWindowActive);
+  EXPECT_TRUE(MainWindowActive());
   EXPECT_FALSE(plat::IsFullScreen(window));
   EXPECT_TRUE(plat::IsMenuBarVisible(window));
-  EXPECT_EQ(DesktopBits, 32u);
+  EXPECT_EQ(DesktopBits(), 32u);
   EXPECT_EQ(DisplayFormat.redPos, 16);
   // Client area below the menu bar at the stored position.
   EXPECT_EQ(GetClientScreenRect().left, 40);
@@ -92,22 +87,22 @@ TEST_F(MainWindowTest, CreationOpensTheGateAndSetsUpTheWindowedDisplay) {
 
 TEST_F(MainWindowTest, ActivationMinimisingAndDisplayChangesFollowTheGate) {
   Script("0 deactivate");
-  EXPECT_FALSE(MainWindowActive);
+  EXPECT_FALSE(MainWindowActive());
   Script("0 activate");
-  EXPECT_TRUE(MainWindowActive);
+  EXPECT_TRUE(MainWindowActive());
 
   Script("0 minimise");
   EXPECT_TRUE(plat::IsIconic(window));
-  EXPECT_EQ(FrameGate & kGateWindowUsable, 0u);
-  EXPECT_FALSE(MainWindowActive);
+  EXPECT_EQ(FrameGate() & kGateWindowUsable, 0u);
+  EXPECT_FALSE(MainWindowActive());
   Script("0 restore");
-  EXPECT_EQ(FrameGate, kGateAll);
-  EXPECT_TRUE(MainWindowActive);
+  EXPECT_EQ(FrameGate(), kGateAll);
+  EXPECT_TRUE(MainWindowActive());
 
   // Another colour depth closes the gate and minimises the game until the
   // depth is back.
   Script("0 display 16");
-  EXPECT_EQ(FrameGate & kGateColourDepth, 0u);
+  EXPECT_EQ(FrameGate() & kGateColourDepth, 0u);
   EXPECT_TRUE(plat::IsIconic(window));
   // Restoring while the depth is wrong tells the player and minimises again.
   TempDir dir;
@@ -115,16 +110,16 @@ TEST_F(MainWindowTest, ActivationMinimisingAndDisplayChangesFollowTheGate) {
   env.Set("KELMAR_MSGBOX_LOG", dir / "boxes.txt");
   Script("0 restore");
   EXPECT_TRUE(plat::IsIconic(window));
-  EXPECT_EQ(FrameGate & kGateWindowUsable, 0u);
+  EXPECT_EQ(FrameGate() & kGateWindowUsable, 0u);
   auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "32 ビットカラーにしてから実行して下さい。");
   EXPECT_EQ(boxes[0].caption, "情報");
 
   Script("0 display 32");
-  EXPECT_EQ(FrameGate & kGateColourDepth, kGateColourDepth);
+  EXPECT_EQ(FrameGate() & kGateColourDepth, kGateColourDepth);
   Script("0 restore");
-  EXPECT_EQ(FrameGate, kGateAll);
+  EXPECT_EQ(FrameGate(), kGateAll);
   // The display was set up again in the new depth's surfaces.
   EXPECT_NE(GetBackSurface().GetSurface(), nullptr);
 }
@@ -134,7 +129,7 @@ TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
   EXPECT_TRUE(plat::IsFullScreen(window));
   EXPECT_FALSE(SystemInf::IsWindowMode());
   EXPECT_FALSE(plat::IsMenuBarVisible(window));
-  EXPECT_EQ(FrameGate, kGateAll);
+  EXPECT_EQ(FrameGate(), kGateAll);
   DDSurfaceDesc desc{};
   ASSERT_EQ(GetPrimarySurface().GetSurfaceDesc(&desc), DD_OK);
   EXPECT_EQ(desc.backBufferCount, 1u);
@@ -153,10 +148,10 @@ TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
   EXPECT_EQ(GetClientScreenRect().left, 40);
 
   // Alt+Enter while only full screen is possible does nothing; plain Enter is no accelerator.
-  FullScreenOnly = 1;
+  FullScreenOnly() = 1;
   Script("0 key 13 alt");
   EXPECT_FALSE(plat::IsFullScreen(window));
-  FullScreenOnly = 0;
+  FullScreenOnly() = 0;
   Script("0 key 13");
   EXPECT_FALSE(plat::IsFullScreen(window));
   // A minimised window ignores the toggle.
@@ -171,10 +166,10 @@ TEST_F(MainWindowTest, PauseAsksBeforeClosing) {
   env.Set("KELMAR_MSGBOX_ANSWERS", "no,yes");
   env.Set("KELMAR_MSGBOX_LOG", dir / "boxes.txt");
   Script("0 key 0x13");
-  EXPECT_NE(MainWindow, nullptr);
+  EXPECT_NE(MainWindow(), nullptr);
   EXPECT_FALSE(quit);
   Script("0 key 0x13");
-  EXPECT_EQ(MainWindow, nullptr);
+  EXPECT_EQ(MainWindow(), nullptr);
   EXPECT_FALSE(plat::IsWindow(window));
   EXPECT_TRUE(quit);
   auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
@@ -186,7 +181,7 @@ TEST_F(MainWindowTest, PauseAsksBeforeClosing) {
 TEST_F(MainWindowTest, ACloseSignalEndsWithoutAsking) {
   plat::PostMessage(nullptr, plat::WM_CLOSE, 0, 0);
   Pump();
-  EXPECT_EQ(MainWindow, nullptr);
+  EXPECT_EQ(MainWindow(), nullptr);
   EXPECT_TRUE(quit);
 }
 
@@ -216,19 +211,19 @@ TEST_F(MainWindowTest, IdleCursorHidesOnTheTimerAndComesBackOnMovement) {
 TEST_F(MainWindowTest, MouseAndKeyMessagesReachTheInputObject) {
   Script("0 move 120 80\n0 down left\n0 keydown 0x41");
   InputFrameBegin(true, 0);
-  EXPECT_EQ(g_InputPlus.GetMouseX(), 120);
-  EXPECT_EQ(g_InputPlus.GetMouseY(), 80);
-  EXPECT_TRUE(g_InputPlus.IsKeyPressed(plat::VK_LBUTTON));
-  EXPECT_TRUE(g_InputPlus.IsKeyDown(0x41));
+  EXPECT_EQ(g_InputPlus().GetMouseX(), 120);
+  EXPECT_EQ(g_InputPlus().GetMouseY(), 80);
+  EXPECT_TRUE(g_InputPlus().IsKeyPressed(plat::VK_LBUTTON));
+  EXPECT_TRUE(g_InputPlus().IsKeyDown(0x41));
   InputFrameEnd(16);
   Script("0 up left\n0 keyup 0x41\n0 dblclick left");
   InputFrameBegin(true, 0);
-  EXPECT_EQ(g_InputPlus.GetDoubleClick() & 1u, 1u);
-  EXPECT_FALSE(g_InputPlus.IsKeyDown(0x41));
+  EXPECT_EQ(g_InputPlus().GetDoubleClick() & 1u, 1u);
+  EXPECT_FALSE(g_InputPlus().IsKeyDown(0x41));
   InputFrameEnd(16);
   Script("0 wheel -240");
-  EXPECT_EQ(g_WheelAccumulator.GetWheelNotches(), -2);
-  EXPECT_EQ(g_WheelAccumulator.GetScrollLines(), 3u);
+  EXPECT_EQ(g_WheelAccumulator().GetWheelNotches(), -2);
+  EXPECT_EQ(g_WheelAccumulator().GetScrollLines(), 3u);
 }
 
 TEST_F(MainWindowTest, PowerQueriesAreDeniedOnlyWhenSet) {
@@ -297,7 +292,7 @@ TEST_F(PresentTest, FourThreeOnFiveFourSqueezesTo560Lines) {
 TEST_F(PresentTest, EveryDisplayDepthPresentsTheSameColours) {
   for (u32 bits : {16u, 15u, 24u, 32u}) {
     Script((std::string("0 display ") + std::to_string(bits)).c_str());
-    DesktopBits = bits == 15 ? 16 : bits;
+    DesktopBits() = bits == 15 ? 16 : bits;
     ASSERT_TRUE(SetupDisplayMode());
     // The frame surface is re-made in the new format, as pictures would be.
     ASSERT_TRUE(CDDS::SetupDisplayFormat());

@@ -1,12 +1,15 @@
 // Script commands run by the real task controller, frame by frame.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Game/AppMode.h"
 #include "Game/FrameClock.h"
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/SaveControl/ScenarioVariableStores.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScenarioTask.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -27,7 +30,11 @@ namespace {
 i32 RootIdle(GameTask*) { return 0; }
 
 bool g_click = false;
-bool ClickInput() { return g_click; }
+// A click cuts a skippable wait short.
+class ClickWaitHooks : public NoScriptWaitHooks {
+ public:
+  bool IsWaitSkipInput() override { return g_click; }
+};
 
 // Every script declares these; "mark" is set by the command under test's
 // successor so that the frame it runs in can be seen.
@@ -48,19 +55,17 @@ class ScriptFrameTest : public testing::Test {
     ASSERT_TRUE(CreateSkipTextTables());
     ASSERT_TRUE(m_controler.Init(&m_compositor, &m_gui, &m_widgets));
     m_controler.GetRootTask()->SetAction(RootIdle, 0);
-    SetTaskControler(&m_controler);
-    SetFrameCompositor(&m_compositor);
-    ScriptWaitHooks hooks;
-    hooks.isWaitSkipInput = ClickInput;
-    SetScriptWaitHooks(hooks);
+    GetTaskSystemState().controler = &m_controler;
+    GetTaskSystemState().compositor = &m_compositor;
+    GetScenarioState().waitHooks.Set(&m_waitHooks);
     g_click = false;
     SetEffectSkipRequested(false);
   }
   void TearDown() override {
     m_controler.ReleaseAll();
-    SetTaskControler(nullptr);
-    SetFrameCompositor(nullptr);
-    SetScriptWaitHooks({});
+    GetTaskSystemState().controler = nullptr;
+    GetTaskSystemState().compositor = nullptr;
+    GetScenarioState().waitHooks.Set(nullptr);
     GetLabelDatabase().Free();
     ReleaseScenarioNameTable();
     ReleaseVariableInformation();
@@ -103,6 +108,7 @@ class ScriptFrameTest : public testing::Test {
   scenario_data::AssembledData m_data;
   // Recording peers with their defaults: every layer redrawn, no update list.
   RecordingCompositor m_compositor;
+  ClickWaitHooks m_waitHooks;
   RecordingGui m_gui;
   RecordingWidgets m_widgets;
   CTaskControler m_controler;
@@ -289,9 +295,20 @@ TEST_F(ScriptFrameTest, RandomUsesTheEngineGenerator) {
     SetUp();
     Start("file 0\n*top\nRandom " + std::to_string(n) + "\nAddVariable x 1\nJump top\n");
     SeedEngineRandom(12345);
+    // The k-th number the seeded generator gives, reduced as the command reduces it.
+    u32 state = 12345;
+    std::vector<i32> draws;
+    auto draw = [&](size_t k) {
+      while (draws.size() < k) draws.push_back(static_cast<i32>(NextEngineRandom(&state)));
+      return n == 0 ? 0 : draws[k - 1] % n;
+    };
     for (int f = 0; f < 40; ++f) {
       ASSERT_TRUE(Frame());
+      // One Random per frame; x counts the passes finished before it.
+      const u32 passes = Var("x");
+      ASSERT_EQ(passes, static_cast<u32>(f));
       const i32 v = static_cast<i32>(Var("rv"));
+      EXPECT_EQ(v, draw(passes + 1)) << "frame " << f;
       EXPECT_GE(v, 0);
       EXPECT_LT(v, n == 0 ? 1 : std::abs(n));
     }

@@ -39,10 +39,6 @@ class ControlerTest : public ::testing::Test {
     sys.controler.GetRootTask()->SetAction(LogExec, 0);
     sys.controler.SetDrawEnabled(true);
   }
-  void TearDown() override {
-    SetAppMode(kAppModeNone);
-    ClearFatalReport();
-  }
 
   // A task with the logging actions, added to the controller.
   GameTask* Add(const char* name, u32 priority, u32 drawPriority = 0, bool withDraw = false, u32 extraFlags = 0) {
@@ -207,8 +203,8 @@ TEST_F(ControlerTest, RunawayRepetitionRaisesFatalReportAfter3000Runs) {
     SetAppMode(kAppModeNone);
     ClearFatalReport();
   }
-  SetTaskControler(&sys.controler);
-  SetFrameCompositor(&sys.compositor);
+  GetTaskSystemState().controler = &sys.controler;
+  GetTaskSystemState().compositor = &sys.compositor;
 }
 
 i32 KillSelfAndRepeat(GameTask* t) {
@@ -270,8 +266,8 @@ TEST_F(ControlerTest, ActionAndDrawResultsOtherThanZeroFailTheFrame) {
     EXPECT_EQ(traces.Contains("ExitErrorReprot entry : error=1"), c.fatal);
     ClearFatalReport();
   }
-  SetTaskControler(&sys.controler);
-  SetFrameCompositor(&sys.compositor);
+  GetTaskSystemState().controler = &sys.controler;
+  GetTaskSystemState().compositor = &sys.compositor;
 }
 
 i32 EndRoot(GameTask* t) {

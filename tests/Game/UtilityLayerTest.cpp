@@ -41,21 +41,26 @@ TEST(GridCursorTest, MovesWrapInsideRowsAndColumns) {
   }
 }
 
+class FixedSaveKind : public SaveKindProvider {
+ public:
+  i32 SaveKind() override { return kind; }
+  i32 kind = -1;
+};
+
 TEST(FaceDisplayTest, FollowsTheBitOfTheSaveKind) {
-  static i32 kind = -1;
-  SetSaveKindProvider([] { return kind; });
+  FixedSaveKind provider;
+  GetFaceDisplayState().saveKind.Set(&provider);
   SystemInf::SetFaceShowFlags(0x05);
   const struct {
     i32 kind;
     bool shown;
   } cases[] = {{-1, false}, {0, true}, {1, false}, {2, true}, {3, false}};
   for (auto c : cases) {
-    kind = c.kind;
+    provider.kind = c.kind;
     EXPECT_EQ(IsFaceEnabledForCurrent(), c.shown) << c.kind;
   }
-  SetSaveKindProvider(nullptr);
+  GetFaceDisplayState().saveKind.Set(nullptr);
   EXPECT_FALSE(IsFaceEnabledForCurrent());  // no scene state yet
-  SystemInf::SetFaceShowFlags(7);
 }
 
 }  // namespace
@@ -65,8 +70,6 @@ namespace {
 class SurfaceUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DisplayFormat = {};
-    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     ASSERT_TRUE(CDD::Init(nullptr));
     ASSERT_TRUE(screen.CreatePrimarySurface(0));
     ASSERT_TRUE(CDDS::SetupDisplayFormat());
@@ -75,8 +78,6 @@ class SurfaceUtilityTest : public ::testing::Test {
     a.Release();
     b.Release();
     screen.Release();
-    CDD::ReleaseDevice();
-    DisplayFormat = {};
   }
   CDDS screen, a, b;
 };

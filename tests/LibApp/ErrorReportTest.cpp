@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogSinks.h"
 #include "support/MessageBoxLog.h"
 #include "support/TempDir.h"
 
@@ -11,7 +12,6 @@ class ErrorReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     env.Set("KELMAR_MSGBOX_LOG", boxes);
-    ShowExitErrorReport(nullptr);  // forget anything an earlier case left
     testsupport::WriteText(boxes, "");
   }
   std::vector<testsupport::ShownBox> Shown() { return testsupport::ReadMessageBoxLog(boxes); }
@@ -63,18 +63,20 @@ TEST_F(ErrorReportTest, NothingRecordedShowsNothing) {
 
 u32 g_notified = 0;
 std::string g_notifyText;
-u32 Notify(const char* message, uintptr_t) {
+u32 Notify(const char* message) {
   ++g_notified;
   g_notifyText = message;
   return 77;
 }
 
 TEST_F(ErrorReportTest, BrokenDataNotifiesAndRecordsErrorThree) {
-  SetTraceNotifyHandler(Notify);
-  EXPECT_FALSE(ReportBrokenData(0, 1, 0x20, "scenario"));
+  g_notified = 0;
+  {
+    testsupport::ScopedNotifySink sink(Notify);
+    EXPECT_FALSE(ReportBrokenData(0, 1, 0x20, "scenario"));
+  }
   EXPECT_EQ(g_notified, 1u);
   EXPECT_EQ(g_notifyText, "broken : scenario");
-  SetTraceNotifyHandler(nullptr);
   SrcPos pos = SRCPOS;
   EXPECT_EQ(TraceNotify(&pos, "x"), 0u);
   ShowExitErrorReport(nullptr);

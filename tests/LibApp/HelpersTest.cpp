@@ -17,6 +17,7 @@ TEST(ParseVersionText, Cases) {
   } cases[] = {
       {"1, 0, 2, 3", true, 1, 0, 2, 3},
       {" 1,0,2,3 ", true, 1, 0, 2, 3},
+      {"9, 80, 700, 6000", true, 9, 80, 700, 6000},
       {"1.0.2.3", false, 0, 0, 0, 0},
       {"1, 0, 2", false, 0, 0, 0, 0},
       {"1, 0, 2, 3, 4", false, 0, 0, 0, 0},
@@ -32,8 +33,10 @@ TEST(ParseVersionText, Cases) {
     u32 out[4] = {};
     EXPECT_EQ(ParseVersionText(c.text, 4, out), c.ok) << c.text;
     if (c.ok) {
-      EXPECT_EQ(out[0], c.a);
-      EXPECT_EQ(out[3], c.d);
+      EXPECT_EQ(out[0], c.a) << c.text;
+      EXPECT_EQ(out[1], c.b) << c.text;
+      EXPECT_EQ(out[2], c.c) << c.text;
+      EXPECT_EQ(out[3], c.d) << c.text;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "LibApp/Crc16.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
+#include "LibApp/Trace.h"
 #include "Platform/File.h"
 #include "support/LogReader.h"
 #include "support/TempDir.h"

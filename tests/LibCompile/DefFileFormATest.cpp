@@ -8,6 +8,7 @@
 #include "LibCompile/DefFileCompiler.h"
 #include "LibCompile/DefFileFormA.h"
 #include "support/DtfaWriter.h"
+#include "support/LogSinks.h"
 #include "support/TempDir.h"
 
 using fixture::DtfaStatementShape;
@@ -350,12 +351,13 @@ TEST(DefFileFormA, InvalidCallsAndDefaultSink) {
   // Without a sink the message goes to TraceNotify.
   static std::vector<std::string> notified;
   notified.clear();
-  SetTraceNotifyHandler([](const char* message, uintptr_t) -> u32 {
-    notified.push_back(message);
-    return 0;
-  });
-  EXPECT_FALSE(ReadDefinitionFile(&file, 5, false, kCheckTable, nullptr, nullptr));
-  SetTraceNotifyHandler(nullptr);
+  {
+    testsupport::ScopedNotifySink sink([](const char* message) -> u32 {
+      notified.push_back(message);
+      return 0;
+    });
+    EXPECT_FALSE(ReadDefinitionFile(&file, 5, false, kCheckTable, nullptr, nullptr));
+  }
   EXPECT_EQ(notified, std::vector<std::string>{"Nope は無効な識別子です。"});
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "LibApp/Trace.h"
 #include "LibCompile/EudcDatabase.h"
 #include "support/DtfaWriter.h"
+#include "support/LogSinks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -99,7 +101,7 @@ TEST(EudcDatabase, RefusedStatementsStopTheReadingAndKeepEarlierEntries) {
       {"ExternalDoubleByteFont 0", "char x 1 0;", "char : 第 1 引数は文字列でなければなりません。"},
   };
   const std::string tooLong = "char \"" + std::string(68, 'p') + "\" 1 1;";
-  SetTraceObserver(Observe);
+  auto sink = std::make_unique<testsupport::ScopedTraceSink>(Observe);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement ? c.statement : c.block);
     EudcDatabase database;
@@ -113,7 +115,7 @@ TEST(EudcDatabase, RefusedStatementsStopTheReadingAndKeepEarlierEntries) {
     ExpectEntry(database, "keep", 0, 1, 2, 3);
     EXPECT_EQ(database.Find("after"), nullptr);
   }
-  SetTraceObserver(nullptr);
+  sink.reset();
   // The limits themselves are accepted.
   EudcDatabase limits;
   std::string text = "ExternalSingleByteFont 255 { char \"" + std::string(67, 'p') +

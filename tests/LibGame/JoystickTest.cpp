@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "LibGame/JoystickManager.h"
 #include "Platform/Clock.h"
 #include "Platform/Headless/ScriptedPads.h"
+#include "support/LogSinks.h"
 
 namespace {
 
@@ -22,16 +24,14 @@ void Record(const SrcPos*, u32, const char* message) { g_traces.push_back(messag
 class Pads : public ::testing::Test {
  protected:
   void SetUp() override {
-    hl::ResetScriptedPads();
     g_traces.clear();
-    SetTraceObserver(Record);
+    traceSink = std::make_unique<testsupport::ScopedTraceSink>(Record);
   }
   void TearDown() override {
-    SetTraceObserver(nullptr);
-    plat::SetPadForegroundQuery(nullptr);
-    hl::ResetScriptedPads();
+    traceSink.reset();
   }
   static bool Down(const u8* out, int code) { return (out[code] & 0x80) != 0; }
+  std::unique_ptr<testsupport::ScopedTraceSink> traceSink;
 };
 
 TEST_F(Pads, ManagerOpensAtMostSixteen) {

@@ -1,4 +1,5 @@
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureTypeCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "LibGame/DataCache.h"
 #include "LibGame/Picture004.h"
 #include "LibGame/PictureKey.h"
+#include "LibGame/PictureTypeCheck.h"
 #include "LibGame/PictureLoad.h"
 #include "LibGame/VarcLoader.h"
 #include "Platform/Clock.h"

@@ -2,23 +2,15 @@
 
 #include "Game/TaskUtility.h"
 #include "LibApp/ErrorReport.h"
+#include "LibApp/LibAppContext.h"
 
-namespace {
-TraceRecorder* g_recorder = nullptr;
-void Observe(const SrcPos*, u32, const char* message) {
-  if (g_recorder) g_recorder->lines.push_back(message);
-}
-}  // namespace
-
-TraceRecorder::TraceRecorder() {
-  g_recorder = this;
-  SetTraceObserver(Observe);
-}
+TraceRecorder::TraceRecorder() { LibApp().SetTraceSink(this); }
 
 TraceRecorder::~TraceRecorder() {
-  SetTraceObserver(nullptr);
-  g_recorder = nullptr;
+  if (&LibApp().GetTraceSink() == this) LibApp().SetTraceSink(nullptr);
 }
+
+void TraceRecorder::OnTrace(const SrcPos*, u32, const char* message) { lines.push_back(message); }
 
 bool TraceRecorder::Contains(const std::string& text) const { return Count(text) > 0; }
 
@@ -31,14 +23,15 @@ size_t TraceRecorder::Count(const std::string& text) const {
 
 TaskSystem::TaskSystem() {
   initialised = controler.Init(&compositor, &gui, &widgets);
-  SetTaskControler(&controler);
-  SetFrameCompositor(&compositor);
+  GetTaskSystemState().controler = &controler;
+  GetTaskSystemState().compositor = &compositor;
 }
 
 TaskSystem::~TaskSystem() {
   controler.ReleaseAll();
-  SetTaskControler(nullptr);
-  SetFrameCompositor(nullptr);
+  TaskSystemState& tasks = GetTaskSystemState();
+  if (tasks.controler == &controler) tasks.controler = nullptr;
+  if (tasks.compositor == &compositor) tasks.compositor = nullptr;
 }
 
 std::vector<std::string> RootRingNames(const CTaskControler& controler) {

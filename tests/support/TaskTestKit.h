@@ -7,6 +7,7 @@
 
 #include "Game/FrameCompositor.h"
 #include "Game/TaskControler.h"
+#include "LibApp/LibAppContext.h"
 
 struct InvalidateCall {
   u32 layer;
@@ -91,10 +92,11 @@ class RecordingWidgets : public TaskWidgetRoot {
 };
 
 // Collects every trace while alive.
-class TraceRecorder {
+class TraceRecorder : public TraceSink {
  public:
   TraceRecorder();
-  ~TraceRecorder();
+  ~TraceRecorder() override;
+  void OnTrace(const SrcPos* pos, u32 level, const char* message) override;
   bool Contains(const std::string& text) const;
   size_t Count(const std::string& text) const;
   std::vector<std::string> lines;

@@ -9,6 +9,8 @@
 
 #include "Platform/System.h"
 #include "Game/AppGlobals.h"
+#include "Game/AppInit.h"
+#include "Game/EngineContext.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Platform/Clock.h"
@@ -28,10 +30,13 @@ void Check(bool ok, const std::string& what) {
 
 std::vector<u32> g_buttons;
 
-void Observe(u32 message, uintptr_t wParam, intptr_t) {
-  if (message == plat::WM_KEYDOWN) g_messages.push_back(static_cast<u32>(wParam));
-  if (message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONDBLCLK) g_buttons.push_back(message);
-}
+class InputObserver : public InputMessageObserver {
+ public:
+  void OnInputMessage(u32 message, uintptr_t wParam, intptr_t) override {
+    if (message == plat::WM_KEYDOWN) g_messages.push_back(static_cast<u32>(wParam));
+    if (message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONDBLCLK) g_buttons.push_back(message);
+  }
+};
 
 // Runs the loop's message handling for a while of real time.
 void Pump(u32 ms) {
@@ -69,13 +74,13 @@ void CheckScreen(const char* label) {
   i32 w = 0, h = 0;
   std::vector<u32> pixels;
   std::string error;
-  bool ok = plat::CaptureClientArea(MainWindow, &w, &h, &pixels, &error);
+  bool ok = plat::CaptureClientArea(MainWindow(), &w, &h, &pixels, &error);
   Check(ok, std::string(label) + ": screenshot" + (ok ? "" : " (" + error + ")"));
   if (!ok) return;
   // Full screen the frame is scaled with its aspect kept and centred.
   double scale = std::min(w / 800.0, h / 600.0);
   double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
-  if (!plat::IsFullScreen(MainWindow)) scale = 1, left = top = 0;
+  if (!plat::IsFullScreen(MainWindow())) scale = 1, left = top = 0;
   auto at = [&](int x, int y) {
     int sx = static_cast<int>(left + x * scale), sy = static_cast<int>(top + y * scale);
     return pixels[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
@@ -109,20 +114,23 @@ int main() {
     std::printf("FAIL no desktop display\n");
     return 2;
   }
-  SystemInf::ResetDefaults();
+  EngineContext context;
+  // Closing the window runs the program's shut-down.
+  WireProgramPeers();
   SystemInf::SetWindowPos(20, 20);
-  FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
-  SetInputMessageObserver(Observe);
+  FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+  InputObserver observer;
+  GetMainWindowState().inputObserver.Set(&observer);
   Check(OpenMainWindow() == 0, "main window opens");
-  if (!MainWindow) return 1;
+  if (!MainWindow()) return 1;
   Pump(300);
-  Check(plat::IsWindow(MainWindow), "window exists");
+  Check(plat::IsWindow(MainWindow()), "window exists");
   {
     // Windowed, the picture starts below the menu bar.
     int32_t wx = 0, wy = 0, cx = 0, cy = 0;
-    const int32_t menu = plat::GetMenuBarHeight(MainWindow);
-    Check(plat::IsMenuBarVisible(MainWindow) && menu > 0 && plat::GetWindowPlacement(MainWindow, &wx, &wy) &&
-              plat::GetClientOrigin(MainWindow, &cx, &cy) && cy - wy >= menu,
+    const int32_t menu = plat::GetMenuBarHeight(MainWindow());
+    Check(plat::IsMenuBarVisible(MainWindow()) && menu > 0 && plat::GetWindowPlacement(MainWindow(), &wx, &wy) &&
+              plat::GetClientOrigin(MainWindow(), &cx, &cy) && cy - wy >= menu,
           "windowed: the menu bar is shown above the picture");
   }
 
@@ -135,35 +143,35 @@ int main() {
                  {plat::PixelLayout::Bgr24, 24, "24-bit"}, {plat::PixelLayout::Bgrx32, 32, "32-bit"}};
   for (auto& f : formats) {
     plat::Sys().SetDisplayLayout(f.layout);
-    DesktopBits = f.bits;
+    DesktopBits() = f.bits;
     Check(SetupDisplayMode(), std::string(f.name) + ": display set up");
     Check(MakeFrame(), std::string(f.name) + ": frame made");
     PresentAndCheck(f.name);
   }
 
   // A menu command: the screen-mode entry switches to full screen.
-  Check(plat::ActivateMenuCommand(MainWindow, kCommandScreenMode), "menu command activated");
+  Check(plat::ActivateMenuCommand(MainWindow(), kCommandScreenMode), "menu command activated");
   Pump(400);
-  Check(plat::IsFullScreen(MainWindow), "the menu command switched to full screen");
+  Check(plat::IsFullScreen(MainWindow()), "the menu command switched to full screen");
   Check(!SystemInf::IsWindowMode(), "the setting follows");
   PresentAndCheck("full screen");
 
   // A key through the display server: 'a' arrives as virtual key 0x41.
   g_messages.clear();
-  Check(plat::SimulateKey(MainWindow, 0x61, false), "key sent");
+  Check(plat::SimulateKey(MainWindow(), 0x61, false), "key sent");
   Pump(300);
   bool gotA = false;
   for (u32 vk : g_messages) gotA |= vk == 0x41;
   Check(gotA, "key 'A' arrived as WM_KEYDOWN 0x41");
 
   // Alt+Enter goes back to the window through the accelerator.
-  Check(plat::SimulateKey(MainWindow, 0xFF0D, true), "Alt+Enter sent");
+  Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent");
   Pump(400);
-  Check(!plat::IsFullScreen(MainWindow), "Alt+Enter switched back to the window");
+  Check(!plat::IsFullScreen(MainWindow()), "Alt+Enter switched back to the window");
 
   // A double click: the second click arrives as a double-click message.
   g_buttons.clear();
-  Check(plat::SimulateClicks(MainWindow, 400, 300, 2), "double click sent");
+  Check(plat::SimulateClicks(MainWindow(), 400, 300, 2), "double click sent");
   Pump(300);
   Check(g_buttons.size() == 2 && g_buttons[0] == plat::WM_LBUTTONDOWN && g_buttons[1] == plat::WM_LBUTTONDBLCLK,
         "double click arrived as button down, then double click (" + std::to_string(g_buttons.size()) + " messages)");
@@ -171,12 +179,12 @@ int main() {
   // A popup menu returns the chosen command modally.
   const plat::MenuItem items[] = {{"一", 7001}, {nullptr, 0}, {"三", 7003}};
   plat::SchedulePopupPick(2, 200);
-  u32 chosen = plat::TrackPopupMenu(MainWindow, items, 3, 100, 100);
+  u32 chosen = plat::TrackPopupMenu(MainWindow(), items, 3, 100, 100);
   Check(chosen == 7003, "popup menu returned " + std::to_string(chosen) + ", expected 7003");
 
   g_frame.Release();
-  plat::DestroyWindow(MainWindow);
-  Check(MainWindow == nullptr, "window closed in order");
+  plat::DestroyWindow(MainWindow());
+  Check(MainWindow() == nullptr, "window closed in order");
   std::printf("%s\n", g_failures ? "desktop smoke: FAILED" : "desktop smoke: passed");
   return g_failures ? 1 : 0;
 }

@@ -3,108 +3,103 @@
 #include <cstring>
 #include <memory>
 
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/Trace.h"
 
-namespace {
-
-std::unique_ptr<ScenePositionRecord> g_live;
-
-}  // namespace
-
 bool CreateLiveSceneState() {
-  g_live = std::make_unique<ScenePositionRecord>();
+  GetScenarioState().liveScene = std::make_unique<ScenePositionRecord>();
   ClearLiveSceneState();
   return true;
 }
 
-void ReleaseLiveSceneState() { g_live.reset(); }
-bool HasLiveSceneState() { return g_live != nullptr; }
-ScenePositionRecord* GetLivePositionRecord() { return g_live.get(); }
+void ReleaseLiveSceneState() { GetScenarioState().liveScene.reset(); }
+bool HasLiveSceneState() { return GetScenarioState().liveScene != nullptr; }
+ScenePositionRecord* GetLivePositionRecord() { return GetScenarioState().liveScene.get(); }
 
 void ClearLiveSceneState() {
-  if (!g_live) return;
-  std::memset(g_live.get(), 0, sizeof *g_live);
-  g_live->reserved[2] = 0xFFFFFFFFu;
-  g_live->scenarioFile = 0xFFFFFFFFu;
+  if (!GetScenarioState().liveScene) return;
+  std::memset(GetScenarioState().liveScene.get(), 0, sizeof *GetScenarioState().liveScene);
+  GetScenarioState().liveScene->reserved[2] = 0xFFFFFFFFu;
+  GetScenarioState().liveScene->scenarioFile = 0xFFFFFFFFu;
 }
 
 void SetScenarioFile(i32 file) {
-  if (g_live) g_live->scenarioFile = static_cast<u32>(file);
+  if (GetScenarioState().liveScene) GetScenarioState().liveScene->scenarioFile = static_cast<u32>(file);
 }
-i32 GetScenarioFile() { return g_live ? static_cast<i32>(g_live->scenarioFile) : -1; }
+i32 GetScenarioFile() { return GetScenarioState().liveScene ? static_cast<i32>(GetScenarioState().liveScene->scenarioFile) : -1; }
 void SetScriptOffset(i32 offset) {
-  if (g_live) g_live->scriptOffset = static_cast<u32>(offset);
+  if (GetScenarioState().liveScene) GetScenarioState().liveScene->scriptOffset = static_cast<u32>(offset);
 }
-i32 GetScriptOffset() { return g_live ? static_cast<i32>(g_live->scriptOffset) : -1; }
+i32 GetScriptOffset() { return GetScenarioState().liveScene ? static_cast<i32>(GetScenarioState().liveScene->scriptOffset) : -1; }
 void SetScriptFileId(i32 id) {
-  if (g_live) g_live->fileId = static_cast<u32>(id);
+  if (GetScenarioState().liveScene) GetScenarioState().liveScene->fileId = static_cast<u32>(id);
 }
-i32 GetScriptFileId() { return g_live ? static_cast<i32>(g_live->fileId) : -1; }
+i32 GetScriptFileId() { return GetScenarioState().liveScene ? static_cast<i32>(GetScenarioState().liveScene->fileId) : -1; }
 void SetScriptSourceLine(i32 line) {
-  if (g_live) g_live->sourceLine = static_cast<u32>(line);
+  if (GetScenarioState().liveScene) GetScenarioState().liveScene->sourceLine = static_cast<u32>(line);
 }
-i32 GetScriptSourceLine() { return g_live ? static_cast<i32>(g_live->sourceLine) : -1; }
+i32 GetScriptSourceLine() { return GetScenarioState().liveScene ? static_cast<i32>(GetScenarioState().liveScene->sourceLine) : -1; }
 
 bool SetSceneTitle(const char* text, u32 length) {
-  if (!g_live || !text) return false;
+  if (!GetScenarioState().liveScene || !text) return false;
   u32 n = 0;
   while (n < length && n < 34 && text[n]) ++n;
-  std::memcpy(g_live->sceneRecord, text, n);
-  g_live->sceneRecord[n] = 0;
+  std::memcpy(GetScenarioState().liveScene->sceneRecord, text, n);
+  GetScenarioState().liveScene->sceneRecord[n] = 0;
   return true;
 }
 
 bool GetSceneTitle(char* out) {
-  if (!g_live || !out) return false;
-  std::memcpy(out, g_live->sceneRecord, 35);
+  if (!GetScenarioState().liveScene || !out) return false;
+  std::memcpy(out, GetScenarioState().liveScene->sceneRecord, 35);
   out[34] = 0;
   return true;
 }
 
 bool PushCallStack(u32 file, u32 offset) {
-  if (!g_live || g_live->callDepth >= kCallStackSize) {
+  if (!GetScenarioState().liveScene || GetScenarioState().liveScene->callDepth >= kCallStackSize) {
     TRACE_ERROR();
     return false;
   }
-  g_live->callFiles[g_live->callDepth] = file;
-  g_live->callOffsets[g_live->callDepth] = offset;
-  ++g_live->callDepth;
+  GetScenarioState().liveScene->callFiles[GetScenarioState().liveScene->callDepth] = file;
+  GetScenarioState().liveScene->callOffsets[GetScenarioState().liveScene->callDepth] = offset;
+  ++GetScenarioState().liveScene->callDepth;
   return true;
 }
 
 bool PopCallStack(u32* file, u32* offset) {
-  if (!g_live || !file || !offset || g_live->callDepth == 0) {
+  if (!GetScenarioState().liveScene || !file || !offset || GetScenarioState().liveScene->callDepth == 0) {
     TRACE_ERROR();
     return false;
   }
-  --g_live->callDepth;
-  *file = g_live->callFiles[g_live->callDepth];
-  *offset = g_live->callOffsets[g_live->callDepth];
+  --GetScenarioState().liveScene->callDepth;
+  *file = GetScenarioState().liveScene->callFiles[GetScenarioState().liveScene->callDepth];
+  *offset = GetScenarioState().liveScene->callOffsets[GetScenarioState().liveScene->callDepth];
   return true;
 }
 
-u32 GetCallStackDepth() { return g_live ? g_live->callDepth : 0; }
+u32 GetCallStackDepth() { return GetScenarioState().liveScene ? GetScenarioState().liveScene->callDepth : 0; }
 
 bool PushScene() {
-  if (!g_live || g_live->sceneDepth >= kSceneStackSize) {
+  if (!GetScenarioState().liveScene || GetScenarioState().liveScene->sceneDepth >= kSceneStackSize) {
     TRACE_ERROR();
     return false;
   }
-  std::memcpy(g_live->sceneStack[g_live->sceneDepth], g_live->sceneRecord, kSceneRecordSize);
-  ++g_live->sceneDepth;
+  std::memcpy(GetScenarioState().liveScene->sceneStack[GetScenarioState().liveScene->sceneDepth], GetScenarioState().liveScene->sceneRecord, kSceneRecordSize);
+  ++GetScenarioState().liveScene->sceneDepth;
   return true;
 }
 
 bool PopScene() {
-  if (!g_live || g_live->sceneDepth == 0) {
+  if (!GetScenarioState().liveScene || GetScenarioState().liveScene->sceneDepth == 0) {
     TRACE_ERROR();
     return false;
   }
-  --g_live->sceneDepth;
-  std::memcpy(g_live->sceneRecord, g_live->sceneStack[g_live->sceneDepth], kSceneRecordSize);
+  --GetScenarioState().liveScene->sceneDepth;
+  std::memcpy(GetScenarioState().liveScene->sceneRecord, GetScenarioState().liveScene->sceneStack[GetScenarioState().liveScene->sceneDepth], kSceneRecordSize);
   return true;
 }
 
 void ClearSceneStack() {
-  if (g_live) g_live->sceneDepth = 0;
+  if (GetScenarioState().liveScene) GetScenarioState().liveScene->sceneDepth = 0;
 }

@@ -1,22 +1,16 @@
 #include "Game/SaveControl/ScenarioVariableStores.h"
+#include "Game/Scenario/ScenarioState.h"
 
-namespace {
+bool CreateGlobalVariables(u32 count) { return GetScenarioState().globalVariables.Create(count); }
+bool SetGlobalVariableName(const char* name, u32 index) { return GetScenarioState().globalVariables.SetName(name, index); }
+u32* GetGlobalVariable(u32 index) { return GetScenarioState().globalVariables.At(index); }
+u32* FindGlobalVariable(const char* name) { return GetScenarioState().globalVariables.Find(name); }
+void ClearGlobalVariables() { GetScenarioState().globalVariables.Release(); }
+ScenarioVariable& GlobalVariables() { return GetScenarioState().globalVariables; }
 
-ScenarioVariable g_global;
-ScenarioVariable g_local;
-
-}  // namespace
-
-bool CreateGlobalVariables(u32 count) { return g_global.Create(count); }
-bool SetGlobalVariableName(const char* name, u32 index) { return g_global.SetName(name, index); }
-u32* GetGlobalVariable(u32 index) { return g_global.At(index); }
-u32* FindGlobalVariable(const char* name) { return g_global.Find(name); }
-void ClearGlobalVariables() { g_global.Release(); }
-ScenarioVariable& GlobalVariables() { return g_global; }
-
-bool CreateLocalVariables(u32 count) { return g_local.Create(count); }
-bool SetLocalVariableName(const char* name, u32 index) { return g_local.SetName(name, index); }
-u32* GetLocalVariable(u32 index) { return g_local.At(index); }
-u32* FindLocalVariable(const char* name) { return g_local.Find(name); }
-void ClearLocalVariables() { g_local.Release(); }
-ScenarioVariable& LocalVariables() { return g_local; }
+bool CreateLocalVariables(u32 count) { return GetScenarioState().localVariables.Create(count); }
+bool SetLocalVariableName(const char* name, u32 index) { return GetScenarioState().localVariables.SetName(name, index); }
+u32* GetLocalVariable(u32 index) { return GetScenarioState().localVariables.At(index); }
+u32* FindLocalVariable(const char* name) { return GetScenarioState().localVariables.Find(name); }
+void ClearLocalVariables() { GetScenarioState().localVariables.Release(); }
+ScenarioVariable& LocalVariables() { return GetScenarioState().localVariables; }

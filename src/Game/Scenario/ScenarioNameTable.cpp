@@ -4,51 +4,45 @@
 #include <vector>
 
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/Trace.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibGame/ScenarioFile.h"
 #include "Platform/Text.h"
 
-namespace {
-
-std::vector<std::string> g_names;
-std::vector<std::string> g_fileParts;  // the names' file-name parts, which the records point at
-
-}  // namespace
-
 void ReleaseScenarioNameTable() {
-  g_names.clear();
-  g_fileParts.clear();
+  GetScenarioState().names.clear();
+  GetScenarioState().fileParts.clear();
 }
 
-const char* GetScenarioNameById(u32 group) { return group < g_names.size() ? g_names[group].c_str() : ""; }
+const char* GetScenarioNameById(u32 group) { return group < GetScenarioState().names.size() ? GetScenarioState().names[group].c_str() : ""; }
 
 u32 BuildScenarioNameTable(u32 kind, uintptr_t value, uintptr_t) {
   if (kind == 0) {
     ReleaseScenarioNameTable();
     const u32 count = static_cast<u32>(value);
-    g_names.resize(count);
-    g_fileParts.resize(count);
+    GetScenarioState().names.resize(count);
+    GetScenarioState().fileParts.resize(count);
     for (u32 i = 0; i < count; ++i) {
       char name[kScenarioNameSize];
       if (!ScenarioFile::ReadName(ScenarioFilePath(i).c_str(), name)) {
         TRACE_ERROR();
         return 1;
       }
-      g_names[i] = name;
+      GetScenarioState().names[i] = name;
       // A trail byte may equal '\\', so the walk goes by character.
       const char* part = name;
       for (const char* p = name; *p; p = plat::CharNext(p))
         if (*p == '\\') part = p + 1;
-      g_fileParts[i] = part;
+      GetScenarioState().fileParts[i] = part;
     }
     return 0;
   }
   if (kind == 1) {
     auto* record = reinterpret_cast<LabelRecord*>(value);
     if (record) {
-      const bool known = record->file < g_fileParts.size() && !g_fileParts[record->file].empty();
-      record->scenarioName = known ? g_fileParts[record->file].c_str() : "???";
+      const bool known = record->file < GetScenarioState().fileParts.size() && !GetScenarioState().fileParts[record->file].empty();
+      record->scenarioName = known ? GetScenarioState().fileParts[record->file].c_str() : "???";
     }
     return 0;
   }

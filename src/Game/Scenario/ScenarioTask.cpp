@@ -7,15 +7,8 @@
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
 
-namespace {
-
-ScenarioErrorInfo CurrentErrorInfo() {
-  return {static_cast<u32>(GetScriptSourceLine()), GetStoryCursor().GetCurrentOffset()};
-}
-
-}  // namespace
-
-void InstallScenarioErrorInfo() { SetScenarioErrorInfoProvider(CurrentErrorInfo); }
+// The live scene state and the story cursor are the controller's own source.
+void InstallScenarioErrorInfo() { GetTaskSystemState().scenarioInfo.Set(nullptr); }
 
 GameTask* StartScenarioTask(u32 fileNumber, i32 offset, GameTask** slot) {
   if (!OpenScenarioFile(fileNumber) || !GetStoryCursor().Seek(offset)) {

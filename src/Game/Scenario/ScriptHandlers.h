@@ -54,13 +54,21 @@ i32 ScriptTableBranch(GameTask* task, const char* name, bool jump);
 i32 ScriptSwitchBranch(GameTask* task, const char* name, bool jump);
 i32 ScriptLabelPoint(GameTask* task, const char* name);
 
-// What the wait needs of the story's input and the text window. Start-up
-// (or a test) installs them; without them no input cuts a wait short.
-struct ScriptWaitHooks {
-  void (*stopAutoSkipOnInput)() = nullptr;
-  bool (*isWaitSkipInput)() = nullptr;
-  void (*setTextWindowWaitState)(u32 state) = nullptr;
+// What the wait needs of the story's input and the text window, held by the
+// engine context's scenario state; by default no input cuts a wait short.
+class ScriptWaitHooks {
+ public:
+  virtual ~ScriptWaitHooks() = default;
+  virtual void StopAutoSkipOnInput() = 0;
+  virtual bool IsWaitSkipInput() = 0;
+  virtual void SetTextWindowWaitState(u32 state) = 0;
   // type 0 shows the "Push" icon, type 8 hides it; false without the icon task.
-  bool (*showWaitIcon)(u32 type) = nullptr;
+  virtual bool ShowWaitIcon(u32 type) = 0;
 };
-void SetScriptWaitHooks(const ScriptWaitHooks& hooks);
+class NoScriptWaitHooks : public ScriptWaitHooks {
+ public:
+  void StopAutoSkipOnInput() override {}
+  bool IsWaitSkipInput() override { return false; }
+  void SetTextWindowWaitState(u32) override {}
+  bool ShowWaitIcon(u32) override { return false; }
+};

@@ -2,22 +2,17 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/ScenarioKeys.h"
 
-namespace {
-
-ScenarioCursor g_story;
-
-}  // namespace
-
-ScenarioCursor& GetStoryCursor() { return g_story; }
+ScenarioCursor& GetStoryCursor() { return GetScenarioState().story; }
 
 bool OpenScenarioFile(u32 fileNumber) {
   const std::string path = ScenarioFilePath(fileNumber);
   const std::string debugPath = ScenarioDebugPath(fileNumber);
-  if (!g_story.Open(path.c_str(), debugPath.c_str(), fileNumber, scenario_keys::kRunKey)) {
+  if (!GetScenarioState().story.Open(path.c_str(), debugPath.c_str(), fileNumber, scenario_keys::kRunKey)) {
     TRACE_ERROR();
     ReportBrokenData(0, 0, 0, path.c_str());
     return false;

@@ -6,18 +6,13 @@
 #include "Game/SaveControl/ScenarioVariableStores.h"
 #include "Game/Scenario/ScenarioPaths.h"
 #include "LibApp/BoundedFile.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/ScenarioFile.h"
 #include "LibGame/ScenarioKeys.h"
 #include "LibGame/VariableDatabase.h"
 #include "Platform/File.h"
-
-namespace {
-
-std::vector<VariableRecord> g_table;  // sorted by reference
-
-}  // namespace
 
 u32* GetScenarioVariable(u16 reference) {
   const u32 index = reference & 0x7FFFu;
@@ -32,7 +27,7 @@ u32* FindScenarioVariable(const char* name) {
 void ReleaseVariableInformation() {
   ClearGlobalVariables();
   ClearLocalVariables();
-  g_table.clear();
+  GetScenarioState().variables.clear();
 }
 
 bool LoadVariableInformation() {
@@ -61,12 +56,12 @@ bool LoadVariableInformation() {
           "ローカルシナリオ変数の個数が規定値を超えています。\n規定値を増やすか、使用する変数を減らしてください。");
     return false;
   }
-  g_table.clear();
-  for (const VariableRecord* r = database.First(); r; r = database.Next()) g_table.push_back(*r);
-  std::stable_sort(g_table.begin(), g_table.end(),
+  GetScenarioState().variables.clear();
+  for (const VariableRecord* r = database.First(); r; r = database.Next()) GetScenarioState().variables.push_back(*r);
+  std::stable_sort(GetScenarioState().variables.begin(), GetScenarioState().variables.end(),
                    [](const VariableRecord& a, const VariableRecord& b) { return a.reference < b.reference; });
   bool ok = CreateGlobalVariables(kGlobalVariableCount) && CreateLocalVariables(kLocalVariableCount);
-  for (const VariableRecord& r : g_table) {
+  for (const VariableRecord& r : GetScenarioState().variables) {
     if (!ok) break;
     const u32 index = r.reference & 0x7FFFu;
     ok = (r.reference & 0x8000u) ? SetLocalVariableName(r.name.c_str(), index)

@@ -4,7 +4,12 @@
 #include "LibApp/Types.h"
 
 // 1 when sound output started; the services skip their work while it is 0.
-extern u32 SoundAvailable;
+u32& SoundAvailable();
+
+// The sound services' state, held by the engine context.
+struct SoundState {
+  u32 available = 0;
+};
 
 // Once per frame with the clamped elapsed time: voice ducking.
 void UpdateVoicePlaybackFade(u32 elapsedMs);

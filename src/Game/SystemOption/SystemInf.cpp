@@ -1,29 +1,11 @@
 #include "Game/SystemOption/SystemInf.h"
 
+#include "Game/EngineContext.h"
 #include "LibApp/Trace.h"
 
 namespace {
 
-struct LiveSettings {
-  bool multiUser = false;
-  bool windowMode = true;
-  i32 windowX = 0;
-  i32 windowY = 0;
-  u8 frameRateChoice = 1;
-  bool pauseInactive = false;
-  bool skipUnread = false;
-  u32 confirmBits = 0x7FFF & ~((1u << 9) | (1u << 10));
-  bool gdiDraw = false;
-  bool flipDraw = false;
-  bool aspectFix = false;
-  bool denySuspend = false;
-  u8 directInput = 1;
-  u32 cursorWord = (1u << 24) | 5000;
-  i32 menuDepth = 0;
-  u8 faceShowFlags = 7;
-};
-
-LiveSettings g_settings;
+SystemInfState& Settings() { return *Engine().settings; }
 
 }  // namespace
 
@@ -31,70 +13,70 @@ bool SystemInf::Load() { return false; }
 bool SystemInf::Save() { return true; }
 
 void SystemInf::ResetDefaults() {
-  bool multiUser = g_settings.multiUser;
-  g_settings = LiveSettings{};
-  g_settings.multiUser = multiUser;
+  bool multiUser = Settings().multiUser;
+  Settings() = SystemInfState{};
+  Settings().multiUser = multiUser;
 }
 
 bool SystemInf::SetMultiUser(bool on) {
-  g_settings.multiUser = on;
+  Settings().multiUser = on;
   return true;
 }
-bool SystemInf::IsMultiUser() { return g_settings.multiUser; }
+bool SystemInf::IsMultiUser() { return Settings().multiUser; }
 
-bool SystemInf::IsWindowMode() { return g_settings.windowMode; }
-void SystemInf::SetWindowMode(bool windowed) { g_settings.windowMode = windowed; }
-i32 SystemInf::GetWindowX() { return g_settings.windowX; }
-i32 SystemInf::GetWindowY() { return g_settings.windowY; }
+bool SystemInf::IsWindowMode() { return Settings().windowMode; }
+void SystemInf::SetWindowMode(bool windowed) { Settings().windowMode = windowed; }
+i32 SystemInf::GetWindowX() { return Settings().windowX; }
+i32 SystemInf::GetWindowY() { return Settings().windowY; }
 void SystemInf::SetWindowPos(i32 x, i32 y) {
-  g_settings.windowX = x;
-  g_settings.windowY = y;
+  Settings().windowX = x;
+  Settings().windowY = y;
 }
 
 u32 SystemInf::GetFrameTime() {
   static const u32 kTimes[] = {66, 33, 16, 1};
-  return g_settings.frameRateChoice < 4 ? kTimes[g_settings.frameRateChoice] : 1;
+  return Settings().frameRateChoice < 4 ? kTimes[Settings().frameRateChoice] : 1;
 }
-void SystemInf::SetFrameRateChoice(u8 choice) { g_settings.frameRateChoice = choice; }
+void SystemInf::SetFrameRateChoice(u8 choice) { Settings().frameRateChoice = choice; }
 
-bool SystemInf::IsPauseInactive() { return g_settings.pauseInactive; }
-bool SystemInf::IsSkipUnread() { return g_settings.skipUnread; }
+bool SystemInf::IsPauseInactive() { return Settings().pauseInactive; }
+bool SystemInf::IsSkipUnread() { return Settings().skipUnread; }
 
 bool SystemInf::IsConfirm(u32 n) {
-  if (n < 15) return (g_settings.confirmBits >> n) & 1;
+  if (n < 15) return (Settings().confirmBits >> n) & 1;
   if (n == 16) return false;
   if (n == 17) return true;
   TRACE_ERROR();
   return false;
 }
 
-bool SystemInf::IsGdiDraw() { return g_settings.gdiDraw; }
-bool SystemInf::IsFlipDraw() { return g_settings.flipDraw; }
-bool SystemInf::IsAspectFix() { return g_settings.aspectFix; }
-bool SystemInf::IsDenySuspend() { return g_settings.denySuspend; }
+bool SystemInf::IsGdiDraw() { return Settings().gdiDraw; }
+bool SystemInf::IsFlipDraw() { return Settings().flipDraw; }
+bool SystemInf::IsAspectFix() { return Settings().aspectFix; }
+bool SystemInf::IsDenySuspend() { return Settings().denySuspend; }
 void SystemInf::SetPresentFlags(bool gdiDraw, bool flipDraw, bool aspectFix) {
-  g_settings.gdiDraw = gdiDraw;
-  g_settings.flipDraw = flipDraw;
-  g_settings.aspectFix = aspectFix;
+  Settings().gdiDraw = gdiDraw;
+  Settings().flipDraw = flipDraw;
+  Settings().aspectFix = aspectFix;
 }
-void SystemInf::SetDenySuspend(bool on) { g_settings.denySuspend = on; }
-bool SystemInf::IsDirectInput() { return g_settings.directInput != 0; }
-void SystemInf::SetDirectInput(u8 on) { g_settings.directInput = on; }
+void SystemInf::SetDenySuspend(bool on) { Settings().denySuspend = on; }
+bool SystemInf::IsDirectInput() { return Settings().directInput != 0; }
+void SystemInf::SetDirectInput(u8 on) { Settings().directInput = on; }
 
-bool SystemInf::IsCursorAutoHide() { return (g_settings.cursorWord >> 24) & 1; }
+bool SystemInf::IsCursorAutoHide() { return (Settings().cursorWord >> 24) & 1; }
 u32 SystemInf::GetCursorHideDelay(u32 any) {
   if (any == 0 && !IsCursorAutoHide()) return 0xFFFFFFFFu;
-  return g_settings.cursorWord & 0xFFFFFF;
+  return Settings().cursorWord & 0xFFFFFF;
 }
-void SystemInf::SetCursorWord(u32 word) { g_settings.cursorWord = word; }
+void SystemInf::SetCursorWord(u32 word) { Settings().cursorWord = word; }
 
-i32 SystemInf::GetMenuDepth() { return g_settings.menuDepth; }
+i32 SystemInf::GetMenuDepth() { return Settings().menuDepth; }
 void SystemInf::ChangeMenuDepth(bool up) {
   if (up) {
-    if (g_settings.menuDepth != 0x7FFFFFFF) ++g_settings.menuDepth;
-  } else if (g_settings.menuDepth != 0) {
-    --g_settings.menuDepth;
+    if (Settings().menuDepth != 0x7FFFFFFF) ++Settings().menuDepth;
+  } else if (Settings().menuDepth != 0) {
+    --Settings().menuDepth;
   }
 }
-u8 SystemInf::GetFaceShowFlags() { return g_settings.faceShowFlags; }
-void SystemInf::SetFaceShowFlags(u8 flags) { g_settings.faceShowFlags = flags; }
+u8 SystemInf::GetFaceShowFlags() { return Settings().faceShowFlags; }
+void SystemInf::SetFaceShowFlags(u8 flags) { Settings().faceShowFlags = flags; }

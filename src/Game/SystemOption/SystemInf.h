@@ -51,3 +51,23 @@ class SystemInf {
   static u8 GetFaceShowFlags();
   static void SetFaceShowFlags(u8 flags);
 };
+
+// The live settings record, held by the engine context.
+struct SystemInfState {
+  bool multiUser = false;
+  bool windowMode = true;
+  i32 windowX = 0;
+  i32 windowY = 0;
+  u8 frameRateChoice = 1;
+  bool pauseInactive = false;
+  bool skipUnread = false;
+  u32 confirmBits = 0x7FFF & ~((1u << 9) | (1u << 10));
+  bool gdiDraw = false;
+  bool flipDraw = false;
+  bool aspectFix = false;
+  bool denySuspend = false;
+  u8 directInput = 1;
+  u32 cursorWord = (1u << 24) | 5000;
+  i32 menuDepth = 0;
+  u8 faceShowFlags = 7;
+};

@@ -1,5 +1,7 @@
 #include "Game/Game/Logo/Logo.h"
 
+#include <cstring>
+
 #include "Game/FrameStack.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
@@ -42,15 +44,27 @@ i32 DrawPlaceholder(GameTask*) {
 
 i32 Idle(GameTask*) { return 0; }
 
+constexpr const char* kPainterName = "LogoPlaceholder";
+
+// The logo has been started: the root idles until it is sent back to Logo.
+i32 LogoShown(GameTask*) { return 0; }
+
+// A placeholder left by an earlier start of the logo ends with the new one.
+void KillEarlierPainter(GameTask* root) {
+  for (GameTask* t = root->NextGameTask(); t != root; t = t->NextGameTask())
+    if (t->IsAlive() && t->GetName() && std::strcmp(t->GetName(), kPainterName) == 0) KillTask(t);
+}
+
 }  // namespace
 
-i32 Logo(GameTask*) {
-  static bool started = false;
-  if (started) return 0;
-  started = true;
+i32 Logo(GameTask* task) {
+  // Whether the logo runs is the root task's own state: its action moves on
+  // to LogoShown, and a root sent back to Logo starts the logo again.
+  task->SetAction(LogoShown, 0);
+  KillEarlierPainter(task);
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "Logo : the logo screen is not available; a placeholder picture is shown");
-  GameTask* painter = CreateTask(nullptr, "LogoPlaceholder");
+  GameTask* painter = CreateTask(nullptr, kPainterName);
   if (!painter) return 0;
   painter->SetAction(Idle, 0);
   painter->SetDrawAction(DrawPlaceholder, 0);

@@ -1,0 +1,96 @@
+
+#include "Game/AppGlobals.h"
+#include "Game/AppInit.h"
+#include "Game/AppMode.h"
+#include "Game/EngineContext.h"
+#include "Game/FaceDisplay.h"
+#include "Game/FramePresent.h"
+#include "Game/FrameStack.h"
+#include "Game/InputFeed.h"
+#include "Game/MainFrame.h"
+#include "Game/MainWindow.h"
+#include "Game/MessageLoop.h"
+#include "Game/Scenario/ScenarioState.h"
+#include "Game/SoundControl/SoundServices.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskControler.h"
+#include "Game/TaskStartup.h"
+#include "LibApp/LibAppContext.h"
+#include "LibGame/LibGameContext.h"
+
+namespace {
+EngineContext* g_live = nullptr;
+}  // namespace
+
+EngineContext::EngineContext() : previous(g_live), live(true) {
+  // Live before its members exist: a member's constructor may reach the context.
+  g_live = this;
+  Create();
+}
+
+EngineContext::EngineContext(Detached) { Create(); }
+
+void EngineContext::Create() {
+  appLib = std::make_unique<LibAppContext>();
+  app = std::make_unique<AppGlobals>();
+  gameLib = std::make_unique<LibGameContext>();
+  scenario = std::make_unique<ScenarioState>();
+  settings = std::make_unique<SystemInfState>();
+  mode = std::make_unique<AppModeState>();
+  inputFeed = std::make_unique<InputFeedState>(gameLib->input, gameLib->wheel);
+  window = std::make_unique<MainWindowState>();
+  present = std::make_unique<PresentState>();
+  standIns = std::make_unique<StandInPeers>();
+  tasks = std::make_unique<TaskSystemState>();
+  face = std::make_unique<FaceDisplayState>();
+  sound = std::make_unique<SoundState>();
+  frame = std::make_unique<FrameDriverState>();
+  loop = std::make_unique<LoopState>();
+  program = std::make_unique<ProgramPeers>();
+}
+
+EngineContext::~EngineContext() {
+  Release();
+  if (live && g_live == this) g_live = previous;
+}
+
+void EngineContext::Release() {
+  // Released through the live context: make this one live for the release.
+  EngineContext* was = g_live;
+  g_live = this;
+  // No more frames or messages: the peers go first.
+  loop.reset();
+  frame.reset();
+  face.reset();
+  // The task controller releases every task; the story's state follows.
+  if (tasks) {
+    tasks->controler = nullptr;
+    tasks->compositor = nullptr;
+    tasks->programControler.reset();
+  }
+  scenario.reset();
+  // Then the frame stack, the screen surfaces, the pictures and the input.
+  present.reset();
+  tasks.reset();
+  standIns.reset();
+  window.reset();
+  sound.reset();
+  // The codecs, the key assignments and the game pads.
+  inputFeed.reset();
+  gameLib.reset();
+  mode.reset();
+  settings.reset();
+  program.reset();
+  // Forgets the main window.
+  app.reset();
+  // The log and the fatal report last: every release above may trace.
+  appLib.reset();
+  g_live = was;
+}
+
+EngineContext& Engine() {
+  if (g_live) return *g_live;
+  // Never destroyed: a sound thread may still trace while the process exits.
+  static EngineContext* fallback = new EngineContext(EngineContext::Detached{});
+  return *fallback;
+}

@@ -1,0 +1,69 @@
+// The one owner of the program's process-wide objects. KelmarMain makes it,
+// InitApplication and ShutdownApplication drive what it holds, and a test
+// gets a fresh one for each case. The names the rest of the program uses
+// (MainWindow, FrameGate, g_InputPlus, GetTaskControler, ...) are accessors
+// into the live context. A context made while another lives takes over until
+// it goes away; contexts go away in the reverse order of their making.
+#pragma once
+#include <memory>
+
+class LibAppContext;
+class LibGameContext;
+struct AppGlobals;
+struct SystemInfState;
+struct AppModeState;
+struct ScenarioState;
+struct SoundState;
+struct InputFeedState;
+struct MainWindowState;
+struct PresentState;
+struct StandInPeers;
+struct TaskSystemState;
+struct FaceDisplayState;
+struct FrameDriverState;
+struct LoopState;
+struct ProgramPeers;
+
+class EngineContext {
+ public:
+  // Every member in its start state, in the order below; peers at their null
+  // objects. The new context is live.
+  EngineContext();
+  // Release(); then the context made before this one is live again.
+  ~EngineContext();
+  EngineContext(const EngineContext&) = delete;
+  EngineContext& operator=(const EngineContext&) = delete;
+
+  // Frees everything in the shut-down's order. Members are null afterwards.
+  void Release();
+
+  // In start-up order.
+  std::unique_ptr<LibAppContext> appLib;      // the log lock, the trace sinks, the fatal report, the random generator
+  std::unique_ptr<AppGlobals> app;            // pre-initialisation: folders and version; the frame gate, the main window
+  std::unique_ptr<LibGameContext> gameLib;    // picture codecs and cache, read-text tables, input object, wheel, pads
+  std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
+  std::unique_ptr<SystemInfState> settings;   // the system settings
+  std::unique_ptr<AppModeState> mode;
+  std::unique_ptr<InputFeedState> inputFeed;  // the input object's feed from the window and into the frame
+  std::unique_ptr<MainWindowState> window;    // desktop check, the window's state, the screen surfaces
+  std::unique_ptr<PresentState> present;      // the present step over the surfaces the display set-up made
+  std::unique_ptr<StandInPeers> standIns;     // the stand-in compositor, GUI registry and widget root
+  std::unique_ptr<TaskSystemState> tasks;     // the frame stack, the task controller and the compositor
+  std::unique_ptr<FaceDisplayState> face;
+  std::unique_ptr<SoundState> sound;
+  std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
+  std::unique_ptr<LoopState> loop;            // the message loop's client
+  std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control
+
+ private:
+  struct Detached {};
+  explicit EngineContext(Detached);
+  void Create();
+  friend EngineContext& Engine();
+
+  EngineContext* previous = nullptr;
+  bool live = false;
+};
+
+// The live context (programs without one share a default).
+EngineContext& Engine();

@@ -1,0 +1,5 @@
+
+#include "Game/EngineContext.h"
+#include "Game/Scenario/ScenarioState.h"
+
+ScenarioState& GetScenarioState() { return *Engine().scenario; }

@@ -1,0 +1,29 @@
+// The story's state, held by the engine context: the story cursor, the
+// scenario name table, the variable information, the variable stores, the
+// live scene state and the running wait.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/ScriptHandlers.h"
+#include "LibApp/Peer.h"
+#include "LibGame/ScenarioCursor.h"
+#include "LibGame/ScenarioVariable.h"
+#include "LibGame/VariableDatabase.h"
+
+struct ScenarioState {
+  ScenarioCursor story;
+  std::vector<std::string> names;
+  std::vector<std::string> fileParts;  // the names' file-name parts, which the records point at
+  std::vector<VariableRecord> variables;  // sorted by reference
+  ScenarioVariable globalVariables;
+  ScenarioVariable localVariables;
+  std::unique_ptr<ScenePositionRecord> liveScene;
+  Peer<ScriptWaitHooks, NoScriptWaitHooks> waitHooks;
+  // The scenario task runs one wait at a time.
+  u32 waitRemaining = 0;
+  bool waitSkippable = false;
+};
+ScenarioState& GetScenarioState();
