@@ -22,9 +22,9 @@ std::vector<i64> Walk(BoundedFile& f) {
   std::vector<i64> log;
   std::vector<u8> buffer(150 * 1024);
   auto sum = [&](size_t n) {
-    i64 s = 0;
+    u64 s = 0;
     for (size_t i = 0; i < n; ++i) s = s * 31 + buffer[i];
-    return s;
+    return static_cast<i64>(s);
   };
   log.push_back(f.Size());
   log.push_back(f.Read(buffer.data(), 10));
