@@ -114,7 +114,6 @@ const char* const kLevelNames[kSimdLevelCount] = {"none", "sse2", "ssse3", "avx2
 struct LevelSetup {
   CpuVectorFeatures features;
   u32 top;
-  u32 start;
   BlendRowTable rows[kSimdLevelCount];
 };
 
@@ -122,10 +121,10 @@ LevelSetup MakeLevelSetup() {
   LevelSetup s{};
   s.features = ProbeVectorFeatures();
   s.top = TopLevel(s.features);
-  s.start = s.top;
+  // The control makes the process run as on a processor that has no more.
   if (const char* name = plat::GetControl("KELMAR_SIMD")) {
-    const i32 wanted = ParseSimdLevel(name);
-    if (wanted >= 0 && static_cast<u32>(wanted) < s.start) s.start = static_cast<u32>(wanted);
+    const i32 cap = ParseSimdLevel(name);
+    if (cap >= 0 && static_cast<u32>(cap) < s.top) s.top = static_cast<u32>(cap);
   }
   const BlendRowTable* own[kSimdLevelCount] = {};
   // A level's set is asked for only when the processor runs it.
@@ -168,7 +167,7 @@ u32 SetSimdLevel(u32 level) {
 u32 GetSimdLevel() {
   u32 level = g_level.load(std::memory_order_acquire);
   if (level == kLevelUnset) {
-    const u32 start = Setup().start;
+    const u32 start = Setup().top;
     if (g_level.compare_exchange_strong(level, start, std::memory_order_acq_rel)) level = start;
   }
   return level;

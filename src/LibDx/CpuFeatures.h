@@ -41,12 +41,12 @@ enum SimdLevel : u32 {
   kSimdLevelCount = 6
 };
 
-// The highest level this processor runs.
+// The highest level this processor runs, lowered to the KELMAR_SIMD
+// control's ("none", "sse2", "ssse3", "avx2", "avx512", "avx512vbmi") when
+// that is set and lower.
 u32 GetSupportedSimdLevel();
 // Sets the level every kernel family runs at, clamped to the supported one;
-// returns the level set. The first use starts at the supported level, or at
-// the KELMAR_SIMD control's ("none", "sse2", "ssse3", "avx2", "avx512",
-// "avx512vbmi") when that is lower.
+// returns the level set. The first use starts at the supported level.
 u32 SetSimdLevel(u32 level);
 u32 GetSimdLevel();
 // Counts the level changes, so a family that keeps resolved kernels knows to
