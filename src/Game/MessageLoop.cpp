@@ -10,7 +10,7 @@ namespace {
 // Until the frame driver is wired in, a frame only keeps the pace, without
 // spinning and without stopping messages.
 bool PacingFrame() {
-  plat::WaitMessageTimeout(SystemInf::GetFrameTime());
+  plat::WaitMessageTimeout(GetSystemInf().GetFrameTime());
   return true;
 }
 
@@ -48,7 +48,7 @@ int RunMessageLoop() {
       if (!g_accelerators || !g_accelerators(message)) g_handler(message);
       continue;
     }
-    if (!MainWindowActive && SystemInf::IsPauseInactive()) {
+    if (!MainWindowActive && GetSystemInf().IsPauseInactive()) {
       plat::WaitMessage();
       continue;
     }

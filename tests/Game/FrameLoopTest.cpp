@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/MainFrame.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
@@ -11,6 +12,7 @@ namespace {
 int g_closeRequests = 0;
 
 TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
+  SystemInf::ResetDefaults();
   plat::SetVirtualTime(100);
   ResetFrameDriver();
   ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
@@ -34,6 +36,7 @@ TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
   StopTaskSystem();
   EXPECT_EQ(GetTaskControler(), nullptr);
   EXPECT_FALSE(MainFrame());  // no controller: the frame fails
+  ResetLiveSettings();
 }
 
 TEST(FrameLoopTest, StartRefusesMissingPeers) {

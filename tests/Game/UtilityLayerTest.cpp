@@ -43,7 +43,7 @@ TEST(GridCursorTest, MovesWrapInsideRowsAndColumns) {
 TEST(FaceDisplayTest, FollowsTheBitOfTheSaveKind) {
   static i32 kind = -1;
   SetSaveKindProvider([] { return kind; });
-  SystemInf::SetFaceShowFlags(0x05);
+  GetSystemInf().SetFaceShowFlags(0x05);
   const struct {
     i32 kind;
     bool shown;
@@ -54,7 +54,7 @@ TEST(FaceDisplayTest, FollowsTheBitOfTheSaveKind) {
   }
   SetSaveKindProvider(nullptr);
   EXPECT_FALSE(IsFaceEnabledForCurrent());  // no scene state yet
-  SystemInf::SetFaceShowFlags(7);
+  GetSystemInf().SetFaceShowFlags(7);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ int main() {
     return 2;
   }
   SystemInf::ResetDefaults();
-  SystemInf::SetWindowPos(20, 20);
+  GetSystemInf().SetWindowPos(20, 20);
   FrameGate = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
   SetInputMessageObserver(Observe);
   Check(OpenMainWindow() == 0, "main window opens");
@@ -142,7 +142,7 @@ int main() {
   Check(plat::ActivateMenuCommand(MainWindow, kCommandScreenMode), "menu command activated");
   Pump(400);
   Check(plat::IsFullScreen(MainWindow), "the menu command switched to full screen");
-  Check(!SystemInf::IsWindowMode(), "the setting follows");
+  Check(!GetSystemInf().IsWindowMode(), "the setting follows");
   PresentAndCheck("full screen");
 
   // A key through the display server: 'a' arrives as virtual key 0x41.
