@@ -13,6 +13,7 @@
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
+#include "support/SettingsFileWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -233,6 +234,48 @@ TEST_F(Startup, SettingExactlyFirstRunsOnlyTheSettings) {
   EXPECT_EQ(testsupport::FindMessage(log, "main massage loop - enter"), nullptr);
   // The new defaults are written when the dialog closes.
   EXPECT_EQ(fs::file_size(installFolder + "/SaveData/KelmarSys.bin"), 694u);
+}
+
+// The settings file is read at start-up and written back at shut-down; an
+// unreadable one is kept aside and replaced by the defaults.
+TEST_F(Startup, TheSettingsFileIsReadAndWrittenBack) {
+  RegisterInstall();
+  const std::string file = installFolder + "/SaveData/KelmarSys.bin";
+  fixture::SettingsFileImage image = fixture::DefaultSettingsImage();
+  image.fields[17] = fixture::Le(7, 4);  // text speed
+  image.fields[31] = {0x5A};             // reserved
+  image.keys = {{0x80, 'Q'}, {0x100, 0x1B, 1, 0, 0}, {0x40000000, 0x13}};
+  ASSERT_TRUE(fixture::WriteBytes(file, fixture::BuildSettingsFile(image)));
+  {
+    testsupport::Process p;
+    ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
+    EXPECT_EQ(Close(p), 0);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  fixture::SettingsFileImage back;
+  std::string error;
+  ASSERT_TRUE(fixture::ParseSettingsFile(fixture::ReadBytes(file), &back, &error)) << error;
+  // Rows 1 and 2 (the window position) may have moved.
+  for (const auto& [row, value] : image.fields) {
+    if (row <= 2) continue;
+    EXPECT_EQ(back.fields[row], value) << "row " << row;
+  }
+  EXPECT_EQ(back.keys, image.keys);
+
+  const fixture::Bytes broken(100, 0x42);
+  ASSERT_TRUE(fixture::WriteBytes(file, broken));
+  fs::remove(output());
+  {
+    testsupport::Process p;
+    ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
+    EXPECT_EQ(Close(p), 0);
+  }
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kNewSettingsText);
+  EXPECT_EQ(boxes[0].style, 0x40u);
+  EXPECT_EQ(fixture::ReadBytes(file + ".bak"), broken);
+  EXPECT_EQ(fs::file_size(file), 694u);
 }
 
 TEST_F(Startup, SettingInOtherCaseOrPlaceStartsNormally) {
