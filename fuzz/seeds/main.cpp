@@ -21,6 +21,7 @@
 #include "support/PngFixture.h"
 #include "support/RiffPaletteWriter.h"
 #include "support/ScenarioWriter.h"
+#include "support/SettingsFileWriter.h"
 #include "support/VarcWriter.h"
 
 using namespace fixture;
@@ -230,6 +231,25 @@ void VariableSeeds() {
   Seed("svar", "cut.bin", Cut(svar, svar.size() - 6));
 }
 
+void SettingsSeeds() {
+  fixture::SettingsFileImage image = fixture::DefaultSettingsImage();
+  Seed("settings", "no-keys.bin", fixture::BuildSettingsFile(image));
+  image.keys = fixture::DefaultKeyRecords();
+  const Bytes defaults = fixture::BuildSettingsFile(image);
+  Seed("settings", "defaults.bin", defaults);
+  Seed("settings", "cut.bin", Cut(defaults, defaults.size() - 5));
+  Seed("settings", "bad-crc.bin", Flip(defaults, 100));
+  fixture::SettingsFileImage odd = image;
+  odd.fields[3] = {9};
+  odd.fields[35] = {0};
+  odd.keys[2].shift = 2;
+  Seed("settings", "out-of-range.bin", fixture::BuildSettingsFile(odd));
+  odd = image;
+  odd.keys.push_back({0x100000, 0x26, 0, 0, 0});
+  odd.keys.push_back({0x200000, 0xFFFFFFFFu, 1, 1, 1});
+  Seed("settings", "duplicate-key.bin", fixture::BuildSettingsFile(odd));
+}
+
 void LabelSeeds() {
   const std::vector<std::vector<LabelShape>> groups = {
       {{"start", 0, 1, 1}, {"ｶﾅ", 12, 2, 2, 5}, {"開始", 24, 3, 3}},
@@ -391,6 +411,7 @@ int main(int argc, char** argv) {
   ScenarioSeeds();
   VariableSeeds();
   LabelSeeds();
+  SettingsSeeds();
   SkipTextSeeds();
   PbtsSeeds();
   DefinitionSeeds();

@@ -7,7 +7,7 @@
 #include "Game/MainWindow.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SystemInfoDump.h"
-#include "Game/SystemOption/SystemInf.h"
+#include "Game/SystemOption/SettingsStartup.h"
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
 #include "LibApp/ErrorReport.h"
@@ -47,6 +47,8 @@ u32 InitApplication() {
   FrameGate() |= kGateColourDepth;
   // No window yet: nothing can be minimised, so frames may run.
   FrameGate() |= kGateWindowUsable;
+  // The settings file (new defaults when it cannot be read).
+  LoadSettingsAtStartup();
   StartInput();
   if (u32 code = OpenMainWindow(); code != 0) return code;
   if (!FontTableLoad(DataFolder())) {
@@ -60,12 +62,17 @@ u32 InitApplication() {
     return kOpenNoSurfaces;
   }
   if (u32 code = StartProgramTasks(); code != 0) return code;
+  // The key assignment into the input object.
+  if (!ApplyKeyAssignAtStartup()) {
+    TRACE_ERROR();
+    return kInitNoKeyAssign;
+  }
   pos = SRCPOS;
   Trace(&pos, 1, "app initialization completed.\ntime : %u msec\n", plat::TickDiff(plat::GetTickMs(), start));
   return 0;
 }
 
-void ShutdownApplication(plat::WindowHandle) {
+void ShutdownApplication(plat::WindowHandle window) {
   SrcPos pos = SRCPOS;
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate() = 0;
@@ -73,7 +80,7 @@ void ShutdownApplication(plat::WindowHandle) {
   DestroyProgramFrameStack();
   FontTableUnload();
   StopInput();
-  SystemInf::Save();
+  SaveSettingsAtShutdown(window);
   MainWindow() = nullptr;
   plat::PostQuitMessage(0);
 }

@@ -12,7 +12,7 @@
 #include "Game/MessageLoop.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundServices.h"
-#include "Game/SystemOption/SystemInf.h"
+#include "Game/SystemOption/SystemInfState.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "LibApp/LibAppContext.h"

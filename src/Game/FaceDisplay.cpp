@@ -9,5 +9,5 @@ bool IsFaceEnabledForCurrent() {
   i32 kind = GetFaceDisplayState().saveKind->SaveKind();
   // Kinds beyond the byte's bits have no face setting.
   if (kind < 0 || kind >= 8) return false;
-  return (SystemInf::GetFaceShowFlags() >> kind) & 1;
+  return (GetSystemInf().GetFaceShowFlags() >> kind) & 1;
 }

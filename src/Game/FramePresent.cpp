@@ -26,7 +26,7 @@ void PresentFrameStack() {
   if (!picture || !picture->GetSurface()) return;
   // The once-a-second refresh copies everything, and so does a flip chain,
   // whose back buffer holds an older picture after each flip.
-  const bool flipping = !SystemInf::IsWindowMode() && SystemInf::IsFlipDraw();
+  const bool flipping = !GetSystemInf().IsWindowMode() && GetSystemInf().IsFlipDraw();
   const FrameUpdateList* list = stack->HasUpdates() && !flipping ? stack->GetPresentList() : nullptr;
   if (!list) {
     const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};

@@ -97,7 +97,7 @@ bool MainFrame() {
   f.meter.Count();
 
   u32 spent = plat::TickDiff(plat::GetTickMs(), clock.lastTick);
-  u32 frameTime = SystemInf::GetFrameTime();
+  u32 frameTime = GetSystemInf().GetFrameTime();
   if (spent < frameTime && !IsSkipMode() && !(held & kFastForwardButton))
     plat::SleepMs(frameTime - spent);
   else

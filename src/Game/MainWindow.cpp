@@ -38,16 +38,16 @@ const plat::Accelerator kAccelerators[] = {
     {plat::VK_RETURN, true, kCommandScreenMode},
 };
 
-bool IsWindowed() { return SystemInf::IsWindowMode(); }
+bool IsWindowed() { return GetSystemInf().IsWindowMode(); }
 
 void TraceAt(const SrcPos& pos, const char* text) { Trace(&pos, 1, "%s", text); }
 
 // The cursor rule of the client area: hidden once the mouse has been idle for
 // the hide delay, else the normal cursor when auto-hide is on.
 void ApplyIdleCursor(plat::WindowHandle window) {
-  if (g_InputPlus().GetMouseIdle() >= SystemInf::GetCursorHideDelay(0))
+  if (g_InputPlus().GetMouseIdle() >= GetSystemInf().GetCursorHideDelay(false))
     plat::SetCursorVisible(window, false);
-  else if (SystemInf::IsCursorAutoHide())
+  else if (GetSystemInf().IsCursorAutoHide())
     plat::SetCursorVisible(window, true);
 }
 
@@ -88,7 +88,7 @@ void OpenSettings(plat::WindowHandle window) {
 }
 
 intptr_t OnClose(plat::WindowHandle window, uintptr_t wParam, intptr_t lParam) {
-  if (SystemInf::IsConfirm(8)) {
+  if (GetSystemInf().IsConfirm(8)) {
     if (!IsWindowed()) CDD::FlipGDI();
     plat::SetCursorVisible(window, true);
     SrcPos pos = SRCPOS;
@@ -105,9 +105,9 @@ intptr_t OnScreenModeToggle(plat::WindowHandle window) {
   FrameGate() &= ~kGateNoModeSwitch;
   if (IsWindowed()) {
     i32 x, y;
-    if (plat::GetWindowPlacement(window, &x, &y)) SystemInf::SetWindowPos(x, y);
+    if (plat::GetWindowPlacement(window, &x, &y)) GetSystemInf().SetWindowPos(x, y);
   }
-  SystemInf::SetWindowMode(!IsWindowed());
+  GetSystemInf().SetWindowMode(!IsWindowed());
   if (!SetupDisplayMode()) {
     plat::DestroyWindow(window);
     return 0;
@@ -196,7 +196,7 @@ bool SetupDisplayMode() {
   GetMainWindowState().primary.Release();
 
   const bool windowed = IsWindowed();
-  plat::SetWindowStyle(window, !windowed, SystemInf::GetWindowX(), SystemInf::GetWindowY());
+  plat::SetWindowStyle(window, !windowed, GetSystemInf().GetWindowX(), GetSystemInf().GetWindowY());
   GetMainWindowState().fullScreenMenuShown = false;
 
   if (!windowed) {
@@ -231,7 +231,7 @@ bool SetupDisplayMode() {
 
   GetMainWindowState().back.Cls(0, nullptr);
   Hooks().UnsuspendMovie();
-  g_InputPlus().SetMouseYScaling(SystemInf::IsAspectFix() && !windowed);
+  g_InputPlus().SetMouseYScaling(GetSystemInf().IsAspectFix() && !windowed);
   RequestFullPresent();
   return true;
 }
@@ -242,13 +242,13 @@ void ShowBackSurface(CDDS* back, CDDS* primary, const Rect*, u32) {
   const Rect whole{0, 0, 800, 600};
   const bool windowed = IsWindowed();
   const i32 menu = (!windowed && GetMainWindowState().fullScreenMenuShown) ? plat::GetMenuBarHeight(MainWindow()) : 0;
-  if (windowed || SystemInf::IsGdiDraw()) {
+  if (windowed || GetSystemInf().IsGdiDraw()) {
     // Drawing through the window's own context lands on the same place as
     // the windowed copy: the client area.
     back->Draw(primary->GetSurface(), GetMainWindowState().clientRect.left, GetMainWindowState().clientRect.top, &whole);
-  } else if (SystemInf::IsFlipDraw()) {
+  } else if (GetSystemInf().IsFlipDraw()) {
     CDDS::Flip();
-  } else if (SystemInf::IsAspectFix()) {
+  } else if (GetSystemInf().IsAspectFix()) {
     const Rect c{0, 0, 800, 600};
     Rect d{c.left, c.top, 800, c.top + 560};
     Rect s = whole;
@@ -286,7 +286,7 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       // The windowed position is kept for the next start.
       if (IsWindowed() && !plat::IsIconic(window)) {
         i32 x, y;
-        if (plat::GetWindowPlacement(window, &x, &y)) SystemInf::SetWindowPos(x, y);
+        if (plat::GetWindowPlacement(window, &x, &y)) GetSystemInf().SetWindowPos(x, y);
       }
       plat::KillTimer(window, kCursorTimer);
       GetMainWindowState().back.Release();
@@ -325,8 +325,8 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       if (active) {
         RequestFullPresent();
         SetJustActivated();
-        if (SystemInf::IsPauseInactive()) Hooks().ResumeMovie();
-      } else if (SystemInf::IsPauseInactive()) {
+        if (GetSystemInf().IsPauseInactive()) Hooks().ResumeMovie();
+      } else if (GetSystemInf().IsPauseInactive()) {
         Hooks().PauseMovie();
       }
       return 0;
@@ -418,7 +418,7 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       ForwardInput(message, wParam, lParam);
       if (!IsWindowed() && plat::GetMenuBarHeight(window) > 0) {
         const i32 y = plat::HighWord(lParam);
-        if (y < plat::GetMenuBarHeight(window) && !SystemInf::IsFlipDraw()) {
+        if (y < plat::GetMenuBarHeight(window) && !GetSystemInf().IsFlipDraw()) {
           if (!GetMainWindowState().fullScreenMenuShown) {
             plat::SetMenuBarVisible(window, true);
             GetMainWindowState().fullScreenMenuShown = true;
@@ -454,7 +454,7 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
       switch (wParam) {
         case plat::PBT_APMQUERYSUSPEND:
         case plat::PBT_APMQUERYSTANDBY:
-          if (SystemInf::IsDenySuspend()) return plat::BROADCAST_QUERY_DENY;
+          if (GetSystemInf().IsDenySuspend()) return plat::BROADCAST_QUERY_DENY;
           break;
         case plat::PBT_APMSUSPEND:
         case plat::PBT_APMSTANDBY: TraceAt(pos, "APM suspend."); break;
@@ -475,8 +475,8 @@ intptr_t MainWindowProc(plat::WindowHandle window, u32 message, uintptr_t wParam
 u32 OpenMainWindow() {
   plat::WindowDesc desc;
   desc.caption = ProgramStrings[PS_GameTitle];
-  desc.x = SystemInf::GetWindowX();
-  desc.y = SystemInf::GetWindowY();
+  desc.x = GetSystemInf().GetWindowX();
+  desc.y = GetSystemInf().GetWindowY();
   desc.proc = MainWindowProc;
   desc.menuTitle = kMenuTitle;
   desc.menuItems = kMenuItems;

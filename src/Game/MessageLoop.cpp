@@ -7,7 +7,7 @@
 #include "LibApp/Trace.h"
 
 bool PacingFrame() {
-  plat::WaitMessageTimeout(SystemInf::GetFrameTime());
+  plat::WaitMessageTimeout(GetSystemInf().GetFrameTime());
   return true;
 }
 
@@ -35,7 +35,7 @@ int RunMessageLoop() {
       if (!GetLoopClient()->TranslateAccelerator(message)) GetLoopClient()->Handle(message);
       continue;
     }
-    if (!MainWindowActive() && SystemInf::IsPauseInactive()) {
+    if (!MainWindowActive() && GetSystemInf().IsPauseInactive()) {
       plat::WaitMessage();
       continue;
     }

@@ -47,7 +47,7 @@ void CentreWindowPosition() {
   i32 y = static_cast<i32>(work.bottom - 600) >> 1;
   if (x < work.left) x = work.left;
   if (y < work.top) y = work.top;
-  SystemInf::SetWindowPos(x, y);
+  GetSystemInf().SetWindowPos(x, y);
 }
 
 }  // namespace
@@ -91,6 +91,7 @@ bool RunSettingsOnly() {
     ShowMessageBox(&pos, nullptr, plat::MB_ICONINFORMATION, ProgramStrings[PS_GameTitle], "%s",
                    ProgramStrings[PS_SettingsNew]);
     Trace(&pos, 1, "system setting is newly created.\n");
+    SystemInf::KeepBrokenFile();
     SystemInf::ResetDefaults();
     CentreWindowPosition();
   }

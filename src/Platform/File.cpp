@@ -237,6 +237,14 @@ bool ReplaceFileAtomic(const char* path, const void* data, size_t size) {
   return ok;
 }
 
+bool RenameFile(const char* from, const char* to) {
+  if (::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) != 0) {
+    t_lastError = static_cast<uint32_t>(errno);
+    return false;
+  }
+  return true;
+}
+
 std::string ExecutablePath() {
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -64,6 +64,8 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
 // Writes a temporary file in the same folder, flushes it and renames it over
 // path; on failure the old file is left as it was.
 bool ReplaceFileAtomic(const char* path, const void* data, size_t size);
+// Renames from over to (an existing to is replaced in one step).
+bool RenameFile(const char* from, const char* to);
 
 // Full path of the running executable (UTF-8).
 std::string ExecutablePath();

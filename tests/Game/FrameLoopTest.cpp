@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Game/MainFrame.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
@@ -19,6 +20,7 @@ class CountingControl : public WindowControl {
 };
 
 TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
+  SystemInf::ResetDefaults();
   plat::SetVirtualTime(100);
   ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
   EnterLogo();

@@ -136,7 +136,7 @@ TEST_F(MainFrameTest, FramesArePacedByTheFrameTimeSetting) {
   };
   for (const Case& c : cases) {
     ResetFrameDriver();
-    SystemInf::SetFrameRateChoice(c.choice);
+    GetSystemInf().SetFrameRateIndex(c.choice);
     SetSkipMode(c.skip);
     g_held = c.held;
     g_workMs = c.work;
@@ -148,7 +148,7 @@ TEST_F(MainFrameTest, FramesArePacedByTheFrameTimeSetting) {
 
 TEST_F(MainFrameTest, HeldPadButtonSendsKeepAliveAtOnceThenOncePerSecond) {
   g_workMs = 0;
-  SystemInf::SetFrameRateChoice(0);  // 66 ms frames
+  GetSystemInf().SetFrameRateIndex(0);  // 66 ms frames
   MainFrame();
   g_held = 0x10;
   g_pressed = 0x10;
@@ -166,7 +166,7 @@ TEST_F(MainFrameTest, HeldPadButtonSendsKeepAliveAtOnceThenOncePerSecond) {
 }
 
 TEST_F(MainFrameTest, PresentsOnUpdatesOrOncePerSecond) {
-  SystemInf::SetFrameRateChoice(1);  // 33 ms
+  GetSystemInf().SetFrameRateIndex(1);  // 33 ms
   for (int i = 0; i < 32; ++i) MainFrame();  // 0 + 31 x 33 ms without changes
   EXPECT_EQ(g_presents, 0);
   MainFrame();

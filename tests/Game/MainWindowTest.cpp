@@ -9,6 +9,7 @@
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
 #include "Game/PngFrameDump.h"
+#include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibGame/InputPlus.h"
 #include "LibGame/WheelAccumulator.h"
@@ -16,6 +17,7 @@
 #include "Platform/System.h"
 #include "Platform/VirtualKey.h"
 #include "support/MessageBoxLog.h"
+#include "support/SettingsFileWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,7 +29,8 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::SetVirtualTime(1000);
-    SystemInf::SetWindowPos(40, 30);
+    SystemInf::ResetDefaults();
+    GetSystemInf().SetWindowPos(40, 30);
     // A destroyed window runs the program's shut-down.
     WireProgramPeers();
     FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
@@ -127,7 +130,7 @@ TEST_F(MainWindowTest, ActivationMinimisingAndDisplayChangesFollowTheGate) {
 TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
   Script("0 key 13 alt");
   EXPECT_TRUE(plat::IsFullScreen(window));
-  EXPECT_FALSE(SystemInf::IsWindowMode());
+  EXPECT_FALSE(GetSystemInf().IsWindowMode());
   EXPECT_FALSE(plat::IsMenuBarVisible(window));
   EXPECT_EQ(FrameGate(), kGateAll);
   DDSurfaceDesc desc{};
@@ -143,8 +146,8 @@ TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
   // Back to the window at the position it had (the placement is kept).
   Script("0 command 40001");
   EXPECT_TRUE(plat::IsFullScreen(window) == false);
-  EXPECT_TRUE(SystemInf::IsWindowMode());
-  EXPECT_EQ(SystemInf::GetWindowX(), 40);
+  EXPECT_TRUE(GetSystemInf().IsWindowMode());
+  EXPECT_EQ(GetSystemInf().GetWindowX(), 40);
   EXPECT_EQ(GetClientScreenRect().left, 40);
 
   // Alt+Enter while only full screen is possible does nothing; plain Enter is no accelerator.
@@ -186,10 +189,11 @@ TEST_F(MainWindowTest, ACloseSignalEndsWithoutAsking) {
 }
 
 TEST_F(MainWindowTest, IdleCursorHidesOnTheTimerAndComesBackOnMovement) {
-  SystemInf::SetCursorWord((1u << 24) | 300);
+  GetSystemInf().SetCursorAutoHide(true);
+  GetSystemInf().SetCursorHideDelay(1000);
   Script("0 move 100 100");
   EXPECT_TRUE(plat::IsCursorVisible(window));
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 12; ++i) {
     plat::AdvanceVirtualTime(100);
     Pump();
   }
@@ -200,8 +204,8 @@ TEST_F(MainWindowTest, IdleCursorHidesOnTheTimerAndComesBackOnMovement) {
   Pump();
   EXPECT_TRUE(plat::IsCursorVisible(window));
   // Auto-hide off: it never hides.
-  SystemInf::SetCursorWord(300);
-  for (int i = 0; i < 10; ++i) {
+  GetSystemInf().SetCursorAutoHide(false);
+  for (int i = 0; i < 15; ++i) {
     plat::AdvanceVirtualTime(100);
     Pump();
   }
@@ -228,7 +232,13 @@ TEST_F(MainWindowTest, MouseAndKeyMessagesReachTheInputObject) {
 
 TEST_F(MainWindowTest, PowerQueriesAreDeniedOnlyWhenSet) {
   EXPECT_NE(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSUSPEND, 0), plat::BROADCAST_QUERY_DENY);
-  SystemInf::SetDenySuspend(true);
+  // The setting has no setter: it comes from the settings file.
+  TempDir folder;
+  fixture::SettingsFileImage image = fixture::DefaultSettingsImage();
+  image.fields[47] = {1};
+  ASSERT_TRUE(fixture::WriteBytes(folder / "KelmarSys.bin", fixture::BuildSettingsFile(image)));
+  ASSERT_TRUE(SystemInf::ReadFile((folder / "KelmarSys.bin").c_str(), &GetSystemInf(), &GetKeyAssignInfo(), nullptr));
+  ASSERT_TRUE(GetSystemInf().IsDenySuspend());
   EXPECT_EQ(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSUSPEND, 0), plat::BROADCAST_QUERY_DENY);
   EXPECT_EQ(plat::SendMessage(window, plat::WM_POWERBROADCAST, plat::PBT_APMQUERYSTANDBY, 0), plat::BROADCAST_QUERY_DENY);
   EXPECT_EQ(plat::SendMessage(window, plat::WM_SYSCOMMAND, plat::SC_KEYMENU, 0), 0);
@@ -268,7 +278,7 @@ TEST_F(PresentTest, WindowedAndFullScreenShowTheFrame) {
   EXPECT_EQ(Pixel(0, 599), 0x0000FFu);
 
   // The flip setting shows the flip chain's back buffer.
-  SystemInf::SetPresentFlags(false, true, false);
+  GetSystemInf().SetFlipDraw(true);
   const u32 serial = plat::GetLastFrame().serial;
   PresentFrame(g_frame);
   EXPECT_EQ(plat::GetLastFrame().serial, serial + 1);
@@ -276,7 +286,7 @@ TEST_F(PresentTest, WindowedAndFullScreenShowTheFrame) {
 }
 
 TEST_F(PresentTest, FourThreeOnFiveFourSqueezesTo560Lines) {
-  SystemInf::SetPresentFlags(false, false, true);
+  GetSystemInf().SetAspectFix(1);
   Script("0 key 13 alt");
   ASSERT_TRUE(plat::IsFullScreen(window));
   PresentFrame(g_frame);

@@ -1,7 +1,7 @@
 // The whole program headless with a scripted window: it opens its window,
 // goes through two Alt+Enter mode switches (their effect is checked by the
 // window tests), and the Pause key closes it
-// in order after the exit question.
+// in order after the exit question; the settings file is made on the way.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -58,7 +58,7 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string output = dir / "out.txt";
   int status = testsupport::RunProgram({exe, "log"},
                                        {"KELMAR_PLATFORM=headless", "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
-                                        "KELMAR_MSGBOX_ANSWERS=yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
+                                        "KELMAR_MSGBOX_ANSWERS=ok,yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
                                         "XDG_CONFIG_HOME=" + (dir / "cfg"), "XDG_CONFIG_DIRS=" + (dir / "nosys"),
                                         "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
                                         "HOME=" + (dir / "home")},
@@ -66,8 +66,11 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string text = testsupport::ReadText(output);
   EXPECT_EQ(status, 0) << text;
   auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
-  ASSERT_EQ(boxes.size(), 1u) << text;
-  EXPECT_EQ(boxes[0].text, "ゲームを終了します。\nよろしいですか？");
+  // A first start makes the settings file, and says so.
+  ASSERT_EQ(boxes.size(), 2u) << text;
+  EXPECT_EQ(boxes[0].text, "システム設定が見つかりませんでした。\n新規に作成します。");
+  EXPECT_EQ(boxes[1].text, "ゲームを終了します。\nよろしいですか？");
+  EXPECT_EQ(fs::file_size(dir / "inst/SaveData/KelmarSys.bin"), 694u);
   // The loop ran, and left after the window went.
   const size_t enter = text.find("main massage loop - enter"), leave = text.find("main massage loop - leave");
   ASSERT_NE(enter, std::string::npos) << text;

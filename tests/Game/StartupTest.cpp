@@ -13,6 +13,7 @@
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
+#include "support/SettingsFileWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,6 +23,7 @@ using testsupport::LogContents;
 using testsupport::ShownBox;
 
 constexpr int kTimeoutMs = 60000;
+const char* const kNewSettingsText = "システム設定が見つかりませんでした。\n新規に作成します。";
 const char* const kReinstallReport =
     "正しくインストールが完了していません。再インストールをしてください。 [ hr00000002 ]\n\nアプリケーションを終了します。";
 
@@ -89,6 +91,12 @@ class Startup : public ::testing::Test {
   }
 
   std::vector<ShownBox> Boxes() const { return testsupport::ReadMessageBoxLog(dir / "boxes.txt"); }
+  // The boxes but the one a start without a settings file shows.
+  std::vector<ShownBox> BoxesBesideNewSettings() const {
+    std::vector<ShownBox> boxes = Boxes();
+    std::erase_if(boxes, [](const ShownBox& b) { return b.text == kNewSettingsText && b.style == 0x40u; });
+    return boxes;
+  }
   std::string output() const { return dir / "out.txt"; }
   std::string logPath() const { return installFolder + "/Kelmar.log"; }
 
@@ -162,7 +170,7 @@ TEST_F(Startup, RegistAnywhereInAnyCaseRegistersAndStartsNormally) {
     EXPECT_EQ(std::string(buf), installFolder + "\\CD\\");
   }
   EXPECT_TRUE(fs::is_directory(installFolder + "/SaveData"));
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxesBesideNewSettings().empty());
 }
 
 TEST_F(Startup, CloseRequestShutsDownInOrder) {
@@ -201,7 +209,7 @@ TEST_F(Startup, SecondStartIsRefusedWithStatusZeroWhileTheFirstRuns) {
   std::string before = testsupport::ReadText(logPath());
   EXPECT_EQ(Run({"again"}), 0);
   EXPECT_TRUE(first.Running());
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxesBesideNewSettings().empty());
   // The first instance was asked to come forward, and its log was left alone.
   EXPECT_TRUE(testsupport::WaitForText(output(), "activate request from another instance", kTimeoutMs));
   std::string after = testsupport::ReadText(logPath());
@@ -224,8 +232,50 @@ TEST_F(Startup, SettingExactlyFirstRunsOnlyTheSettings) {
   EXPECT_NE(testsupport::FindMessage(log, "command line option : setting"), nullptr);
   EXPECT_NE(testsupport::FindMessage(log, "system setting is newly created.\n"), nullptr);
   EXPECT_EQ(testsupport::FindMessage(log, "main massage loop - enter"), nullptr);
-  // No settings file is faked while the settings file format is not there.
-  EXPECT_FALSE(testsupport::PathExists(installFolder + "/SaveData/KelmarSys.bin"));
+  // The new defaults are written when the dialog closes.
+  EXPECT_EQ(fs::file_size(installFolder + "/SaveData/KelmarSys.bin"), 694u);
+}
+
+// The settings file is read at start-up and written back at shut-down; an
+// unreadable one is kept aside and replaced by the defaults.
+TEST_F(Startup, TheSettingsFileIsReadAndWrittenBack) {
+  RegisterInstall();
+  const std::string file = installFolder + "/SaveData/KelmarSys.bin";
+  fixture::SettingsFileImage image = fixture::DefaultSettingsImage();
+  image.fields[17] = fixture::Le(7, 4);  // text speed
+  image.fields[31] = {0x5A};             // reserved
+  image.keys = {{0x80, 'Q'}, {0x100, 0x1B, 1, 0, 0}, {0x40000000, 0x13}};
+  ASSERT_TRUE(fixture::WriteBytes(file, fixture::BuildSettingsFile(image)));
+  {
+    testsupport::Process p;
+    ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
+    EXPECT_EQ(Close(p), 0);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  fixture::SettingsFileImage back;
+  std::string error;
+  ASSERT_TRUE(fixture::ParseSettingsFile(fixture::ReadBytes(file), &back, &error)) << error;
+  // Rows 1 and 2 (the window position) may have moved.
+  for (const auto& [row, value] : image.fields) {
+    if (row <= 2) continue;
+    EXPECT_EQ(back.fields[row], value) << "row " << row;
+  }
+  EXPECT_EQ(back.keys, image.keys);
+
+  const fixture::Bytes broken(100, 0x42);
+  ASSERT_TRUE(fixture::WriteBytes(file, broken));
+  fs::remove(output());
+  {
+    testsupport::Process p;
+    ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
+    EXPECT_EQ(Close(p), 0);
+  }
+  auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kNewSettingsText);
+  EXPECT_EQ(boxes[0].style, 0x40u);
+  EXPECT_EQ(fixture::ReadBytes(file + ".bak"), broken);
+  EXPECT_EQ(fs::file_size(file), 694u);
 }
 
 TEST_F(Startup, SettingInOtherCaseOrPlaceStartsNormally) {
@@ -237,7 +287,7 @@ TEST_F(Startup, SettingInOtherCaseOrPlaceStartsNormally) {
     EXPECT_EQ(Close(p), 0);
     EXPECT_EQ(testsupport::FindMessage(ReadLog(), "command line option : setting"), nullptr);
   }
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxesBesideNewSettings().empty());
 }
 
 TEST_F(Startup, SaveFolderCases) {
@@ -285,7 +335,7 @@ TEST_F(Startup, SaveFolderCases) {
     testsupport::Process p;
     ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
     EXPECT_EQ(Close(p), 0);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(BoxesBesideNewSettings().empty());
     bool multi = c.multiUser == 1;
     EXPECT_EQ(fs::is_directory(dir / "data/Vorn/Kelmar"), multi);
     EXPECT_EQ(fs::is_directory(saveData), !multi);
@@ -355,7 +405,7 @@ TEST_F(Startup, FolderLengthLimitIs210Characters) {
     testsupport::Process p;
     ASSERT_TRUE(StartRunning(p, {}));
     EXPECT_EQ(Close(p), 0);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(BoxesBesideNewSettings().empty());
     EXPECT_TRUE(fs::is_directory(c.install + "SaveData"));
   }
 }
@@ -395,7 +445,7 @@ TEST_F(Startup, Utf8FolderNamesKeepTheirSeparators) {
   q.Signal(SIGTERM);
   EXPECT_EQ(q.Wait(kTimeoutMs), 0);
   EXPECT_TRUE(fs::is_directory(data + "/Vorn/Kelmar"));
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxesBesideNewSettings().empty());
 }
 
 }  // namespace

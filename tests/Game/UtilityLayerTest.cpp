@@ -50,7 +50,7 @@ class FixedSaveKind : public SaveKindProvider {
 TEST(FaceDisplayTest, FollowsTheBitOfTheSaveKind) {
   FixedSaveKind provider;
   GetFaceDisplayState().saveKind.Set(&provider);
-  SystemInf::SetFaceShowFlags(0x05);
+  GetSystemInf().SetFaceShowFlags(0x05);
   const struct {
     i32 kind;
     bool shown;

@@ -3,7 +3,11 @@
 // screen back, delivers one menu command and one key through the display
 // server, opens a popup menu and picks from it, and closes in order.
 // Exit status 0 when everything arrived as expected; each failure is printed.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,7 +121,13 @@ int main() {
   EngineContext context;
   // Closing the window runs the program's shut-down.
   WireProgramPeers();
-  SystemInf::SetWindowPos(20, 20);
+  // The settings file that the shut-down writes goes to a scratch folder.
+  const std::filesystem::path save = std::filesystem::temp_directory_path() / ("kelmar-smoke-" + std::to_string(getpid()));
+  std::filesystem::create_directories(save);
+  const std::string saveFolder = save.string() + "/";
+  std::memcpy(SaveFolder(), saveFolder.c_str(), saveFolder.size() + 1);
+  SystemInf::ResetDefaults();
+  GetSystemInf().SetWindowPos(20, 20);
   FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
   InputObserver observer;
   GetMainWindowState().inputObserver.Set(&observer);
@@ -153,7 +163,7 @@ int main() {
   Check(plat::ActivateMenuCommand(MainWindow(), kCommandScreenMode), "menu command activated");
   Pump(400);
   Check(plat::IsFullScreen(MainWindow()), "the menu command switched to full screen");
-  Check(!SystemInf::IsWindowMode(), "the setting follows");
+  Check(!GetSystemInf().IsWindowMode(), "the setting follows");
   PresentAndCheck("full screen");
 
   // A key through the display server: 'a' arrives as virtual key 0x41.
@@ -185,6 +195,8 @@ int main() {
   g_frame.Release();
   plat::DestroyWindow(MainWindow());
   Check(MainWindow() == nullptr, "window closed in order");
+  std::error_code ec;
+  std::filesystem::remove_all(save, ec);
   std::printf("%s\n", g_failures ? "desktop smoke: FAILED" : "desktop smoke: passed");
   return g_failures ? 1 : 0;
 }

@@ -1,0 +1,12 @@
+// The live settings record and key assignment with the two values that live
+// only in memory, held by the engine context.
+#pragma once
+#include "Game/SaveControl/KeyAssignInfo.h"
+#include "Game/SystemOption/SystemInf.h"
+
+struct SystemInfState {
+  SystemInf record;
+  KeyAssignInfo keys;
+  bool multiUser = false;
+  i32 menuDepth = 0;
+};
