@@ -2,7 +2,8 @@
 
 #include "Game/AppMode.h"
 #include "Game/FrameClock.h"
-#include "Game/SoundControl/SoundServices.h"
+#include "Game/SoundControl/Utility_Sound.h"
+#include "Game/SoundControl/VoicePlaybackFade.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskControler.h"
 #include "LibApp/ErrorReport.h"

@@ -21,6 +21,11 @@ struct LiveSettings {
   u32 cursorWord = (1u << 24) | 5000;
   i32 menuDepth = 0;
   u8 faceShowFlags = 7;
+  u32 soundSwitches = 0x1F;
+  i32 volumes[5] = {130, 140, 240, 100, 100};
+  u32 charaVoiceSwitches = 0xFFFFFFFF;
+  i16 charaVoiceVolumes[7] = {255, 255, 255, 255, 255, 255, 255};
+  u32 voiceFadeTime = 1000;
 };
 
 LiveSettings g_settings;
@@ -98,3 +103,39 @@ void SystemInf::ChangeMenuDepth(bool up) {
 }
 u8 SystemInf::GetFaceShowFlags() { return g_settings.faceShowFlags; }
 void SystemInf::SetFaceShowFlags(u8 flags) { g_settings.faceShowFlags = flags; }
+
+bool SystemInf::IsSoundOn(u32 bit) { return bit < 32 && ((g_settings.soundSwitches >> bit) & 1); }
+void SystemInf::SetSoundOn(u32 bit, bool on) {
+  if (bit >= 32) return;
+  if (on)
+    g_settings.soundSwitches |= 1u << bit;
+  else
+    g_settings.soundSwitches &= ~(1u << bit);
+}
+i32 SystemInf::GetVolume(u32 index) { return g_settings.volumes[index % 5]; }
+void SystemInf::SetVolume(u32 index, i32 value) {
+  g_settings.volumes[index % 5] = value < 0 ? 0 : value > 255 ? 255 : value;
+}
+bool SystemInf::IsCharaVoiceOn(u32 category) {
+  return category < 32 && ((g_settings.charaVoiceSwitches >> category) & 1);
+}
+void SystemInf::SetCharaVoiceOn(u32 category, bool on) {
+  if (category >= 32) return;
+  if (on)
+    g_settings.charaVoiceSwitches |= 1u << category;
+  else
+    g_settings.charaVoiceSwitches &= ~(1u << category);
+}
+i32 SystemInf::GetCharaVoiceVolume(u32 category) {
+  return category < 7 ? g_settings.charaVoiceVolumes[category] : 0;
+}
+bool SystemInf::SetCharaVoiceVolume(u32 category, i32 value) {
+  if (category >= 7 || value < 0 || value > 255) {
+    TRACE_ERROR();
+    return false;
+  }
+  g_settings.charaVoiceVolumes[category] = static_cast<i16>(value);
+  return true;
+}
+u32 SystemInf::GetVoiceFadeTime() { return g_settings.voiceFadeTime; }
+void SystemInf::SetVoiceFadeTime(u32 ms) { g_settings.voiceFadeTime = ms < 500 ? 500 : ms > 5000 ? 5000 : ms; }

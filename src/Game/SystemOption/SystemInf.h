@@ -50,4 +50,21 @@ class SystemInf {
   // Bit k: faces are shown while the save-point kind of the scene is k.
   static u8 GetFaceShowFlags();
   static void SetFaceShowFlags(u8 flags);
+
+  // Sound switches: bit 0 music, 1 effects, 2 voices, 3 system sounds, 4 lower
+  // the music while a voice plays (all on by default).
+  static bool IsSoundOn(u32 bit);
+  static void SetSoundOn(u32 bit, bool on);
+  // Volumes 0 music, 1 effects, 2 voices, 3 system sounds, 4 music under a
+  // voice; the index is taken modulo 5, values clamped to 0..255.
+  static i32 GetVolume(u32 index);
+  static void SetVolume(u32 index, i32 value);
+  static bool IsCharaVoiceOn(u32 category);
+  static void SetCharaVoiceOn(u32 category, bool on);
+  // 0 for category 7 and above.
+  static i32 GetCharaVoiceVolume(u32 category);
+  static bool SetCharaVoiceVolume(u32 category, i32 value);
+  // 500..5000 ms.
+  static u32 GetVoiceFadeTime();
+  static void SetVoiceFadeTime(u32 ms);
 };
