@@ -87,8 +87,11 @@ bool StopOtherVoices(u32 keep, u32 time) {
     TRACE_ERROR();
     return false;
   }
+  // Voices are compared by their number (low 24 bits + 1), so that `keep`
+  // names the voice that goes on; other banks are left alone.
   for (SoundObject* object = manager->FirstObject(); object; object = manager->NextObject()) {
-    u32 number = object->GetId() + 1;
+    if (object->GetBank() != kBankVoice) continue;
+    u32 number = (object->GetId() & 0xFFFFFF) + 1;
     if (number != keep && !VoiceCommand(0, static_cast<i32>(number), 0, false, time)) return false;
   }
   return true;
