@@ -439,6 +439,8 @@ bool SoundManager::ApplyPresets(ParsedState* state, SoundMergeFilter filter, voi
   for (auto& owned : state->presets) {
     SoundObject* loaded = owned.get();
     SoundObject* existing = FindPreset(loaded->id);
+    // The filter may set the loaded one's volume or fade, which needs its manager.
+    loaded->owner = this;
     SoundObject* kept = filter(this, 0, existing, loaded, user);
     if (kept && kept == existing) {
       owned.reset();
@@ -480,6 +482,7 @@ bool SoundManager::ApplyObjects(ParsedState* state, SoundMergeFilter filter, voi
     for (auto& owned : state->objects) {
       SoundObject* loaded = owned.get();
       SoundObject* existing = FindObject(loaded->id);
+      loaded->owner = this;
       SoundObject* kept = filter(this, 1, existing, loaded, user);
       if (kept && kept == existing) {
         owned.reset();

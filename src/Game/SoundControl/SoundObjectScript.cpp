@@ -96,13 +96,13 @@ i32 CgVoiceType(u32 command, i32 value) {
 }
 
 // A fade needs a time; with none the sound takes its end state at once.
-SoundObject* Merge(SoundObject* existing, SoundObject* loaded, bool keep, u32 time) {
+SoundObject* Merge(SoundManager* manager, SoundObject* existing, SoundObject* loaded, bool keep, u32 time) {
   if (!existing) {
     if (time == 0) {
       loaded->SetVolume(256);
     } else {
       loaded->SetVolume(0);
-      FadeInObject(loaded, time);
+      StartFade(manager, loaded, time, 256, false);
     }
     return loaded;
   }
@@ -111,7 +111,7 @@ SoundObject* Merge(SoundObject* existing, SoundObject* loaded, bool keep, u32 ti
     if (time == 0)
       existing->Stop(false);
     else
-      FadeOutObject(existing, time);
+      StartFade(manager, existing, time, 0, true);
   }
   return existing;
 }
@@ -241,16 +241,18 @@ bool StartFade(SoundManager* manager, SoundObject* object, u32 time, i32 end, bo
 }
 
 bool FadeInObject(SoundObject* object, u32 time) {
-  return object && StartFade(object->owner, object, time, 256, false);
+  return object && StartFade(object->owner ? object->owner : GetSoundManager(), object, time, 256, false);
 }
 
-bool FadeOutObject(SoundObject* object, u32 time) { return object && StartFade(object->owner, object, time, 0, true); }
+bool FadeOutObject(SoundObject* object, u32 time) {
+  return object && StartFade(object->owner ? object->owner : GetSoundManager(), object, time, 0, true);
+}
 
 bool IsFading(SoundManager* manager, SoundObject* object) {
   return manager && object && object->FindModule(kFadeModuleKey) != nullptr;
 }
 
-SoundObject* RestoreSoundObjectFilter(SoundManager*, u32 phase, SoundObject* existing, SoundObject* loaded,
+SoundObject* RestoreSoundObjectFilter(SoundManager* manager, u32 phase, SoundObject* existing, SoundObject* loaded,
                                       void* user) {
   if (!existing && !loaded) {
     TRACE_ERROR();
@@ -261,8 +263,8 @@ SoundObject* RestoreSoundObjectFilter(SoundManager*, u32 phase, SoundObject* exi
   u32 mask = param ? param->mask : 0;
   u32 time = param ? param->time : 0;
   u32 bank = (existing ? existing : loaded)->GetBank();
-  if (bank == kBankBgm && (mask & 0x5)) return Merge(existing, loaded, mask & 0x50, time);
-  if (bank == kBankSe && (mask & 0x6)) return Merge(existing, loaded, mask & 0x60, time);
+  if (bank == kBankBgm && (mask & 0x5)) return Merge(manager, existing, loaded, mask & 0x50, time);
+  if (bank == kBankSe && (mask & 0x6)) return Merge(manager, existing, loaded, mask & 0x60, time);
   if (mask & 0x4) TRACE_ERROR();
   return nullptr;
 }
