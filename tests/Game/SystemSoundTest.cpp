@@ -6,6 +6,7 @@
 #include "Game/SoundControl/StaticSe.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "SoundFixture.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -159,6 +160,31 @@ TEST_F(SoundUtilityTest, PlayPackEntryRestartsAPlayingPlayerWithTheNewEntry) {
   EXPECT_EQ(PlayPackEntry(&player, "HD\\bgm.bin", 0, 255, 0), 2);
   EXPECT_FALSE(player.open);
   EXPECT_EQ(traces.Count("error."), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundUtilityTest, FailuresAreShownInBoxesOverTheMainWindow) {
+  {
+    fixture::TraceCapture capture;
+    ShowSoundError(7, "x.bin", 2, "SE", true);
+    EXPECT_TRUE(capture.Contains(u8"[message box]"));
+    EXPECT_TRUE(capture.Contains(u8"\"x.bin\" (2) をunknownできません。\n「SE」をミュートにします。"));
+  }
+  // An object's own reporter shows the file and the mute message.
+  output.failOpen.insert("BM0000.bin");
+  SoundObject* object = manager->CreateObject(0, 0, "BGM-0");
+  ASSERT_TRUE(object);
+  object->SetFile(0);
+  fixture::TraceCapture capture;
+  EXPECT_TRUE(object->Play());
+  std::string text = capture.Text();
+  EXPECT_NE(text.find(reinterpret_cast<const char*>(u8" : adv sound: ファイル \"HD\\BM0000.bin(0)\" を開けませんでした。")),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"BGM をミュートにします。")), std::string::npos);
 }
 
 }  // namespace
