@@ -85,6 +85,7 @@ TEST_F(SoundObjectTest, AFileThatCannotBeOpenedMutesItsWholeType) {
   SoundObject* looping = MakeBgm(1, true);
   SoundObject* oneShot = MakeBgm(2, false);
   ASSERT_TRUE(looping && oneShot);
+  const u32 oneShotId = oneShot->GetId();
   EXPECT_TRUE(looping->Play());
   ASSERT_EQ(Reports().size(), 2u);
   EXPECT_EQ(Reports()[0], "ファイル \"HD\\BM0000.bin(0)\" を開けませんでした。");
@@ -97,7 +98,7 @@ TEST_F(SoundObjectTest, AFileThatCannotBeOpenedMutesItsWholeType) {
   Adopt();
   Frame(16);
   // The one-shot is removed; the looping one waits silently for the type.
-  EXPECT_EQ(manager->FindObject(oneShot->GetId()), nullptr);
+  EXPECT_EQ(manager->FindObject(oneShotId), nullptr);
   ASSERT_EQ(manager->FindObject(looping->GetId()), looping);
   output.failOpen.clear();
   settings.SetSoundOn(SoundSettings::kBgm, true);
