@@ -97,6 +97,24 @@ TEST_F(SoundCommandTest, PlayingTheSameSoundAgainOnlyResetsItsVolume) {
   EXPECT_TRUE(object->IsLoop());
 }
 
+TEST_F(SoundCommandTest, AForcedPlayStopsTheStreamBeforeItOpensAgain) {
+  ASSERT_TRUE(BgmCommand(1, 2, true, 0, 0));
+  SoundObject* object = Find(kBankBgm, 2);
+  ASSERT_TRUE(object);
+  const std::string name = static_cast<fake::Player*>(object->GetPlayer())->name;
+  output.calls.clear();
+  ASSERT_TRUE(PlaySound(manager, object->GetId(), object->GetId(), 0, 0, true, true));
+  std::vector<std::string> order;
+  for (const std::string& line : output.Matching(name + "."))
+    if (line.find(".volume") == std::string::npos) order.push_back(line.substr(name.size()));
+  EXPECT_EQ(order, (std::vector<std::string>{".stop", ".close", ".open HD\\BM0000.bin:1 loop", ".play"}));
+  // Another file for the same object also starts it afresh.
+  output.calls.clear();
+  ASSERT_TRUE(PlaySound(manager, object->GetId(), MakeSoundId(kBankBgm, 6), 0, 0, true, false));
+  EXPECT_EQ(output.Count(name + ".open HD\\BM0000.bin:5 loop"), 1u);
+  EXPECT_EQ(object->GetFile(), MakeSoundId(kBankBgm, 6));
+}
+
 TEST_F(SoundCommandTest, SetVolumeAtOnceOrByAFade) {
   ASSERT_TRUE(SeCommand(1, 7, true, 0, 0));
   ASSERT_TRUE(SeCommand(2, 7, false, 0, 300));
