@@ -46,6 +46,7 @@ SUPPORT_LAYER = {
     "LibDxTestContext": "LibDx",
     "LibGameTestContext": "LibGame",
     "GameTestContext": "Game",
+    "FakeSoundOutput": "LibDx",
 }
 SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture"}
 

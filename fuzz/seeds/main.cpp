@@ -22,6 +22,7 @@
 #include "support/RiffPaletteWriter.h"
 #include "support/ScenarioWriter.h"
 #include "support/SettingsFileWriter.h"
+#include "support/SoundStateWriter.h"
 #include "support/VarcWriter.h"
 
 using namespace fixture;
@@ -397,6 +398,28 @@ void RiffSeeds() {
 
 }  // namespace
 
+void SoundSeeds() {
+  SoundObjectRecord bgm;
+  bgm.id = 2;
+  bgm.flags = 5;  // looping, playing
+  bgm.file = 2;
+  bgm.label = "BGM-2";
+  bgm.modules.push_back(SoundModuleRecord{100, 1, 0, FadeState(0, 256, 1000, 0)});
+  SoundObjectRecord se = bgm;
+  se.id = se.file = 0x01000004;
+  se.modules.clear();
+  SoundObjectRecord preset = se;
+  preset.id = 0x00000007;
+  const Bytes block = SoundBlock(SoundPayload({preset}, {bgm, se}));
+  Seed("sound", "valid.bin", block);
+  Seed("sound", "empty.bin", SoundBlock(SoundPayload({}, {})));
+  Seed("sound", "cut.bin", Cut(block, block.size() - 9));
+  Seed("sound", "huge-count.bin", SoundBlock(SoundPayload({}, {bgm}, -1, 0x7FFFFFFF)));
+  SoundObjectRecord badType = bgm;
+  badType.modules[0].type = 101;
+  Seed("sound", "module-type.bin", SoundBlock(SoundPayload({}, {badType})));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzzseeds <corpus folder>\n");
@@ -416,6 +439,7 @@ int main(int argc, char** argv) {
   PbtsSeeds();
   DefinitionSeeds();
   RiffSeeds();
+  SoundSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;
 }

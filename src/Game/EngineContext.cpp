@@ -11,7 +11,7 @@
 #include "Game/MainWindow.h"
 #include "Game/MessageLoop.h"
 #include "Game/Scenario/ScenarioState.h"
-#include "Game/SoundControl/SoundServices.h"
+#include "Game/SoundControl/SoundContext.h"
 #include "Game/SystemOption/SystemInfState.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
