@@ -91,7 +91,8 @@ class StageTest : public ::testing::Test {
   // An object with an empty picture (bank 0) of the given size filled with
   // one display pixel value; with alpha, the plane holds that value.
   CObject* Solid(u32 id, u32 layer, u32 priority, i32 w, i32 h, u32 pixel, i32 alpha = -1) {
-    CObject* o = manager->CreateObject(id, priority, LayerFlags(layer, 2), "solid");
+    CManager* m = external ? external : manager.get();
+    CObject* o = m->CreateObject(id, priority, LayerFlags(layer, 2), "solid");
     if (!o) return nullptr;
     o->SetSize(w, h);
     o->SetImageId(alpha >= 0 ? 1 : 0);
@@ -141,4 +142,5 @@ class StageTest : public ::testing::Test {
   RecordingWidgets widgets;
   CTaskControler controler;
   std::unique_ptr<CManager> manager;
+  CManager* external = nullptr;  // a manager owned elsewhere that Solid uses instead
 };
