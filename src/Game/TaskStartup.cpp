@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
 #include "Game/FrameStack.h"
@@ -78,6 +79,9 @@ u32 StartProgramTasks() {
   FrameCompositor* compositor = GetFrameStack() ? static_cast<FrameCompositor*>(GetFrameStack()) : GetStandInCompositor();
   u32 code = StartTaskSystem(compositor, GetStandInGuiControls(), GetStandInWidgetRoot());
   if (code != 0) return code;
+  // The stage's display objects draw through the frame stack only.
+  if (GetFrameStack() && !CreateObjectManager(GetScreenWidth(), GetScreenHeight(), GetTaskControler(), 10))
+    TRACE_ERROR();
   SetFrameFunction(MainFrame);
   SetLoopEnterFunction(EnterLogo);
   // Until the main window exists, closing it is the shut-down itself.
@@ -88,6 +92,7 @@ u32 StartProgramTasks() {
 void StopTaskSystem() {
   CTaskControler* controler = GetTaskControler();
   if (!controler) return;
+  ReleaseObjectManager();
   SetTaskControler(nullptr);
   SetFrameCompositor(nullptr);
   delete controler;

@@ -3,6 +3,7 @@
 #include "Game/AdvObject/AdvObject.h"
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
+#include "Game/FrameSurfaces.h"
 #include "LibDx/BlendBlt.h"
 #include "LibGame/GameTask.h"
 #include "StageFixture.h"
@@ -240,6 +241,28 @@ TEST_P(ObjectDrawTest, PositionOpacityBlendAndClipMatchTheBlitter) {
   EXPECT_EQ(PixelAt(*Picture(), 474, 474), bg);  // clipped away
 }
 
+TEST_P(ObjectDrawTest, EveryBlendFamilyMatchesTheBlitter) {
+  const u32 bg = Grey(0x50) ^ Grey(0x20), fg = Grey(0xB0) ^ Grey(0x30);
+  ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
+  CObject* o = Solid(11, 2, 0, 64, 48, fg, 160);
+  ASSERT_NE(o, nullptr);
+  o->SetPosition(33, 44);
+  o->SetOpacity(180);
+  ASSERT_TRUE(Settle());
+  for (u32 mode : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 16u, 17u, 18u, 19u}) {
+    ASSERT_TRUE(FrameWith([&] {
+      o->SetBlend(mode);
+      o->AddState(CObject::kStateGeometry);
+    }));
+    CDDS ref;
+    Reference(ref, bg);
+    CDDS* f = o->GetPictureFrame(0);
+    ASSERT_TRUE(BlendBlt(&ref, nullptr, 0, nullptr, 33, 44, f, 0, 0, f->GetAlpha(), static_cast<i32>(f->GetAlphaPitch()),
+                         nullptr, 180, mode, nullptr));
+    EXPECT_EQ(CountDifferences(*Picture(), ref), 0u) << GetBlendModeName(mode);
+  }
+}
+
 TEST_P(ObjectDrawTest, PriorityOrdersLayersAndObjectsWithinALayer) {
   const u32 bg = Grey(0x10), one = Grey(0x60), two = Grey(0xA0), three = Grey(0xE0);
   ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
@@ -401,6 +424,64 @@ TEST_F(ObjectTest, FinishedModulesGoInTheSameUpdateAndFlagsCount) {
   EXPECT_TRUE(o->IsSaved());
   o->DeleteAllModules();
   EXPECT_FALSE(o->GetTask()->GetFlags() & GameTask::kOpaqueBackdrop);
+}
+
+TEST_F(ObjectTest, OperandReadersAreOfferedOnlyTheBytesThatAreThere) {
+  CModule* m = manager->CreateModule(1);
+  ASSERT_NE(m, nullptr);
+  // A block that ends after 3 bytes is refused, not read past its end.
+  const u8 shortBlock[3] = {9, 0, 0};
+  EXPECT_FALSE(m->ReadOperands(shortBlock, sizeof shortBlock));
+  const u8 block[4] = {9, 0, 0, 0};
+  EXPECT_TRUE(m->ReadOperands(block, sizeof block));
+  EXPECT_EQ(static_cast<CModule_Preset*>(m)->GetPresetNumber(), 9u);
+  u32 out = 0;
+  EXPECT_FALSE(m->GetParam(&out, 8));
+  EXPECT_TRUE(m->GetParam(&out, 4));
+  EXPECT_EQ(out, 9u);
+  m->Destroy();
+}
+
+TEST_F(ObjectTest, FrameAccessorsAreTheFrameStacksSurfaces) {
+  EXPECT_EQ(GetDrawTarget(), stack->GetDrawTarget());
+  EXPECT_EQ(GetWorkSurface(), stack->GetWorkSurface());
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(GetCurrentFrame(), stack->GetCurrentFrameSurface());
+  EXPECT_NE(GetCurrentFrame(), nullptr);
+  SetFrameStack(nullptr);
+  EXPECT_EQ(GetDrawTarget(), nullptr);
+  EXPECT_EQ(GetCurrentFrame(), nullptr);
+  SetFrameStack(stack.get());
+}
+
+TEST_F(ObjectTest, PresetModulesFollowTheirSet) {
+  CObject* o = Solid(20, 2, 0, 10, 10, 0x00111111);
+  ASSERT_NE(o, nullptr);
+  CModule* m = manager->CreateModule(1);
+  const u32 number = 4;
+  ASSERT_TRUE(m->SetParam(&number, 4));
+  ASSERT_NE(o->AttachModule(1, m), nullptr);
+  ASSERT_TRUE(m->Restore());
+  char info[64];
+  ASSERT_TRUE(m->GetInfoString(info, sizeof info));
+  EXPECT_STREQ(info, "Preset=4(not found)");
+  Rect r;
+  EXPECT_EQ(m->GetDirtyRect(&r), CModule::kDirtyNone);
+  EXPECT_EQ(m->GetFlags(), CModule::kFlagPassive);
+  PresetModuleSet* set = manager->AddPreset(4);
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(set->AttachModule(0, manager->CreateModule(0)), nullptr);  // a filter that reports flags 0
+  ASSERT_TRUE(m->Restore());
+  ASSERT_TRUE(m->GetInfoString(info, sizeof info));
+  EXPECT_STREQ(info, "Preset=4(exist)");
+  EXPECT_EQ(m->GetFlags(), 0u);
+  EXPECT_EQ(m->GetDirtyRect(&r), CModule::kDirtyWhole);
+  o->ClearState(CObject::kStateDirty | CObject::kStateWholeDirty);
+  ASSERT_TRUE(manager->DeletePreset(4));
+  ASSERT_TRUE(m->Update(16));
+  EXPECT_TRUE(o->IsDirty());  // the set went: the object is redrawn without it
+  EXPECT_EQ(manager->AddPreset(4) != nullptr, true);
+  EXPECT_EQ(manager->AddPreset(4), nullptr);  // number in use
 }
 
 }  // namespace

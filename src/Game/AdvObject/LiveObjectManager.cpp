@@ -26,3 +26,5 @@ CManager* GetObjectManager() {
   if (!g_manager) TRACE_ERROR();
   return g_manager.get();
 }
+
+bool HasObjectManager() { return g_manager != nullptr; }

@@ -12,3 +12,4 @@ bool CreateObjectManager(u32 width, u32 height, CTaskControler* controler, u32 r
 void ReleaseObjectManager();
 // The live manager; traces and returns null without one.
 CManager* GetObjectManager();
+bool HasObjectManager();

@@ -1,5 +1,6 @@
 #include "Game/Game/Logo/Logo.h"
 
+#include "Game/Game/Logo/LogoStage.h"
 #include "Game/FrameStack.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
@@ -50,6 +51,10 @@ i32 Logo(GameTask*) {
   started = true;
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "Logo : the logo screen is not available; a placeholder picture is shown");
+  if (ShowLogoStage()) {
+    SetDrawEnabled(true);
+    return 0;
+  }
   GameTask* painter = CreateTask(nullptr, "LogoPlaceholder");
   if (!painter) return 0;
   painter->SetAction(Idle, 0);
