@@ -212,6 +212,18 @@ TEST_F(StageImageTest, ABadImageIsRefusedWholeAndLeavesTheStage) {
   ASSERT_TRUE(f.Open(path.c_str(), plat::OpenMode::Read));
   EXPECT_FALSE(stored.ReadFile(f));
   EXPECT_EQ(stored.GetStoredImage().size(), 20u);
+  // A length beyond the end of the file, under a header CRC that checks out.
+  Bytes longer = BuildManagerSaveBlock(good);
+  const u32 claimed = 0x7FFFFFF0u;
+  std::memcpy(longer.data() + 4, &claimed, 4);
+  const u16 crc = CrcOf(longer.data(), 8);
+  longer[8] = static_cast<u8>(crc >> 8);
+  longer[9] = static_cast<u8>(crc);
+  ASSERT_TRUE(WriteBytes(path, longer));
+  plat::File g;
+  ASSERT_TRUE(g.Open(path.c_str(), plat::OpenMode::Read));
+  EXPECT_FALSE(manager->ReadFile(g));
+  EXPECT_EQ(manager->GetObjects().size(), 3u);
 }
 
 TEST_F(StageImageTest, ObjcWriterChecksTheRoomOfTheWholeBlock) {

@@ -520,7 +520,9 @@ bool CManager::ReadFile(plat::File& file) {
     return false;
   }
   std::vector<u8> image;
-  if (length > 0x40000000u) {
+  // The image cannot be longer than what is left of the file (and its CRC).
+  const int64_t left = file.Size() - file.Tell();
+  if (left < 2 || static_cast<int64_t>(length) > left - 2) {
     TRACE_ERROR();
     return false;
   }
