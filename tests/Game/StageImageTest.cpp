@@ -191,6 +191,10 @@ TEST_F(StageImageTest, ABadImageIsRefusedWholeAndLeavesTheStage) {
   wrongSize.modules[0].data = {7, 0, 0};
   cases.push_back({"module data of the wrong size", BuildManagerImage({}, {a, wrongSize})});
   cases.push_back({"duplicate id", BuildManagerImage({}, {a, a})});
+  ObjcShape selfPreset;
+  selfPreset.id = 7;
+  selfPreset.modules.push_back({1, 0, 0, 0, {7, 0, 0, 0}});  // a preset set drawing itself
+  cases.push_back({"preset module in a preset set", BuildManagerImage({selfPreset}, {a})});
   Bytes badModl = good;
   badModl[badModl.size() - 1] ^= 0x40;
   cases.push_back({"Modl CRC", badModl});

@@ -379,7 +379,6 @@ void RiffSeeds() {
 void StageSeeds() {
   ObjcShape preset;
   preset.id = 4;
-  preset.modules.push_back({1, 0, 0, 0, {4, 0, 0, 0}});
   ObjcShape object;
   object.id = 12;
   object.width = 16;

@@ -100,10 +100,17 @@ u32 LayerDrawPriority(u32 flags, u32 priority) {
 
 // ---- preset sets ----
 
+bool PresetModuleSet::HoldsOnlyFilters() const {
+  for (CModule* m : GetModulesBySlot())
+    if (m->GetType() < kFirstFilterModuleType) return false;
+  return true;
+}
+
 bool PresetModuleSet::DrawModules(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, CDDS* scratch, u8* scratchAlpha,
                                   i32 scratchAlphaPitch, const Rect* bounds, const AreaList* areas) {
   bool ok = true;
-  if (!GetModulesByDrawOrder().empty())
+  // Only filters draw here: a preset module in a set would draw the set again.
+  if (!GetModulesByDrawOrder().empty() && GetModulesByDrawOrder().front()->GetType() >= kFirstFilterModuleType)
     ok = GetModulesByDrawOrder().front()->Draw(dst, dstAlpha, dstAlphaPitch, scratch, scratchAlpha, scratchAlphaPitch,
                                                bounds, areas);
   ClearState(kStateDirty | kStateWholeDirty);
@@ -412,7 +419,7 @@ bool CManager::DeserializeLive(const u8* data, u32 size) {
   }
   for (u32 i = 0; i < presetCount; ++i) {
     auto set = std::make_unique<PresetModuleSet>();
-    if (!readRecord(set.get())) {
+    if (!readRecord(set.get()) || !set->HoldsOnlyFilters()) {
       TRACE_ERROR();
       return false;
     }

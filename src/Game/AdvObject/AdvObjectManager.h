@@ -21,7 +21,10 @@ class File;
 // preset modules; it has no task and no picture.
 class PresetModuleSet : public CObject {
  public:
+  static constexpr u32 kFirstFilterModuleType = 100;
   PresetModuleSet() { SetName("PresetModuleSet"); }
+  // Sets hold filter modules (types 100 and above) only.
+  bool HoldsOnlyFilters() const;
   // Draws the first module in draw order with these arguments, then clears
   // the pending-change marks.
   bool DrawModules(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, CDDS* scratch, u8* scratchAlpha, i32 scratchAlphaPitch,

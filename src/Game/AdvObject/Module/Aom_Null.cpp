@@ -39,6 +39,7 @@ u32 CModule_Preset::GetFlags() {
   if (!set) return kFlagPassive;
   u32 flags = kFlagPassive;
   for (CModule* m : set->GetModulesBySlot()) {
+    if (m->GetType() < PresetModuleSet::kFirstFilterModuleType) continue;  // never a set through itself
     const u32 f = m->GetFlags();
     if (!(f & kFlagPassive)) flags &= ~kFlagPassive;
     if (f & kFlagBackdrop) flags |= kFlagBackdrop;
