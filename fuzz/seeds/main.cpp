@@ -23,6 +23,7 @@
 #include "support/ScenarioWriter.h"
 #include "support/SettingsFileWriter.h"
 #include "support/SoundStateWriter.h"
+#include "support/StageImageWriter.h"
 #include "support/VarcWriter.h"
 
 using namespace fixture;
@@ -396,6 +397,23 @@ void RiffSeeds() {
   Seed("riff", "cut.pal", BuildRiffPalette(bad));
 }
 
+void StageSeeds() {
+  ObjcShape preset;
+  preset.id = 4;
+  ObjcShape object;
+  object.id = 12;
+  object.width = 16;
+  object.height = 8;
+  object.name = "bustup-2";
+  object.modules.push_back({0, 2, 1, 1, {}});
+  object.modules.push_back({1, 5, 0, 0, {4, 0, 0, 0}});
+  const Bytes image = BuildManagerImage({preset}, {object});
+  Seed("advm", "valid.bin", BuildManagerSaveBlock(image));
+  Seed("advm", "empty.bin", BuildManagerSaveBlock(BuildManagerImage({}, {})));
+  Seed("advm", "bad-crc.bin", Flip(BuildManagerSaveBlock(image), 40));
+  Seed("advm", "cut.bin", Cut(BuildManagerSaveBlock(image), 60));
+}
+
 }  // namespace
 
 void SoundSeeds() {
@@ -440,6 +458,7 @@ int main(int argc, char** argv) {
   DefinitionSeeds();
   RiffSeeds();
   SoundSeeds();
+  StageSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;
 }

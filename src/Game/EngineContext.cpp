@@ -1,4 +1,4 @@
-
+#include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
 #include "Game/AppMode.h"
@@ -42,6 +42,7 @@ void EngineContext::Create() {
   present = std::make_unique<PresentState>();
   standIns = std::make_unique<StandInPeers>();
   tasks = std::make_unique<TaskSystemState>();
+  stage = std::make_unique<StageState>();
   face = std::make_unique<FaceDisplayState>();
   sound = std::make_unique<SoundState>();
   frame = std::make_unique<FrameDriverState>();
@@ -62,7 +63,9 @@ void EngineContext::Release() {
   loop.reset();
   frame.reset();
   face.reset();
-  // The task controller releases every task; the story's state follows.
+  // The display objects go before the task controller that holds their tasks;
+  // the controller releases every task; the story's state follows.
+  stage.reset();
   if (tasks) {
     tasks->controler = nullptr;
     tasks->compositor = nullptr;

@@ -19,6 +19,7 @@ struct MainWindowState;
 struct PresentState;
 struct StandInPeers;
 struct TaskSystemState;
+struct StageState;
 struct FaceDisplayState;
 struct FrameDriverState;
 struct LoopState;
@@ -49,6 +50,7 @@ class EngineContext {
   std::unique_ptr<PresentState> present;      // the present step over the surfaces the display set-up made
   std::unique_ptr<StandInPeers> standIns;     // the stand-in compositor, GUI registry and widget root
   std::unique_ptr<TaskSystemState> tasks;     // the frame stack, the task controller and the compositor
+  std::unique_ptr<StageState> stage;          // the live display-object manager and the freeze task
   std::unique_ptr<FaceDisplayState> face;
   std::unique_ptr<SoundState> sound;
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Game/EngineContext.h"
+#include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/FrameStack.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/TaskUtility.h"
@@ -33,12 +34,18 @@ u32 StartTaskSystem(FrameCompositor* compositor, TaskGuiControls* gui, TaskWidge
 u32 StartProgramTasks() {
   // The compositor once the display set-up has made it, else the stand-in.
   FrameCompositor* compositor = GetFrameStack() ? static_cast<FrameCompositor*>(GetFrameStack()) : GetStandInCompositor();
-  return StartTaskSystem(compositor, GetStandInGuiControls(), GetStandInWidgetRoot());
+  u32 code = StartTaskSystem(compositor, GetStandInGuiControls(), GetStandInWidgetRoot());
+  if (code != 0) return code;
+  // The stage's display objects draw through the frame stack only.
+  if (GetFrameStack() && !CreateObjectManager(GetScreenWidth(), GetScreenHeight(), GetTaskControler(), 10))
+    TRACE_ERROR();
+  return 0;
 }
 
 void StopTaskSystem() {
   TaskSystemState& tasks = GetTaskSystemState();
   if (!tasks.controler) return;
+  ReleaseObjectManager();
   tasks.controler = nullptr;
   tasks.compositor = nullptr;
   tasks.programControler.reset();

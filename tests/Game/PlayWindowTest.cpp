@@ -81,6 +81,10 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string first = dir / "frames/frame-000001.png";
   EXPECT_EQ(PixelOf(first, 10, 10), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
   EXPECT_EQ(PixelOf(first, 400, 300), (std::vector<unsigned char>{0xC0, 0xD0, 0xE0}));
+  // Two figures stand on the stage's background, drawn as display objects.
+  EXPECT_NE(PixelOf(first, 140, 500), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
+  EXPECT_NE(PixelOf(first, 660, 500), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
+  EXPECT_EQ(PixelOf(first, 400, 500), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
 }
 
 }  // namespace

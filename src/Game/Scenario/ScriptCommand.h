@@ -27,6 +27,7 @@ class OperandReader {
   u32 U32();
   i32 I32() { return static_cast<i32>(U32()); }
   i16 I16();
+  u8 U8();
   bool Ok() const { return m_ok; }
   // Room for n more items of size bytes each.
   bool Has(u64 n, u32 size) const { return m_ok && n * size <= m_size - m_pos; }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
 #include "Game/Scenario/StoryCursor.h"
@@ -96,6 +97,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[90] = ScriptBgSet;
+    entries[91] = ScriptBgSetPlain;
+    entries[92] = ScriptBgImage;
     entries[110] = ScriptWait;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
@@ -146,6 +150,14 @@ i16 OperandReader::I16() {
   std::memcpy(&v, m_data + m_pos, 2);
   m_pos += 2;
   return v;
+}
+
+u8 OperandReader::U8() {
+  if (!m_ok || m_size - m_pos < 1) {
+    m_ok = false;
+    return 0;
+  }
+  return m_data[m_pos++];
 }
 
 const char* ScriptCommandName(u32 opcode) { return opcode < kScriptOpcodeCount ? kNames[opcode] : "?"; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Game/Game/Logo/LogoStage.h"
 #include "Game/FrameStack.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
@@ -64,6 +65,10 @@ i32 Logo(GameTask* task) {
   KillEarlierPainter(task);
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "Logo : the logo screen is not available; a placeholder picture is shown");
+  if (ShowLogoStage()) {
+    SetDrawEnabled(true);
+    return 0;
+  }
   GameTask* painter = CreateTask(nullptr, kPainterName);
   if (!painter) return 0;
   painter->SetAction(Idle, 0);

@@ -1,0 +1,26 @@
+// The live display-object manager of the scene state, held by the engine
+// context, made by start-up (or a test) and dropped before the task controller.
+#pragma once
+#include <memory>
+
+#include "LibApp/Types.h"
+
+class CManager;
+class CTaskControler;
+class GameTask;
+
+// The engine context's stage slot: the live manager and the freeze task.
+struct StageState {
+  StageState();
+  ~StageState();
+  std::unique_ptr<CManager> manager;
+  GameTask* freezeTask = nullptr;  // the task clears it when it goes
+};
+
+// A live manager of the frame size over the controller; false (and none)
+// when it cannot be initialised. Replaces an existing one.
+bool CreateObjectManager(u32 width, u32 height, CTaskControler* controler, u32 rectCount);
+void ReleaseObjectManager();
+// The live manager; traces and returns null without one.
+CManager* GetObjectManager();
+bool HasObjectManager();

@@ -1,0 +1,21 @@
+#include "Game/AdvObject/ModuleFactoryTable.h"
+
+#include <iterator>
+
+#include "Game/AdvObject/Module/Aom_Null.h"
+
+namespace {
+
+// Types 100 to 124 (filters, active filters, animations, temporary motions)
+// join this table as their module classes land.
+const ModuleFactoryEntry kTable[] = {
+    {0, MakeModuleFactory<CModule_Null>},
+    {1, MakeModuleFactory<CModule_Preset>},
+};
+
+}  // namespace
+
+const ModuleFactoryEntry* GetModuleFactoryTable(u32* count) {
+  if (count) *count = static_cast<u32>(std::size(kTable));
+  return kTable;
+}

@@ -1,0 +1,18 @@
+#include "Game/FrameSurfaces.h"
+
+#include "Game/FrameStack.h"
+
+CDDS* GetDrawTarget() {
+  FrameStack* stack = GetFrameStack();
+  return stack ? stack->GetDrawTarget() : nullptr;
+}
+
+CDDS* GetWorkSurface() {
+  FrameStack* stack = GetFrameStack();
+  return stack ? stack->GetWorkSurface() : nullptr;
+}
+
+CDDS* GetCurrentFrame() {
+  FrameStack* stack = GetFrameStack();
+  return stack ? stack->GetCurrentFrameSurface() : nullptr;
+}

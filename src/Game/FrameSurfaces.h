@@ -1,0 +1,11 @@
+// The frame compositor's surfaces as the stage draws through them.
+#pragma once
+
+class CDDS;
+
+// The surface the current draw layer draws into (the same object every time).
+CDDS* GetDrawTarget();
+// The one full-screen work surface.
+CDDS* GetWorkSurface();
+// The current frame: the picture shown last.
+CDDS* GetCurrentFrame();
