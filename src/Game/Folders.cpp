@@ -17,11 +17,11 @@ namespace {
 // traced at level 1 before they are shown.
 #define STARTUP_BOX(...)                                                                          \
   do {                                                                                            \
-    SrcPos pos_ = SRCPOS;                                                                         \
-    char text_[1025];                                                                             \
-    std::snprintf(text_, sizeof text_, __VA_ARGS__);                                              \
-    Trace(&pos_, 1, "%s", text_);                                                                 \
-    ShowMessageBox(&pos_, nullptr, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], "%s", text_); \
+    SrcPos m_pos = SRCPOS;                                                                         \
+    char m_text[1025];                                                                             \
+    std::snprintf(m_text, sizeof m_text, __VA_ARGS__);                                              \
+    Trace(&m_pos, 1, "%s", m_text);                                                                 \
+    ShowMessageBox(&m_pos, nullptr, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], "%s", m_text); \
   } while (0)
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -34,14 +34,14 @@ bool FrameSurface::Create(i32 width, i32 height, u32 caps) {
 
 FrameStack::~FrameStack() {
   Release();
-  work_.Release();
-  drawView_.Release();
+  m_work.Release();
+  m_drawView.Release();
 }
 
 FrameSurface* FrameStack::NewFrame() {
   FrameSurface* f = new (std::nothrow) FrameSurface;
   if (!f) return nullptr;
-  if (!f->Create(width_, height_, caps_)) {
+  if (!f->Create(m_width, m_height, m_caps)) {
     delete f;
     return nullptr;
   }
@@ -56,256 +56,256 @@ u32 FrameStack::Create(u32 width, u32 height, u32 frameCount, u32 rectCapacity) 
   if (rectCapacity == 0) return 1;
   frameCount = std::min(frameCount, kMaxFrames);
   Release();
-  width_ = static_cast<i32>(width);
-  height_ = static_cast<i32>(height);
-  minFrames_ = frameCount;
-  caps_ = DDSCAPS_SYSTEMMEMORY;
+  m_width = static_cast<i32>(width);
+  m_height = static_cast<i32>(height);
+  m_minFrames = frameCount;
+  m_caps = DDSCAPS_SYSTEMMEMORY;
 
-  frames_.reserve(frameCount);
+  m_frames.reserve(frameCount);
   for (u32 i = 0; i < frameCount; ++i) {
     FrameSurface* f = NewFrame();
     if (!f) {
       TRACE_ERROR();
       continue;
     }
-    frames_.push_back(f);
+    m_frames.push_back(f);
   }
-  if (frames_.size() != frameCount) return 2;
-  if (!work_.Create(width_, height_, caps_)) return 3;
-  if (!dirty_.Init(rectCapacity, rectCapacity) || !dirty_.SetSizeXY(width_, height_)) return 4;
-  rects_.assign(rectCapacity, Rect{0, 0, 0, 0});
-  updates_.rects = rects_.data();
-  if (!ring_.Reserve(rectCapacity)) return 6;
-  state_ = kIdle;
-  topIndex_ = 0;
-  prevBackdropIndex_ = -1;
-  lastPicture_ = nullptr;
+  if (m_frames.size() != frameCount) return 2;
+  if (!m_work.Create(m_width, m_height, m_caps)) return 3;
+  if (!m_dirty.Init(rectCapacity, rectCapacity) || !m_dirty.SetSizeXY(m_width, m_height)) return 4;
+  m_rects.assign(rectCapacity, Rect{0, 0, 0, 0});
+  m_updates.rects = m_rects.data();
+  if (!m_ring.Reserve(rectCapacity)) return 6;
+  m_state = kIdle;
+  m_topIndex = 0;
+  m_prevBackdropIndex = -1;
+  m_lastPicture = nullptr;
   Reset();
   return 0;
 }
 
 void FrameStack::Release() {
-  if (state_ == kDrawing) EndTaskDraw();
-  for (FrameSurface* f : frames_) delete f;
-  frames_.clear();
-  dirty_.Release();
-  rects_.clear();
-  rects_.shrink_to_fit();
-  updates_ = FrameUpdateList{0, {0, 0, 0, 0}, nullptr};
-  ring_.FreeAll();
-  width_ = height_ = 0;
-  state_ = kNotCreated;
-  topIndex_ = currentIndex_ = 0;
-  lastPicture_ = nullptr;
+  if (m_state == kDrawing) EndTaskDraw();
+  for (FrameSurface* f : m_frames) delete f;
+  m_frames.clear();
+  m_dirty.Release();
+  m_rects.clear();
+  m_rects.shrink_to_fit();
+  m_updates = FrameUpdateList{0, {0, 0, 0, 0}, nullptr};
+  m_ring.FreeAll();
+  m_width = m_height = 0;
+  m_state = kNotCreated;
+  m_topIndex = m_currentIndex = 0;
+  m_lastPicture = nullptr;
 }
 
 void FrameStack::Reset() {
-  if (state_ == kDrawing) EndTaskDraw();
-  std::fill(std::begin(dirtyLayers_), std::end(dirtyLayers_), 0u);
-  std::fill(std::begin(lostLayers_), std::end(lostLayers_), 0u);
-  lowestDirty_ = 255;
-  currentIndex_ = 0;
-  flags_ = 0;
-  backdropLayer_ = -1;
-  backdropIndex_ = -1;
-  dirty_.Clear();
-  updates_.count = 0;
-  updates_.bounds = Rect{0, 0, 0, 0};
-  ring_.ReturnAll();
-  passEnded_ = false;
+  if (m_state == kDrawing) EndTaskDraw();
+  std::fill(std::begin(m_dirtyLayers), std::end(m_dirtyLayers), 0u);
+  std::fill(std::begin(m_lostLayers), std::end(m_lostLayers), 0u);
+  m_lowestDirty = 255;
+  m_currentIndex = 0;
+  m_flags = 0;
+  m_backdropLayer = -1;
+  m_backdropIndex = -1;
+  m_dirty.Clear();
+  m_updates.count = 0;
+  m_updates.bounds = Rect{0, 0, 0, 0};
+  m_ring.ReturnAll();
+  m_passEnded = false;
 }
 
 u32 FrameStack::BeginTaskExecute() {
-  if (state_ != kIdle) return 1;
-  state_ = kExecuting;
+  if (m_state != kIdle) return 1;
+  m_state = kExecuting;
   return 0;
 }
 
 u32 FrameStack::EndTaskExecute() {
-  if (state_ != kExecuting) return 1;
-  state_ = kIdle;
+  if (m_state != kExecuting) return 1;
+  m_state = kIdle;
   return 0;
 }
 
 void FrameStack::SwapDrawView(FrameSurface* frame) {
-  std::swap(drawView_.m_surface, frame->m_surface);
-  std::swap(drawView_.m_width, frame->m_width);
-  std::swap(drawView_.m_height, frame->m_height);
-  std::swap(drawView_.m_flags, frame->m_flags);
-  std::swap(drawView_.m_colorKey, frame->m_colorKey);
-  drawView_.m_mosaic.Swap(&frame->m_mosaic);
+  std::swap(m_drawView.m_surface, frame->m_surface);
+  std::swap(m_drawView.m_width, frame->m_width);
+  std::swap(m_drawView.m_height, frame->m_height);
+  std::swap(m_drawView.m_flags, frame->m_flags);
+  std::swap(m_drawView.m_colorKey, frame->m_colorKey);
+  m_drawView.m_mosaic.Swap(&frame->m_mosaic);
 }
 
 u32 FrameStack::BeginTaskDraw() {
-  if (state_ != kIdle || currentIndex_ >= frames_.size()) return 1;
-  state_ = kDrawing;
-  drawingIndex_ = currentIndex_;
-  SwapDrawView(frames_[drawingIndex_]->Resolve());
+  if (m_state != kIdle || m_currentIndex >= m_frames.size()) return 1;
+  m_state = kDrawing;
+  m_drawingIndex = m_currentIndex;
+  SwapDrawView(m_frames[m_drawingIndex]->Resolve());
   return 0;
 }
 
 u32 FrameStack::EndTaskDraw() {
-  if (state_ != kDrawing) return 1;
-  if (drawingIndex_ < frames_.size()) SwapDrawView(frames_[drawingIndex_]->Resolve());
-  state_ = kIdle;
+  if (m_state != kDrawing) return 1;
+  if (m_drawingIndex < m_frames.size()) SwapDrawView(m_frames[m_drawingIndex]->Resolve());
+  m_state = kIdle;
   return 0;
 }
 
 CDDS* FrameStack::GetCurrentFrameSurface() {
-  if (state_ == kDrawing) return &drawView_;
-  if (state_ != kIdle && state_ != kExecuting) return nullptr;
-  FrameSurface* top = GetFrame(topIndex_);
+  if (m_state == kDrawing) return &m_drawView;
+  if (m_state != kIdle && m_state != kExecuting) return nullptr;
+  FrameSurface* top = GetFrame(m_topIndex);
   return top ? top->Resolve() : nullptr;
 }
 
 CDDS* FrameStack::GetFrameSurface(u32 index) {
-  if (state_ == kExecuting) {
-    FrameSurface* f = index <= topIndex_ ? GetFrame(index) : nullptr;
+  if (m_state == kExecuting) {
+    FrameSurface* f = index <= m_topIndex ? GetFrame(index) : nullptr;
     return f ? f->Resolve() : nullptr;
   }
-  if (state_ == kDrawing) {
-    if (index == currentIndex_) return &drawView_;
-    FrameSurface* f = index < currentIndex_ ? GetFrame(index) : nullptr;
+  if (m_state == kDrawing) {
+    if (index == m_currentIndex) return &m_drawView;
+    FrameSurface* f = index < m_currentIndex ? GetFrame(index) : nullptr;
     return f ? f->Resolve() : nullptr;
   }
   return nullptr;
 }
 
-CDDS* FrameStack::GetDrawingSurface() { return state_ == kDrawing ? &drawView_ : nullptr; }
-CDDS* FrameStack::GetDrawTarget() { return &drawView_; }
-i32 FrameStack::GetCurrentFrameIndex() { return state_ == kDrawing ? static_cast<i32>(currentIndex_) : -1; }
-FrameSurface* FrameStack::GetWorkSurface() { return &work_; }
+CDDS* FrameStack::GetDrawingSurface() { return m_state == kDrawing ? &m_drawView : nullptr; }
+CDDS* FrameStack::GetDrawTarget() { return &m_drawView; }
+i32 FrameStack::GetCurrentFrameIndex() { return m_state == kDrawing ? static_cast<i32>(m_currentIndex) : -1; }
+FrameSurface* FrameStack::GetWorkSurface() { return &m_work; }
 
 void FrameStack::RequestCapture() {
-  if (state_ == kExecuting) flags_ |= kFlagCapture;
+  if (m_state == kExecuting) m_flags |= kFlagCapture;
 }
 
 void FrameStack::SetCaptureLevel(u32 layer) {
-  if (state_ != kExecuting) return;
-  captureLevel_ = layer == 0 ? 0 : std::min(captureLevel_, layer - 1);
+  if (m_state != kExecuting) return;
+  m_captureLevel = layer == 0 ? 0 : std::min(m_captureLevel, layer - 1);
 }
 
 bool FrameStack::CurrentFrameNeedsRedraw() {
-  FrameSurface* f = GetFrame(currentIndex_);
-  return f && f->layer >= lowestDirty_;
+  FrameSurface* f = GetFrame(m_currentIndex);
+  return f && f->layer >= m_lowestDirty;
 }
 
 bool FrameStack::LayerNeedsRedraw(u32 layer) {
-  return layer >= lowestDirty_ || (layer < kLayers && TestBit(dirtyLayers_, layer));
+  return layer >= m_lowestDirty || (layer < kLayers && TestBit(m_dirtyLayers, layer));
 }
 
 void FrameStack::MarkDirty(u32 layer) {
-  SetBit(dirtyLayers_, layer);
-  flags_ |= kFlagUpdates;
+  SetBit(m_dirtyLayers, layer);
+  m_flags |= kFlagUpdates;
   LowerDirty(layer);
 }
 
 u32 FrameStack::Invalidate(u32 layer, const Rect* rect, u32 subLevel, const char*) {
-  if (state_ == kDrawing || state_ == kNotCreated) return 1;
+  if (m_state == kDrawing || m_state == kNotCreated) return 1;
   if (layer >= kLayers) {
     TRACE_ERROR();
     return 1;
   }
   MarkDirty(layer);
-  RectListNode* node = ring_.AcquireNode();
+  RectListNode* node = m_ring.AcquireNode();
   if (!node) {
     // Without a node the area would be lost: the layer's group redraws everything.
-    SetBit(lostLayers_, layer);
+    SetBit(m_lostLayers, layer);
     return 0;
   }
   node->key = static_cast<i32>(layer << 8 | (subLevel & 0xFF));
-  Rect r = rect ? *rect : Rect{0, 0, width_, height_};
+  Rect r = rect ? *rect : Rect{0, 0, m_width, m_height};
   if (rect) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, width_);
-    r.bottom = std::min(r.bottom, height_);
+    r.right = std::min(r.right, m_width);
+    r.bottom = std::min(r.bottom, m_height);
     r.bottom = std::max(r.bottom, r.top);
     r.right = std::max(r.right, r.left);
   }
   node->rect = r;
-  ring_.InsertSorted(node);
+  m_ring.InsertSorted(node);
   return 0;
 }
 
-void FrameStack::SetCaptureTask(GameTask* task) { captureTask_ = task; }
+void FrameStack::SetCaptureTask(GameTask* task) { m_captureTask = task; }
 
-void FrameStack::SetBackdropLayer(u32 layer) { backdropLayer_ = layer < kLayers ? static_cast<i32>(layer) : -1; }
+void FrameStack::SetBackdropLayer(u32 layer) { m_backdropLayer = layer < kLayers ? static_cast<i32>(layer) : -1; }
 
 const FrameUpdateList* FrameStack::BuildUpdateList() {
-  if (dirty_.IsWhole()) return nullptr;
-  updates_.bounds = dirty_.GetBounds();
-  updates_.count = GetDirtyRects(updates_.rects, &dirty_);
-  return &updates_;
+  if (m_dirty.IsWhole()) return nullptr;
+  m_updates.bounds = m_dirty.GetBounds();
+  m_updates.count = GetDirtyRects(m_updates.rects, &m_dirty);
+  return &m_updates;
 }
 
-const FrameUpdateList* FrameStack::GetUpdateList() { return dirty_.IsWhole() ? nullptr : &updates_; }
+const FrameUpdateList* FrameStack::GetUpdateList() { return m_dirty.IsWhole() ? nullptr : &m_updates; }
 
 void FrameStack::CollectDirtyRects(u32 firstLayer, u32 lastLayer) {
-  for (const RectListNode* n = ring_.First(); n != ring_.End(); n = n->next) {
+  for (const RectListNode* n = m_ring.First(); n != m_ring.End(); n = n->next) {
     u32 layer = static_cast<u32>(n->key) >> 8;
     if (layer > lastLayer) break;
-    if (layer >= firstLayer) dirty_.AddRect(&n->rect);
+    if (layer >= firstLayer) m_dirty.AddRect(&n->rect);
   }
   for (u32 layer = firstLayer; layer <= lastLayer && layer < kLayers; ++layer)
-    if (TestBit(lostLayers_, layer)) dirty_.AddRect(nullptr);
+    if (TestBit(m_lostLayers, layer)) m_dirty.AddRect(nullptr);
 }
 
 void FrameStack::TrimFrames(u32 keep) {
-  while (frames_.size() > keep) {
-    delete frames_.back();
-    frames_.pop_back();
+  while (m_frames.size() > keep) {
+    delete m_frames.back();
+    m_frames.pop_back();
   }
 }
 
 u32 FrameStack::BeginDrawPass(u32 layer) {
-  if (state_ != kIdle || frames_.empty()) return 1;
-  if (flags_ & kFlagCapture) {
-    for (i32 i = static_cast<i32>(std::min<size_t>(topIndex_, frames_.size() - 1)); i >= 0; --i) {
-      if (frames_[i]->layer <= captureLevel_) {
-        CopySurface(&work_, frames_[i]->Resolve());
+  if (m_state != kIdle || m_frames.empty()) return 1;
+  if (m_flags & kFlagCapture) {
+    for (i32 i = static_cast<i32>(std::min<size_t>(m_topIndex, m_frames.size() - 1)); i >= 0; --i) {
+      if (m_frames[i]->layer <= m_captureLevel) {
+        CopySurface(&m_work, m_frames[i]->Resolve());
         break;
       }
     }
-    const u32 captured = captureLevel_ >= 255 ? 255 : captureLevel_ + 1;
-    work_.layer = static_cast<u8>(captured);
-    flags_ &= ~kFlagCapture;
-    if (captureTask_) {
-      const u32 order = captureTask_->GetDrawPriority() & 0xFFFFFF;
-      SetTaskDrawPriority(captureTask_, GameTask::MakeDrawPriority(captured, order));
-      captureTask_ = nullptr;
+    const u32 captured = m_captureLevel >= 255 ? 255 : m_captureLevel + 1;
+    m_work.layer = static_cast<u8>(captured);
+    m_flags &= ~kFlagCapture;
+    if (m_captureTask) {
+      const u32 order = m_captureTask->GetDrawPriority() & 0xFFFFFF;
+      SetTaskDrawPriority(m_captureTask, GameTask::MakeDrawPriority(captured, order));
+      m_captureTask = nullptr;
     }
   }
-  TrimFrames(std::max(currentIndex_ + 1, minFrames_));
-  captureLevel_ = 255;
-  frames_[0]->layer = static_cast<u8>(layer);
-  if (CurrentFrameNeedsRedraw()) frames_[0]->GetMosaicAreas().Clear();
+  TrimFrames(std::max(m_currentIndex + 1, m_minFrames));
+  m_captureLevel = 255;
+  m_frames[0]->layer = static_cast<u8>(layer);
+  if (CurrentFrameNeedsRedraw()) m_frames[0]->GetMosaicAreas().Clear();
   return 0;
 }
 
 u32 FrameStack::ChangeLayer(u32 layer) {
-  if (state_ != kIdle || layer >= kLayers) {
+  if (m_state != kIdle || layer >= kLayers) {
     TRACE_ERROR();
     return 1;
   }
-  const bool above = backdropLayer_ >= 0 && static_cast<u32>(backdropLayer_) <= layer;
-  const u32 newIndex = currentIndex_ + 1;
+  const bool above = m_backdropLayer >= 0 && static_cast<u32>(m_backdropLayer) <= layer;
+  const u32 newIndex = m_currentIndex + 1;
   if (newIndex > kMaxFrames) {
     TRACE_ERROR();
     return 2;
   }
-  if (frames_.size() <= newIndex) {
+  if (m_frames.size() <= newIndex) {
     FrameSurface* f = NewFrame();
     if (!f) {
       TRACE_ERROR();
       return 2;
     }
-    frames_.push_back(f);
+    m_frames.push_back(f);
   }
-  i32 candidate = backdropLayer_ == static_cast<i32>(layer) ? static_cast<i32>(newIndex)
-                                                            : static_cast<i32>(currentIndex_);
-  currentIndex_ = newIndex;
-  FrameSurface* f = frames_[currentIndex_];
+  i32 candidate = m_backdropLayer == static_cast<i32>(layer) ? static_cast<i32>(newIndex)
+                                                            : static_cast<i32>(m_currentIndex);
+  m_currentIndex = newIndex;
+  FrameSurface* f = m_frames[m_currentIndex];
 
   u32 reason = 0xFFFFFFFFu;
   if (f->layer != layer) {
@@ -313,22 +313,22 @@ u32 FrameStack::ChangeLayer(u32 layer) {
     f->layer = static_cast<u8>(layer);
     LowerDirty(layer);
   }
-  if (static_cast<i32>(currentIndex_) == prevBackdropIndex_ && !above) {
+  if (static_cast<i32>(m_currentIndex) == m_prevBackdropIndex && !above) {
     reason = kSubNoLongerBackdrop;
-    prevBackdropIndex_ = -1;
+    m_prevBackdropIndex = -1;
     LowerDirty(layer);
   }
-  if (above && backdropIndex_ < 0) {
-    backdropIndex_ = candidate;
+  if (above && m_backdropIndex < 0) {
+    m_backdropIndex = candidate;
     // A new backdrop frame: everything from it upward is drawn afresh.
-    if (backdropIndex_ != prevBackdropIndex_) {
+    if (m_backdropIndex != m_prevBackdropIndex) {
       reason = kSubAliasChanged;
-      LowerDirty(frames_[backdropIndex_]->layer);
+      LowerDirty(m_frames[m_backdropIndex]->layer);
     }
   }
   // The alias this frame takes now; a change from the last pass recomposes it.
-  FrameSurface* alias = backdropIndex_ >= 0 && static_cast<i32>(currentIndex_) != backdropIndex_
-                            ? frames_[backdropIndex_]
+  FrameSurface* alias = m_backdropIndex >= 0 && static_cast<i32>(m_currentIndex) != m_backdropIndex
+                            ? m_frames[m_backdropIndex]
                             : nullptr;
   if (f->alias != alias) {
     if (f->alias) LowerDirty(f->alias->layer);
@@ -337,7 +337,7 @@ u32 FrameStack::ChangeLayer(u32 layer) {
   }
   if (reason != 0xFFFFFFFFu) {
     Invalidate(layer, nullptr, reason, "frame stack");
-    dirty_.AddRect(nullptr);
+    m_dirty.AddRect(nullptr);
     BuildUpdateList();
   }
   Compose();
@@ -345,36 +345,36 @@ u32 FrameStack::ChangeLayer(u32 layer) {
 }
 
 void FrameStack::Compose() {
-  FrameSurface* f = frames_[currentIndex_];
+  FrameSurface* f = m_frames[m_currentIndex];
   const FrameUpdateList* list = GetUpdateList();
   if (list && list->count == 0) return;
-  if (backdropIndex_ >= 0 && static_cast<i32>(currentIndex_) != backdropIndex_) {
-    f->alias = frames_[backdropIndex_];
+  if (m_backdropIndex >= 0 && static_cast<i32>(m_currentIndex) != m_backdropIndex) {
+    f->alias = m_frames[m_backdropIndex];
   } else {
-    FrameSurface* below = frames_[currentIndex_ - 1]->Resolve();
-    const Rect whole{0, 0, width_, height_};
+    FrameSurface* below = m_frames[m_currentIndex - 1]->Resolve();
+    const Rect whole{0, 0, m_width, m_height};
     BlendBltList(f, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, list);
     f->GetMosaicAreas().Copy(&below->GetMosaicAreas(), nullptr);
     f->alias = nullptr;
   }
-  flags_ |= kFlagUpdates;
+  m_flags |= kFlagUpdates;
 }
 
 u32 FrameStack::EndDrawPass() {
-  if (state_ != kIdle) return 1;
-  TrimFrames(std::max(currentIndex_ + 1, minFrames_));
-  FrameSurface* top = GetFrame(currentIndex_);
+  if (m_state != kIdle) return 1;
+  TrimFrames(std::max(m_currentIndex + 1, m_minFrames));
+  FrameSurface* top = GetFrame(m_currentIndex);
   CDDS* picture = top ? top->Resolve() : nullptr;
   BuildUpdateList();
-  presentWhole_ = dirty_.IsWhole() || currentIndex_ != topIndex_ || picture != lastPicture_;
-  lastPicture_ = picture;
-  passEnded_ = true;
-  topIndex_ = currentIndex_;
-  currentIndex_ = 0;
-  prevBackdropIndex_ = backdropIndex_;
+  m_presentWhole = m_dirty.IsWhole() || m_currentIndex != m_topIndex || picture != m_lastPicture;
+  m_lastPicture = picture;
+  m_passEnded = true;
+  m_topIndex = m_currentIndex;
+  m_currentIndex = 0;
+  m_prevBackdropIndex = m_backdropIndex;
   return 0;
 }
 
 const FrameUpdateList* FrameStack::GetPresentList() const {
-  return passEnded_ && !presentWhole_ ? &updates_ : nullptr;
+  return m_passEnded && !m_presentWhole ? &m_updates : nullptr;
 }

@@ -48,11 +48,11 @@ class FrameStack : public FrameCompositor {
   virtual bool CurrentFrameNeedsRedraw();
   bool LayerNeedsRedraw(u32 layer) override;
   u32 Invalidate(u32 layer, const Rect* rect, u32 subLevel, const char* name) override;
-  u32 GetWidth() override { return static_cast<u32>(width_); }
-  u32 GetHeight() override { return static_cast<u32>(height_); }
+  u32 GetWidth() override { return static_cast<u32>(m_width); }
+  u32 GetHeight() override { return static_cast<u32>(m_height); }
   virtual void SetCaptureTask(GameTask* task);
   void SetBackdropLayer(u32 layer) override;
-  bool HasUpdates() override { return (flags_ & kFlagUpdates) != 0; }
+  bool HasUpdates() override { return (m_flags & kFlagUpdates) != 0; }
   const FrameUpdateList* BuildUpdateList() override;
   const FrameUpdateList* GetUpdateList() override;
 
@@ -75,14 +75,14 @@ class FrameStack : public FrameCompositor {
   // redrawn, or no pass ran in this frame).
   const FrameUpdateList* GetPresentList() const;
 
-  u32 GetState() const { return state_; }
-  u32 GetFlags() const { return flags_; }
-  u32 GetFrameCount() const { return static_cast<u32>(frames_.size()); }
-  u32 GetTopFrameIndex() const { return topIndex_; }
-  u32 GetLowestDirtyLayer() const { return lowestDirty_; }
-  FrameSurface* GetFrame(u32 index) const { return index < frames_.size() ? frames_[index] : nullptr; }
-  const DirtyArea& GetDirtyArea() const { return dirty_; }
-  const RectNodeList& GetRing() const { return ring_; }
+  u32 GetState() const { return m_state; }
+  u32 GetFlags() const { return m_flags; }
+  u32 GetFrameCount() const { return static_cast<u32>(m_frames.size()); }
+  u32 GetTopFrameIndex() const { return m_topIndex; }
+  u32 GetLowestDirtyLayer() const { return m_lowestDirty; }
+  FrameSurface* GetFrame(u32 index) const { return index < m_frames.size() ? m_frames[index] : nullptr; }
+  const DirtyArea& GetDirtyArea() const { return m_dirty; }
+  const RectNodeList& GetRing() const { return m_ring; }
 
  private:
   FrameSurface* NewFrame();
@@ -91,37 +91,37 @@ class FrameStack : public FrameCompositor {
   void Compose();
   void MarkDirty(u32 layer);
   void LowerDirty(u32 layer) {
-    if (layer < lowestDirty_) lowestDirty_ = layer;
+    if (layer < m_lowestDirty) m_lowestDirty = layer;
   }
 
-  u32 state_ = kNotCreated;
-  u32 flags_ = 0;
-  u32 minFrames_ = 0;
-  u32 dirtyLayers_[kLayers / 32] = {};
-  u32 lostLayers_[kLayers / 32] = {};  // layers whose invalidation found no node
-  u32 lowestDirty_ = 255;
-  std::vector<FrameSurface*> frames_;
-  CDDS drawView_;
-  FrameSurface work_;
-  i32 width_ = 0;
-  i32 height_ = 0;
-  u32 caps_ = 0;
-  u32 currentIndex_ = 0;
-  u32 topIndex_ = 0;
-  u32 captureLevel_ = 255;
-  u32 drawingIndex_ = 0;
-  i32 backdropLayer_ = -1;
-  i32 backdropIndex_ = -1;
-  i32 prevBackdropIndex_ = -1;
-  GameTask* captureTask_ = nullptr;
-  RectNodeList ring_;
-  DirtyArea dirty_;
-  FrameUpdateList updates_{0, {0, 0, 0, 0}, nullptr};
-  std::vector<Rect> rects_;
+  u32 m_state = kNotCreated;
+  u32 m_flags = 0;
+  u32 m_minFrames = 0;
+  u32 m_dirtyLayers[kLayers / 32] = {};
+  u32 m_lostLayers[kLayers / 32] = {};  // layers whose invalidation found no node
+  u32 m_lowestDirty = 255;
+  std::vector<FrameSurface*> m_frames;
+  CDDS m_drawView;
+  FrameSurface m_work;
+  i32 m_width = 0;
+  i32 m_height = 0;
+  u32 m_caps = 0;
+  u32 m_currentIndex = 0;
+  u32 m_topIndex = 0;
+  u32 m_captureLevel = 255;
+  u32 m_drawingIndex = 0;
+  i32 m_backdropLayer = -1;
+  i32 m_backdropIndex = -1;
+  i32 m_prevBackdropIndex = -1;
+  GameTask* m_captureTask = nullptr;
+  RectNodeList m_ring;
+  DirtyArea m_dirty;
+  FrameUpdateList m_updates{0, {0, 0, 0, 0}, nullptr};
+  std::vector<Rect> m_rects;
   // The finished picture of the last pass, to tell a partial present from a whole one.
-  bool passEnded_ = false;
-  bool presentWhole_ = true;
-  CDDS* lastPicture_ = nullptr;
+  bool m_passEnded = false;
+  bool m_presentWhole = true;
+  CDDS* m_lastPicture = nullptr;
 };
 
 // The program's one compositor (the task system's frame stack; also the

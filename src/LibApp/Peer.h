@@ -9,13 +9,13 @@ class Peer {
   Peer(const Peer&) = delete;
   Peer& operator=(const Peer&) = delete;
 
-  void Set(Interface* peer) { current_ = peer ? peer : &null_; }
-  bool IsSet() const { return current_ != &null_; }
-  Interface* Get() const { return current_; }
-  Interface* operator->() const { return current_; }
-  Interface& operator*() const { return *current_; }
+  void Set(Interface* peer) { m_current = peer ? peer : &m_null; }
+  bool IsSet() const { return m_current != &m_null; }
+  Interface* Get() const { return m_current; }
+  Interface* operator->() const { return m_current; }
+  Interface& operator*() const { return *m_current; }
 
  private:
-  Null null_;
-  Interface* current_ = &null_;
+  Null m_null;
+  Interface* m_current = &m_null;
 };

@@ -7,8 +7,8 @@
 // Traces "error." at level 0 with the caller's position.
 #define TRACE_ERROR()           \
   do {                          \
-    SrcPos pos_ = SRCPOS;       \
-    Trace(&pos_, 0, "error."); \
+    SrcPos m_pos = SRCPOS;       \
+    Trace(&m_pos, 0, "error."); \
   } while (0)
 
 void Trace(const SrcPos* pos, u32 level, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -10,37 +10,37 @@ namespace plat {
 
 class PadEventBuffer {
  public:
-  bool IsAcquired() const { return acquired_; }
+  bool IsAcquired() const { return m_acquired; }
   // A fresh acquire starts with an empty buffer; acquiring again keeps it.
   void Acquire() {
-    if (!acquired_) events_.clear();
-    acquired_ = true;
+    if (!m_acquired) m_events.clear();
+    m_acquired = true;
   }
   void Unacquire() {
-    acquired_ = false;
-    events_.clear();
+    m_acquired = false;
+    m_events.clear();
   }
   // The handle lost its input (or its device): reads fail until the next acquire.
-  void Lose() { acquired_ = false; }
+  void Lose() { m_acquired = false; }
   void Push(const PadEvent& e) {
-    if (!acquired_) return;
-    if (events_.size() >= kPadEventBuffer) events_.pop_front();
-    events_.push_back(e);
+    if (!m_acquired) return;
+    if (m_events.size() >= kPadEventBuffer) m_events.pop_front();
+    m_events.push_back(e);
   }
   // got = false (out untouched) when the buffer is empty.
   PadResult Read(PadEvent* out, bool* got) {
     *got = false;
-    if (!acquired_) return PadResult::InputLost;
-    if (events_.empty()) return PadResult::Ok;
-    *out = events_.front();
-    events_.pop_front();
+    if (!m_acquired) return PadResult::InputLost;
+    if (m_events.empty()) return PadResult::Ok;
+    *out = m_events.front();
+    m_events.pop_front();
     *got = true;
     return PadResult::Ok;
   }
 
  private:
-  bool acquired_ = false;
-  std::deque<PadEvent> events_;
+  bool m_acquired = false;
+  std::deque<PadEvent> m_events;
 };
 
 }  // namespace plat

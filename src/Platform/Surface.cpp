@@ -130,14 +130,14 @@ const CapturedFrame& GetLastFrame() { return Sys().LastFrame(); }
 // ---------------------------------------------------------------- surface
 
 Surface::~Surface() {
-  if (back_) {
-    back_->front_ = nullptr;
-    back_->Release();
+  if (m_back) {
+    m_back->m_front = nullptr;
+    m_back->Release();
   }
 }
 
 u32 Surface::Release() {
-  u32 left = --refs_;
+  u32 left = --m_refs;
   if (left == 0) delete this;
   return left;
 }
@@ -146,13 +146,13 @@ Surface* Surface::Make(i32 width, i32 height) {
   Surface* s = new (std::nothrow) Surface();
   if (!s) return nullptr;
   System& system = Sys();
-  s->width_ = width;
-  s->height_ = height;
-  s->layout_ = system.DisplayLayout();
-  s->bytes_ = LayoutBytes(s->layout_);
-  s->pitch_ = static_cast<i32>(((static_cast<u32>(width) * s->bytes_ + 3u) & ~3u) + system.PitchPadding());
+  s->m_width = width;
+  s->m_height = height;
+  s->m_layout = system.DisplayLayout();
+  s->m_bytes = LayoutBytes(s->m_layout);
+  s->m_pitch = static_cast<i32>(((static_cast<u32>(width) * s->m_bytes + 3u) & ~3u) + system.PitchPadding());
   try {
-    s->bits_.assign(static_cast<size_t>(s->pitch_) * static_cast<size_t>(height), 0);
+    s->m_bits.assign(static_cast<size_t>(s->m_pitch) * static_cast<size_t>(height), 0);
   } catch (const std::bad_alloc&) {
     delete s;
     return nullptr;
@@ -163,41 +163,41 @@ Surface* Surface::Make(i32 width, i32 height) {
 Surface* Surface::Create(i32 width, i32 height, bool systemMemory) {
   if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
   Surface* s = Make(width, height);
-  if (s) s->systemMemory_ = systemMemory;
+  if (s) s->m_systemMemory = systemMemory;
   return s;
 }
 
 Surface* Surface::CreateScreen(bool backBuffer) {
   Surface* screen = Make(kScreenWidth, kScreenHeight);
   if (!screen) return nullptr;
-  screen->screen_ = true;
+  screen->m_screen = true;
   if (backBuffer) {
     Surface* back = Make(kScreenWidth, kScreenHeight);
     if (!back) {
       screen->Release();
       return nullptr;
     }
-    back->front_ = screen;
-    screen->back_ = back;
+    back->m_front = screen;
+    screen->m_back = back;
   }
   return screen;
 }
 
 SurfaceResult Surface::Lock(const PixelRect* rect, u8** bits, i32* pitch) {
   if (!bits || !pitch) return SurfaceResult::BadArgument;
-  if (lost_) return SurfaceResult::Lost;
-  PixelRect r = rect ? *rect : PixelRect{0, 0, width_, height_};
-  if (!Inside(r, width_, height_)) return SurfaceResult::BadRect;
-  ++locks_;
-  *bits = bits_.data() + static_cast<i64>(r.top) * pitch_ + static_cast<i64>(r.left) * bytes_;
-  *pitch = pitch_;
+  if (m_lost) return SurfaceResult::Lost;
+  PixelRect r = rect ? *rect : PixelRect{0, 0, m_width, m_height};
+  if (!Inside(r, m_width, m_height)) return SurfaceResult::BadRect;
+  ++m_locks;
+  *bits = m_bits.data() + static_cast<i64>(r.top) * m_pitch + static_cast<i64>(r.left) * m_bytes;
+  *pitch = m_pitch;
   return SurfaceResult::Ok;
 }
 
 SurfaceResult Surface::Unlock() {
-  if (locks_ == 0) return SurfaceResult::NotLocked;
-  --locks_;
-  if (locks_ == 0 && screen_) Present();
+  if (m_locks == 0) return SurfaceResult::NotLocked;
+  --m_locks;
+  if (m_locks == 0 && m_screen) Present();
   return SurfaceResult::Ok;
 }
 
@@ -236,76 +236,76 @@ bool Target(const PixelRect* dstRect, WindowHandle window, i32 width, i32 height
 }  // namespace
 
 SurfaceResult Surface::Fill(const PixelRect* dstRect, u32 pixel) {
-  if (lost_) return SurfaceResult::Lost;
-  if (locks_ > 0) return SurfaceResult::Busy;
+  if (m_lost) return SurfaceResult::Lost;
+  if (m_locks > 0) return SurfaceResult::Busy;
   PixelRect d, clip;
   SurfaceResult result;
-  if (!Target(dstRect, window_, width_, height_, &d, &clip, &result)) return result;
+  if (!Target(dstRect, m_window, m_width, m_height, &d, &clip, &result)) return result;
   for (i32 y = clip.top; y < clip.bottom; ++y) {
-    u8* row = bits_.data() + static_cast<i64>(y) * pitch_;
-    for (i32 x = clip.left; x < clip.right; ++x) WritePixel(row + static_cast<i64>(x) * bytes_, bytes_, pixel);
+    u8* row = m_bits.data() + static_cast<i64>(y) * m_pitch;
+    for (i32 x = clip.left; x < clip.right; ++x) WritePixel(row + static_cast<i64>(x) * m_bytes, m_bytes, pixel);
   }
-  if (screen_) Present();
+  if (m_screen) Present();
   return SurfaceResult::Ok;
 }
 
 SurfaceResult Surface::Copy(const PixelRect* dstRect, Surface* src, const PixelRect* srcRect, bool keyed) {
   if (!src) return SurfaceResult::BadArgument;
-  if (lost_ || src->lost_) return SurfaceResult::Lost;
-  if (locks_ > 0 || src->locks_ > 0) return SurfaceResult::Busy;
+  if (m_lost || src->m_lost) return SurfaceResult::Lost;
+  if (m_locks > 0 || src->m_locks > 0) return SurfaceResult::Busy;
   PixelRect d, clip;
   SurfaceResult result;
-  if (!Target(dstRect, window_, width_, height_, &d, &clip, &result)) return result;
-  if (src->layout_ != layout_) return SurfaceResult::BadArgument;
-  PixelRect s = srcRect ? *srcRect : PixelRect{0, 0, src->width_, src->height_};
-  if (!Inside(s, src->width_, src->height_) || s.left == s.right || s.top == s.bottom) return SurfaceResult::BadRect;
+  if (!Target(dstRect, m_window, m_width, m_height, &d, &clip, &result)) return result;
+  if (src->m_layout != m_layout) return SurfaceResult::BadArgument;
+  PixelRect s = srcRect ? *srcRect : PixelRect{0, 0, src->m_width, src->m_height};
+  if (!Inside(s, src->m_width, src->m_height) || s.left == s.right || s.top == s.bottom) return SurfaceResult::BadRect;
   if (d.left == d.right || d.top == d.bottom) return SurfaceResult::BadRect;
-  if (keyed && !src->hasKey_) return SurfaceResult::NoColorKey;
+  if (keyed && !src->m_hasKey) return SurfaceResult::NoColorKey;
 
   // A copy within one surface reads from a snapshot so overlaps stay correct.
   std::vector<u8> snapshot;
-  const u8* sbits = src->bits_.data();
+  const u8* sbits = src->m_bits.data();
   if (src == this) {
-    snapshot = bits_;
+    snapshot = m_bits;
     sbits = snapshot.data();
   }
-  switch (bytes_) {
-    case 2: CopyRectKeyDispatch<2>(keyed, bits_.data(), pitch_, d, clip, sbits, src->pitch_, s, src->key_); break;
-    case 3: CopyRectKeyDispatch<3>(keyed, bits_.data(), pitch_, d, clip, sbits, src->pitch_, s, src->key_); break;
-    default: CopyRectKeyDispatch<4>(keyed, bits_.data(), pitch_, d, clip, sbits, src->pitch_, s, src->key_); break;
+  switch (m_bytes) {
+    case 2: CopyRectKeyDispatch<2>(keyed, m_bits.data(), m_pitch, d, clip, sbits, src->m_pitch, s, src->m_key); break;
+    case 3: CopyRectKeyDispatch<3>(keyed, m_bits.data(), m_pitch, d, clip, sbits, src->m_pitch, s, src->m_key); break;
+    default: CopyRectKeyDispatch<4>(keyed, m_bits.data(), m_pitch, d, clip, sbits, src->m_pitch, s, src->m_key); break;
   }
-  if (screen_) Present();
+  if (m_screen) Present();
   return SurfaceResult::Ok;
 }
 
 SurfaceResult Surface::Flip() {
-  if (!back_) return SurfaceResult::BadArgument;
-  if (lost_ || back_->lost_) return SurfaceResult::Lost;
-  if (locks_ > 0 || back_->locks_ > 0) return SurfaceResult::Busy;
-  bits_.swap(back_->bits_);
+  if (!m_back) return SurfaceResult::BadArgument;
+  if (m_lost || m_back->m_lost) return SurfaceResult::Lost;
+  if (m_locks > 0 || m_back->m_locks > 0) return SurfaceResult::Busy;
+  m_bits.swap(m_back->m_bits);
   Present();
   return SurfaceResult::Ok;
 }
 
 SurfaceResult Surface::Restore() {
-  if (!lost_ && !(back_ && back_->lost_)) return SurfaceResult::Ok;
+  if (!m_lost && !(m_back && m_back->m_lost)) return SurfaceResult::Ok;
   System& system = Sys();
   if (system.RestoreFails()) return SurfaceResult::Failed;
-  lost_ = false;
-  if (back_) back_->lost_ = false;
+  m_lost = false;
+  if (m_back) m_back->m_lost = false;
   system.CountRestore();
   return SurfaceResult::Ok;
 }
 
 void Surface::SetColorKey(const u32* key) {
-  hasKey_ = key != nullptr;
-  key_ = key ? *key : 0;
+  m_hasKey = key != nullptr;
+  m_key = key ? *key : 0;
 }
 
 Surface* Surface::BackBuffer() {
-  if (!back_) return nullptr;
-  back_->AddRef();
-  return back_;
+  if (!m_back) return nullptr;
+  m_back->AddRef();
+  return m_back;
 }
 
 SurfaceResult Surface::GetDC(SurfaceDC** out) {
@@ -315,7 +315,7 @@ SurfaceResult Surface::GetDC(SurfaceDC** out) {
   i32 pitch = 0;
   SurfaceResult r = Lock(nullptr, &bits, &pitch);
   if (r != SurfaceResult::Ok) return r;
-  SurfaceDC* dc = new (std::nothrow) SurfaceDC{this, bits, pitch, width_, height_, layout_};
+  SurfaceDC* dc = new (std::nothrow) SurfaceDC{this, bits, pitch, m_width, m_height, m_layout};
   if (!dc) {
     Unlock();
     return SurfaceResult::NoMemory;
@@ -333,7 +333,7 @@ SurfaceResult Surface::ReleaseDC(SurfaceDC* dc) {
 void Surface::Present() const {
   System& system = Sys();
   CapturedFrame& frame = system.LastFrame();
-  system.Present().Present(ScreenImage{width_, height_, layout_, pitch_, bits_.data()}, frame);
+  system.Present().Present(ScreenImage{m_width, m_height, m_layout, m_pitch, m_bits.data()}, frame);
   ++frame.serial;
 }
 

@@ -57,7 +57,7 @@ class Surface {
   // The screen; with a back buffer the two are flipped.
   static Surface* CreateScreen(bool backBuffer);
 
-  uint32_t AddRef() { return ++refs_; }
+  uint32_t AddRef() { return ++m_refs; }
   uint32_t Release();
 
   // Bits point at the rectangle's top-left (whole surface for null); a
@@ -73,29 +73,29 @@ class Surface {
   // A screen with a back buffer shows the back buffer.
   SurfaceResult Flip();
   SurfaceResult Restore();
-  bool IsLost() const { return lost_; }
+  bool IsLost() const { return m_lost; }
   // null removes the key.
   void SetColorKey(const uint32_t* key);
   // Copies onto this (screen) surface land in the window's client area.
-  void ClipToWindow(WindowHandle window) { window_ = window; }
+  void ClipToWindow(WindowHandle window) { m_window = window; }
   // The back buffer of a screen, with a reference added; null without one.
   Surface* BackBuffer();
   SurfaceResult GetDC(SurfaceDC** out);
   SurfaceResult ReleaseDC(SurfaceDC* dc);
 
-  int32_t Width() const { return width_; }
-  int32_t Height() const { return height_; }
-  int32_t Pitch() const { return pitch_; }
-  uint32_t BytesPerPixel() const { return bytes_; }
-  PixelLayout Layout() const { return layout_; }
-  bool IsScreen() const { return screen_; }
-  bool IsBackBuffer() const { return front_ != nullptr; }
-  bool HasBackBuffer() const { return back_ != nullptr; }
-  bool IsSystemMemory() const { return systemMemory_; }
-  bool IsLocked() const { return locks_ > 0; }
+  int32_t Width() const { return m_width; }
+  int32_t Height() const { return m_height; }
+  int32_t Pitch() const { return m_pitch; }
+  uint32_t BytesPerPixel() const { return m_bytes; }
+  PixelLayout Layout() const { return m_layout; }
+  bool IsScreen() const { return m_screen; }
+  bool IsBackBuffer() const { return m_front != nullptr; }
+  bool HasBackBuffer() const { return m_back != nullptr; }
+  bool IsSystemMemory() const { return m_systemMemory; }
+  bool IsLocked() const { return m_locks > 0; }
 
   // Fault injection for tests: the surface reports Lost until restored.
-  void SetLost(bool lost) { lost_ = lost; }
+  void SetLost(bool lost) { m_lost = lost; }
 
  private:
   Surface() = default;
@@ -103,22 +103,22 @@ class Surface {
   static Surface* Make(int32_t width, int32_t height);
   void Present() const;
 
-  uint32_t refs_ = 1;
-  int32_t width_ = 0;
-  int32_t height_ = 0;
-  int32_t pitch_ = 0;
-  uint32_t bytes_ = 0;
-  PixelLayout layout_ = PixelLayout::Bgrx32;
-  std::vector<uint8_t> bits_;
-  bool screen_ = false;
-  bool systemMemory_ = false;
-  bool lost_ = false;
-  int locks_ = 0;
-  bool hasKey_ = false;
-  uint32_t key_ = 0;
-  WindowHandle window_ = nullptr;
-  Surface* back_ = nullptr;   // of a screen: its back buffer
-  Surface* front_ = nullptr;  // of a back buffer: its screen (not counted)
+  uint32_t m_refs = 1;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  int32_t m_pitch = 0;
+  uint32_t m_bytes = 0;
+  PixelLayout m_layout = PixelLayout::Bgrx32;
+  std::vector<uint8_t> m_bits;
+  bool m_screen = false;
+  bool m_systemMemory = false;
+  bool m_lost = false;
+  int m_locks = 0;
+  bool m_hasKey = false;
+  uint32_t m_key = 0;
+  WindowHandle m_window = nullptr;
+  Surface* m_back = nullptr;   // of a screen: its back buffer
+  Surface* m_front = nullptr;  // of a back buffer: its screen (not counted)
 };
 
 // The layout new surfaces take (the installed System's display).

@@ -35,13 +35,13 @@ class SdlPadSystem final : public PadSystem {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
     SDL_JoystickEventState(SDL_ENABLE);
-    hub_->started = true;
+    m_hub->started = true;
     return true;
   }
   void Shutdown() override;
-  int GetCount() override { return hub_->started ? std::max(SDL_NumJoysticks(), 0) : 0; }
+  int GetCount() override { return m_hub->started ? std::max(SDL_NumJoysticks(), 0) : 0; }
   bool GetInfo(int rawIndex, PadInfo* info) override {
-    if (!hub_->started || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return false;
+    if (!m_hub->started || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return false;
     const char* name = SDL_JoystickNameForIndex(rawIndex);
     info->instanceName = name ? name : "";
     info->productName = info->instanceName;
@@ -52,83 +52,83 @@ class SdlPadSystem final : public PadSystem {
   std::unique_ptr<PadDevice> Open(int rawIndex) override;
 
  private:
-  std::shared_ptr<SdlHub> hub_ = std::make_shared<SdlHub>();
+  std::shared_ptr<SdlHub> m_hub = std::make_shared<SdlHub>();
 };
 
 class SdlPadDevice final : public PadDevice {
  public:
   SdlPadDevice(std::shared_ptr<SdlHub> hub, SDL_Joystick* joystick)
-      : hub_(std::move(hub)), joystick_(joystick), id_(SDL_JoystickInstanceID(joystick)) {
-    hub_->devices.push_back(this);
+      : m_hub(std::move(hub)), m_joystick(joystick), m_id(SDL_JoystickInstanceID(joystick)) {
+    m_hub->devices.push_back(this);
   }
   ~SdlPadDevice() override {
-    std::erase(hub_->devices, this);
+    std::erase(m_hub->devices, this);
     Close();
   }
   // The joystick subsystem stops: handles still open read as lost from then on.
   void Close() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    input_.Lose();
+    if (m_joystick) SDL_JoystickClose(m_joystick);
+    m_joystick = nullptr;
+    m_input.Lose();
   }
   PadResult Acquire() override {
-    if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return PadResult::Failed;
-    input_.Acquire();
+    if (!m_joystick || !SDL_JoystickGetAttached(m_joystick)) return PadResult::Failed;
+    m_input.Acquire();
     return PadResult::Ok;
   }
-  void Unacquire() override { input_.Unacquire(); }
+  void Unacquire() override { m_input.Unacquire(); }
   PadResult ReadState(PadImmediate* out) override {
-    if (!input_.IsAcquired() || !joystick_) return PadResult::InputLost;
-    hub_->Pump();
-    if (!SDL_JoystickGetAttached(joystick_)) {
-      input_.Lose();
+    if (!m_input.IsAcquired() || !m_joystick) return PadResult::InputLost;
+    m_hub->Pump();
+    if (!SDL_JoystickGetAttached(m_joystick)) {
+      m_input.Lose();
       return PadResult::InputLost;
     }
     *out = PadImmediate{};
-    const int axes = SDL_JoystickNumAxes(joystick_);
-    if (axes > 0) out->x = ScalePadAxis(SDL_JoystickGetAxis(joystick_, 0));
-    if (axes > 1) out->y = ScalePadAxis(SDL_JoystickGetAxis(joystick_, 1));
-    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kPadButtons);
-    for (int b = 0; b < buttons; ++b) out->buttons[b] = SDL_JoystickGetButton(joystick_, b) ? 0x80 : 0;
+    const int axes = SDL_JoystickNumAxes(m_joystick);
+    if (axes > 0) out->x = ScalePadAxis(SDL_JoystickGetAxis(m_joystick, 0));
+    if (axes > 1) out->y = ScalePadAxis(SDL_JoystickGetAxis(m_joystick, 1));
+    const int buttons = std::min(SDL_JoystickNumButtons(m_joystick), kPadButtons);
+    for (int b = 0; b < buttons; ++b) out->buttons[b] = SDL_JoystickGetButton(m_joystick, b) ? 0x80 : 0;
     return PadResult::Ok;
   }
-  PadResult ReadEvent(PadEvent* out, bool* got) override { return input_.Read(out, got); }
+  PadResult ReadEvent(PadEvent* out, bool* got) override { return m_input.Read(out, got); }
   void Offer(const SDL_Event& e) {
-    if (!input_.IsAcquired()) return;
+    if (!m_input.IsAcquired()) return;
     PadEvent pe;
     if (e.type == SDL_JOYAXISMOTION) {
-      if (e.jaxis.which != id_ || e.jaxis.axis > 1) return;
+      if (e.jaxis.which != m_id || e.jaxis.axis > 1) return;
       pe.kind = e.jaxis.axis == 0 ? PadEvent::AxisX : PadEvent::AxisY;
       pe.value = ScalePadAxis(e.jaxis.value);
     } else if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP) {
-      if (e.jbutton.which != id_ || e.jbutton.button >= kPadButtons) return;
+      if (e.jbutton.which != m_id || e.jbutton.button >= kPadButtons) return;
       pe.kind = PadEvent::Button;
       pe.button = e.jbutton.button;
       pe.value = e.jbutton.state == SDL_PRESSED ? 0x80 : 0;
     } else {
       return;
     }
-    input_.Push(pe);
+    m_input.Push(pe);
   }
 
  private:
-  std::shared_ptr<SdlHub> hub_;
-  SDL_Joystick* joystick_;
-  SDL_JoystickID id_;
-  PadEventBuffer input_;
+  std::shared_ptr<SdlHub> m_hub;
+  SDL_Joystick* m_joystick;
+  SDL_JoystickID m_id;
+  PadEventBuffer m_input;
 };
 
 std::unique_ptr<PadDevice> SdlPadSystem::Open(int rawIndex) {
-  if (!hub_->started || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return nullptr;
+  if (!m_hub->started || rawIndex < 0 || rawIndex >= SDL_NumJoysticks()) return nullptr;
   SDL_Joystick* joystick = SDL_JoystickOpen(rawIndex);
   if (!joystick) return nullptr;
-  return std::make_unique<SdlPadDevice>(hub_, joystick);
+  return std::make_unique<SdlPadDevice>(m_hub, joystick);
 }
 
 void SdlPadSystem::Shutdown() {
-  if (!hub_->started) return;
-  hub_->started = false;
-  for (SdlPadDevice* d : hub_->devices) d->Close();
+  if (!m_hub->started) return;
+  m_hub->started = false;
+  for (SdlPadDevice* d : m_hub->devices) d->Close();
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 

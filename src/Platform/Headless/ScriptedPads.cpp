@@ -36,24 +36,24 @@ struct PadStore {
 
 class ScriptedPadDevice final : public PadDevice {
  public:
-  ScriptedPadDevice(std::shared_ptr<PadStore> store, int index) : store_(std::move(store)), index_(index) {
-    store_->Find(index)->handles.push_back(this);
+  ScriptedPadDevice(std::shared_ptr<PadStore> store, int index) : m_store(std::move(store)), m_index(index) {
+    m_store->Find(index)->handles.push_back(this);
   }
   ~ScriptedPadDevice() override {
-    if (ScriptedPad* pad = store_->Find(index_)) {
+    if (ScriptedPad* pad = m_store->Find(m_index)) {
       auto& h = pad->handles;
       h.erase(std::remove(h.begin(), h.end(), this), h.end());
     }
   }
   PadResult Acquire() override {
-    ScriptedPad* pad = store_->Find(index_);
+    ScriptedPad* pad = m_store->Find(m_index);
     if (!pad || pad->detached) return PadResult::Failed;
-    input_.Acquire();
+    m_input.Acquire();
     return PadResult::Ok;
   }
-  void Unacquire() override { input_.Unacquire(); }
+  void Unacquire() override { m_input.Unacquire(); }
   PadResult ReadState(PadImmediate* out) override {
-    ScriptedPad* pad = store_->Find(index_);
+    ScriptedPad* pad = m_store->Find(m_index);
     if (!pad || pad->detached) return PadResult::InputLost;
     if (pad->failing > 0) {
       --pad->failing;
@@ -61,21 +61,21 @@ class ScriptedPadDevice final : public PadDevice {
     }
     if (pad->lost > 0) {
       --pad->lost;
-      input_.Lose();
+      m_input.Lose();
       return PadResult::InputLost;
     }
-    if (!input_.IsAcquired()) return PadResult::InputLost;
+    if (!m_input.IsAcquired()) return PadResult::InputLost;
     *out = pad->state;
     return PadResult::Ok;
   }
-  PadResult ReadEvent(PadEvent* out, bool* got) override { return input_.Read(out, got); }
-  void Queue(const PadEvent& e) { input_.Push(e); }
-  void Orphan() { index_ = -1; }
+  PadResult ReadEvent(PadEvent* out, bool* got) override { return m_input.Read(out, got); }
+  void Queue(const PadEvent& e) { m_input.Push(e); }
+  void Orphan() { m_index = -1; }
 
  private:
-  std::shared_ptr<PadStore> store_;
-  int index_;
-  PadEventBuffer input_;
+  std::shared_ptr<PadStore> m_store;
+  int m_index;
+  PadEventBuffer m_input;
 };
 
 void QueueAll(ScriptedPad& pad, const PadEvent& e) {
@@ -84,11 +84,11 @@ void QueueAll(ScriptedPad& pad, const PadEvent& e) {
 
 class ScriptedPadSystem final : public PadSystem {
  public:
-  bool Init() override { return !store_->failInit; }
+  bool Init() override { return !m_store->failInit; }
   void Shutdown() override {}
-  int GetCount() override { return static_cast<int>(store_->pads.size()); }
+  int GetCount() override { return static_cast<int>(m_store->pads.size()); }
   bool GetInfo(int rawIndex, PadInfo* info) override {
-    ScriptedPad* pad = store_->Find(rawIndex);
+    ScriptedPad* pad = m_store->Find(rawIndex);
     if (!pad) return false;
     info->instanceName = pad->name;
     info->productName = pad->name;
@@ -96,14 +96,14 @@ class ScriptedPadSystem final : public PadSystem {
     return true;
   }
   std::unique_ptr<PadDevice> Open(int rawIndex) override {
-    ScriptedPad* pad = store_->Find(rawIndex);
+    ScriptedPad* pad = m_store->Find(rawIndex);
     if (!pad || pad->detached) return nullptr;
-    return std::make_unique<ScriptedPadDevice>(store_, rawIndex);
+    return std::make_unique<ScriptedPadDevice>(m_store, rawIndex);
   }
-  PadStore& Store() { return *store_; }
+  PadStore& Store() { return *m_store; }
 
  private:
-  std::shared_ptr<PadStore> store_ = std::make_shared<PadStore>();
+  std::shared_ptr<PadStore> m_store = std::make_shared<PadStore>();
 };
 
 // The installed System's scripted pads; a store of nothing for another backend.
