@@ -12,6 +12,7 @@
 #include "Game/ProgramStrings.h"
 #include "Game/SystemInfoDump.h"
 #include "Game/SystemOption/SettingDialog.h"
+#include "Game/SystemOption/SettingsStartup.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/LibAppContext.h"
@@ -87,12 +88,7 @@ bool PreInitialize(int argc, char** argv) {
 
 bool RunSettingsOnly() {
   if (!SystemInf::Load()) {
-    SrcPos pos = SRCPOS;
-    ShowMessageBox(&pos, nullptr, plat::MB_ICONINFORMATION, ProgramStrings[PS_GameTitle], "%s",
-                   ProgramStrings[PS_SettingsNew]);
-    Trace(&pos, 1, "system setting is newly created.\n");
-    SystemInf::KeepBrokenFile();
-    SystemInf::ResetDefaults();
+    MakeNewSettings();
     CentreWindowPosition();
   }
   ShowSettingDialog(nullptr, nullptr, nullptr, 1);

@@ -7,14 +7,18 @@
 #include "LibApp/Trace.h"
 #include "LibGame/InputPlus.h"
 
-bool LoadSettingsAtStartup() {
-  if (SystemInf::Load()) return false;
+void MakeNewSettings() {
   SrcPos pos = SRCPOS;
   ShowMessageBox(&pos, nullptr, plat::MB_ICONINFORMATION, ProgramStrings[PS_GameTitle], "%s",
                  ProgramStrings[PS_SettingsNew]);
   Trace(&pos, 1, "system setting is newly created.\n");
   SystemInf::KeepBrokenFile();
   SystemInf::ResetDefaults();
+}
+
+bool LoadSettingsAtStartup() {
+  if (SystemInf::Load()) return false;
+  MakeNewSettings();
   if (!SystemInf::Save()) TRACE_ERROR();
   return true;
 }

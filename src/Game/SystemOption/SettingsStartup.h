@@ -7,6 +7,9 @@
 // Start-up exit code when the keys cannot be bound.
 constexpr u32 kInitNoKeyAssign = 26;
 
+// Tells the player the settings are new, keeps an unreadable file as a
+// backup and sets the defaults (the file is not written).
+void MakeNewSettings();
 // Reads the settings file; when it cannot be read the player is told, an
 // unreadable file is kept as a backup, and the defaults are set and written.
 // True when the settings were newly made.
