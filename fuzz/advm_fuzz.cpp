@@ -9,8 +9,9 @@
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
+#include "LibApp/BoundedFile.h"
 #include "LibDx/DDS.h"
-#include "Platform/File.h"
+#include "Platform/System.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ CDDS* g_screen = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
-  plat::SetDisplayLayout(plat::PixelLayout::Bgrx32);
+  plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
   if (!CDD::Init(nullptr)) __builtin_trap();
   g_screen = new CDDS;
   if (!g_screen->CreatePrimarySurface(0) || !CDDS::SetupDisplayFormat()) __builtin_trap();
@@ -28,15 +29,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "stage.bin");
   CTaskControler controler;
   if (!controler.Init(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot())) __builtin_trap();
   {
     CManager manager;
     if (!manager.Initialize(64, 64, &controler, true, 4)) __builtin_trap();
     if (!manager.CreateObject(77, 0, 0, "resident")) __builtin_trap();
-    plat::File file;
-    if (!file.Open(path, plat::OpenMode::Read)) return 0;
+    BoundedFile file;
+    if (!file.OpenMemory(data, size)) return 0;
     if (!manager.ReadFile(file)) {
       if (manager.GetObjects().size() != 1 || !manager.FindObject(77)) __builtin_trap();
     }

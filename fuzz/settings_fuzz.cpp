@@ -4,12 +4,16 @@
 // written and read again.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "FuzzCommon.h"
 #include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/SystemInf.h"
-#include "Platform/File.h"
+#include "LibApp/BoundedFile.h"
 
 namespace {
 
@@ -31,11 +35,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "KelmarSys.bin");
+  BoundedFile file;
+  if (!file.OpenMemory(data, size)) return 0;
   SystemInf record;
   KeyAssignInfo keys;
   u32 read = 0;
-  if (!SystemInf::ReadFile(path, &record, &keys, &read)) return 0;
+  if (!SystemInf::ReadBody(file, &record, &keys, &read)) return 0;
   if (read > size) __builtin_trap();
   if (record.GetCursorType() >= 5 || record.GetFrameRateIndex() > 4 || record.GetWindowOpacity() > 256) __builtin_trap();
   if (record.GetWheelSensitivity() < 1 || record.GetWheelSensitivity() > 10 || record.GetChoiceOrder() >= 4)
@@ -55,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (k.IsAssigned() && records[j].combination.SameAs(k)) __builtin_trap();
   }
 
-  const std::string again = std::string(path) + ".out";
+  // What was read must write and read back the same (through a scratch file of
+  // this process: the writer writes files only).
+  static const std::string again =
+      (std::filesystem::temp_directory_path() / ("kelmar-fuzz-settings-" + std::to_string(getpid()) + ".bin")).string();
   if (!SystemInf::WriteFile(again.c_str(), &record, &keys, nullptr)) __builtin_trap();
   SystemInf back;
   KeyAssignInfo backKeys;

@@ -11,7 +11,7 @@
 #include "Game/SoundControl/SoundManager.h"
 #include "Game/SoundControl/SoundObject.h"
 #include "Game/SoundControl/SoundSettings.h"
-#include "Platform/File.h"
+#include "LibApp/BoundedFile.h"
 #include "support/FakeSoundOutput.h"
 #include "support/TaskTestKit.h"
 
@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* path = fuzz::WriteScratch(data, size, "sound.bin");
   TaskSystem tasks;
   tasks.controler.GetRootTask()->SetAction(Idle, 0);
   Settings settings;
@@ -47,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SoundManager* manager = GetSoundManager();
   if (!BgmCommand(1, 1, true, 0, 0)) __builtin_trap();
   SoundObject* playing = manager->FindObject(0);
-  plat::File file;
-  if (file.Open(path, plat::OpenMode::Read)) {
+  BoundedFile file;
+  if (file.OpenMemory(data, size)) {
     if (manager->ReadFile(file, nullptr, nullptr)) {
       manager->ResumeAll();
       for (int i = 0; i < 3; ++i) tasks.controler.RunFrame();

@@ -131,3 +131,17 @@ bool ReadFileCrc(BoundedFile& file, void* buffer, size_t size, u16* crc) {
   if (crc) Crc16(buffer, size, crc);
   return true;
 }
+
+bool ReadFileCrcTail(BoundedFile& file, u16* crc) {
+  u16 local = crc ? *crc : 0;
+  u8 bytes[2];
+  if (!ReadFileCrc(file, bytes, 2, &local)) return false;
+  if (crc) *crc = local;
+  return local == 0;
+}
+
+bool ReadFileTag(BoundedFile& file, const char tag[4], u16* crc) {
+  char got[4];
+  if (!ReadFileCrc(file, got, 4, crc)) return false;
+  return got[0] == tag[0] && got[1] == tag[1] && got[2] == tag[2] && got[3] == tag[3];
+}

@@ -59,3 +59,7 @@ class BoundedFile {
 
 // Exactly size bytes, run through the CRC (when given), or failure.
 bool ReadFileCrc(BoundedFile& file, void* buffer, size_t size, u16* crc);
+// The two CRC bytes that end a record: true when the record's CRC checks out.
+bool ReadFileCrcTail(BoundedFile& file, u16* crc);
+// Four tag bytes through the CRC: true when they are tag.
+bool ReadFileTag(BoundedFile& file, const char tag[4], u16* crc);

@@ -1,5 +1,6 @@
 // The key assignment: its binding rules, its text, and the key map it gives
 // the input object, down to the game-button words of scripted input.
+#include "LibApp/BoundedFile.h"
 #include "Game/SaveControl/KeyAssignInfo.h"
 
 #include <gtest/gtest.h>
@@ -190,13 +191,14 @@ TEST_F(KeyBlockTest, BlockRoundTripsInSetOrder) {
   KeyAssignInfo back;
   KeyCombination stale = Kb('Q');
   back.Assign(0x4, &stale);
-  plat::File file;
+  BoundedFile file;
   ASSERT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
   ASSERT_TRUE(back.Read(file));
   EXPECT_EQ(ActionsAndKeys(back), ActionsAndKeys(keys));
   EXPECT_EQ(back.IndexOf(KeyAssignRecord{0x100000, ctrlF5}), keys.IndexOf(KeyAssignRecord{0x100000, ctrlF5}));
+  BoundedFile closedReader;
+  EXPECT_FALSE(back.Read(closedReader));
   plat::File closed;
-  EXPECT_FALSE(back.Read(closed));
   EXPECT_FALSE(keys.Write(closed));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LibApp/BoundedFile.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/Module/Asm_FX_Fade.h"
 #include "Game/SoundControl/SoundObjectScript.h"
@@ -29,7 +30,7 @@ class SoundStateTest : public SoundFixture {
   bool ReadBlock(SoundManager* into, const Bytes& bytes, SoundMergeFilter filter = nullptr, void* user = nullptr) {
     std::string path = dir.File("sound.bin");
     if (!fixture::WriteBytes(path, bytes)) return false;
-    plat::File file;
+    BoundedFile file;
     if (!file.Open(path.c_str(), plat::OpenMode::Read)) return false;
     return into->ReadFile(file, filter, user);
   }

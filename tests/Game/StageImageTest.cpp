@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibDx/BlendBlt.h"
 
 #include "Game/AdvObject/AdvObjectManager.h"
@@ -124,7 +125,7 @@ TEST_F(StageImageTest, SaveBlockRoundTripsThroughAFile) {
   ASSERT_TRUE(manager->Serialize(image));
   EXPECT_EQ(ReadBytes(path), BuildManagerSaveBlock(image));  // the layout, written independently
   CManager stored;
-  plat::File f;
+  BoundedFile f;
   ASSERT_TRUE(f.Open(path.c_str(), plat::OpenMode::Read));
   ASSERT_TRUE(stored.ReadFile(f));
   EXPECT_EQ(stored.GetStoredImage(), image);
@@ -213,7 +214,7 @@ TEST_F(StageImageTest, ABadImageIsRefusedWholeAndLeavesTheStage) {
   block[30] ^= 0x10;
   const std::string path = dir / "bad.bin";
   ASSERT_TRUE(WriteBytes(path, block));
-  plat::File f;
+  BoundedFile f;
   ASSERT_TRUE(f.Open(path.c_str(), plat::OpenMode::Read));
   EXPECT_FALSE(stored.ReadFile(f));
   EXPECT_EQ(stored.GetStoredImage().size(), 20u);
@@ -225,7 +226,7 @@ TEST_F(StageImageTest, ABadImageIsRefusedWholeAndLeavesTheStage) {
   longer[8] = static_cast<u8>(crc >> 8);
   longer[9] = static_cast<u8>(crc);
   ASSERT_TRUE(WriteBytes(path, longer));
-  plat::File g;
+  BoundedFile g;
   ASSERT_TRUE(g.Open(path.c_str(), plat::OpenMode::Read));
   EXPECT_FALSE(manager->ReadFile(g));
   EXPECT_EQ(manager->GetObjects().size(), 3u);

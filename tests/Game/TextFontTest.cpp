@@ -1,4 +1,5 @@
 #include "Game/TextControl/TextFont.h"
+#include "LibApp/BoundedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class TextFontTest : public ::testing::Test {
     fixture::Bytes withTail = bytes;
     withTail.insert(withTail.end(), {0xAA, 0xBB});
     EXPECT_TRUE(fixture::WriteBytes(path, withTail));
-    plat::File file;
+    BoundedFile file;
     EXPECT_TRUE(file.Open(path.c_str(), plat::OpenMode::Read));
     return table.Load(file, length);
   }

@@ -14,6 +14,7 @@
 #include "LibGame/GameTask.h"
 #include "LibDx/DD.h"
 #include "Platform/File.h"
+#include "LibApp/BoundedFile.h"
 
 namespace {
 
@@ -519,7 +520,7 @@ bool CManager::WriteFile(plat::File& file) {
   return true;
 }
 
-bool CManager::ReadFile(plat::File& file) {
+bool CManager::ReadFile(BoundedFile& file) {
   u16 crc = 0;
   u32 length = 0;
   if (!ReadFileTag(file, kFileTag, &crc) || !ReadFileCrc(file, &length, 4, &crc) || !ReadFileCrcTail(file, &crc)) {

@@ -12,6 +12,7 @@
 #include "LibDx/DDS.h"
 #include "LibGame/RectNodeList.h"
 
+class BoundedFile;
 class CTaskControler;
 namespace plat {
 class File;
@@ -98,7 +99,7 @@ class CManager {
   bool Deserialize(const std::vector<u8>& in);
   bool CopyState(CManager* other);
   bool ResetSnapshot();
-  bool ReadFile(plat::File& file);
+  bool ReadFile(BoundedFile& file);
   bool WriteFile(plat::File& file);
   bool RestoreAll();
   const std::vector<u8>& GetStoredImage() const { return m_stored; }

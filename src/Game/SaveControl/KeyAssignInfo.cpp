@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Trace.h"
 #include "LibGame/InputPlus.h"
@@ -66,7 +67,7 @@ void AppendFormat(std::string* out, const char* format, u32 value) {
 const char kHeadTag[4] = {'K', 'y', 'A', 'I'};
 const char kRecordTag[4] = {'A', 's', '@', ':'};
 
-bool ReadU32(plat::File& file, u32* value, u16* crc) {
+bool ReadU32(BoundedFile& file, u32* value, u16* crc) {
   u8 bytes[4];
   if (!ReadFileCrc(file, bytes, 4, crc)) return false;
   *value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<u32>(bytes[3]) << 24);
@@ -216,7 +217,7 @@ bool KeyAssignInfo::Write(plat::File& file) const {
   return true;
 }
 
-bool KeyAssignInfo::Read(plat::File& file) {
+bool KeyAssignInfo::Read(BoundedFile& file) {
   if (!file.IsOpen()) {
     TRACE_ERROR();
     return false;

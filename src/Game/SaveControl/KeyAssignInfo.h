@@ -10,6 +10,7 @@
 namespace plat {
 class File;
 }
+class BoundedFile;
 class InputPlus;
 
 // Key word: code in the low byte, device in the next (0 keyboard with a
@@ -70,7 +71,7 @@ class KeyAssignInfo {
 
   // The "KyAI" block at the file's position.
   bool Write(plat::File& file) const;
-  bool Read(plat::File& file);
+  bool Read(BoundedFile& file);
 
   const std::vector<KeyAssignRecord>& Records() const { return m_records; }
 

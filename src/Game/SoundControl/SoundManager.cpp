@@ -15,6 +15,7 @@
 #include "LibDx/SoundOutput.h"
 #include "LibGame/GameTask.h"
 #include "Platform/File.h"
+#include "LibApp/BoundedFile.h"
 
 namespace {
 
@@ -579,7 +580,7 @@ bool SoundManager::WriteFile(plat::File& file) {
   return true;
 }
 
-bool SoundManager::ReadFile(plat::File& file, SoundMergeFilter filter, void* user) {
+bool SoundManager::ReadFile(BoundedFile& file, SoundMergeFilter filter, void* user) {
   if (!IsLive() && filter) {
     TRACE_ERROR();
     return false;

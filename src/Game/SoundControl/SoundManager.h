@@ -10,6 +10,7 @@
 #include "Game/SoundControl/SoundModule.h"
 #include "LibApp/Types.h"
 
+class BoundedFile;
 class CTaskControler;
 class SoundObject;
 class StreamPlayer;
@@ -85,7 +86,7 @@ class SoundManager {
   bool LoadFromBuffer(const std::vector<u8>& bytes, SoundMergeFilter filter, void* user);
   bool ResetSnapshot();
   bool CopyState(SoundManager* other, SoundMergeFilter filter, void* user);
-  bool ReadFile(plat::File& file, SoundMergeFilter filter, void* user);
+  bool ReadFile(BoundedFile& file, SoundMergeFilter filter, void* user);
   bool WriteFile(plat::File& file);
   const std::vector<u8>& GetSnapshot() const { return snapshot; }
 

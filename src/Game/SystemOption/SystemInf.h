@@ -7,6 +7,7 @@
 namespace plat {
 class File;
 }
+class BoundedFile;
 class KeyAssignInfo;
 
 constexpr u32 kCharaCategoryCount = 7;
@@ -47,9 +48,9 @@ class SystemInf {
   static bool KeepBrokenFile();
   static bool ReadFile(const char* path, SystemInf* record, KeyAssignInfo* keys, u32* sizeOut);
   static bool WriteFile(const char* path, const SystemInf* record, const KeyAssignInfo* keys, u32* sizeOut);
-  static bool ReadBody(plat::File& file, SystemInf* record, KeyAssignInfo* keys, u32* sizeOut);
+  static bool ReadBody(BoundedFile& file, SystemInf* record, KeyAssignInfo* keys, u32* sizeOut);
   static bool WriteBody(plat::File& file, const SystemInf* record, const KeyAssignInfo* keys, u32* sizeOut);
-  static bool ReadFields(plat::File& file, SystemInf* record);
+  static bool ReadFields(BoundedFile& file, SystemInf* record);
   // Values outside what the setters allow become the field's default.
   static void RepairFields(SystemInf* record);
 

@@ -10,6 +10,7 @@
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
 #include "Platform/VirtualKey.h"
+#include "LibApp/BoundedFile.h"
 
 // The fields are stored as their bytes in memory.
 static_assert(std::endian::native == std::endian::little);
@@ -99,7 +100,7 @@ bool SystemInf::KeepBrokenFile() {
 
 bool SystemInf::ReadFile(const char* path, SystemInf* record, KeyAssignInfo* keys, u32* sizeOut) {
   if (!path || !plat::FileExists(path)) return false;
-  plat::File file;
+  BoundedFile file;
   if (!file.Open(path, plat::OpenMode::Read)) {
     TRACE_ERROR();
     return false;
@@ -157,7 +158,7 @@ bool SystemInf::WriteBody(plat::File& file, const SystemInf* record, const KeyAs
   return true;
 }
 
-bool SystemInf::ReadBody(plat::File& file, SystemInf* record, KeyAssignInfo* keys, u32* sizeOut) {
+bool SystemInf::ReadBody(BoundedFile& file, SystemInf* record, KeyAssignInfo* keys, u32* sizeOut) {
   if (!record || !keys) {
     TRACE_ERROR();
     return false;
@@ -186,7 +187,7 @@ bool SystemInf::ReadBody(plat::File& file, SystemInf* record, KeyAssignInfo* key
   return true;
 }
 
-bool SystemInf::ReadFields(plat::File& file, SystemInf* record) {
+bool SystemInf::ReadFields(BoundedFile& file, SystemInf* record) {
   if (!record) {
     TRACE_ERROR();
     return false;

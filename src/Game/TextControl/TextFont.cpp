@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
@@ -91,7 +92,7 @@ bool TextFont::Save(plat::File& file, u32* outLength) const {
   return true;
 }
 
-bool TextFont::Load(plat::File& file, u32* outLength) {
+bool TextFont::Load(BoundedFile& file, u32* outLength) {
   Clear();
   if (outLength) *outLength = 0;
   u8 head[8];
