@@ -88,12 +88,12 @@ i32 COV::SelectEntry(const char* packPath, u32 entry) {
     return -1;
   }
   const int64_t fileSize = m_pack->Size();
-  u8 head[8];
+  u8 head[12];
   u8 fields[kSoundPackEntryBytes];
-  bool ok = fileSize >= 8 && m_pack->Read(head, sizeof head) && GetU32(head) == kSoundPackVersion;
+  bool ok = fileSize >= 12 && m_pack->Read(head, sizeof head) && GetU32(head) == kSoundPackVersion;
   // Every number of the table is checked against the file: the first stream
   // begins after the table, and the entry's bytes lie inside the file.
-  const u32 first = ok ? GetU32(head + 4) : 0;
+  const u32 first = ok ? GetU32(head + 8) : 0;
   ok = ok && first >= 4 + kSoundPackEntryBytes && first <= fileSize;
   const u32 count = ok ? (first - 4) / kSoundPackEntryBytes : 0;
   ok = ok && entry < count && m_pack->Seek(4 + static_cast<int64_t>(entry) * kSoundPackEntryBytes) &&
