@@ -24,6 +24,8 @@ void CWave2::Release() {
 
 bool CWave2::CreateBuffer(const WaveFormat& format) {
   if (!CDS2::Exists()) return false;
+  // The device lock first, as everywhere else: the object lock inside it.
+  std::lock_guard<std::recursive_mutex> device(CDS2::DeviceLock());
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   const u32 flags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPOSITIONNOTIFY |
                     DSBCAPS_GETCURRENTPOSITION2;
