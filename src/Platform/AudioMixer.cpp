@@ -188,6 +188,19 @@ void AudioMixer::Detach(AudioBuffer* buffer) {
   m_buffers.erase(std::remove(m_buffers.begin(), m_buffers.end(), buffer), m_buffers.end());
 }
 
+void AudioMixer::SetStage(OutputStage stage, const StageLevel& level) {
+  std::lock_guard<std::mutex> lock(m_mix);
+  StageLevel& s = m_stages[static_cast<uint32_t>(stage) % kOutputStageCount];
+  s.left = std::min<uint32_t>(level.left, 65535);
+  s.right = std::min<uint32_t>(level.right, 65535);
+  s.mute = level.mute;
+}
+
+StageLevel AudioMixer::Stage(OutputStage stage) const {
+  std::lock_guard<std::mutex> lock(m_mix);
+  return m_stages[static_cast<uint32_t>(stage) % kOutputStageCount];
+}
+
 void AudioMixer::SetPlayFailure(bool fail) {
   std::lock_guard<std::mutex> lock(m_mix);
   m_playFails = fail;
@@ -231,8 +244,17 @@ void AudioMixer::Render(int16_t* out, uint32_t frames, std::vector<std::shared_p
         }
       }
     }
-    for (size_t i = 0; i < m_accumulator.size(); ++i)
-      out[i] = static_cast<int16_t>(std::clamp<int32_t>(m_accumulator[i], -32768, 32767));
+    // The output stages scale the sum (full scale 65535 passes it unchanged).
+    int64_t stage[2] = {65535LL * 65535LL, 65535LL * 65535LL};
+    for (const StageLevel& s : m_stages) {
+      stage[0] = s.mute ? 0 : stage[0] * s.left / 65535;
+      stage[1] = s.mute ? 0 : stage[1] * s.right / 65535;
+    }
+    const bool full = stage[0] == 65535LL * 65535LL && stage[1] == 65535LL * 65535LL;
+    for (size_t i = 0; i < m_accumulator.size(); ++i) {
+      const int64_t v = full ? m_accumulator[i] : m_accumulator[i] * stage[i & 1] / (65535LL * 65535LL);
+      out[i] = static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+    }
   }
   for (auto& e : events) e->Set();
   if (signalled) signalled->insert(signalled->end(), events.begin(), events.end());

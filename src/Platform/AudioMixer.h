@@ -29,6 +29,16 @@ struct AudioNotify {
 
 class AudioMixer;
 
+// The program's own output gain stages, in place of the system mixer's lines:
+// the master (speakers) stage and the wave stage every buffer plays through.
+enum class OutputStage : uint32_t { Master = 0, Wave = 1 };
+constexpr uint32_t kOutputStageCount = 2;
+struct StageLevel {
+  uint32_t left = 65535;  // 0..65535
+  uint32_t right = 65535;
+  bool mute = false;
+};
+
 class AudioBuffer {
  public:
   AudioBuffer(std::shared_ptr<AudioMixer> mixer, std::shared_ptr<std::vector<uint8_t>> data, uint16_t channels);
@@ -98,6 +108,8 @@ class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
   // Numbers the game's buffer objects.
   uint32_t NextSerial() { return m_serial++; }
   size_t BufferCount() const;
+  void SetStage(OutputStage stage, const StageLevel& level);
+  StageLevel Stage(OutputStage stage) const;
   // Fault injection: every Play fails while set.
   void SetPlayFailure(bool fail);
 
@@ -116,6 +128,7 @@ class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
   std::recursive_mutex m_deviceLock;
   uint32_t m_serial = 0;
   bool m_playFails = false;
+  StageLevel m_stages[kOutputStageCount];
 };
 
 }  // namespace plat
