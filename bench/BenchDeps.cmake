@@ -8,3 +8,8 @@ target_link_libraries(bench_blend PRIVATE PkgConfig::KELMAR_PIXMAN)
 # The glyph benchmark's references: a plain FreeType loop and pixman's glyph compositing.
 pkg_check_modules(KELMAR_BENCH_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_link_libraries(bench_glyphs PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE PkgConfig::KELMAR_PIXMAN)
+# The sound benchmark makes its packs with the sound fixture writer; its
+# reference is a plain vorbisfile loop.
+if(TARGET bench_sound)
+  target_link_libraries(bench_sound PRIVATE kelmar_fixtures_sound PkgConfig::KELMAR_VORBISFILE)
+endif()

@@ -27,6 +27,7 @@ void LibGameContext::Release() {
   }
   pads.Release();
   ReleaseImageCodecs();
+  ReleaseMixerLines(mixer);
   readText.Release();
   passedLabels.Release();
   pendingRects.list.FreeAll();

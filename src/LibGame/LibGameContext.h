@@ -9,6 +9,7 @@
 #include "LibGame/InputPlus.h"
 #include "LibGame/JoystickDevice.h"
 #include "LibGame/JoystickManager.h"
+#include "LibGame/Mixer01.h"
 #include "LibGame/RectNodeList.h"
 #include "LibGame/SkipText.h"
 #include "LibGame/WheelAccumulator.h"
@@ -42,6 +43,9 @@ class LibGameContext {
   ImageLoader* pngLoader = nullptr;
   DataCache* pictureCache = nullptr;  // not owned
   std::string pictureKeyName;
+
+  // The output-line device the settings dialog's mixer users share.
+  MixerShared mixer;
 
   SkipText readText;
   SkipText passedLabels;

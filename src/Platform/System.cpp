@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/AudioMixer.h"
 #include "Platform/GamePad.h"
 #include "Platform/SystemState.h"
 #include "Platform/WindowInternal.h"
@@ -147,15 +148,38 @@ void ReleaseSystem() { InstallSystem(nullptr); }
 // ---------------------------------------------------------------- System
 
 System::System(BackendKind kind, Drivers drivers, const DisplayOptions& display)
-    : m_kind(kind), m_drivers(std::move(drivers)), m_display(display), m_state(std::make_unique<State>()) {
+    : m_kind(kind), m_drivers(std::move(drivers)), m_display(display), m_mixer(AudioMixer::Create()),
+      m_state(std::make_unique<State>()) {
   SetPitchPadding(display.pitchPadding);
+  if (!m_drivers.audio) m_drivers.audio = MakeNoAudioDriver("no sound device");
 }
 
 System::~System() {
+  if (m_drivers.audio) m_drivers.audio->Close();
   DropWindows(*this);
   DropInstance(*this);
   if (m_drivers.pads) m_drivers.pads->Shutdown();
 }
+
+namespace {
+
+class NoAudio final : public AudioDriver {
+ public:
+  explicit NoAudio(std::string reason) : m_reason(std::move(reason)) {}
+  bool Open(std::shared_ptr<AudioMixer>, std::string* reason) override {
+    if (reason) *reason = m_reason;
+    return false;
+  }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+
+ private:
+  std::string m_reason;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDriver> MakeNoAudioDriver(std::string reason) { return std::make_unique<NoAudio>(std::move(reason)); }
 
 bool System::Start() { return m_drivers.start ? m_drivers.start() : true; }
 

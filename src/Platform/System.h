@@ -22,6 +22,7 @@ namespace plat {
 
 class WindowBackend;
 class PadSystem;
+class AudioMixer;
 
 class ClockDriver {
  public:
@@ -68,6 +69,18 @@ class PresentDriver {
   virtual void Present(const ScreenImage& image, CapturedFrame& frame) = 0;
 };
 
+class AudioDriver {
+ public:
+  virtual ~AudioDriver() = default;
+  // Starts pulling output from mixer; false with a reason when there is no
+  // sound device (the program then runs silent).
+  virtual bool Open(std::shared_ptr<AudioMixer> mixer, std::string* reason) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // Virtual time moved by ms (a virtual clock tells its audio driver).
+  virtual void Advance(uint32_t) {}
+};
+
 struct Drivers {
   std::unique_ptr<ClockDriver> clock;
   std::unique_ptr<MessageBoxDriver> messageBox;
@@ -77,6 +90,7 @@ struct Drivers {
   std::unique_ptr<PresentDriver> present;
   std::unique_ptr<WindowBackend> window;
   std::unique_ptr<PadSystem> pads;
+  std::unique_ptr<AudioDriver> audio;  // null: no sound device
   // Starts the toolkit; null when there is nothing to start.
   std::function<bool()> start;
 };
@@ -107,6 +121,10 @@ class System {
   PresentDriver& Present() { return *m_drivers.present; }
   WindowBackend& Window() { return *m_drivers.window; }
   PadSystem& Pads() { return *m_drivers.pads; }
+  AudioDriver& Audio() { return *m_drivers.audio; }
+  // The software mixer every sound buffer of this System plays through.
+  AudioMixer& Mixer() { return *m_mixer; }
+  const std::shared_ptr<AudioMixer>& SharedMixer() { return m_mixer; }
 
   // The display new surfaces take (a display change sets it).
   PixelLayout DisplayLayout() const { return m_display.layout; }
@@ -139,6 +157,7 @@ class System {
   uint32_t m_restores = 0;
   CapturedFrame m_lastFrame;
   std::function<void()> m_raiseHandler;
+  std::shared_ptr<AudioMixer> m_mixer;
   std::unique_ptr<State> m_state;
 };
 
@@ -155,6 +174,8 @@ void ReleaseSystem();
 
 // Driver pieces shared by the backends.
 std::unique_ptr<ClockDriver> MakeSteadyClock();
+// The audio driver of a machine without a sound device: Open fails.
+std::unique_ptr<AudioDriver> MakeNoAudioDriver(std::string reason);
 // poll(2) on the descriptors, retried on EINTR unless a close signal arrived.
 void PollDescriptors(const int* fds, int count, int timeoutMs);
 // KELMAR_SCREEN_SIZE ("WIDTHxHEIGHT"), else 1920x1080, at the origin.

@@ -1,5 +1,6 @@
 // The drawing device and the display format are dropped after each case.
 #include "LibDx/DD.h"
+#include "LibDx/DS2.h"
 #include "support/TestContext.h"
 
 namespace {
@@ -9,6 +10,7 @@ class LibDxLayer : public testctx::Layer {
   void Start() override {}
   void End() override {
     CDD::ReleaseDevice();
+    CDS2::Release();
     DisplayFormat = {};
   }
 };

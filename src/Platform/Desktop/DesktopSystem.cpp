@@ -160,6 +160,7 @@ std::unique_ptr<System> CreateDesktopSystem() {
   d.present = std::make_unique<desktop::WindowPresent>();
   d.window = desktop::MakeWindowBackend();
   d.pads = desktop::MakeSdlPadSystem();
+  d.audio = desktop::MakeSdlAudio();
   d.start = desktop::StartToolkit;
   return std::make_unique<System>(BackendKind::Desktop, std::move(d), DisplayOptions::FromEnvironment());
 }

@@ -12,14 +12,22 @@ namespace {
 
 class VirtualClock final : public ClockDriver {
  public:
-  explicit VirtualClock(uint32_t start) : m_time(start) {}
+  VirtualClock(uint32_t start, AudioDriver* audio) : m_time(start), m_audio(audio) {}
   uint32_t Now() override { return m_time.load(); }
-  void Sleep(uint32_t ms) override { m_time.fetch_add(ms); }
-  void Set(uint32_t ms) override { m_time.store(ms); }
-  void Advance(uint32_t ms) override { m_time.fetch_add(ms); }
+  void Sleep(uint32_t ms) override { Advance(ms); }
+  void Set(uint32_t ms) override {
+    const uint32_t before = m_time.exchange(ms);
+    // Sound follows forward moves only.
+    if (static_cast<int32_t>(ms - before) > 0) m_audio->Advance(ms - before);
+  }
+  void Advance(uint32_t ms) override {
+    m_time.fetch_add(ms);
+    if (ms) m_audio->Advance(ms);
+  }
 
  private:
   std::atomic<uint32_t> m_time;
+  AudioDriver* m_audio;
 };
 
 // No desktop to open it on: the request is recorded for tests instead.
@@ -84,12 +92,16 @@ class CapturePresent final : public PresentDriver {
 HeadlessOptions HeadlessOptions::FromEnvironment() {
   HeadlessOptions options;
   options.display = DisplayOptions::FromEnvironment();
+  if (const char* device = GetControl("KELMAR_AUDIO_DEVICE")) options.audioDevice = std::string(device) != "none";
+  if (const char* dump = GetControl("KELMAR_AUDIO_DUMP")) options.audioDump = dump;
   return options;
 }
 
 std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options) {
   Drivers d;
-  d.clock = std::make_unique<VirtualClock>(options.startTime);
+  auto audio = headless::MakeClockedAudio(options.audioDevice, options.audioDump);
+  d.clock = std::make_unique<VirtualClock>(options.startTime, audio.get());
+  d.audio = std::move(audio);
   d.messageBox = headless::MakeMessageBoxDriver();
   d.shell = std::make_unique<ShellLog>();
   d.screen = std::make_unique<ControlScreen>();
@@ -109,6 +121,15 @@ namespace headless {
 
 void SetFrameDumpSink(std::shared_ptr<FrameDumpSink> sink) {
   if (auto* present = dynamic_cast<CapturePresent*>(&Sys().Present())) present->SetDump(std::move(sink));
+}
+
+void StartAudioCapture() {
+  if (auto* audio = dynamic_cast<HeadlessAudio*>(&Sys().Audio())) audio->StartCapture();
+}
+
+std::vector<int16_t> AudioCapture() {
+  if (auto* audio = dynamic_cast<HeadlessAudio*>(&Sys().Audio())) return audio->Capture();
+  return {};
 }
 
 }  // namespace headless

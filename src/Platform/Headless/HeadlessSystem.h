@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/System.h"
 
@@ -23,7 +24,10 @@ struct HeadlessOptions {
   DisplayOptions display;
   uint32_t startTime = 0;  // the virtual clock's first reading
   std::shared_ptr<FrameDumpSink> frameDump;  // null: frames are not written
-  // The display from KELMAR_DISPLAY_BITS and KELMAR_PITCH_PAD, no dump.
+  bool audioDevice = true;  // KELMAR_AUDIO_DEVICE=none: opening sound fails
+  std::string audioDump;    // KELMAR_AUDIO_DUMP: the WAV file of what is mixed
+  // The display from KELMAR_DISPLAY_BITS and KELMAR_PITCH_PAD, no dump; the
+  // audio controls above.
   static HeadlessOptions FromEnvironment();
 };
 
@@ -36,6 +40,9 @@ System& InstallHeadlessSystem(const HeadlessOptions& options = HeadlessOptions::
 namespace headless {
 // The frame dump of the installed System when it is headless.
 void SetFrameDumpSink(std::shared_ptr<FrameDumpSink> sink);
+// From now on every mixed sample (16-bit stereo, interleaved) is kept.
+void StartAudioCapture();
+std::vector<int16_t> AudioCapture();
 }  // namespace headless
 
 }  // namespace plat
