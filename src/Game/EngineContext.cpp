@@ -16,6 +16,7 @@
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "LibApp/LibAppContext.h"
+#include "LibDx/LibDxContext.h"
 #include "LibGame/LibGameContext.h"
 
 namespace {
@@ -33,6 +34,7 @@ EngineContext::EngineContext(Detached) { Create(); }
 void EngineContext::Create() {
   appLib = std::make_unique<LibAppContext>();
   app = std::make_unique<AppGlobals>();
+  dxLib = std::make_unique<LibDxContext>();
   gameLib = std::make_unique<LibGameContext>();
   scenario = std::make_unique<ScenarioState>();
   settings = std::make_unique<SystemInfState>();
@@ -84,6 +86,8 @@ void EngineContext::Release() {
   mode.reset();
   settings.reset();
   program.reset();
+  // Every surface object is gone: the drawing device and the display format.
+  dxLib.reset();
   // Forgets the main window.
   app.reset();
   // The log and the fatal report last: every release above may trace.

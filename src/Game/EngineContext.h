@@ -8,6 +8,7 @@
 #include <memory>
 
 class LibAppContext;
+class LibDxContext;
 class LibGameContext;
 struct AppGlobals;
 struct SystemInfState;
@@ -41,6 +42,7 @@ class EngineContext {
   // In start-up order.
   std::unique_ptr<LibAppContext> appLib;      // the log lock, the trace sinks, the fatal report, the random generator
   std::unique_ptr<AppGlobals> app;            // pre-initialisation: folders and version; the frame gate, the main window
+  std::unique_ptr<LibDxContext> dxLib;        // the drawing device, the primary surface, the display format
   std::unique_ptr<LibGameContext> gameLib;    // picture codecs and cache, read-text tables, input object, wheel, pads
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
   std::unique_ptr<SystemInfState> settings;   // the system settings

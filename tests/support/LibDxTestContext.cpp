@@ -1,16 +1,19 @@
-// The drawing device and the display format are dropped after each case.
-#include "LibDx/DD.h"
+// Each case gets a fresh LibDx context: no drawing device, no users, no
+// primary surface and an empty display format.
+#include <memory>
+
+#include "LibDx/LibDxContext.h"
 #include "support/TestContext.h"
 
 namespace {
 
 class LibDxLayer : public testctx::Layer {
  public:
-  void Start() override {}
-  void End() override {
-    CDD::ReleaseDevice();
-    DisplayFormat = {};
-  }
+  void Start() override { m_context = std::make_unique<LibDxContext>(); }
+  void End() override { m_context.reset(); }
+
+ private:
+  std::unique_ptr<LibDxContext> m_context;
 };
 
 testctx::Registration<LibDxLayer> g_registration(testctx::kLibDxOrder);
