@@ -16,6 +16,8 @@
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "LibApp/LibAppContext.h"
+#include "LibCompile/FormatContext.h"
+#include "LibCompile/LibCompileContext.h"
 #include "LibDx/LibDxContext.h"
 #include "LibGame/LibGameContext.h"
 
@@ -34,8 +36,10 @@ EngineContext::EngineContext(Detached) { Create(); }
 void EngineContext::Create() {
   appLib = std::make_unique<LibAppContext>();
   app = std::make_unique<AppGlobals>();
+  formatLib = std::make_unique<FormatContext>();
   dxLib = std::make_unique<LibDxContext>();
   gameLib = std::make_unique<LibGameContext>();
+  compileLib = std::make_unique<LibCompileContext>();
   scenario = std::make_unique<ScenarioState>();
   settings = std::make_unique<SystemInfState>();
   mode = std::make_unique<AppModeState>();
@@ -82,12 +86,15 @@ void EngineContext::Release() {
   sound.reset();
   // The codecs, the key assignments and the game pads.
   inputFeed.reset();
+  compileLib.reset();
   gameLib.reset();
   mode.reset();
   settings.reset();
   program.reset();
   // Every surface object is gone: the drawing device and the display format.
   dxLib.reset();
+  // The label database outlives the story's state and the game library.
+  formatLib.reset();
   // Forgets the main window.
   app.reset();
   // The log and the fatal report last: every release above may trace.

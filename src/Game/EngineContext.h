@@ -8,7 +8,9 @@
 #include <memory>
 
 class LibAppContext;
+class FormatContext;
 class LibDxContext;
+class LibCompileContext;
 class LibGameContext;
 struct AppGlobals;
 struct SystemInfState;
@@ -42,8 +44,10 @@ class EngineContext {
   // In start-up order.
   std::unique_ptr<LibAppContext> appLib;      // the log lock, the trace sinks, the fatal report, the random generator
   std::unique_ptr<AppGlobals> app;            // pre-initialisation: folders and version; the frame gate, the main window
+  std::unique_ptr<FormatContext> formatLib;   // the label database
   std::unique_ptr<LibDxContext> dxLib;        // the drawing device, the primary surface, the display format
   std::unique_ptr<LibGameContext> gameLib;    // picture codecs and cache, read-text tables, input object, wheel, pads
+  std::unique_ptr<LibCompileContext> compileLib;  // the external-font placeholders
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
   std::unique_ptr<SystemInfState> settings;   // the system settings
   std::unique_ptr<AppModeState> mode;
