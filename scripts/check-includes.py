@@ -45,6 +45,7 @@ SUPPORT_LAYER = {
     "PlatformTestContext": "Platform",
     "FormatTestContext": "Format",
     "LibDxTestContext": "LibDx",
+    "LibFilterTestContext": "LibFilter",
     "LibCompileTestContext": "LibCompile",
     "LibGameTestContext": "LibGame",
     "GameTestContext": "Game",
