@@ -1,10 +1,12 @@
 // LibDx's process-wide state: the drawing device (whether it exists, its
-// users, the primary surface) and the display's channel layout. The program's
+// users, the primary surface), the display's channel layout and the
+// paletted-image blitters installed for the display depth. The program's
 // engine context holds one; a context made later takes over until it goes
 // away, so a test starts from a fresh one. Programs without a context (tools,
 // benchmarks) share one default.
 #pragma once
 #include "LibDx/DD.h"
+#include "LibDx/PalettedBlit.h"
 
 class LibDxContext {
  public:
@@ -20,6 +22,10 @@ class LibDxContext {
     plat::Surface* primary = nullptr;  // not owned
   } device;
   DisplayFormatInfo displayFormat{};
+  struct PalettedBlitters {
+    PalettedBlitFn blit = PalettedBlit24;
+    PalettedAlphaBlitFn blitAlpha = PalettedBlitAlpha24;
+  } paletted;
 
  private:
   struct Detached {};

@@ -4,18 +4,25 @@
 
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
-
-PalettedBlitFn PalettedBlit = PalettedBlit24;
-PalettedAlphaBlitFn PalettedBlitAlpha = PalettedBlitAlpha24;
+#include "LibDx/LibDxContext.h"
 
 void SelectPalettedBlitters(u32 displayBits) {
+  LibDxContext::PalettedBlitters& installed = LibDx().paletted;
   if (displayBits >= 24) {
-    PalettedBlit = PalettedBlit24;
-    PalettedBlitAlpha = PalettedBlitAlpha24;
+    installed.blit = PalettedBlit24;
+    installed.blitAlpha = PalettedBlitAlpha24;
   } else {
-    PalettedBlit = PalettedBlit16;
-    PalettedBlitAlpha = PalettedBlitAlpha16;
+    installed.blit = PalettedBlit16;
+    installed.blitAlpha = PalettedBlitAlpha16;
   }
+}
+
+i32 PalettedBlit(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex) {
+  return LibDx().paletted.blit(image, surface, x, y, transparentIndex);
+}
+
+i32 PalettedBlitAlpha(const PalettedImage* image, CDDS* surface, i32 x, i32 y) {
+  return LibDx().paletted.blitAlpha(image, surface, x, y);
 }
 
 namespace {

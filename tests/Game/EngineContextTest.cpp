@@ -15,6 +15,7 @@
 #include "LibCompile/LibCompileContext.h"
 #include "LibDx/DD.h"
 #include "LibDx/LibDxContext.h"
+#include "LibDx/PalettedBlit.h"
 #include "LibFilter/LensFlare.h"
 #include "LibFilter/LibFilterContext.h"
 #include "LibGame/Picture004.h"
@@ -40,6 +41,7 @@ TEST(EngineContextTest, ANewContextTakesOverAndHandsBack) {
   // font placeholder, a lens-flare picture.
   ASSERT_TRUE(CDD::Init(nullptr));
   DisplayFormat().redPos = 11;
+  SelectPalettedBlitters(16);
   EudcEntry entry{};
   std::strcpy(entry.placeholder, "mark");
   ASSERT_TRUE(GetEudcDatabase().Add(entry));
@@ -58,6 +60,7 @@ TEST(EngineContextTest, ANewContextTakesOverAndHandsBack) {
     EXPECT_EQ(&LibDx(), inner->dxLib.get());
     EXPECT_FALSE(CDD::HasDevice());
     EXPECT_EQ(DisplayFormat().redPos, 0);
+    EXPECT_EQ(inner->dxLib->paletted.blit, &PalettedBlit24);
     EXPECT_EQ(&GetLabelDatabase(), &inner->formatLib->labels);
     EXPECT_EQ(&GetEudcDatabase(), &inner->compileLib->eudc);
     EXPECT_EQ(GetEudcDatabase().Find("mark"), nullptr);
@@ -73,6 +76,7 @@ TEST(EngineContextTest, ANewContextTakesOverAndHandsBack) {
   EXPECT_EQ(EngineRandom(), outerNext);
   EXPECT_TRUE(CDD::HasDevice());
   EXPECT_EQ(DisplayFormat().redPos, 11);
+  EXPECT_EQ(LibDx().paletted.blit, &PalettedBlit16);
   EXPECT_NE(GetEudcDatabase().Find("mark"), nullptr);
   EXPECT_NE(GetLensFlarePicture().GetFrame(1), nullptr);
   EXPECT_EQ(&GetFontTable(), outerFonts);
