@@ -76,7 +76,6 @@ class StageTest : public ::testing::Test {
     screen.Release();
     CDD::ReleaseDevice();
     plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
-    DisplayFormat() = {};
   }
 
   bool Frame() { return controler.RunFrame(); }
