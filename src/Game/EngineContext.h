@@ -10,10 +10,10 @@
 class LibAppContext;
 class FormatContext;
 class LibDxContext;
-class LibCompileContext;
-class LibFilterContext;
-class FontTable;
 class LibGameContext;
+class LibFilterContext;
+class LibCompileContext;
+class FontTable;
 struct AppGlobals;
 struct SystemInfState;
 struct AppModeState;
@@ -47,9 +47,9 @@ class EngineContext {
   std::unique_ptr<LibAppContext> appLib;      // the log lock, the trace sinks, the fatal report, the random generator
   std::unique_ptr<AppGlobals> app;            // pre-initialisation: folders and version; the frame gate, the main window
   std::unique_ptr<FormatContext> formatLib;   // the label database
-  std::unique_ptr<LibDxContext> dxLib;        // the drawing device, the primary surface, the display format
+  std::unique_ptr<LibDxContext> dxLib;        // the drawing device, the display format, the paletted blitters
   std::unique_ptr<LibGameContext> gameLib;    // picture codecs and cache, read-text tables, input object, wheel, pads
-  std::unique_ptr<LibFilterContext> filterLib;    // the lens-flare picture
+  std::unique_ptr<LibFilterContext> filterLib;  // the lens-flare picture
   std::unique_ptr<LibCompileContext> compileLib;  // the external-font placeholders
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
   std::unique_ptr<SystemInfState> settings;   // the system settings
