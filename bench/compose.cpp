@@ -42,7 +42,7 @@ struct Scene {
   bool ok = false;
 
   explicit Scene(plat::PixelLayout layout) {
-    DisplayFormat = {};
+    DisplayFormat() = {};
     plat::Sys().SetDisplayLayout(layout);
     FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
     if (OpenMainWindow() != 0) return;

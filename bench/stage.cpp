@@ -73,7 +73,7 @@ struct Stage {
   bool ok = false;
 
   Stage() {
-    DisplayFormat = {};
+    DisplayFormat() = {};
     plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
     if (OpenMainWindow() != 0) return;

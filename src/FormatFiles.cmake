@@ -20,6 +20,7 @@ set(KELMAR_FORMAT_FILES
   LibCompile/DefFileCompiler.h LibCompile/DefFileCompiler.cpp
   LibCompile/LabelDatabaseCodec.h LibCompile/LabelDatabaseCodec.cpp
   LibCompile/LabelDatabase.h LibCompile/LabelDatabase.cpp
+  LibCompile/FormatContext.h LibCompile/FormatContext.cpp
   LibCompile/ScenarioDataWriter.h LibCompile/ScenarioDataWriter.cpp
   LibCompile/ScenarioAssembler.h LibCompile/ScenarioAssembler.cpp
 )

@@ -15,7 +15,12 @@
 #include "Game/SystemOption/SystemInfState.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
+#include "Game/TextControl/FontTable.h"
 #include "LibApp/LibAppContext.h"
+#include "LibCompile/FormatContext.h"
+#include "LibCompile/LibCompileContext.h"
+#include "LibDx/LibDxContext.h"
+#include "LibFilter/LibFilterContext.h"
 #include "LibGame/LibGameContext.h"
 
 namespace {
@@ -33,10 +38,15 @@ EngineContext::EngineContext(Detached) { Create(); }
 void EngineContext::Create() {
   appLib = std::make_unique<LibAppContext>();
   app = std::make_unique<AppGlobals>();
+  formatLib = std::make_unique<FormatContext>();
+  dxLib = std::make_unique<LibDxContext>();
   gameLib = std::make_unique<LibGameContext>();
+  filterLib = std::make_unique<LibFilterContext>();
+  compileLib = std::make_unique<LibCompileContext>();
   scenario = std::make_unique<ScenarioState>();
   settings = std::make_unique<SystemInfState>();
   mode = std::make_unique<AppModeState>();
+  fonts = std::make_unique<FontTable>();
   inputFeed = std::make_unique<InputFeedState>(gameLib->input, gameLib->wheel);
   window = std::make_unique<MainWindowState>();
   present = std::make_unique<PresentState>();
@@ -78,12 +88,21 @@ void EngineContext::Release() {
   standIns.reset();
   window.reset();
   sound.reset();
+  // Nothing draws text any more: the private glyph font is removed.
+  fonts.reset();
   // The codecs, the key assignments and the game pads.
   inputFeed.reset();
+  compileLib.reset();
+  // The lens-flare frames go before the codecs and the drawing device.
+  filterLib.reset();
   gameLib.reset();
   mode.reset();
   settings.reset();
   program.reset();
+  // Every surface object is gone: the drawing device and the display format.
+  dxLib.reset();
+  // The label database outlives the story's state and the game library.
+  formatLib.reset();
   // Forgets the main window.
   app.reset();
   // The log and the fatal report last: every release above may trace.

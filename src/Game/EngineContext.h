@@ -8,7 +8,12 @@
 #include <memory>
 
 class LibAppContext;
+class FormatContext;
+class LibDxContext;
 class LibGameContext;
+class LibFilterContext;
+class LibCompileContext;
+class FontTable;
 struct AppGlobals;
 struct SystemInfState;
 struct AppModeState;
@@ -41,10 +46,15 @@ class EngineContext {
   // In start-up order.
   std::unique_ptr<LibAppContext> appLib;      // the log lock, the trace sinks, the fatal report, the random generator
   std::unique_ptr<AppGlobals> app;            // pre-initialisation: folders and version; the frame gate, the main window
+  std::unique_ptr<FormatContext> formatLib;   // the label database
+  std::unique_ptr<LibDxContext> dxLib;        // the drawing device, the display format, the paletted blitters
   std::unique_ptr<LibGameContext> gameLib;    // picture codecs and cache, read-text tables, input object, wheel, pads
+  std::unique_ptr<LibFilterContext> filterLib;  // the lens-flare picture
+  std::unique_ptr<LibCompileContext> compileLib;  // the external-font placeholders
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
   std::unique_ptr<SystemInfState> settings;   // the system settings
   std::unique_ptr<AppModeState> mode;
+  std::unique_ptr<FontTable> fonts;           // the face table: built-in faces and the private glyph font
   std::unique_ptr<InputFeedState> inputFeed;  // the input object's feed from the window and into the frame
   std::unique_ptr<MainWindowState> window;    // desktop check, the window's state, the screen surfaces
   std::unique_ptr<PresentState> present;      // the present step over the surfaces the display set-up made

@@ -192,8 +192,3 @@ bool EudcDatabase::ReadDefinition(BoundedFile* file, u32 size, bool compiled) {
   ReadContext read{this, {}};
   return ReadDefinitionFile(file, size, compiled, kTopLevel, nullptr, &read);
 }
-
-EudcDatabase& GetEudcDatabase() {
-  static EudcDatabase database;
-  return database;
-}

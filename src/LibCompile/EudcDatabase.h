@@ -43,5 +43,6 @@ class EudcDatabase {
   std::map<const char*, EudcEntry*, Less> m_entries;
 };
 
-// The program-wide database (created empty at start, destroyed at exit).
+// The live database (held by the LibCompile context, LibCompile/LibCompileContext.h),
+// empty when the context is made.
 EudcDatabase& GetEudcDatabase();

@@ -7,6 +7,7 @@
 #include "LibApp/Crc16.h"
 #include "LibApp/Memory.h"
 #include "LibApp/Trace.h"
+#include "LibCompile/FormatContext.h"
 #include "LibCompile/LabelDatabaseCodec.h"
 #include "Platform/Debug.h"
 #include "Platform/File.h"
@@ -20,8 +21,6 @@ constexpr u32 kParseOverrun = 11;
 constexpr u32 kParseCrc = 12;
 constexpr u32 kParseDuplicate = 14;
 constexpr char kUnknown[] = "???";
-
-LabelDatabase g_labels;
 
 u32 DefaultMessage(u32, const char* text, uintptr_t) {
   std::string line(text);
@@ -289,14 +288,14 @@ const LabelRecord* LabelDatabase::FirstOfGroup(u32 group) const {
   return &m_groups[group].begin()->second;
 }
 
-LabelDatabase& GetLabelDatabase() { return g_labels; }
+LabelDatabase& GetLabelDatabase() { return FormatLib().labels; }
 
 bool GetLabelByName(LabelRecord* out, u32 group, const char* name) {
   if (!out) {
     TRACE_ERROR();
     return false;
   }
-  return CopyFound(out, g_labels.FindByName(group, name));
+  return CopyFound(out, GetLabelDatabase().FindByName(group, name));
 }
 
 bool GetLabelBySecondKey(LabelRecord* out, u32 group, u32 key) {
@@ -304,7 +303,7 @@ bool GetLabelBySecondKey(LabelRecord* out, u32 group, u32 key) {
     TRACE_ERROR();
     return false;
   }
-  return CopyFound(out, g_labels.FindBySecondKey(group, key));
+  return CopyFound(out, GetLabelDatabase().FindBySecondKey(group, key));
 }
 
 bool GetLabelById(LabelRecord* out, u32 group, u32 labelId) {
@@ -312,14 +311,15 @@ bool GetLabelById(LabelRecord* out, u32 group, u32 labelId) {
     TRACE_ERROR();
     return false;
   }
-  return CopyFound(out, g_labels.FindById(group, labelId));
+  return CopyFound(out, GetLabelDatabase().FindById(group, labelId));
 }
 
 i32 FindScenarioIndexByName(const char* name) {
   if (!name) return -1;
-  for (u32 g = 0; g < g_labels.GetGroupCount(); ++g) {
+  const LabelDatabase& labels = GetLabelDatabase();
+  for (u32 g = 0; g < labels.GetGroupCount(); ++g) {
     // A group without records has no scenario name to compare.
-    const LabelRecord* first = g_labels.FirstOfGroup(g);
+    const LabelRecord* first = labels.FirstOfGroup(g);
     if (first && first->scenarioName && EqualIgnoreCase(first->scenarioName, name)) return static_cast<i32>(g);
   }
   return -1;

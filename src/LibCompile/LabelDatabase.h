@@ -80,7 +80,7 @@ class LabelDatabase : public LabelDatabaseBase {
   uintptr_t m_notifyUser = 0;
 };
 
-// The program-wide database.
+// The live database (held by the format context, LibCompile/FormatContext.h).
 LabelDatabase& GetLabelDatabase();
 
 // Copy the found record; not found: ids -1, texts "???", trace, false.

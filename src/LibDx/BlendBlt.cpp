@@ -41,7 +41,7 @@ bool Inside(const Rect& r, i32 w, i32 h) { return r.left >= 0 && r.top >= 0 && r
 }  // namespace
 
 void GetDisplayChannelMasks(u32* red, u32* green, u32* blue) {
-  const DisplayFormatInfo& f = DisplayFormat;
+  const DisplayFormatInfo& f = DisplayFormat();
   *red = (0xFFu >> f.redReduce) << f.redPos;
   *green = (0xFFu >> f.greenReduce) << f.greenPos;
   *blue = (0xFFu >> f.blueReduce) << f.bluePos;

@@ -4,19 +4,12 @@
 #include <cstdio>
 
 #include "LibApp/Trace.h"
+#include "LibDx/LibDxContext.h"
 #include "Platform/Debug.h"
-
-DisplayFormatInfo DisplayFormat = {};
 
 namespace {
 
-struct DeviceState {
-  bool device = false;
-  u32 users = 0;
-  plat::Surface* primary = nullptr;
-};
-
-DeviceState g_dd;
+LibDxContext::Device& Dev() { return LibDx().device; }
 
 }  // namespace
 
@@ -31,29 +24,29 @@ HRESULT SurfaceHresult(plat::SurfaceResult result) {
   }
 }
 
-CDD::CDD() { ++g_dd.users; }
+CDD::CDD() { ++Dev().users; }
 
 CDD::~CDD() {
-  if (g_dd.users == 0) return;
-  if (--g_dd.users == 0) ReleaseDevice();
+  if (Dev().users == 0) return;
+  if (--Dev().users == 0) ReleaseDevice();
 }
 
 // A second call replaces the old device.
 bool CDD::Init(plat::WindowHandle) {
   ReleaseDevice();
-  g_dd.device = true;
+  Dev().exists = true;
   return true;
 }
 
-void CDD::ReleaseDevice() { g_dd.device = false; }
+void CDD::ReleaseDevice() { Dev().exists = false; }
 
 // The display keeps its mode: full screen is the desktop's own size with the
 // frame scaled by the window layer.
 bool CDD::SetDisplayMode(u32 width, u32 height, u32 bitsPerPixel) {
   const bool valid = width != 0 && height != 0 && (bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32);
-  if (!g_dd.device || !valid) {
+  if (!Dev().exists || !valid) {
     plat::DebugOutput("CDD::SetDisplayMode()\n");
-    ResultCheck(g_dd.device ? E_INVALIDARG : DDERR_GENERIC);
+    ResultCheck(Dev().exists ? E_INVALIDARG : DDERR_GENERIC);
     return false;
   }
   return true;
@@ -61,7 +54,7 @@ bool CDD::SetDisplayMode(u32 width, u32 height, u32 bitsPerPixel) {
 
 // Exclusive use of the screen is the window layer's full-screen style here.
 bool CDD::SetCooperativeLevel(plat::WindowHandle, u32) {
-  if (!g_dd.device) {
+  if (!Dev().exists) {
     plat::DebugOutput("CDD::SetCooperativeLevel()\n");
     ResultCheck(DDERR_GENERIC);
     return false;
@@ -71,7 +64,7 @@ bool CDD::SetCooperativeLevel(plat::WindowHandle, u32) {
 
 u32 CDD::RgbToPixel(u32 colorref) {
   const u32 r = colorref & 0xFF, g = (colorref >> 8) & 0xFF, b = (colorref >> 16) & 0xFF;
-  const DisplayFormatInfo& f = DisplayFormat;
+  const DisplayFormatInfo& f = DisplayFormat();
   return (r >> f.redReduce) << f.redPos | (g >> f.greenReduce) << f.greenPos | (b >> f.blueReduce) << f.bluePos;
 }
 
@@ -93,7 +86,7 @@ int CDD::MsgBox(plat::WindowHandle owner, u32 type, const char* caption, const c
   return plat::ShowMessageBox(owner, text, caption, type);
 }
 
-bool CDD::HasDevice() { return g_dd.device; }
-u32 CDD::GetUserCount() { return g_dd.users; }
-plat::Surface* CDD::GetPrimary() { return g_dd.primary; }
-void CDD::SetPrimary(plat::Surface* primary) { g_dd.primary = primary; }
+bool CDD::HasDevice() { return Dev().exists; }
+u32 CDD::GetUserCount() { return Dev().users; }
+plat::Surface* CDD::GetPrimary() { return Dev().primary; }
+void CDD::SetPrimary(plat::Surface* primary) { Dev().primary = primary; }

@@ -1,4 +1,4 @@
-// The drawing device shared by the whole process, the display's channel
+// The drawing device of the live LibDx context, the display's channel
 // layout, colour conversion and the message box every subsystem uses.
 #pragma once
 #include "LibApp/Types.h"
@@ -66,7 +66,8 @@ struct DDSurfaceDesc {
 HRESULT SurfaceHresult(plat::SurfaceResult result);
 
 // Channel layout of the display, filled once at start-up from the primary
-// surface (CDDS::SetupDisplayFormat) and read by every blitter and filter.
+// surface (CDDS::SetupDisplayFormat) and read by every blitter and filter
+// once per call. It lives in the LibDx context (LibDx/LibDxContext.h).
 struct DisplayFormatInfo {
   u8 redPos;  // index of the lowest set bit of the channel's mask
   u8 greenPos;
@@ -78,7 +79,7 @@ struct DisplayFormatInfo {
   u8 greenReduce;
   u8 blueReduce;
 };
-extern DisplayFormatInfo DisplayFormat;
+DisplayFormatInfo& DisplayFormat();
 
 // A COLORREF: red in the low byte, then green, then blue.
 constexpr u32 RGB(u32 r, u32 g, u32 b) { return (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16; }

@@ -178,7 +178,7 @@ bool CDDS::SetupDisplayFormat() {
   }
   DDPixelFormat pf{};
   DescribeFormat(primary->Layout(), &pf);
-  DisplayFormatInfo& f = DisplayFormat;
+  DisplayFormatInfo& f = DisplayFormat();
   f.redPos = TrailingZeros(pf.redMask);
   f.greenPos = TrailingZeros(pf.greenMask);
   f.bluePos = TrailingZeros(pf.blueMask);

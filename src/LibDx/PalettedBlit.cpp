@@ -4,24 +4,30 @@
 
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
-
-PalettedBlitFn PalettedBlit = PalettedBlit24;
-PalettedAlphaBlitFn PalettedBlitAlpha = PalettedBlitAlpha24;
+#include "LibDx/LibDxContext.h"
 
 void SelectPalettedBlitters(u32 displayBits) {
+  LibDxContext::PalettedBlitters& installed = LibDx().paletted;
   if (displayBits >= 24) {
-    PalettedBlit = PalettedBlit24;
-    PalettedBlitAlpha = PalettedBlitAlpha24;
+    installed.blit = PalettedBlit24;
+    installed.blitAlpha = PalettedBlitAlpha24;
   } else {
-    PalettedBlit = PalettedBlit16;
-    PalettedBlitAlpha = PalettedBlitAlpha16;
+    installed.blit = PalettedBlit16;
+    installed.blitAlpha = PalettedBlitAlpha16;
   }
+}
+
+i32 PalettedBlit(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex) {
+  return LibDx().paletted.blit(image, surface, x, y, transparentIndex);
+}
+
+i32 PalettedBlitAlpha(const PalettedImage* image, CDDS* surface, i32 x, i32 y) {
+  return LibDx().paletted.blitAlpha(image, surface, x, y);
 }
 
 namespace {
 
-u32 Pack16(const u8* rgb) {
-  const DisplayFormatInfo& f = DisplayFormat;
+u32 Pack16(const DisplayFormatInfo& f, const u8* rgb) {
   return (static_cast<u32>(rgb[0] >> f.redReduce) << f.redPos) | (static_cast<u32>(rgb[1] >> f.greenReduce) << f.greenPos) |
          (static_cast<u32>(rgb[2] >> f.blueReduce) << f.bluePos);
 }
@@ -51,13 +57,12 @@ i32 Walk(const PalettedImage* image, CDDS* surface, i32 x, i32 y, Pixel pixel) {
   return 0;
 }
 
-void Store(u8* p, const u8* rgb, i32 bpp) {
+void Store(const DisplayFormatInfo& f, u8* p, const u8* rgb, i32 bpp) {
   if (bpp == 2) {
-    const u16 v = static_cast<u16>(Pack16(rgb));
+    const u16 v = static_cast<u16>(Pack16(f, rgb));
     std::memcpy(p, &v, 2);
     return;
   }
-  const DisplayFormatInfo& f = DisplayFormat;
   p[f.redPos / 8] = rgb[0];
   p[f.greenPos / 8] = rgb[1];
   p[f.bluePos / 8] = rgb[2];
@@ -66,30 +71,33 @@ void Store(u8* p, const u8* rgb, i32 bpp) {
 }  // namespace
 
 i32 PalettedBlit16(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex) {
+  const DisplayFormatInfo f = DisplayFormat();
   return Walk<false>(image, surface, x, y, [&](u8* p, u8 index, u8, i32 bpp) {
     if (index == transparentIndex) return;
-    if (bpp == 2) Store(p, image->palette + index * 3, 2);
+    if (bpp == 2) Store(f, p, image->palette + index * 3, 2);
   });
 }
 
 i32 PalettedBlit24(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex) {
+  const DisplayFormatInfo f = DisplayFormat();
   return Walk<false>(image, surface, x, y, [&](u8* p, u8 index, u8, i32 bpp) {
     if (index == transparentIndex) return;
-    if (bpp >= 3) Store(p, image->palette + index * 3, bpp);
+    if (bpp >= 3) Store(f, p, image->palette + index * 3, bpp);
   });
 }
 
 i32 PalettedBlitAlpha16(const PalettedImage* image, CDDS* surface, i32 x, i32 y) {
+  const DisplayFormatInfo f = DisplayFormat();
   u32 masks[3];
   GetDisplayChannelMasks(&masks[0], &masks[1], &masks[2]);
   return Walk<true>(image, surface, x, y, [&](u8* p, u8 index, u8 a, i32 bpp) {
     if (a == 0 || bpp != 2) return;
     const u8* rgb = image->palette + index * 3;
     if (a == 255) {
-      Store(p, rgb, 2);
+      Store(f, p, rgb, 2);
       return;
     }
-    const i32 colour = static_cast<i32>(Pack16(rgb));
+    const i32 colour = static_cast<i32>(Pack16(f, rgb));
     u16 D16;
     std::memcpy(&D16, p, 2);
     const i32 D = D16;
@@ -104,15 +112,15 @@ i32 PalettedBlitAlpha16(const PalettedImage* image, CDDS* surface, i32 x, i32 y)
 }
 
 i32 PalettedBlitAlpha24(const PalettedImage* image, CDDS* surface, i32 x, i32 y) {
+  const DisplayFormatInfo f = DisplayFormat();
+  const u32 pos[3] = {f.redPos / 8u, f.greenPos / 8u, f.bluePos / 8u};
   return Walk<true>(image, surface, x, y, [&](u8* p, u8 index, u8 a, i32 bpp) {
     if (a == 0 || bpp < 3) return;
     const u8* rgb = image->palette + index * 3;
     if (a == 255) {
-      Store(p, rgb, bpp);
+      Store(f, p, rgb, bpp);
       return;
     }
-    const DisplayFormatInfo& f = DisplayFormat;
-    const u32 pos[3] = {f.redPos / 8u, f.greenPos / 8u, f.bluePos / 8u};
     for (int c = 0; c < 3; ++c) {
       const i32 b = p[pos[c]];
       p[pos[c]] = static_cast<u8>(b + (((rgb[c] - b) * a) >> 8));

@@ -16,10 +16,12 @@ struct PalettedImage {
 using PalettedBlitFn = i32 (*)(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex);
 using PalettedAlphaBlitFn = i32 (*)(const PalettedImage* image, CDDS* surface, i32 x, i32 y);
 
-extern PalettedBlitFn PalettedBlit;
-extern PalettedAlphaBlitFn PalettedBlitAlpha;
+// The pair installed in the live LibDx context: the 24/32-bit pair until
+// SelectPalettedBlitters is called.
+i32 PalettedBlit(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex);
+i32 PalettedBlitAlpha(const PalettedImage* image, CDDS* surface, i32 x, i32 y);
 
-// The 24/32-bit pair for 24 bits and more, else the 16-bit pair.
+// Installs the 24/32-bit pair for 24 bits and more, else the 16-bit pair.
 void SelectPalettedBlitters(u32 displayBits);
 
 i32 PalettedBlit16(const PalettedImage* image, CDDS* surface, i32 x, i32 y, i32 transparentIndex);

@@ -4,6 +4,7 @@
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
 #include "LibDx/RectHelpers.h"
+#include "LibFilter/LibFilterContext.h"
 #include "LibGame/Picture004.h"
 
 const LensFlareElement kLensFlareElements[kLensFlareElementCount] = {
@@ -25,10 +26,7 @@ i64 TruncOffset(float v) {
 
 }  // namespace
 
-Picture004& GetLensFlarePicture() {
-  static Picture004 picture;
-  return picture;
-}
+Picture004& GetLensFlarePicture() { return LibFilter().lensFlare; }
 
 void ReleaseLensFlarePicture() { GetLensFlarePicture().Release(); }
 

@@ -18,7 +18,8 @@ struct LensFlareElement {
 constexpr u32 kLensFlareElementCount = 15;
 extern const LensFlareElement kLensFlareElements[kLensFlareElementCount];
 
-// The process-wide picture whose frames are the elements; loading it is the caller's.
+// The live LibFilter context's picture whose frames are the elements; loading
+// it is the caller's.
 Picture004& GetLensFlarePicture();
 void ReleaseLensFlarePicture();
 

@@ -228,7 +228,6 @@ class BgCommandTest : public BgTest {
   }
   void TearDown() override {
     controler.ReleaseAll();
-    GetLabelDatabase().Free();
     ReleaseScenarioNameTable();
     ReleaseVariableInformation();
     ReleaseSkipTextTables();

@@ -82,7 +82,7 @@ class FrameStackTest : public ::testing::Test {
   // With a window the window's display set-up makes the device and the screen surfaces.
   void Start(plat::PixelLayout layout, bool withWindow = false) {
     Stop();
-    DisplayFormat = {};
+    DisplayFormat() = {};
     plat::Sys().SetDisplayLayout(layout);
     if (withWindow) {
       plat::ResetMessageQueue();

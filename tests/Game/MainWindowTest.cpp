@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, CreationOpensTheGateAndSetsUpTheWindowedDisplay) {
   EXPECT_FALSE(plat::IsFullScreen(window));
   EXPECT_TRUE(plat::IsMenuBarVisible(window));
   EXPECT_EQ(DesktopBits(), 32u);
-  EXPECT_EQ(DisplayFormat.redPos, 16);
+  EXPECT_EQ(DisplayFormat().redPos, 16);
   // Client area below the menu bar at the stored position.
   EXPECT_EQ(GetClientScreenRect().left, 40);
   EXPECT_EQ(GetClientScreenRect().top, 30 + plat::GetMenuBarHeight(window));

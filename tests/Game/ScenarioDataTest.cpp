@@ -41,8 +41,6 @@ class ScenarioDataTest : public testing::Test {
     ASSERT_TRUE(scenario_data::WriteAssembled(m_data, m_dir));
   }
   void TearDown() override {
-    GetLabelDatabase().SetNotify(nullptr, 0);
-    GetLabelDatabase().Free();
     ReleaseScenarioNameTable();
     ReleaseVariableInformation();
     GetStoryCursor().Reset();

@@ -66,7 +66,6 @@ class ScriptFrameTest : public testing::Test {
     GetTaskSystemState().controler = nullptr;
     GetTaskSystemState().compositor = nullptr;
     GetScenarioState().waitHooks.Set(nullptr);
-    GetLabelDatabase().Free();
     ReleaseScenarioNameTable();
     ReleaseVariableInformation();
     ReleaseSkipTextTables();

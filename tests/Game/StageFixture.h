@@ -48,7 +48,7 @@ class StageTest : public ::testing::Test {
 
   void Start(plat::PixelLayout layout) {
     Stop();
-    DisplayFormat = {};
+    DisplayFormat() = {};
     plat::Sys().SetDisplayLayout(layout);
     ASSERT_TRUE(CDD::Init(nullptr));
     ASSERT_TRUE(screen.CreatePrimarySurface(0));
@@ -76,7 +76,6 @@ class StageTest : public ::testing::Test {
     screen.Release();
     CDD::ReleaseDevice();
     plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
-    DisplayFormat = {};
   }
 
   bool Frame() { return controler.RunFrame(); }

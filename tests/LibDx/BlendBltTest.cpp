@@ -23,7 +23,7 @@ class BlendBltTest : public SurfaceTest, public ::testing::WithParamInterface<pl
   void SetUp() override {
     SurfaceTest::SetUp();
     CDD::ReleaseDevice();
-    DisplayFormat = {};
+    DisplayFormat() = {};
     UseLayout(GetParam());
     bpp_ = plat::LayoutBytes(GetParam());
   }

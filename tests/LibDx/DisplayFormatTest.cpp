@@ -25,9 +25,9 @@ class DisplayFormatTest : public SurfaceTest, public ::testing::WithParamInterfa
 TEST_P(DisplayFormatTest, FormatAndColourConversion) {
   const FormatCase& c = GetParam();
   CDD::ReleaseDevice();
-  DisplayFormat = {};
+  DisplayFormat() = {};
   UseLayout(c.layout);
-  const DisplayFormatInfo& f = DisplayFormat;
+  const DisplayFormatInfo& f = DisplayFormat();
   EXPECT_EQ(f.redPos, c.expected.redPos);
   EXPECT_EQ(f.greenPos, c.expected.greenPos);
   EXPECT_EQ(f.bluePos, c.expected.bluePos);

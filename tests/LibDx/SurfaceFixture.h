@@ -15,17 +15,13 @@ class SurfaceTest : public ::testing::Test {
     ASSERT_TRUE(CDDS::SetupDisplayFormat());
     screen_.Release();
   }
-  void SetUp() override {
-    DisplayFormat = {};
-    UseLayout(plat::PixelLayout::Bgrx32);
-  }
+  void SetUp() override { UseLayout(plat::PixelLayout::Bgrx32); }
   void TearDown() override {
     screen_.Release();
     CDD::ReleaseDevice();
     plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
     plat::Sys().SetPitchPadding(0);
     plat::Sys().SetRestoreFailure(false);
-    DisplayFormat = {};
   }
   // Also keeps the device's user count above 0 as the program's own screen
   // surfaces do: the last surface object to go releases the device.

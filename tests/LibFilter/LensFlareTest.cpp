@@ -10,10 +10,6 @@ namespace {
 
 class LensFlareTest : public FilterTest {
  protected:
-  void TearDown() override {
-    ReleaseLensFlarePicture();
-    FilterTest::TearDown();
-  }
   // Frames 0..count-1; frame i is a w x h square of (value, value, value) with alpha 255.
   void Frames(u32 count, i32 size, i32 value) {
     Picture004& p = GetLensFlarePicture();

@@ -9,8 +9,11 @@ namespace testctx {
 enum Order {
   kPlatformOrder = 0,
   kLibAppOrder = 10,
+  kFormatOrder = 15,
   kLibDxOrder = 20,
   kLibGameOrder = 30,
+  kLibFilterOrder = 33,
+  kLibCompileOrder = 36,
   kGameOrder = 40,
   kSeedOrder = 100,  // after every context exists, so the seed lands in the live one
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/EngineContext.h"
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
 #include "Platform/Fonts/PrivateFont.h"
@@ -162,12 +163,7 @@ std::unique_ptr<plat::Font> FontTable::CreateFont(u32 faceId, i32 height, bool v
   return font;
 }
 
-FontTable& GetFontTable() {
-  // The rasteriser is made first so that it outlives the table's unload at exit.
-  plat::GetDefaultFontRasterizer();
-  static FontTable table;
-  return table;
-}
+FontTable& GetFontTable() { return *Engine().fonts; }
 
 bool FontTableLoad(const char* folder) { return GetFontTable().Load(folder); }
 void FontTableUnload() { GetFontTable().Unload(); }

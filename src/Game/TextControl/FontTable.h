@@ -40,7 +40,7 @@ class FontTable {
   std::map<u32, FontEntry> m_entries;
 };
 
-// The one table of the program.
+// The live engine context's table.
 FontTable& GetFontTable();
 
 bool FontTableLoad(const char* folder);
