@@ -24,6 +24,7 @@
 #include "Platform/File.h"
 #include "Platform/Instance.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/ProcessGuard.h"
 #include "Platform/Screen.h"
 
 namespace {
@@ -101,6 +102,8 @@ bool RunSettingsOnly() {
 }
 
 int KelmarMain(int argc, char** argv) {
+  plat::SecureStandardDescriptors();
+  plat::IgnoreWriteSignals();
   if (!plat::InitBackend()) return 1;
   // Every process-wide object of the program, until the return.
   EngineContext context;
@@ -110,6 +113,10 @@ int KelmarMain(int argc, char** argv) {
   // the log of the instance that runs.
   bool alone = plat::TryAcquireSingleInstance(ProgramStrings[PS_GameTitle]);
   if (argc > 1 && alone) LogOpen(LogPathBesideExecutable().c_str());
+  if (std::string note = plat::SingleInstanceNote(); !note.empty()) {
+    SrcPos pos = SRCPOS;
+    Trace(&pos, alone ? 1 : 0, "%s", note.c_str());
+  }
   plat::Sys().SetRaiseRequestHandler(OnRaiseRequest);
   plat::InstallCloseSignals();
 
