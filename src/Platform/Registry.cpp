@@ -47,12 +47,13 @@ bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(
 bool IsValue(const Value& v, const std::string& name) { return !v.raw && SameName(v.name, name); }
 bool IsSection(const Section& s, const std::string& key) { return !s.preamble && SameName(s.key, key); }
 
-// Values are raw bytes; control characters and '%' are written as %XX.
-std::string Encode(const std::string& text) {
+// Values are raw bytes; control characters and '%' are written as %XX, and in
+// names also what would change the line's meaning ('=', or '[' and '#').
+std::string Encode(const std::string& text, bool name = false) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (c < 0x20 || c == '%' || c == 0x7F) {
+    if (c < 0x20 || c == '%' || c == 0x7F || (name && (c == '=' || c == '[' || c == '#'))) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -154,6 +155,14 @@ bool ParseStore(const std::string& path, std::vector<Section>& out) {
   return true;
 }
 
+// Adds a value to a section: before a broken section header kept in it,
+// after which the value would belong to no section on the next read.
+void InsertValue(Section& section, Value value) {
+  auto at = std::find_if(section.values.begin(), section.values.end(),
+                         [](const Value& v) { return v.raw && !v.text.empty() && v.text[0] == '['; });
+  section.values.insert(at, std::move(value));
+}
+
 // Key names ignore case, so sections of one key written in different cases are
 // one key: the first keeps its place and takes the others' values (its own
 // win) and lines; the others go.
@@ -169,7 +178,10 @@ void MergeDuplicates(std::vector<Section>& sections) {
         bool present = false;
         if (!v.raw)
           for (const Value& mine : sections[i].values) present = present || IsValue(mine, v.name);
-        if (!present) sections[i].values.push_back(std::move(v));
+        if (v.raw)
+          sections[i].values.push_back(std::move(v));
+        else if (!present)
+          InsertValue(sections[i], std::move(v));
       }
       sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(j));
     }
@@ -193,7 +205,7 @@ std::string Serialise(const std::vector<Section>& sections) {
         out += v.text + "\n";
         continue;
       }
-      out += Encode(v.name);
+      out += Encode(v.name, true);
       if (v.isDword) {
         char buf[24];
         std::snprintf(buf, sizeof buf, "=dword:%08X\n", v.dword);
@@ -287,7 +299,7 @@ uint32_t RegKey::Create(RegRoot root, const char* subKey) {
     if (IsSection(s, subKey)) return kRegSuccess;
   sections.push_back(Section{m_impl->key, m_impl->values});
   std::string text = Serialise(sections);
-  if (!ReplaceFileAtomic(path.c_str(), text.data(), text.size())) {
+  if (text.size() > kMaxStoreSize || !ReplaceFileAtomic(path.c_str(), text.data(), text.size())) {
     Close();
     return kRegAccessDenied;
   }
@@ -342,14 +354,10 @@ uint32_t StoreValue(RegRoot root, const std::string& key, const Value& value) {
       replaced = true;
     }
   }
-  if (!replaced) {
-    // Before a broken section header kept in this one: after it the value would
-    // belong to no section on the next read.
-    auto at = std::find_if(target->values.begin(), target->values.end(),
-                           [](const Value& v) { return v.raw && !v.text.empty() && v.text[0] == '['; });
-    target->values.insert(at, value);
-  }
+  if (!replaced) InsertValue(*target, value);
   std::string text = Serialise(sections);
+  // A store the reader would refuse is not written.
+  if (text.size() > kMaxStoreSize) return kRegAccessDenied;
   return ReplaceFileAtomic(path.c_str(), text.data(), text.size()) ? kRegSuccess : kRegAccessDenied;
 }
 

@@ -171,3 +171,24 @@ TEST_F(RegistryHostile, StaleTemporariesOfAKilledWriteAreRemovedAtTheNextWrite) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RegistryHostile, NamesThatLookLikeSyntaxAndStoresNearTheBoundSurviveARewrite) {
+  {
+    RegKey key;
+    ASSERT_EQ(key.Create(RegRoot::LocalMachine, kKey), plat::kRegSuccess);
+    for (const char* name : {"a=b", "[x]", "#c", "%d"}) ASSERT_EQ(key.SetString(name, name, 8), plat::kRegSuccess);
+  }
+  for (const char* name : {"a=b", "[x]", "#c", "%d"}) EXPECT_EQ(Read(name), name);
+  // A write that would take the store past what the reader accepts is refused.
+  const std::string head = std::string("[") + kKey + "]\n";
+  testsupport::WriteText(store(), head + std::string((1 << 20) - head.size() - 4, '#') + "\n");
+  RegKey key;
+  ASSERT_EQ(key.Create(RegRoot::LocalMachine, kKey), plat::kRegSuccess);
+  EXPECT_EQ(key.SetString("Install", "/a/long/enough/path/", 21), plat::kRegAccessDenied);
+  EXPECT_EQ(Read("HD"), "<no value>");
+  EXPECT_NE(Read("HD"), "<no key>");
+}
+
+}  // namespace
