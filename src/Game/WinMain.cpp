@@ -29,11 +29,13 @@
 
 namespace {
 
-// The log lives beside the executable.
+// The log lives beside the executable; empty when its folder is unknown (no
+// /proc), for then there is no log rather than one in the current folder.
 std::string LogPathBesideExecutable() {
   std::string path = plat::ExecutablePath();
   size_t slash = path.find_last_of('/');
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ProgramStrings[PS_LogFileName];
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1) + ProgramStrings[PS_LogFileName];
 }
 
 void OnRaiseRequest() {
@@ -112,7 +114,7 @@ int KelmarMain(int argc, char** argv) {
   // The instance lock comes before the log: a second start must not delete
   // the log of the instance that runs.
   bool alone = plat::TryAcquireSingleInstance(ProgramStrings[PS_GameTitle]);
-  if (argc > 1 && alone) LogOpen(LogPathBesideExecutable().c_str());
+  if (std::string log = LogPathBesideExecutable(); argc > 1 && alone && !log.empty()) LogOpen(log.c_str());
   if (std::string note = plat::SingleInstanceNote(); !note.empty()) {
     SrcPos pos = SRCPOS;
     Trace(&pos, alone ? 1 : 0, "%s", note.c_str());

@@ -189,6 +189,19 @@ TEST_F(HostileStart, ClosedStandardErrorIsNotTakenByTheLockFile) {
   }
 }
 
+TEST_F(HostileStart, WithoutProcThereIsNoLogInTheCurrentFolder) {
+  // A mount namespace whose /proc is empty: the executable's path is unknown.
+  testsupport::MakeDirs(dir / "cwd");
+  const int status = RunShell(
+      "cd \"$1\" || exit 99; exec unshare -m /bin/sh -c 'mount -t tmpfs none /proc || exit 98; exec \"$0\" x' \"$0\"",
+      {dir / "cwd"});
+  if (status == 98 || (status != 0 && testsupport::ReadText(output()).find("unshare") != std::string::npos))
+    GTEST_SKIP() << "no mount namespace here: " << testsupport::ReadText(output());
+  EXPECT_EQ(status, 0) << testsupport::ReadText(output());
+  EXPECT_TRUE(fs::is_empty(dir / "cwd"));
+  EXPECT_FALSE(testsupport::PathExists(logPath()));
+}
+
 TEST_F(HostileStart, ABackslashInTheInstallFolderIsPartOfItsName) {
   // The folder the backslash would turn into exists too: nothing may land there.
   testsupport::MakeDirs(dir / "soft/x");
