@@ -109,6 +109,9 @@ int KelmarMain(int argc, char** argv) {
   if (!plat::InitBackend()) return 1;
   // Every process-wide object of the program, until the return.
   EngineContext context;
+  // From here a close signal is a request the message loop answers with the
+  // ordered shut-down, also when it arrives during the start-up.
+  plat::InstallCloseSignals();
 
   LogInitLock();
   // The instance lock comes before the log: a second start must not delete
@@ -120,7 +123,6 @@ int KelmarMain(int argc, char** argv) {
     Trace(&pos, alone ? 1 : 0, "%s", note.c_str());
   }
   plat::Sys().SetRaiseRequestHandler(OnRaiseRequest);
-  plat::InstallCloseSignals();
 
   int status = 0;
   if (!PreInitialize(argc, argv)) {
