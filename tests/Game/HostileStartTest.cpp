@@ -173,15 +173,24 @@ TEST_F(HostileStart, AClosedPipeDoesNotEndTheProgram) {
 }
 
 TEST_F(HostileStart, AFileSizeLimitMakesWritesFailWithoutKillingTheProgram) {
-  // 1 KiB: the log's header and a few records fit, the rest fails.
-  EXPECT_EQ(RunShell("ulimit -f 2; exec \"$0\" \"$@\"", {"x"}), 0) << testsupport::ReadText(output());
-  ExpectReinstallReportOnly();
+  // 1 KiB: the log's header and a few records fit; the start-up dump does not.
+  // The traces go through a pipe to a writer started before the limit.
+  RegisterInstall();
+  testsupport::Process p;
+  ASSERT_TRUE(p.Start({"/bin/bash", "-c", "exec 3> >(cat); ulimit -f 1; exec \"$0\" log 1>&3 2>&3", exe}, Env(),
+                      output()));
+  bool looping = false;
+  for (int i = 0; i < 300 && !looping && p.Running(); ++i)
+    looping = testsupport::WaitForText(output(), "main massage loop - enter", 100);
+  EXPECT_TRUE(looping) << testsupport::ReadText(output());
+  if (p.Running()) p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(kTimeoutMs), 0);
   ExpectValidLog();
   EXPECT_LE(fs::file_size(logPath()), 1024u);
 }
 
-TEST_F(HostileStart, ClosedStandardErrorIsNotTakenByTheLockFile) {
-  EXPECT_EQ(RunShell("exec \"$0\" \"$@\" 2>&-", {"x"}), 0);
+TEST_F(HostileStart, ClosedStandardDescriptorsAreNotTakenByTheLockFile) {
+  EXPECT_EQ(RunShell("exec \"$0\" \"$@\" 0<&- 1>&- 2>&-", {"x"}), 0);
   ExpectReinstallReportOnly();
   for (const auto& entry : fs::directory_iterator(runtime)) {
     if (entry.path().extension() != ".lock") continue;
