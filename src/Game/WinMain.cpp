@@ -26,6 +26,7 @@
 #include "Platform/MessageQueue.h"
 #include "Platform/ProcessGuard.h"
 #include "Platform/Screen.h"
+#include "Platform/Text.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ bool PreInitialize(int argc, char** argv) {
 
   pos = SRCPOS;
   LogDump(&pos, kLogDumpStartup, SystemInfo, nullptr);
-  Trace(&pos, 1, "ExeDir : %s", ExeFolder());
-  Trace(&pos, 1, "SaveDir : %s", SaveFolder());
+  Trace(&pos, 1, "ExeDir : %s", plat::HostText(ExeFolder()).c_str());
+  Trace(&pos, 1, "SaveDir : %s", plat::HostText(SaveFolder()).c_str());
   return true;
 }
 

@@ -224,4 +224,39 @@ TEST_F(HostileStart, ABackslashInTheInstallFolderIsPartOfItsName) {
   EXPECT_TRUE(fs::is_empty(dir / "soft/x"));
 }
 
+// Host paths inside a message keep their UTF-8 on stderr, where the
+// message's own CP932 text is converted.
+TEST_F(HostileStart, HostPathsInMessagesStayUtf8) {
+  const std::string soft = reinterpret_cast<const char*>(u8"ソフト");
+  const std::string data = dir / soft;
+  testsupport::MakeDirs(data);
+  testsupport::WriteText(data + "/Vorn", "in the way");
+  {
+    plat::RegKey key;
+    ASSERT_EQ(key.Create(plat::RegRoot::LocalMachine, "Software\\VORN_CORP\\Kelmar"), plat::kRegSuccess);
+    key.SetDword("MultiUser", 1);
+  }
+  RegisterInstall();
+  std::vector<std::string> env = Env();
+  for (std::string& e : env)
+    if (e.rfind("XDG_DATA_HOME=", 0) == 0) e = "XDG_DATA_HOME=" + data;
+  EXPECT_EQ(testsupport::RunProgram(Argv({"log"}), env, output(), kTimeoutMs), 0);
+  const std::string out = testsupport::ReadText(output());
+  // The box's own text, converted, and the path as it was.
+  const std::string shown = reinterpret_cast<const char*>(u8"フォルダの作成に失敗しました。");
+  EXPECT_NE(out.find("[message box] "), std::string::npos) << out;
+  EXPECT_NE(out.find(shown), std::string::npos) << out;
+  EXPECT_NE(out.find("path=\"" + data + "\\Vorn\""), std::string::npos) << out;
+  // The log and the recorded box keep the path's bytes without marks.
+  testsupport::LogContents log;
+  std::string error;
+  ASSERT_TRUE(testsupport::ReadLogFile(logPath(), log, &error)) << error;
+  bool found = false;
+  for (const auto& r : log.records) found = found || r.message.find("path=\"" + data + "\\Vorn\"") != std::string::npos;
+  EXPECT_TRUE(found);
+  auto boxes = Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].text.find("path=\"" + data + "\\Vorn\""), std::string::npos) << boxes[0].text;
+}
+
 }  // namespace
