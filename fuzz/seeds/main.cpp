@@ -2,6 +2,7 @@
 // writers: a valid file of each format and the defects the tests know.
 // Usage: fuzzseeds <corpus folder>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "LibGame/ScenarioKeys.h"
 #include "LibGame/SkipText.h"
 #include "Platform/File.h"
+#include "Platform/Registry.h"
 #include "support/Bytes.h"
 #include "support/DtfaWriter.h"
 #include "support/Gaf4Writer.h"
@@ -252,6 +254,36 @@ void SettingsSeeds() {
   Seed("settings", "duplicate-key.bin", fixture::BuildSettingsFile(odd));
 }
 
+// The store as /regist writes it, and the shapes a hand or a crash leaves.
+void RegistrySeeds() {
+  const std::string folder = MakeTempFolder("fuzzseeds-registry");
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  ::setenv("XDG_CONFIG_DIRS", (folder + "none").c_str(), 1);
+  {
+    plat::RegKey key;
+    if (key.Create(plat::RegRoot::LocalMachine, "Software\\VORN_CORP\\Kelmar") != plat::kRegSuccess) std::exit(1);
+    const char install[] = "/games/kelmar\\";
+    const char odd[] = "50%\nline=2";
+    key.SetString("Install", install, sizeof install);
+    key.SetString("HD", "/games/kelmar\\HD\\", 19);
+    key.SetString("Odd", odd, sizeof odd);
+    key.SetDword("MultiUser", 1);
+  }
+  const Bytes written = ReadBytes(folder + "VORN_CORP/Kelmar/machine.reg");
+  if (written.empty()) std::exit(1);
+  Seed("registry", "written.reg", written);
+  Seed("registry", "cut.reg", Cut(written, written.size() - 7));
+  const std::string key = "[Software\\VORN_CORP\\Kelmar]\n";
+  Seed("registry", "duplicates.reg",
+       Text(key + "Install=sz:/first/\n[software\\vorn_corp\\KELMAR]\nInstall=sz:/second/\nHD=sz:/hd/\n"));
+  Seed("registry", "foreign-lines.reg",
+       Text("# notes\n; other\n[Other]\nColour=rgb:1\n" + key + "Install=sz:/x/\n[unterminated\nX=sz:y\n"));
+  Seed("registry", "damaged-values.reg",
+       Text(key + "=sz:nameless\nHD=sz:bad%zzescape\nCD=other:1\nMultiUser=dword:123456789\nA%3Db=sz:%25%0A\n"));
+  Seed("registry", "crlf.reg", Text(key.substr(0, key.size() - 1) + "\r\nInstall=sz:/crlf/\r\n"));
+  Seed("registry", "long-line.reg", Text(key + "Install=sz:" + std::string(9000, 'a') + "\nHD=sz:/h/\n"));
+}
+
 void LabelSeeds() {
   const std::vector<std::vector<LabelShape>> groups = {
       {{"start", 0, 1, 1}, {"ｶﾅ", 12, 2, 2, 5}, {"開始", 24, 3, 3}},
@@ -452,6 +484,7 @@ int main(int argc, char** argv) {
   ScenarioSeeds();
   VariableSeeds();
   LabelSeeds();
+  RegistrySeeds();
   SettingsSeeds();
   SkipTextSeeds();
   PbtsSeeds();

@@ -73,6 +73,8 @@ u32 InitApplication() {
 }
 
 void ShutdownApplication(plat::WindowHandle window) {
+  if (Engine().program->shutDown) return;
+  Engine().program->shutDown = true;
   SrcPos pos = SRCPOS;
   LogDump(&pos, kLogDumpExit, ExitStateDump, nullptr);
   FrameGate() = 0;

@@ -35,6 +35,9 @@ class ProgramWindowControl : public WindowControl {
 struct ProgramPeers {
   ProgramLoop loop;
   ProgramWindowControl control;
+  // Set by the first shut-down: close requests that arrive after it (a second
+  // signal, the window's destruction) find nothing left to shut down.
+  bool shutDown = false;
 };
 
 // Hands the program's loop client and window control to the live context

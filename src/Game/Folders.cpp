@@ -10,6 +10,7 @@
 #include "LibApp/ErrorReport.h"
 #include "Platform/Env.h"
 #include "Platform/File.h"
+#include "Platform/Text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool InitSaveFolder() {
 
 bool CreateSaveFolder() {
   if (!plat::IsFolder(InstallFolder())) {
-    STARTUP_BOX(ProgramStrings[PS_InstallFolderMissing], InstallFolder());
+    STARTUP_BOX(ProgramStrings[PS_InstallFolderMissing], plat::HostText(InstallFolder()).c_str());
     return false;
   }
   std::string path = SaveFolder();
@@ -87,14 +88,14 @@ bool CreateSaveFolder() {
       Trace(&pos, 1, "セーブフォルダは存在。\n");
       return true;
     }
-    STARTUP_BOX(ProgramStrings[PS_SaveFolderIsFile], path.c_str());
+    STARTUP_BOX(ProgramStrings[PS_SaveFolderIsFile], plat::HostText(path.c_str()).c_str());
     return false;
   }
   Trace(&pos, 1, "セーブフォルダを作成。\n");
   if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
     if (!plat::MakeFolder(path.c_str())) return false;
   } else if (!CreateFolderPath(path.c_str())) {
-    STARTUP_BOX(ProgramStrings[PS_SaveFolderCreateFailed], path.c_str());
+    STARTUP_BOX(ProgramStrings[PS_SaveFolderCreateFailed], plat::HostText(path.c_str()).c_str());
     return false;
   }
   pos = SRCPOS;
@@ -113,11 +114,11 @@ bool CreateFolderPath(const char* path) {
       std::string prefix = text.substr(0, length);
       if (!plat::FileExists(prefix.c_str())) {
         if (!plat::MakeFolder(prefix.c_str())) {
-          STARTUP_BOX(ProgramStrings[PS_FolderCreateFailed], plat::GetLastFileError(), prefix.c_str());
+          STARTUP_BOX(ProgramStrings[PS_FolderCreateFailed], plat::GetLastFileError(), plat::HostText(prefix.c_str()).c_str());
           return false;
         }
       } else if (!plat::IsFolder(prefix.c_str())) {
-        STARTUP_BOX(ProgramStrings[PS_FolderIsFile], prefix.c_str());
+        STARTUP_BOX(ProgramStrings[PS_FolderIsFile], plat::HostText(prefix.c_str()).c_str());
         return false;
       }
     }

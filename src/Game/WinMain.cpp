@@ -25,15 +25,19 @@
 #include "Platform/File.h"
 #include "Platform/Instance.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/ProcessGuard.h"
 #include "Platform/Screen.h"
+#include "Platform/Text.h"
 
 namespace {
 
-// The log lives beside the executable.
+// The log lives beside the executable; empty when its folder is unknown (no
+// /proc), for then there is no log rather than one in the current folder.
 std::string LogPathBesideExecutable() {
   std::string path = plat::ExecutablePath();
   size_t slash = path.find_last_of('/');
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ProgramStrings[PS_LogFileName];
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1) + ProgramStrings[PS_LogFileName];
 }
 
 void OnRaiseRequest() {
@@ -81,8 +85,8 @@ bool PreInitialize(int argc, char** argv) {
 
   pos = SRCPOS;
   LogDump(&pos, kLogDumpStartup, SystemInfo, nullptr);
-  Trace(&pos, 1, "ExeDir : %s", ExeFolder());
-  Trace(&pos, 1, "SaveDir : %s", SaveFolder());
+  Trace(&pos, 1, "ExeDir : %s", plat::HostText(ExeFolder()).c_str());
+  Trace(&pos, 1, "SaveDir : %s", plat::HostText(SaveFolder()).c_str());
   return true;
 }
 
@@ -97,17 +101,25 @@ bool RunSettingsOnly() {
 }
 
 int KelmarMain(int argc, char** argv) {
+  plat::SecureStandardDescriptors();
+  plat::IgnoreWriteSignals();
   if (!plat::InitBackend()) return 1;
   // Every process-wide object of the program, until the return.
   EngineContext context;
+  // From here a close signal is a request the message loop answers with the
+  // ordered shut-down, also when it arrives during the start-up.
+  plat::InstallCloseSignals();
 
   LogInitLock();
   // The instance lock comes before the log: a second start must not delete
   // the log of the instance that runs.
   bool alone = plat::TryAcquireSingleInstance(ProgramStrings[PS_GameTitle]);
-  if (argc > 1 && alone) LogOpen(LogPathBesideExecutable().c_str());
+  if (std::string log = LogPathBesideExecutable(); argc > 1 && alone && !log.empty()) LogOpen(log.c_str());
+  if (std::string note = plat::SingleInstanceNote(); !note.empty()) {
+    SrcPos pos = SRCPOS;
+    Trace(&pos, alone ? 1 : 0, "%s", note.c_str());
+  }
   plat::Sys().SetRaiseRequestHandler(OnRaiseRequest);
-  plat::InstallCloseSignals();
 
   int status = 0;
   if (!PreInitialize(argc, argv)) {

@@ -8,6 +8,7 @@
 #include "LibApp/LibAppContext.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
+#include "Platform/Text.h"
 #include "Platform/Debug.h"
 
 void Trace(const SrcPos* pos, u32 level, const char* format, ...) {
@@ -26,9 +27,13 @@ void Trace(const SrcPos* pos, u32 level, const char* format, ...) {
   // '%'-doubled form fits. The text is passed as an argument, never as the
   // format: a lead byte before '%' leaves that '%' undoubled, and read as a
   // conversion it would take an argument that is not there.
+  // Host text keeps its bytes in the log; only its marks go.
+  const std::string stored = plat::StripHostMarks(message);
   char escaped[2 * kLogMaxText + 1];
-  std::memcpy(escaped, message, std::strlen(message) + 1);
-  if (EscapePercent(escaped, sizeof escaped)) LogWriteRecord(path, line, level, "%s", message);
+  if (stored.size() < sizeof escaped) {
+    std::memcpy(escaped, stored.c_str(), stored.size() + 1);
+    if (EscapePercent(escaped, sizeof escaped)) LogWriteRecord(path, line, level, "%s", stored.c_str());
+  }
 
   char prefix[32];
   std::snprintf(prefix, sizeof prefix, "(%u) : ", line);

@@ -243,9 +243,11 @@ u32 LabelDatabase::ParseGroup(u32 index, u32 start, u32 end) {
     const u64 length = LoadU32(g + at);
     if (offset + length + 22 > size || at + length + 22 > size) return kParseOverrun;
     const u8* rec = g + at;
-    // The name must end with its zero inside its length.
-    if (length == 0 || rec[4 + length - 1] != 0) return kParseOverrun;
+    // The record's CRC first: a damaged byte anywhere in it, its name's
+    // terminator included, is a CRC failure. Then the name must end with its
+    // zero inside its length.
     if (Crc16(rec, length + 22, nullptr) != 0) return kParseCrc;
+    if (length == 0 || rec[4 + length - 1] != 0) return kParseOverrun;
     const u8* tail = rec + 4 + length;
     LabelRecord record;
     record.offset = LoadU32(tail);

@@ -72,6 +72,17 @@ int CPngLoader::CreateReadStructs() {
     return 15;
   }
   png_set_read_fn(m_png, this, ReadThunk);
+  // The stream declares its chunk sizes: without limits a 57-byte file that
+  // declares a 1 GiB text chunk has libpng allocate and clear that much before
+  // the read fails. The game's pictures need small ancillary chunks (a colour
+  // profile at most), a few of them, and sides far below these.
+  png_set_chunk_malloc_max(m_png, kPngChunkMallocMax);
+  png_set_chunk_cache_max(m_png, kPngChunkCacheMax);
+  png_set_user_limits(m_png, kPngMaxSide, kPngMaxSide);
+  // An oversized chunk is only a warning to libpng, which then still reads it
+  // whole. The decode uses the header, the palette and the rows alone, so the
+  // ancillary chunks (all but tRNS) are skipped unread and never allocated.
+  png_set_keep_unknown_chunks(m_png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
   // Fuzz builds only: chunk CRCs and the zlib checksum never stop a stream,
   // so mutations reach the decoder.

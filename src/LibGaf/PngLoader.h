@@ -10,6 +10,12 @@ struct png_info_def;
 // lowest bit, right = 8 - its width; both 0 for a zero mask or one wider than 8.
 void GetChannelShifts(u32 mask, u32 bytesPerPixel, u8* leftShift, u8* rightShift);
 
+// Limits set on every read: the largest ancillary chunk libpng may allocate,
+// how many ancillary chunks it keeps, and the widest and tallest picture.
+constexpr unsigned long kPngChunkMallocMax = 8u << 20;
+constexpr unsigned kPngChunkCacheMax = 128;
+constexpr unsigned kPngMaxSide = 32767;
+
 class CPngLoader : public ImageLoader {
  public:
   CPngLoader() = default;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -53,8 +55,25 @@ std::vector<std::string> GetConfigDirs() {
 std::string GetRuntimeFolder() {
   const char* value = std::getenv("XDG_RUNTIME_DIR");
   if (value && value[0] == '/') return StripTrailing(value);
-  std::string folder = "/tmp/kelmar-" + std::to_string(::getuid());
-  ::mkdir(folder.c_str(), 0700);
+  return PrivateRuntimeFolder();
+}
+
+std::string PrivateRuntimeFolder(std::string* why) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = (tmp && tmp[0] == '/') ? StripTrailing(tmp) : std::string("/tmp");
+  if (base == "/") base.clear();
+  std::string folder = base + "/kelmar-" + std::to_string(::getuid());
+  auto refuse = [&](const char* reason) {
+    if (why) *why = folder + ": " + reason;
+    return std::string();
+  };
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return refuse(std::strerror(errno));
+  // Anyone may have made it first: it must be ours, a folder and not a link.
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) return refuse(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return refuse("not a folder");
+  if (st.st_uid != ::getuid()) return refuse("owned by another user");
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return refuse("open to other users");
   return folder;
 }
 

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstring>
 
@@ -40,9 +43,20 @@ bool FindComponent(const std::string& folder, const std::string& component, std:
 
 std::string ResolvePath(const char* path) {
   std::string p(path ? path : "");
-  for (char& c : p)
-    if (c == '\\') c = '/';
   if (p.empty() || Exists(p)) return p;
+  // A host folder (the executable's, an XDG one) may hold a literal '\' in a
+  // name: the longest leading part that exists as written is taken as it is,
+  // and only the game's own path after it has '\' for a separator.
+  size_t keep = 0;
+  for (size_t i = p.size(); i-- > 1;) {
+    if ((p[i] == '/' || p[i] == '\\') && p.find('\\') < i && Exists(p.substr(0, i))) {
+      keep = i;
+      break;
+    }
+  }
+  for (size_t i = keep; i < p.size(); ++i)
+    if (p[i] == '\\') p[i] = '/';
+  if (Exists(p)) return p;
 
   // Walk component by component, keeping exact matches and repairing case.
   std::string out;
@@ -203,8 +217,77 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
   return size == 0 || f.Read(out.data(), out.size());
 }
 
+bool ReadRegularFile(const char* path, std::vector<uint8_t>& out, size_t maxSize) {
+  out.clear();
+  std::string host = ResolvePath(path);
+  int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    t_lastError = static_cast<uint32_t>(errno);
+    return false;
+  }
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= maxSize;
+  if (ok) {
+    // The file may grow meanwhile: read one byte past the bound to notice.
+    out.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t total = 0;
+    while (ok) {
+      if (total == out.size()) {
+        if (out.size() > maxSize) {
+          ok = false;
+          break;
+        }
+        out.resize(std::min(maxSize + 1, out.size() * 2));
+      }
+      ssize_t n = ::read(fd, out.data() + total, out.size() - total);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      total += static_cast<size_t>(n);
+    }
+    if (ok && total > maxSize) ok = false;
+    out.resize(ok ? total : 0);
+  } else {
+    t_lastError = EINVAL;
+  }
+  ::close(fd);
+  return ok;
+}
+
+namespace {
+
+// A write killed between its temporary file and the rename leaves the
+// temporary behind. Those of this program's own pattern (name ".tmp" and six
+// letters or digits, as mkstemp makes them) that are ours and no longer
+// being written are removed.
+void RemoveStaleTemporaries(const std::string& host) {
+  constexpr time_t kStaleSeconds = 60;
+  size_t slash = host.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+  std::string prefix = (slash == std::string::npos ? host : host.substr(slash + 1)) + ".tmp";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = ::time(nullptr);
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool pattern = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+      pattern = pattern && std::isalnum(static_cast<unsigned char>(name[i])) != 0;
+    struct stat st;
+    std::string full = (slash == std::string::npos ? std::string() : folder) + name;
+    if (!pattern || ::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (now - st.st_mtime >= kStaleSeconds) ::unlink(full.c_str());
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 bool ReplaceFileAtomic(const char* path, const void* data, size_t size) {
   std::string host = ResolvePath(path);
+  RemoveStaleTemporaries(host);
   std::string temp = host + ".tmpXXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');

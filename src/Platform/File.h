@@ -61,6 +61,10 @@ uint32_t GetLastFileError();
 
 // Whole-file helpers.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// Reads a regular file of at most maxSize bytes. The open never waits (a FIFO
+// or device is refused, not opened for reading), and the size is checked
+// before anything is read; at most maxSize bytes are ever read.
+bool ReadRegularFile(const char* path, std::vector<uint8_t>& out, size_t maxSize);
 // Writes a temporary file in the same folder, flushes it and renames it over
 // path; on failure the old file is left as it was.
 bool ReplaceFileAtomic(const char* path, const void* data, size_t size);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -19,8 +20,8 @@ namespace {
 
 // The lock and socket names: the game's name hashed together with the runtime
 // folder, so that separate runtime folders (separate sessions) never meet.
-std::string BaseName(const char* name) {
-  std::string key = GetRuntimeFolder() + "/" + (name ? name : "");
+std::string BaseName(const std::string& folder, const char* name) {
+  std::string key = folder + "/" + (name ? name : "");
   uint32_t h = 2166136261u;
   for (unsigned char c : key) h = (h ^ c) * 16777619u;
   char buf[32];
@@ -28,11 +29,24 @@ std::string BaseName(const char* name) {
   return buf;
 }
 
+// The folder of the lock: the one the last attempt used, else the runtime folder.
+std::string LockFolder() {
+  const std::string& used = Sys().Internal().lockFolder;
+  return used.empty() ? GetRuntimeFolder() : used;
+}
+
+int OpenLock(const std::string& folder, const char* name, int& error) {
+  std::string path = folder + "/" + BaseName(folder, name) + ".lock";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  error = fd < 0 ? errno : 0;
+  return fd;
+}
+
 socklen_t SocketAddress(const char* name, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
   // Abstract namespace: nothing to clean up when the process dies.
-  std::string path = BaseName(name) + "-" + std::to_string(::getuid());
+  std::string path = BaseName(LockFolder(), name) + "-" + std::to_string(::getuid());
   std::memcpy(addr.sun_path + 1, path.data(), path.size());
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
 }
@@ -60,9 +74,29 @@ bool AcquireSingleInstance(const char* name) {
 bool TryAcquireSingleInstance(const char* name) {
   System::State& st = Sys().Internal();
   if (st.lockFd >= 0) return true;
-  std::string path = GetRuntimeFolder() + "/" + BaseName(name) + ".lock";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return true;  // no runtime folder: run unguarded rather than refuse
+  st.lockNote.clear();
+  std::string folder = GetRuntimeFolder();
+  int error = 0;
+  int fd = folder.empty() ? -1 : OpenLock(folder, name, error);
+  if (fd < 0) {
+    // Without the lock two instances would share one save folder: take it in
+    // a private folder instead, and refuse to run only when there is none.
+    std::string why;
+    std::string runtime = folder.empty() ? std::string("no runtime folder")
+                                         : folder + ": " + std::strerror(error ? error : ENOENT);
+    std::string fallback = PrivateRuntimeFolder(&why);
+    if (!fallback.empty() && fallback != folder) fd = OpenLock(fallback, name, error);
+    if (fd >= 0) {
+      folder = fallback;
+      st.lockNote = "instance lock: " + runtime + "; using " + fallback;
+    } else {
+      if (!fallback.empty()) why = fallback + ": " + std::strerror(error ? error : ENOENT);
+      st.lockNote = "instance lock: " + runtime + "; " + why + "; not running unguarded";
+      st.lockFolder.clear();
+      return false;
+    }
+  }
+  st.lockFolder = folder;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
@@ -92,6 +126,8 @@ void DropInstance(System& system) {
 }
 
 void ReleaseSingleInstance() { DropInstance(Sys()); }
+
+std::string SingleInstanceNote() { return Sys().Internal().lockNote; }
 
 void PollRaiseRequests() {
   System& system = Sys();

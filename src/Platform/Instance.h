@@ -3,6 +3,7 @@
 // start asks the first to raise its window. Both belong to the installed
 // System and go with it.
 #pragma once
+#include <string>
 
 namespace plat {
 
@@ -15,6 +16,11 @@ bool TryAcquireSingleInstance(const char* name);
 void ReleaseSingleInstance();
 // Whether this process holds the lock.
 bool HoldsSingleInstance();
+// What the last attempt met when the runtime folder could not hold the lock:
+// the private folder used in its place, or why the program refuses to run
+// unguarded (the attempt then reports the lock as held elsewhere). Empty when
+// the runtime folder served.
+std::string SingleInstanceNote();
 // Asks the instance holding the lock for name to raise its window; false
 // when no instance listens.
 bool SendRaiseRequest(const char* name);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,23 +23,37 @@ struct Value {
   bool isDword = false;
   std::string text;
   uint32_t dword = 0;
+  // A line the parser does not understand (a comment, a foreign or broken
+  // line): kept word for word when the store is rewritten, never a value.
+  bool raw = false;
 };
 
 struct Section {
   std::string key;
   std::vector<Value> values;
+  bool preamble = false;  // the lines before the first section
 };
+
+Value RawLine(std::string line) {
+  Value v;
+  v.raw = true;
+  v.text = std::move(line);
+  return v;
+}
 
 const char* FileName(RegRoot root) { return root == RegRoot::LocalMachine ? "machine.reg" : "user.reg"; }
 
 bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool IsValue(const Value& v, const std::string& name) { return !v.raw && SameName(v.name, name); }
+bool IsSection(const Section& s, const std::string& key) { return !s.preamble && SameName(s.key, key); }
 
-// Values are raw bytes; control characters and '%' are written as %XX.
-std::string Encode(const std::string& text) {
+// Values are raw bytes; control characters and '%' are written as %XX, and in
+// names also what would change the line's meaning ('=', or '[' and '#').
+std::string Encode(const std::string& text, bool name = false) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (c < 0x20 || c == '%' || c == 0x7F) {
+    if (c < 0x20 || c == '%' || c == 0x7F || (name && (c == '=' || c == '[' || c == '#'))) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -73,11 +88,13 @@ bool Decode(const std::string& text, std::string& out) {
   return true;
 }
 
-// Parses a whole store; malformed lines are skipped, an oversized file is refused.
+// Parses a whole store; malformed lines are skipped; an oversized file or one
+// that is not a regular file (a FIFO would block) is refused.
 bool ParseStore(const std::string& path, std::vector<Section>& out) {
   out.clear();
   std::vector<uint8_t> data;
-  if (!ReadWholeFile(path.c_str(), data) || data.size() > kMaxStoreSize) return false;
+  if (!ReadRegularFile(path.c_str(), data, kMaxStoreSize)) return false;
+  out.push_back(Section{{}, {}, true});
   Section* current = nullptr;
   size_t pos = 0;
   while (pos < data.size()) {
@@ -86,38 +103,51 @@ bool ParseStore(const std::string& path, std::vector<Section>& out) {
     std::string line(reinterpret_cast<const char*>(data.data()) + pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#' || line.size() > kMaxLine) continue;
+    if (line.empty()) continue;
+    // Whatever is not understood stays where it was, in the last section seen.
+    auto keep = [&out, &line] { out.back().values.push_back(RawLine(line)); };
+    if (line[0] == '#' || line.size() > kMaxLine) {
+      keep();
+      continue;
+    }
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 3) {
         current = nullptr;
+        keep();
         continue;
       }
       out.push_back(Section{line.substr(1, line.size() - 2), {}});
       current = &out.back();
       continue;
     }
-    if (!current) continue;
+    if (!current) {
+      keep();
+      continue;
+    }
     size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
     Value v;
-    if (!Decode(line.substr(0, eq), v.name)) continue;
+    if (eq == std::string::npos || eq == 0 || !Decode(line.substr(0, eq), v.name)) {
+      keep();
+      continue;
+    }
     std::string rest = line.substr(eq + 1);
+    bool ok = false;
     if (rest.compare(0, 3, "sz:") == 0) {
-      if (!Decode(rest.substr(3), v.text)) continue;
+      ok = Decode(rest.substr(3), v.text);
     } else if (rest.compare(0, 6, "dword:") == 0) {
       std::string digits = rest.substr(6);
-      if (digits.empty() || digits.size() > 8) continue;
+      ok = !digits.empty() && digits.size() <= 8;
       uint32_t n = 0;
-      bool ok = true;
       for (char c : digits) {
         int d = HexDigit(c);
         if (d < 0) ok = false;
         n = n << 4 | static_cast<uint32_t>(d < 0 ? 0 : d);
       }
-      if (!ok) continue;
       v.isDword = true;
       v.dword = n;
-    } else {
+    }
+    if (!ok) {
+      keep();
       continue;
     }
     current->values.push_back(std::move(v));
@@ -125,12 +155,57 @@ bool ParseStore(const std::string& path, std::vector<Section>& out) {
   return true;
 }
 
+// Adds a value to a section: before a broken section header kept in it,
+// after which the value would belong to no section on the next read.
+void InsertValue(Section& section, Value value) {
+  auto at = std::find_if(section.values.begin(), section.values.end(),
+                         [](const Value& v) { return v.raw && !v.text.empty() && v.text[0] == '['; });
+  section.values.insert(at, std::move(value));
+}
+
+// Key names ignore case, so sections of one key written in different cases are
+// one key: the first keeps its place and takes the others' values (its own
+// win) and lines; the others go.
+void MergeDuplicates(std::vector<Section>& sections) {
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (sections[i].preamble) continue;
+    for (size_t j = i + 1; j < sections.size();) {
+      if (!IsSection(sections[j], sections[i].key)) {
+        ++j;
+        continue;
+      }
+      for (Value& v : sections[j].values) {
+        bool present = false;
+        if (!v.raw)
+          for (const Value& mine : sections[i].values) present = present || IsValue(mine, v.name);
+        if (v.raw)
+          sections[i].values.push_back(std::move(v));
+        else if (!present)
+          InsertValue(sections[i], std::move(v));
+      }
+      sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+  }
+}
+
+// Reads a store with its duplicate sections merged.
+bool LoadStore(const std::string& path, std::vector<Section>& out) {
+  if (!ParseStore(path, out)) return false;
+  MergeDuplicates(out);
+  return true;
+}
+
 std::string Serialise(const std::vector<Section>& sections) {
-  std::string out = "# Kelmar registry store\n";
+  std::string out;
+  if (sections.empty() || !sections[0].preamble || sections[0].values.empty()) out = "# Kelmar registry store\n";
   for (const Section& s : sections) {
-    out += "[" + s.key + "]\n";
+    if (!s.preamble) out += "[" + s.key + "]\n";
     for (const Value& v : s.values) {
-      out += Encode(v.name);
+      if (v.raw) {
+        out += v.text + "\n";
+        continue;
+      }
+      out += Encode(v.name, true);
       if (v.isDword) {
         char buf[24];
         std::snprintf(buf, sizeof buf, "=dword:%08X\n", v.dword);
@@ -192,9 +267,10 @@ uint32_t RegKey::Open(RegRoot root, const char* subKey, uint32_t access) {
   for (const std::string& dir : GetConfigDirs()) folders.push_back(dir + kStoreFolder);
   for (const std::string& folder : folders) {
     std::vector<Section> sections;
-    if (!ParseStore(folder + FileName(root), sections)) continue;
+    if (!LoadStore(folder + FileName(root), sections)) continue;
     for (Section& s : sections) {
-      if (!SameName(s.key, subKey)) continue;
+      if (!IsSection(s, subKey)) continue;
+      std::erase_if(s.values, [](const Value& v) { return v.raw; });
       m_impl = new Impl{root, subKey, (access & ~kKeyRead) != 0, std::move(s.values)};
       return kRegSuccess;
     }
@@ -215,15 +291,15 @@ uint32_t RegKey::Create(RegRoot root, const char* subKey) {
   }
   std::vector<Section> sections;
   std::string path = folder + FileName(root);
-  if (FileExists(path.c_str()) && !ParseStore(path, sections)) {
+  if (FileExists(path.c_str()) && !LoadStore(path, sections)) {
     Close();
     return kRegAccessDenied;
   }
   for (const Section& s : sections)
-    if (SameName(s.key, subKey)) return kRegSuccess;
+    if (IsSection(s, subKey)) return kRegSuccess;
   sections.push_back(Section{m_impl->key, m_impl->values});
   std::string text = Serialise(sections);
-  if (!ReplaceFileAtomic(path.c_str(), text.data(), text.size())) {
+  if (text.size() > kMaxStoreSize || !ReplaceFileAtomic(path.c_str(), text.data(), text.size())) {
     Close();
     return kRegAccessDenied;
   }
@@ -233,7 +309,7 @@ uint32_t RegKey::Create(RegRoot root, const char* subKey) {
 uint32_t RegKey::QueryString(const char* name, char* buffer, uint32_t size) const {
   if (!m_impl || !name) return kRegFileNotFound;
   for (const Value& v : m_impl->values) {
-    if (!SameName(v.name, name)) continue;
+    if (!IsValue(v, name)) continue;
     if (v.isDword) return kRegInvalidData;
     if (!buffer || v.text.size() + 1 > size) return kRegMoreData;
     std::memcpy(buffer, v.text.data(), v.text.size());
@@ -246,7 +322,7 @@ uint32_t RegKey::QueryString(const char* name, char* buffer, uint32_t size) cons
 uint32_t RegKey::QueryDword(const char* name, uint32_t* value) const {
   if (!m_impl || !name) return kRegFileNotFound;
   for (const Value& v : m_impl->values) {
-    if (!SameName(v.name, name)) continue;
+    if (!IsValue(v, name)) continue;
     if (!v.isDword) return kRegInvalidData;
     if (value) *value = v.dword;
     return kRegSuccess;
@@ -262,23 +338,26 @@ uint32_t StoreValue(RegRoot root, const std::string& key, const Value& value) {
   if (folder.empty() || !MakeFolders(folder)) return kRegAccessDenied;
   std::string path = folder + FileName(root);
   std::vector<Section> sections;
-  if (FileExists(path.c_str()) && !ParseStore(path, sections)) return kRegAccessDenied;
+  if (FileExists(path.c_str()) && !LoadStore(path, sections)) return kRegAccessDenied;
+  // The section reads come from: the first of the key (duplicates are merged into it).
   Section* target = nullptr;
   for (Section& s : sections)
-    if (SameName(s.key, key)) target = &s;
+    if (!target && IsSection(s, key)) target = &s;
   if (!target) {
     sections.push_back(Section{key, {}});
     target = &sections.back();
   }
   bool replaced = false;
   for (Value& v : target->values) {
-    if (SameName(v.name, value.name)) {
+    if (!replaced && IsValue(v, value.name)) {
       v = value;
       replaced = true;
     }
   }
-  if (!replaced) target->values.push_back(value);
+  if (!replaced) InsertValue(*target, value);
   std::string text = Serialise(sections);
+  // A store the reader would refuse is not written.
+  if (text.size() > kMaxStoreSize) return kRegAccessDenied;
   return ReplaceFileAtomic(path.c_str(), text.data(), text.size()) ? kRegSuccess : kRegAccessDenied;
 }
 
@@ -290,7 +369,7 @@ uint32_t StoreAndKeep(RegRoot root, const std::string& key, std::vector<Value>& 
   uint32_t r = StoreValue(root, key, v);
   if (r != kRegSuccess) return r;
   for (Value& old : values)
-    if (SameName(old.name, v.name)) {
+    if (IsValue(old, v.name)) {
       old = v;
       return kRegSuccess;
     }

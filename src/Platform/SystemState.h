@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "Platform/GamePad.h"
 #include "Platform/MessageQueue.h"
@@ -33,6 +34,10 @@ struct System::State {
   // The single-instance lock and the raise-request socket.
   int lockFd = -1;
   int socketFd = -1;
+  // The folder the lock was last looked for in, and what went wrong on the
+  // way (empty when the runtime folder served).
+  std::string lockFolder;
+  std::string lockNote;
 
   uint32_t lastShellError = 0;
   PadForegroundQuery padForegroundQuery = nullptr;

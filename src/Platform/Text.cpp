@@ -99,12 +99,36 @@ uint32_t Cp932CodePoint(const char* p, int* length) {
   return t.single[u[0]];
 }
 
+std::string HostText(const char* utf8) {
+  std::string out(1, kHostTextBegin);
+  for (const char* p = utf8 ? utf8 : ""; *p; ++p)
+    if (*p != kHostTextBegin && *p != kHostTextEnd) out += *p;
+  out += kHostTextEnd;
+  return out;
+}
+
+std::string StripHostMarks(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (*p != kHostTextBegin && *p != kHostTextEnd) out += *p;
+  return out;
+}
+
 std::string Cp932ToUtf8(const char* text, size_t size) {
   std::string out;
   out.reserve(size);
   const char* end = text + size;
   for (const char* p = text; p < end;) {
     const auto c = static_cast<uint8_t>(*p);
+    if (*p == kHostTextBegin) {
+      for (++p; p < end && *p != kHostTextEnd; ++p) out += *p;
+      if (p < end) ++p;
+      continue;
+    }
+    if (*p == kHostTextEnd) {
+      ++p;
+      continue;
+    }
     if (c < 0x80) {
       out += *p++;
       continue;

@@ -19,8 +19,17 @@ inline const char* CharNext(const char* p) {
 // Start of the character before p (walks from start to stay in step).
 const char* CharPrev(const char* start, const char* p);
 
+// Host text (a path, UTF-8) placed inside a CP932 message: the two marks
+// around it keep the conversion below from reading it as CP932. Neither mark
+// is a CP932 lead or trail byte.
+constexpr char kHostTextBegin = '\x1E';
+constexpr char kHostTextEnd = '\x1F';
+std::string HostText(const char* utf8);
+// The text without the marks (for records that keep the bytes as they are).
+std::string StripHostMarks(const char* text);
+
 // CP932 to UTF-8 through one table built once from iconv "CP932". Unmappable
-// characters become U+FFFD.
+// characters become U+FFFD. Host text between the marks is copied unchanged.
 std::string Cp932ToUtf8(const char* text);
 std::string Cp932ToUtf8(const char* text, size_t size);
 // UTF-8 to CP932; characters CP932 lacks become '?'.

@@ -156,6 +156,23 @@ TEST_F(LabelDatabaseTest, CrcOfAChangedByteIsParserCode12) {
   EXPECT_NE(m_messages.texts.back().find("code=0x0000000c"), std::string::npos);
 }
 
+// A damaged terminator is a damaged record: its CRC reports it, before the
+// name is looked at.
+TEST_F(LabelDatabaseTest, DamagedNameTerminatorIsACrcFailure) {
+  const Bytes good = fixture::BuildLabelDatabase({{{"abc", 0, 0, 1, 0}}}, false);
+  const size_t terminator = 10 + 10 + 4 + 3;
+  ASSERT_EQ(good[terminator], 0);
+  for (int bit = 0; bit < 8; ++bit) {
+    Bytes b = good;
+    b[terminator] ^= static_cast<u8>(1u << bit);
+    fixture::LabelCodec(b);
+    m_messages.texts.clear();
+    EXPECT_EQ(Load(b), 11u) << bit;
+    ASSERT_FALSE(m_messages.texts.empty());
+    EXPECT_NE(m_messages.texts.back().find("code=0x0000000c"), std::string::npos) << bit << m_messages.texts.back();
+  }
+}
+
 TEST_F(LabelDatabaseTest, NameWithoutTerminatorIsRefused) {
   Bytes b = fixture::BuildLabelDatabase({{{"abc", 0, 0, 1, 0}}}, false);
   // The record starts after the file header (10) and group header (10): its

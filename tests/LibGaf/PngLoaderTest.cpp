@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "LibGaf/Codec.h"
 #include "support/MemoryStream.h"
 #include "support/PngFixture.h"
@@ -290,6 +292,47 @@ TEST(CodecFactory, VersionsAndInstances) {
   ASSERT_EQ(CreatePngWriter(kCodecVersion, &writer), 0);
   DestroyCodec(writer);
   DestroyCodec(static_cast<ImageLoader*>(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// Peak resident memory of the process since the last reset, in KiB.
+long PeakKib() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(f);
+  return kib;
+}
+
+bool ResetPeak() {
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  bool ok = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+// A chunk that declares 1 GiB fails as a damaged stream, without the decode
+// first taking that much memory.
+TEST(PngLoader, HugeDeclaredChunksFailWithoutTheirMemory) {
+  if (!ResetPeak()) GTEST_SKIP() << "no peak-memory reset here";
+  for (const char* type : {"iTXt", "tEXt", "zTXt", "sPLT", "pCAL", "sCAL", "iCCP", "prIV"}) {
+    SCOPED_TRACE(type);
+    const std::vector<u8> png = fixture::PngWithHugeChunk(type);
+    ASSERT_EQ(png.size(), 57u);
+    ASSERT_TRUE(ResetPeak());
+    const long before = PeakKib();
+    Decoder d(png);
+    std::vector<u8> out(4);
+    PngTarget t = Direct(out.data(), 4, 4, 0xFF, 0xFF00, 0xFF0000, 0);
+    EXPECT_EQ(d.loader.DecodeToTargets(&t, 1), 18);
+    EXPECT_LT(PeakKib() - before, 64 * 1024);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,31 @@ std::vector<u8> PatternSamples(u32 width, u32 height, int colorType, u32 seed) {
 }
 
 namespace {
+u32 Crc32(const u8* data, size_t size, u32 crc = 0xFFFFFFFFu) {
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc;
+}
+void PutBe32(std::vector<u8>& out, u32 v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<u8>(v >> shift));
+}
+}  // namespace
+
+std::vector<u8> PngWithHugeChunk(const char* type, u32 declaredLength) {
+  std::vector<u8> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const u8 ihdr[] = {'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0};
+  PutBe32(out, 13);
+  out.insert(out.end(), ihdr, ihdr + sizeof ihdr);
+  PutBe32(out, Crc32(ihdr, sizeof ihdr) ^ 0xFFFFFFFFu);
+  PutBe32(out, declaredLength);
+  out.insert(out.end(), type, type + 4);
+  for (u8 i = 0; i < 16; ++i) out.push_back(static_cast<u8>('a' + i));
+  return out;
+}
+
+namespace {
 void Append(png_structp png, png_bytep data, size_t length) {
   auto* out = static_cast<std::vector<u8>*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);

@@ -19,6 +19,10 @@ u32 ChannelsOf(int colorType);
 // Deterministic sample pattern for a shape's size and colour type.
 std::vector<u8> PatternSamples(u32 width, u32 height, int colorType, u32 seed = 1);
 std::vector<u8> EncodePng(const PngShape& shape);
+// A 57-byte stream: a 1x1 grey picture's header, then an ancillary chunk of
+// the given type that declares declaredLength bytes but holds 16 before the
+// stream ends (as libpng's own huge_* test files are made).
+std::vector<u8> PngWithHugeChunk(const char* type, u32 declaredLength = 0x3FFFFFFFu);
 // A pattern picture of the given kind in one call.
 std::vector<u8> PatternPng(u32 width, u32 height, int colorType, u32 seed = 1);
 

@@ -70,7 +70,7 @@ class ScriptedMessageBox final : public MessageBoxDriver {
       if (const char* path = GetControl("KELMAR_MSGBOX_LOG")) {
         if (FILE* f = std::fopen(path, "ab")) {
           std::string line = Escape(caption) + "\t" + std::to_string(style) + "\t" + std::to_string(answer) + "\t" +
-                             Escape(text) + "\n";
+                             Escape(StripHostMarks(text).c_str()) + "\n";
           std::fwrite(line.data(), 1, line.size(), f);
           std::fclose(f);
         }
