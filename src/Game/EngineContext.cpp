@@ -15,6 +15,7 @@
 #include "Game/SystemOption/SystemInfState.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
+#include "Game/UserInterface/UserInterfaceState.h"
 #include "LibApp/LibAppContext.h"
 #include "LibGame/LibGameContext.h"
 
@@ -41,6 +42,7 @@ void EngineContext::Create() {
   window = std::make_unique<MainWindowState>();
   present = std::make_unique<PresentState>();
   standIns = std::make_unique<StandInPeers>();
+  ui = std::make_unique<UserInterfaceState>();
   tasks = std::make_unique<TaskSystemState>();
   stage = std::make_unique<StageState>();
   face = std::make_unique<FaceDisplayState>();
@@ -75,6 +77,8 @@ void EngineContext::Release() {
   // Then the frame stack, the screen surfaces, the pictures and the input.
   present.reset();
   tasks.reset();
+  // The controller fed the toolkit and the registry: they go after it.
+  ui.reset();
   standIns.reset();
   window.reset();
   sound.reset();
