@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/AppGlobals.h"
 #include "Game/InputFeed.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
@@ -22,6 +23,7 @@ ScriptedFrames::ScriptedFrames() {
   in.AssignKey(kTestDown, 0, kVkDown);
   in.AssignKey(kTestLeftKey, 0, kVkLeft);
   in.AssignKey(kTestRightKey, 0, kVkRight);
+  MainWindowActive() = 1;
   started = GetUIFControl().Init() &&
             StartTaskSystem(GetStandInCompositor(), GetGuiControlFeed(), GetWidgetFeed()) == 0;
   // A root that only keeps the frames going.

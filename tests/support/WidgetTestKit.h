@@ -14,7 +14,8 @@ constexpr int kVkReturn = 13, kVkEscape = 27, kVkTab = 9, kVkUp = 38, kVkDown = 
 
 class ScriptedFrames {
  public:
-  // Starts the program's controller over the real feeds and a fresh toolkit.
+  // Starts the program's controller over the real feeds and a fresh toolkit,
+  // with the main window active.
   ScriptedFrames();
   ~ScriptedFrames();
   // Plays the script (times relative to now) for the given number of 16 ms
