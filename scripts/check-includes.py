@@ -38,6 +38,7 @@ ALL = set(BELOW)
 # The fixture libraries of tests/support/CMakeLists.txt and the layer each links.
 SUPPORT_LAYER = {
     "TaskTestKit": "Game",
+    "WidgetTestKit": "Game",
     "Gaf4Writer": "Format",
     "ScenarioWriter": "Format",
     "DtfaWriter": "Format",

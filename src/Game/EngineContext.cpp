@@ -16,6 +16,7 @@
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
+#include "Game/UserInterface/UserInterfaceState.h"
 #include "LibApp/LibAppContext.h"
 #include "LibCompile/FormatContext.h"
 #include "LibCompile/LibCompileContext.h"
@@ -51,6 +52,7 @@ void EngineContext::Create() {
   window = std::make_unique<MainWindowState>();
   present = std::make_unique<PresentState>();
   standIns = std::make_unique<StandInPeers>();
+  ui = std::make_unique<UserInterfaceState>();
   tasks = std::make_unique<TaskSystemState>();
   stage = std::make_unique<StageState>();
   face = std::make_unique<FaceDisplayState>();
@@ -85,6 +87,8 @@ void EngineContext::Release() {
   // Then the frame stack, the screen surfaces, the pictures and the input.
   present.reset();
   tasks.reset();
+  // The controller fed the toolkit and the registry: they go after it.
+  ui.reset();
   standIns.reset();
   window.reset();
   sound.reset();

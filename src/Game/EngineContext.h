@@ -23,6 +23,7 @@ struct InputFeedState;
 struct MainWindowState;
 struct PresentState;
 struct StandInPeers;
+struct UserInterfaceState;
 struct TaskSystemState;
 struct StageState;
 struct FaceDisplayState;
@@ -59,6 +60,7 @@ class EngineContext {
   std::unique_ptr<MainWindowState> window;    // desktop check, the window's state, the screen surfaces
   std::unique_ptr<PresentState> present;      // the present step over the surfaces the display set-up made
   std::unique_ptr<StandInPeers> standIns;     // the stand-in compositor, GUI registry and widget root
+  std::unique_ptr<UserInterfaceState> ui;       // the widget toolkit and the GUI control registry
   std::unique_ptr<TaskSystemState> tasks;     // the frame stack, the task controller and the compositor
   std::unique_ptr<StageState> stage;          // the live display-object manager and the freeze task
   std::unique_ptr<FaceDisplayState> face;

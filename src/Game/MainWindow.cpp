@@ -1,4 +1,5 @@
 #include "Game/MainWindow.h"
+#include "Game/UserInterface/UserInterfaceState.h"
 
 #include "Game/AppGlobals.h"
 #include "Game/EngineContext.h"
@@ -72,9 +73,9 @@ void ResetToLogo() {
     return;
   Hooks().StopMovie();
   FrameCompositor* compositor = controler->GetCompositor();
-  GetStandInWidgetRoot()->SetLayer(0);
+  GetWidgetFeed()->SetLayer(0);
   controler->ReleaseAll();
-  if (!controler->Init(compositor, GetStandInGuiControls(), GetStandInWidgetRoot())) {
+  if (!controler->Init(compositor, GetGuiControlFeed(), GetWidgetFeed())) {
     TRACE_ERROR();
     return;
   }

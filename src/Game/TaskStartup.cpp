@@ -7,6 +7,7 @@
 #include "Game/FrameStack.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/TaskUtility.h"
+#include "Game/UserInterface/UserInterfaceState.h"
 #include "LibApp/Trace.h"
 
 FrameCompositor* GetStandInCompositor() { return &Engine().standIns->compositor; }
@@ -34,7 +35,9 @@ u32 StartTaskSystem(FrameCompositor* compositor, TaskGuiControls* gui, TaskWidge
 u32 StartProgramTasks() {
   // The compositor once the display set-up has made it, else the stand-in.
   FrameCompositor* compositor = GetFrameStack() ? static_cast<FrameCompositor*>(GetFrameStack()) : GetStandInCompositor();
-  u32 code = StartTaskSystem(compositor, GetStandInGuiControls(), GetStandInWidgetRoot());
+  // The toolkit's root exists before the first frame feeds it.
+  if (!GetUIFControl().Init()) TRACE_ERROR();
+  u32 code = StartTaskSystem(compositor, GetGuiControlFeed(), GetWidgetFeed());
   if (code != 0) return code;
   // The stage's display objects draw through the frame stack only.
   if (GetFrameStack() && !CreateObjectManager(GetScreenWidth(), GetScreenHeight(), GetTaskControler(), 10))
