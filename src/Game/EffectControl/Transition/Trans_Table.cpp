@@ -1,0 +1,31 @@
+// The numbered transitions of the by-number command.
+#include "Game/EffectControl/Transition/Transition.h"
+#include "LibApp/Trace.h"
+
+namespace {
+
+// The zoom, melt-down and switch-off family is not in the engine yet: the
+// scene changes without an effect.
+bool NotBuilt(u32) {
+  TRACE_ERROR();
+  return false;
+}
+
+}  // namespace
+
+bool StartTransitionByNumber(u32 n, u32 duration, u32 order) {
+  if (n <= 3) return Wave(duration, n, 16, order);
+  if (n == 4) return Dot4x4(duration, 0xFFFFFFFFu);
+  if (n <= 8) return SoftEdgeWipe(duration, n - 5, order);
+  if (n == 9) return CrossFade(duration, order);
+  if (n <= 17) return SlideIn(duration, n - 10, order);
+  if (n <= 25) return SlideOut(duration, n - 18, order);
+  if (n == 26) return Dissolve(duration, order);
+  if (n == 27) return Mosaic(duration, order);
+  if (n <= 31) return BoxRolling(duration, n - 28, order);
+  if (n <= 35) return RollFlip(duration, n - 32, order);
+  if (n == 36) return SmoothCrossFade(duration, order);
+  if (n <= 40) return NotBuilt(n);
+  if (n <= 44) return Scroll(duration, n - 41, 0xFFFFFFFFu, order);
+  return n <= 48 ? NotBuilt(n) : false;
+}
