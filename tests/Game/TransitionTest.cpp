@@ -6,7 +6,11 @@
 #include <functional>
 
 #include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/AdvObject/AdvObjectScriptBg.h"
+#include "Game/AdvObject/Module/Aom_Null.h"
 #include "Game/AppMode.h"
+#include "LibApp/BufferIo.h"
+#include "Game/EffectControl/ScreenEffect/FadeToColor.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/EngineContext.h"
 #include "Game/FrameClock.h"
@@ -42,6 +46,10 @@ class TransitionTest : public StageTest {
  protected:
   void SetUp() override {
     StageTest::SetUp();
+    // The live manager, which the background planes use.
+    manager.reset();
+    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
+    external = GetObjectManager();
     background = Solid(1, 1, 0, W, H, 0);
     ASSERT_NE(background, nullptr);
     PaintOld();
@@ -50,6 +58,8 @@ class TransitionTest : public StageTest {
   void TearDown() override {
     KillTransitionAndSlot();
     controler.ReleaseAll();
+    ReleaseObjectManager();
+    external = nullptr;
     StageTest::TearDown();
   }
   void PaintOld() {
@@ -255,7 +265,15 @@ TEST_F(TransitionTest, AFailedStartLeavesTheSlotFree) {
   EXPECT_TRUE(started);
 }
 
-// Scenario commands 121, 126 and 130.
+// Scenario commands 121, 126 and 130, and the fades 122 and 124.
+struct ColourStandIn : CModule_Null {
+  u8 block[7] = {};
+  u32 GetType() override { return kColorFilterModuleType; }
+  u32 GetDataSize() override { return sizeof block; }
+  bool ReadData(const u8** cursor, u32* remaining, u16* crc) override {
+    return BufferRead(cursor, remaining, block, sizeof block, crc);
+  }
+};
 class InputHooks : public ScriptWaitHooks {
  public:
   void StopAutoSkipOnInput() override {}
@@ -284,6 +302,8 @@ class TransitionCommandTest : public TransitionTest {
     GetScenarioState().waitHooks.Set(&input);
     Engine().stage->transitionHooks.Set(&windows);
     GetSystemInf().SetScreenEffect(1);
+    // The colour filter is not under test: a stand-in keeps its block.
+    ASSERT_TRUE(GetObjectManager()->RegisterModuleFactory(kColorFilterModuleType, MakeModuleFactory<ColourStandIn>));
   }
   void TearDown() override {
     controler.ReleaseAll();
@@ -310,6 +330,13 @@ class TransitionCommandTest : public TransitionTest {
     ASSERT_TRUE(Step(0));
   }
   u32 Mark() { return *FindScenarioVariable("mark"); }
+  // Plane 1 has become a colour plane.
+  void ExpectColourPlane() {
+    CObject* plane = GetObjectManager()->FindObject(1);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(plane->FindModule(0), nullptr);
+    EXPECT_EQ(plane->FindModule(0)->GetType(), kColorFilterModuleType);
+  }
   std::string scenarioDir;
   scenario_data::AssembledData data;
   InputHooks input;
@@ -379,6 +406,50 @@ TEST_F(TransitionCommandTest, ScrollCommandMovesByItsDistance) {
   EXPECT_EQ(Pixel(3, 0), OldAt(3, 59));
   EXPECT_EQ(Pixel(3, 540), OldAt(3, 599));
   EXPECT_EQ(Pixel(3, 541), kNew);
+}
+
+TEST_F(TransitionCommandTest, FadeToBlackDarkensThenLeavesABlackPlane) {
+  Run("op 122 0 400\n"
+      "SetVariable mark 1\n"
+      "op 105 0 0\n");
+  ASSERT_TRUE(Step(0));  // the command starts the fade
+  ASSERT_TRUE(Step(0));  // its step becomes current
+  ASSERT_TRUE(Step(100));
+  EXPECT_EQ(GetFadeLevel(Engine().stage->fadeTask), 64u);
+  for (auto [x, y] : {std::pair{0, 0}, {400, 300}})
+    EXPECT_TRUE(Near(Pixel(x, y), Mix(0, OldAt(x, y), 64))) << std::hex << Pixel(x, y);
+  for (int i = 0; i < 6 && Mark() == 0; ++i) ASSERT_TRUE(Step(100));
+  EXPECT_EQ(Mark(), 1u);
+  EXPECT_EQ(Engine().stage->fadeTask, nullptr);
+  ExpectColourPlane();
+}
+
+TEST_F(TransitionCommandTest, AClickDuringTheFadeEndsOnWhiteAtOnce) {
+  Run("op 124 0 3000\n"
+      "SetVariable mark 1\n"
+      "op 105 0 0\n");
+  ASSERT_TRUE(Step(0));
+  ASSERT_TRUE(Step(50));
+  EXPECT_TRUE(IsFadeRunning(Engine().stage->fadeTask));
+  input.skip = true;
+  ASSERT_TRUE(Step(50));
+  input.skip = false;
+  EXPECT_EQ(Engine().stage->fadeTask, nullptr);
+  EXPECT_TRUE(IsEffectSkipRequested());
+  ASSERT_TRUE(Step(50));
+  EXPECT_EQ(Mark(), 1u);
+  ExpectColourPlane();
+}
+
+TEST_F(TransitionCommandTest, AZeroFadeReachesTheColourInItsFirstStep) {
+  Run("op 124 0 0\n"
+      "op 105 0 0\n");
+  ASSERT_TRUE(Step(0));
+  ASSERT_TRUE(Step(0));
+  ASSERT_TRUE(Step(10));
+  EXPECT_EQ(GetFadeLevel(Engine().stage->fadeTask), 256u);
+  EXPECT_FALSE(IsFadeRunning(Engine().stage->fadeTask));
+  EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
 }
 
 }  // namespace
