@@ -11,7 +11,11 @@
 #include "Game/AppMode.h"
 #include "LibApp/BufferIo.h"
 #include "Game/EffectControl/ScreenEffect/FadeToColor.h"
+#include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/AppGlobals.h"
+#include "support/PngFixture.h"
+#include "support/VarcWriter.h"
 #include "Game/EngineContext.h"
 #include "Game/FrameClock.h"
 #include "Game/SaveControl/LiveSceneState.h"
@@ -25,6 +29,8 @@
 #include "LibApp/ErrorReport.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/ScenarioAssembler.h"
+#include "LibGame/DataCache.h"
+#include "LibGame/PictureLoad.h"
 #include "LibGame/SkipText.h"
 #include "StageFixture.h"
 #include "support/ScenarioWriter.h"
@@ -96,6 +102,12 @@ class TransitionTest : public StageTest {
     ASSERT_TRUE(FrameWith([&] { PaintNew(); }));
   }
   u32 Pixel(i32 x, i32 y) { return PixelAt(*Picture(), x, y) & 0xFFFFFF; }
+  // Sum of the channel distances from the new colour.
+  static u32 NewDistance(u32 p) {
+    u32 d = 0;
+    for (u32 s = 0; s < 24; s += 8) d += static_cast<u32>(std::abs(static_cast<i32>((p >> s) & 0xFF) - static_cast<i32>((kNew >> s) & 0xFF)));
+    return d;
+  }
   u32 OldDiff() {
     u32 n = 0;
     for (i32 y = 0; y < H; y += 7)
@@ -450,6 +462,155 @@ TEST_F(TransitionCommandTest, AZeroFadeReachesTheColourInItsFirstStep) {
   EXPECT_EQ(GetFadeLevel(Engine().stage->fadeTask), 256u);
   EXPECT_FALSE(IsFadeRunning(Engine().stage->fadeTask));
   EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);
+}
+
+// Masks from an archive the fixture writers make.
+class MaskTransitionTest : public TransitionCommandTest {
+ protected:
+  void SetUp() override {
+    TransitionCommandTest::SetUp();
+    ASSERT_TRUE(InitImageCodecs(&cache));
+    std::snprintf(savedFolder, sizeof savedFolder, "%s", DataFolder());
+    std::snprintf(DataFolder(), sizeof DataFolder(), "%s/", scenarioDir.c_str());
+    fixture::PngShape wide{800, 600, 0};
+    fixture::PngShape small{400, 300, 0};
+    for (auto* shape : {&wide, &small})
+      for (u32 y = 0; y < shape->height; ++y)
+        for (u32 x = 0; x < shape->width; ++x) shape->samples.push_back(static_cast<u8>(x / 4));
+    const auto archive = fixture::BuildVarc({{"mask0001.png", fixture::EncodePng(wide)},
+                                             {"mask0002.png", fixture::EncodePng(small)},
+                                             {"clip0001.def", Text("100 3600 0xFFFF 0xFFFF 0x2FFFF 0x2FFFF")},
+                                             {"clip0002.def", Text("100 -3600 1 2 3 4")},
+                                             {"clip0003.def", Text("100 3600 1 2 3")}});
+    ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/mask.arc", archive.bytes));
+  }
+  void TearDown() override {
+    std::snprintf(DataFolder(), sizeof DataFolder(), "%s", savedFolder);
+    TransitionCommandTest::TearDown();
+    ReleaseImageCodecs();
+    cache.Clear();
+  }
+  DataCache cache;
+  static std::vector<u8> Text(const char* t) { return std::vector<u8>(t, t + std::strlen(t)); }
+  // The old and new channels at weight w of 255, within 2 of either rounding.
+  static bool Weighted(u32 got, u32 old, u32 fresh, u32 w) {
+    for (u32 s = 0; s < 24; s += 8) {
+      const i32 a = (old >> s) & 0xFF, b = (fresh >> s) & 0xFF;
+      const i32 want = b + (a - b) * static_cast<i32>(w) / 255;
+      if (std::abs(static_cast<i32>((got >> s) & 0xFF) - want) > 2) return false;
+    }
+    return true;
+  }
+  char savedFolder[512] = {};
+};
+
+TEST_F(MaskTransitionTest, TheRampFollowsTheMaskAndTheTime) {
+  StartAndChange([] { return MaskBlend2FromMaskFile(1000, 1, 256, kTop); });
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Step(100));
+  // 500 ms: f = 32768, offset = ((256 + 256) * f >> 16) - 256 = 0, so the old
+  // picture's weight is the mask value x / 4 itself.
+  EXPECT_EQ(Pixel(0, 10), kNew);
+  for (i32 x : {200, 400, 796})
+    EXPECT_TRUE(Weighted(Pixel(x, 10), OldAt(x, 10), kNew, static_cast<u32>(x / 4))) << x << " " << std::hex
+                                                                                     << Pixel(x, 10);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Step(100));
+  EXPECT_FALSE(IsTransitionRunning());
+  EXPECT_EQ(NewDiff(), 0u);
+}
+
+TEST_F(MaskTransitionTest, ANegativeWidthChangesTheBrightPartsFirst) {
+  StartAndChange([] { return MaskBlend2FromMaskFile(1000, 1, -3, kTop); });
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Step(100));
+  EXPECT_EQ(Pixel(796, 10), kNew);
+  EXPECT_EQ(Pixel(4, 10), OldAt(4, 10));
+}
+
+TEST_F(MaskTransitionTest, ASmallMaskChangesTheRestAsItsBrightestLevel) {
+  StartAndChange([] { return MaskBlend2FromMaskFile(1000, 2, 256, kTop); });
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Step(100));
+  EXPECT_EQ(Pixel(0, 10), kNew);
+  EXPECT_TRUE(Weighted(Pixel(200, 100), OldAt(200, 100), kNew, 50));
+  EXPECT_TRUE(Weighted(Pixel(600, 100), OldAt(600, 100), kNew, 255));
+  EXPECT_TRUE(Weighted(Pixel(100, 500), OldAt(100, 500), kNew, 255));
+}
+
+TEST_F(MaskTransitionTest, TheOldPicturesBrightnessIsTheMaskOfNumberZero) {
+  StartAndChange([] { return MaskBlend2FromMaskFile(1000, 0, 256, kTop); });
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(Step(100));
+  // The darker top left has gone further than the brighter bottom right.
+  const u32 dark = NewDistance(Pixel(2, 2)), bright = NewDistance(Pixel(797, 597));
+  EXPECT_LT(dark, bright);
+}
+
+TEST_F(MaskTransitionTest, BadWidthsAndMissingMasksStartNothing) {
+  bool started = true;
+  for (i32 width : {-1, 0, 1}) {
+    ASSERT_TRUE(FrameWith([&] { started = MaskBlend2FromMaskFile(500, 1, width, kTop); }));
+    EXPECT_FALSE(started) << width;
+    EXPECT_FALSE(IsTransitionRunning());
+    EXPECT_EQ(GetTransitionTask(), nullptr);
+  }
+  ASSERT_TRUE(FrameWith([&] { started = MaskBlend2FromMaskFile(500, 9, 64, kTop); }));
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(IsTransitionRunning());
+  // The command goes on without an effect.
+  Run("opblock 127 0 u32:9 u32:64 u32:500 u32:0 u32:0\n"
+      "SetVariable mark 1\n"
+      "op 105 0 0\n");
+  ASSERT_TRUE(Step(0));
+  EXPECT_FALSE(IsTransitionRunning());
+  ASSERT_TRUE(Step(0));
+  EXPECT_EQ(Mark(), 1u);
+}
+
+TEST_F(MaskTransitionTest, CommandRunsAMaskFromTheArchive) {
+  Run("opblock 127 0 u32:1 u32:64 u32:500 u32:0 u32:0\n"
+      "op 121 0 0\n"
+      "SetVariable mark 1\n"
+      "op 105 0 0\n");
+  ASSERT_TRUE(Step(0));
+  EXPECT_TRUE(IsTransitionRunning());
+  EXPECT_EQ(GetTransitionTask()->GetDrawPriority(), 0xFE000000u);
+  for (int i = 0; i < 8 && Mark() == 0; ++i) ASSERT_TRUE(Step(100));
+  EXPECT_EQ(Mark(), 1u);
+}
+
+TEST_F(MaskTransitionTest, ClipDefinitionsAreSixNumbers) {
+  ClipRecord r{};
+  ASSERT_TRUE(LoadClipDefinition(1, &r));
+  EXPECT_EQ(r.scale, 100);
+  EXPECT_EQ(r.angle, 3600);
+  EXPECT_EQ(r.screenX, 0xFFFF);
+  EXPECT_EQ(r.maskY, 0x2FFFF);
+  ResolveClipRecord(&r, nullptr, 800, 600, 64, 32);
+  EXPECT_EQ(r.screenX, 400);
+  EXPECT_EQ(r.screenY, 300);
+  EXPECT_EQ(r.maskX, 32);
+  EXPECT_EQ(r.maskY, 16);
+  EXPECT_FALSE(LoadClipDefinition(2, &r)) << "a minus sign";
+  EXPECT_FALSE(LoadClipDefinition(3, &r)) << "five numbers";
+  EXPECT_FALSE(LoadClipDefinition(4, &r)) << "no such entry";
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {{"1 2 3 4 5 6", true}, {"0x10 0X1f 3 4 5 6 junk", true}, {"1 2 3 4 5 0xZ", false},
+               {"1 2 3 4 5 6a", false}, {"  \n1\t2 3 4 5", false}, {"1 2 3 4 5 \x82\xa0", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseClipDefinition(reinterpret_cast<const u8*>(c.text), static_cast<u32>(std::strlen(c.text)), &r),
+              c.ok)
+        << c.text;
+  ClipRecord codes{0, 0xFFFFF, 0x1FFFF, 0x3FFFF, 0xFFFF, 7};
+  const ClipRecord over{50, 0xFFFFF, 0xFFFF, 10, 0xFFFF, 0xFFFF};
+  ResolveClipRecord(&codes, &over, 800, 600, 64, 32);
+  EXPECT_EQ(codes.scale, 50);
+  EXPECT_EQ(codes.angle, 0);
+  EXPECT_EQ(codes.screenX, 0);
+  EXPECT_EQ(codes.screenY, 10);
+  EXPECT_EQ(codes.maskX, 32);
+  EXPECT_EQ(codes.maskY, 7);
+  ClipRecord none{0, 0xFFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  ResolveClipRecord(&none, nullptr, 800, 600, 64, 32);
+  EXPECT_EQ(none.scale, 2000);
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ struct Table {
     entries[122] = ScriptFadeBlack;
     entries[124] = ScriptFadeWhite;
     entries[126] = ScriptTransitionByNumber;
+    entries[127] = ScriptMaskTransition;
+    entries[128] = ScriptMaskTransitionBg;
     entries[130] = ScriptScrollTransition;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }

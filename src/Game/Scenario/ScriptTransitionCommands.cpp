@@ -3,6 +3,7 @@
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppMode.h"
+#include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/EngineContext.h"
 #include "Game/Scenario/ScenarioState.h"
@@ -83,3 +84,33 @@ i32 ScriptScrollTransition(GameTask* task) {
   ScriptNextCommand(task);
   return 0;
 }
+
+namespace {
+
+// u32 number, i32 edge width, u32 duration, u32 flags, u32 layer word; no
+// auto-skip stop, unlike 126 and 130.
+i32 MaskCommand(GameTask* task, u32 defaultLayer, bool fromBg) {
+  ScriptCommand command;
+  OperandReader in;
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  const u32 number = in.U32();
+  const i32 width = in.I32();
+  const u32 duration = in.U32(), flags = in.U32(), word = in.U32();
+  if (!in.Ok()) return Fail();
+  const u32 order = TransitionDrawOrder(word, defaultLayer);
+  KillTransitionAndSlot();
+  ApplyFlags(flags);
+  if (TransitionEffectsAllowed()) {
+    if (fromBg)
+      MaskBlend2FromBg(duration, number - 1, width, order);
+    else
+      MaskBlend2FromMaskFile(duration, number, width, order);
+  }
+  ScriptNextCommand(task);
+  return 0;
+}
+
+}  // namespace
+
+i32 ScriptMaskTransition(GameTask* task) { return MaskCommand(task, 4, false); }
+i32 ScriptMaskTransitionBg(GameTask* task) { return MaskCommand(task, 3, true); }

@@ -88,9 +88,9 @@ GameTask* TakeTask(const char* name, u32 drawOrder, TaskWork* (*make)()) {
   return task;
 }
 
-bool Launch(GameTask* task, TaskProc step, TaskProc draw) {
+bool Launch(GameTask* task, TaskProc step, TaskProc draw, TaskProc capture) {
   task->SetAction(AdvanceTaskAction, TaskArg(step));
-  task->SetDrawAction(CaptureTransitionFrame, TaskArg(draw));
+  task->SetDrawAction(capture, TaskArg(draw));
   if (!AddTask(0, task, true)) return Abandon(task);
   return true;
 }

@@ -62,7 +62,7 @@ namespace transition_detail {
 GameTask* TakeTask(const char* name, u32 drawOrder, TaskWork* (*make)());
 // Steps 7 to 9: the step from the next frame, the snapshot in this frame's
 // draw pass, then the transition's own draw.
-bool Launch(GameTask* task, TaskProc step, TaskProc draw);
+bool Launch(GameTask* task, TaskProc step, TaskProc draw, TaskProc capture = CaptureTransitionFrame);
 // A start that failed after TakeTask: the task is killed and released so
 // that the slot is free again; returns false.
 bool Abandon(GameTask* task);
