@@ -139,9 +139,9 @@ bool Near(u32 a, u32 b) {
 }
 
 TEST_F(TransitionTest, EveryBuiltNumberRunsFromTheOldSceneToTheNewInItsTime) {
-  // Numbers of the zoom, melt-down and switch-off family are not built.
+  // The melt-down and the switch-off (45 to 48) are not built.
   for (u32 n = 0; n <= 48; ++n) {
-    if ((n >= 37 && n <= 40) || n >= 45) continue;
+    if (n >= 45) continue;
     SCOPED_TRACE(n);
     PaintOld();
     ASSERT_TRUE(Step(0));
@@ -217,6 +217,17 @@ TEST_F(TransitionTest, WaveKeepsItsSolidPartAndBands) {
   EXPECT_EQ(Pixel(5, 432 + 15), kNew);
   EXPECT_EQ(Pixel(5, 448 + 13), OldAt(5, 461));
   EXPECT_EQ(Pixel(5, 448 + 14), kNew);
+}
+
+TEST_F(TransitionTest, ZoomVariantOneStartsWithTheOldPictureUnscaled) {
+  StartAndChange([] { return Zoom(1000, 1, 80.0f, kTop); });
+  EXPECT_EQ(OldDiff(), 0u) << "scale 1 and full opacity";
+  ASSERT_TRUE(Step(100));
+  // Linear: t = 0.1, scale = 0.1 * 50 + 1 = 6 (the factor is held at 50), opacity 230.
+  // The centre pixel is the old centre's, drawn at 256 - 25 over the new.
+  EXPECT_TRUE(Near(Pixel(400, 300), Mix(OldAt(400, 300), kNew, 231)) ||
+              Near(Pixel(400, 300), Mix(OldAt(399, 299), kNew, 231)))
+      << std::hex << Pixel(400, 300);
 }
 
 TEST_F(TransitionTest, OneTransitionAtATime) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-// The zoom, melt-down and switch-off family is not in the engine yet: the
+// The melt-down and the switch-off are not in the engine yet: the
 // scene changes without an effect.
 bool NotBuilt(u32) {
   TRACE_ERROR();
@@ -25,7 +25,8 @@ bool StartTransitionByNumber(u32 n, u32 duration, u32 order) {
   if (n <= 31) return BoxRolling(duration, n - 28, order);
   if (n <= 35) return RollFlip(duration, n - 32, order);
   if (n == 36) return SmoothCrossFade(duration, order);
-  if (n <= 40) return NotBuilt(n);
+  if (n <= 39) return Zoom(duration, (n - 37) | 0x1000, 50.0f, order);
+  if (n == 40) return Zoom(duration, 0x1003, 1.2f, order);
   if (n <= 44) return Scroll(duration, n - 41, 0xFFFFFFFFu, order);
   return n <= 48 ? NotBuilt(n) : false;
 }
