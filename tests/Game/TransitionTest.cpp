@@ -139,9 +139,7 @@ bool Near(u32 a, u32 b) {
 }
 
 TEST_F(TransitionTest, EveryBuiltNumberRunsFromTheOldSceneToTheNewInItsTime) {
-  // The melt-down and the switch-off (45 to 48) are not built.
   for (u32 n = 0; n <= 48; ++n) {
-    if (n >= 45) continue;
     SCOPED_TRACE(n);
     PaintOld();
     ASSERT_TRUE(Step(0));
@@ -155,7 +153,8 @@ TEST_F(TransitionTest, EveryBuiltNumberRunsFromTheOldSceneToTheNewInItsTime) {
     EXPECT_FALSE(IsTransitionRunning());
     // 600 ms of 50 ms steps; the smooth fade adds its two set-up frames, the
     // soft wipe the 64-line edge's way off the screen (664 ms down, 648 across).
-    const u32 expected = n == 36 ? 14 : (n == 5 || n == 7) ? 14 : (n == 6 || n == 8) ? 13 : 12;
+    // The switch-off always lasts 700 ms.
+    const u32 expected = n == 48 ? 14 : n == 36 ? 14 : (n == 5 || n == 7) ? 14 : (n == 6 || n == 8) ? 13 : 12;
     EXPECT_EQ(frames, expected);
     EXPECT_GT(between, 0u) << "no frame between the two scenes";
     EXPECT_EQ(NewDiff(), 0u) << "the last frame shows the new scene alone";

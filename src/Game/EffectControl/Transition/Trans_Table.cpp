@@ -1,17 +1,5 @@
 // The numbered transitions of the by-number command.
 #include "Game/EffectControl/Transition/Transition.h"
-#include "LibApp/Trace.h"
-
-namespace {
-
-// The melt-down and the switch-off are not in the engine yet: the
-// scene changes without an effect.
-bool NotBuilt(u32) {
-  TRACE_ERROR();
-  return false;
-}
-
-}  // namespace
 
 bool StartTransitionByNumber(u32 n, u32 duration, u32 order) {
   if (n <= 3) return Wave(duration, n, 16, order);
@@ -28,5 +16,9 @@ bool StartTransitionByNumber(u32 n, u32 duration, u32 order) {
   if (n <= 39) return Zoom(duration, (n - 37) | 0x1000, 50.0f, order);
   if (n == 40) return Zoom(duration, 0x1003, 1.2f, order);
   if (n <= 44) return Scroll(duration, n - 41, 0xFFFFFFFFu, order);
-  return n <= 48 ? NotBuilt(n) : false;
+  if (n == 45) return MeltDown(duration, 0, order);
+  if (n == 46) return MeltDown(duration, 0x80, order);
+  if (n == 47) return MeltDown(duration, 0xFF, order);
+  if (n == 48) return TvPowerSwitch(duration, 0, order);
+  return false;
 }

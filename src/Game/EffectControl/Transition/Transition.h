@@ -50,6 +50,9 @@ bool BoxRolling(u32 duration, u32 direction, u32 drawOrder);
 bool RollFlip(u32 duration, u32 direction, u32 drawOrder);
 // mode: variant 0..3 in the low 12 bits, ease 0x1000 (power 5), 0x2000 (power 0.2) or linear.
 bool Zoom(u32 duration, u32 mode, float factor, u32 drawOrder);
+bool MeltDown(u32 duration, u32 speedLevel, u32 drawOrder);
+// Always 700 ms; the duration and the variant are not used.
+bool TvPowerSwitch(u32 duration, u32 variant, u32 drawOrder);
 
 // Starts transition number n (0..48) the way the by-number command does;
 // false when the number starts nothing or the start fails.
