@@ -487,8 +487,13 @@ class MaskTransitionTest : public TransitionCommandTest {
     for (auto* shape : {&wide, &small})
       for (u32 y = 0; y < shape->height; ++y)
         for (u32 x = 0; x < shape->width; ++x) shape->samples.push_back(static_cast<u8>(x / 4));
+    fixture::PngShape block{200, 100, 0};
+    block.samples.assign(200 * 100, 255);
     const auto archive = fixture::BuildVarc({{"mask0001.png", fixture::EncodePng(wide)},
                                              {"mask0002.png", fixture::EncodePng(small)},
+                                             {"mask0003.png", fixture::EncodePng(block)},
+                                             {"mask0004.png", fixture::EncodePng(block)},
+                                             {"clip0004.def", Text("100 0 0xFFFF 0xFFFF 0x2FFFF 0x2FFFF")},
                                              {"clip0001.def", Text("100 3600 0xFFFF 0xFFFF 0x2FFFF 0x2FFFF")},
                                              {"clip0002.def", Text("100 -3600 1 2 3 4")},
                                              {"clip0003.def", Text("100 3600 1 2 3")}});
@@ -599,7 +604,7 @@ TEST_F(MaskTransitionTest, ClipDefinitionsAreSixNumbers) {
   EXPECT_EQ(r.maskY, 16);
   EXPECT_FALSE(LoadClipDefinition(2, &r)) << "a minus sign";
   EXPECT_FALSE(LoadClipDefinition(3, &r)) << "five numbers";
-  EXPECT_FALSE(LoadClipDefinition(4, &r)) << "no such entry";
+  EXPECT_FALSE(LoadClipDefinition(5, &r)) << "no such entry";
   const struct {
     const char* text;
     bool ok;
@@ -621,6 +626,46 @@ TEST_F(MaskTransitionTest, ClipDefinitionsAreSixNumbers) {
   ClipRecord none{0, 0xFFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   ResolveClipRecord(&none, nullptr, 800, 600, 64, 32);
   EXPECT_EQ(none.scale, 2000);
+}
+
+TEST_F(MaskTransitionTest, TheClipShapeGrowsAboutItsPivot) {
+  StartAndChange([] { return MaskClippingFromFile(1000, 4, false, nullptr, kTop); });
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(Step(100));
+  // t = 0.9: scale 0.9^5 = 0.59 of 200x100, about 118x59 at the centre.
+  EXPECT_EQ(Pixel(400, 300), kNew);
+  EXPECT_EQ(Pixel(450, 300), kNew);
+  EXPECT_EQ(Pixel(400, 320), kNew);
+  EXPECT_EQ(Pixel(470, 300), OldAt(470, 300));
+  EXPECT_EQ(Pixel(400, 340), OldAt(400, 340));
+  ASSERT_TRUE(Step(100));
+  EXPECT_FALSE(IsTransitionRunning());
+  EXPECT_EQ(NewDiff(), 0u);
+}
+
+TEST_F(MaskTransitionTest, ABadClipDefinitionFallsBackToTheDefaults) {
+  // clip0003 holds five numbers: scale 2000 (20 times the mask), centred.
+  StartAndChange([] { return MaskClippingFromFile(1000, 3, false, nullptr, kTop); });
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Step(100));
+  // t = 0.5: 0.03125 * 20 = 0.625 of 200x100, 125x62 at the centre.
+  EXPECT_EQ(Pixel(400, 300), kNew);
+  EXPECT_EQ(Pixel(455, 300), kNew);
+  EXPECT_EQ(Pixel(470, 300), OldAt(470, 300));
+  EXPECT_EQ(Pixel(400, 340), OldAt(400, 340));
+}
+
+TEST_F(MaskTransitionTest, ReversedClippingShowsTheOldPictureInAShrinkingShape) {
+  Run("opblock 129 0 u32:4 u8:1 u32:1000 u32:0 u32:0 u32:0xFFFFF u32:0xFFFF u32:0xFFFF u32:0xFFFF u32:0xFFFF "
+      "u32:0x0203\n"
+      "op 105 0 0\n");
+  ASSERT_TRUE(Step(0));
+  ASSERT_TRUE(IsTransitionRunning());
+  EXPECT_EQ(GetTransitionTask()->GetDrawPriority(), 0x06000002u);
+  ASSERT_TRUE(FrameWith([&] { PaintNew(); }));
+  ASSERT_TRUE(Step(100));
+  // t = 1 - 0.1: the old picture only inside about 118x59 at the centre.
+  EXPECT_EQ(Pixel(400, 300), OldAt(400, 300));
+  EXPECT_EQ(Pixel(470, 300), kNew);
+  EXPECT_EQ(Pixel(10, 10), kNew);
 }
 
 }  // namespace

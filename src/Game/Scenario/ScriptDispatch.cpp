@@ -109,6 +109,7 @@ struct Table {
     entries[126] = ScriptTransitionByNumber;
     entries[127] = ScriptMaskTransition;
     entries[128] = ScriptMaskTransitionBg;
+    entries[129] = ScriptMaskClippingTransition;
     entries[130] = ScriptScrollTransition;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }

@@ -114,3 +114,29 @@ i32 MaskCommand(GameTask* task, u32 defaultLayer, bool fromBg) {
 
 i32 ScriptMaskTransition(GameTask* task) { return MaskCommand(task, 4, false); }
 i32 ScriptMaskTransitionBg(GameTask* task) { return MaskCommand(task, 3, true); }
+
+// u32 mask number, u8 reverse, u32 duration, u32 flags, six i32 override
+// fields, then the layer word last as in the other transition commands.
+i32 ScriptMaskClippingTransition(GameTask* task) {
+  ScriptCommand command;
+  OperandReader in;
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  const u32 number = in.U32();
+  const bool reverse = in.U8() != 0;
+  const u32 duration = in.U32(), flags = in.U32();
+  ClipRecord over{};
+  over.scale = in.I32();
+  over.angle = in.I32();
+  over.screenX = in.I32();
+  over.screenY = in.I32();
+  over.maskX = in.I32();
+  over.maskY = in.I32();
+  const u32 word = in.U32();
+  if (!in.Ok()) return Fail();
+  const u32 order = TransitionDrawOrder(word, 4);
+  KillTransitionAndSlot();
+  ApplyFlags(flags);
+  if (TransitionEffectsAllowed()) MaskClippingFromFile(duration, number, reverse, &over, order);
+  ScriptNextCommand(task);
+  return 0;
+}

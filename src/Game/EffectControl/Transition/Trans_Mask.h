@@ -25,3 +25,8 @@ void ResolveClipRecord(ClipRecord* record, const ClipRecord* override, i32 scree
 bool MaskBlend2(u32 duration, const u8* mask, i32 pitch, i32 width, u32 drawOrder);
 bool MaskBlend2FromMaskFile(u32 duration, u32 number, i32 width, u32 drawOrder);
 bool MaskBlend2FromBg(u32 duration, u32 bgId, i32 width, u32 drawOrder);
+
+bool MaskClipping(u32 duration, const u8* mask, i32 pitch, i32 maskWidth, i32 maskHeight, bool reverse,
+                  const ClipRecord& record, u32 drawOrder);
+// Clip definition N (the defaults when it cannot be read) and mask picture N.
+bool MaskClippingFromFile(u32 duration, u32 number, bool reverse, const ClipRecord* override, u32 drawOrder);
