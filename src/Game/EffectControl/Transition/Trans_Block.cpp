@@ -54,8 +54,17 @@ void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i3
     u8* d = dst + static_cast<i64>(y) * dstPitch;
     const u8* s = src + static_cast<i64>(y) * srcPitch;
     const u8* row = mask[y & 3];
-    for (i32 x = 0; x < width; ++x)
-      if (row[x & 3]) std::memcpy(d + x * N, s + x * N, N);
+    const u32 set = (row[0] != 0) + (row[1] != 0) + (row[2] != 0) + (row[3] != 0);
+    // Whole rows are copied or left at once; only mixed rows go cell by cell.
+    if (set == 0) continue;
+    if (set == 4) {
+      std::memcpy(d, s, static_cast<size_t>(width) * N);
+      continue;
+    }
+    for (u32 c = 0; c < 4; ++c) {
+      if (!row[c]) continue;
+      for (i32 x = static_cast<i32>(c); x < width; x += 4) std::memcpy(d + x * N, s + x * N, N);
+    }
   }
 }
 
