@@ -4,10 +4,16 @@
 
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/EngineContext.h"
+#include "LibGame/GameTask.h"
 #include "LibApp/Trace.h"
 
 StageState::StageState() = default;
-StageState::~StageState() = default;
+// The controller releases its tasks after the stage: they must not clear
+// slots that are gone by then.
+StageState::~StageState() {
+  for (GameTask* task : {freezeTask, transitionTask, fadeTask})
+    if (task) task->SetOwnerSlot(nullptr, -1);
+}
 
 namespace {
 std::unique_ptr<CManager>& Slot() { return Engine().stage->manager; }

@@ -3,18 +3,25 @@
 #pragma once
 #include <memory>
 
+#include "Game/EffectControl/Transition/TransitionHooks.h"
+#include "LibApp/Peer.h"
 #include "LibApp/Types.h"
 
 class CManager;
 class CTaskControler;
 class GameTask;
 
-// The engine context's stage slot: the live manager and the freeze task.
+// The engine context's stage slot: the live manager, the freeze task, the
+// transition and fade slots and the windows the transition commands close.
 struct StageState {
   StageState();
   ~StageState();
   std::unique_ptr<CManager> manager;
   GameTask* freezeTask = nullptr;  // the task clears it when it goes
+  GameTask* transitionTask = nullptr;  // the one transition, cleared the same way
+  GameTask* fadeTask = nullptr;        // the script fade to a colour
+  u32 fadeColour = 0;
+  Peer<TransitionCommandHooks, NoTransitionCommandHooks> transitionHooks;
 };
 
 // A live manager of the frame size over the controller; false (and none)

@@ -2,6 +2,8 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/ScriptBgCommands.h"
+#include "Game/Scenario/ScriptFadeCommands.h"
+#include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
 #include "Game/Scenario/StoryCursor.h"
@@ -101,6 +103,14 @@ struct Table {
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
     entries[110] = ScriptWait;
+    entries[121] = ScriptWaitTransition;
+    entries[122] = ScriptFadeBlack;
+    entries[124] = ScriptFadeWhite;
+    entries[126] = ScriptTransitionByNumber;
+    entries[127] = ScriptMaskTransition;
+    entries[128] = ScriptMaskTransitionBg;
+    entries[129] = ScriptMaskClippingTransition;
+    entries[130] = ScriptScrollTransition;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };

@@ -1,0 +1,187 @@
+// One frame's drawing of each transition family at 800x600 against a memcpy
+// of the frame (its own pixel size) measured in the same run, at 32 and 16
+// bits. Targets at 32 bits: cross-fade and dissolve at most 2 times the
+// memcpy; wipes, slides and blocks at most 2; masks at most 3; zoom,
+// melt-down and TV switch-off at most 4.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Game/AdvObject/AdvObjectManager.h"
+#include "Game/AppGlobals.h"
+#include "Game/EffectControl/Transition/Trans_Mask.h"
+#include "Game/EffectControl/Transition/Transition.h"
+#include "Game/FrameClock.h"
+#include "Game/FrameStack.h"
+#include "Game/MainWindow.h"
+#include "Game/TaskStartup.h"
+#include "Game/TaskUtility.h"
+#include "Platform/System.h"
+
+namespace {
+
+double NowMicroseconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// What the root action starts in the next frame (-1 nothing).
+i32 g_start = -1;
+
+i32 RootAction(GameTask*) {
+  InvalidateScreen();
+  if (g_start >= 1000) MaskBlend2FromMaskFile(2000, 0, 64, 0xFFFFFFFFu);
+  else if (g_start >= 0) StartTransitionByNumber(static_cast<u32>(g_start), 2000, 0xFFFFFFFFu);
+  g_start = -1;
+  return 0;
+}
+
+struct Stage {
+  FrameStack stack;
+  CTaskControler controler;
+  CManager manager;
+  bool ok = false;
+
+  explicit Stage(plat::PixelLayout layout) {
+    DisplayFormat() = {};
+    plat::Sys().SetDisplayLayout(layout);
+    FrameGate() = kGateInitialised | kGateColourDepth | kGateNoModeSwitch;
+    if (OpenMainWindow() != 0) return;
+    if (stack.Create(800, 600, 6, 40) != 0) return;
+    if (!controler.Init(&stack, GetStandInGuiControls(), GetStandInWidgetRoot())) return;
+    controler.SetDrawEnabled(true);
+    GetTaskSystemState().controler = &controler;
+    GetTaskSystemState().compositor = &stack;
+    GetTaskSystemState().frameStack = &stack;
+    controler.GetRootTask()->SetAction(RootAction, 0);
+    if (!manager.Initialize(800, 600, &controler, true, 10)) return;
+    CObject* o = manager.CreateObject(1, 0, LayerFlags(1, 2), "bench");
+    if (!o) return;
+    o->SetSize(800, 600);
+    o->SetImageId(0);
+    if (!o->UpdateImage()) return;
+    // A picture with detail, so that masks and mosaics have work to do.
+    CDDS* f = o->GetPictureFrame(0);
+    for (i32 y = 0; y < 600; y += 20) {
+      const Rect r{0, y, 800, y + 20};
+      f->Cls(static_cast<u32>(0x00102030 + y * 0x00010203), &r);
+    }
+    o->Invalidate(nullptr);
+    ok = controler.RunFrame() && controler.RunFrame();
+  }
+  ~Stage() {
+    KillTransitionAndSlot();
+    manager.Release();
+    controler.ReleaseAll();
+    GetTaskSystemState().controler = nullptr;
+    GetTaskSystemState().compositor = nullptr;
+    GetTaskSystemState().frameStack = nullptr;
+    stack.Release();
+    if (MainWindow()) plat::DestroyWindow(MainWindow());
+    CDD::ReleaseDevice();
+    plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
+    DisplayFormat() = {};
+  }
+};
+
+double MemcpyMicroseconds(size_t bytes) {
+  std::vector<u8> a(bytes, 0x5A), b(bytes, 0);
+  std::memcpy(b.data(), a.data(), bytes);
+  const int rounds = 200;
+  const double t0 = NowMicroseconds();
+  for (int r = 0; r < rounds; ++r) {
+    std::memcpy((r & 1 ? a : b).data(), (r & 1 ? b : a).data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  return (NowMicroseconds() - t0) / rounds;
+}
+
+void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout, const char* target) {
+  Stage stage(layout);
+  if (!stage.ok) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  g_start = number;
+  GetFrameClock().SetFrameTime(0);
+  bool ok = stage.controler.RunFrame() && stage.controler.RunFrame();
+  // Halfway: 1000 ms of the 2000.
+  GetFrameClock().SetFrameTime(100);
+  const int steps = number == 48 ? 3 : 10;  // the switch-off lasts 700 ms
+  for (int i = 0; i < steps && ok; ++i) ok = stage.controler.RunFrame();
+  // The transition stands still from here; every frame is redrawn whole.
+  GetFrameClock().SetFrameTime(0);
+  GameTask* task = GetTransitionTask();
+  if (!ok || !task || !IsTransitionRunning()) {
+    state.SkipWithError("transition did not run");
+    return;
+  }
+  const u32 bytes = layout == plat::PixelLayout::Bgrx32 ? 4 : 2;
+  const double copy = MemcpyMicroseconds(800u * 600u * bytes);
+  // The frame without the transition's draw, measured on the same stage.
+  auto frameTime = [&](int frames) {
+    const double t0 = NowMicroseconds();
+    for (int i = 0; i < frames; ++i) stage.controler.RunFrame();
+    return (NowMicroseconds() - t0) / frames;
+  };
+  double total = 0;
+  i64 frames = 0;
+  for (auto _ : state) {
+    const double t0 = NowMicroseconds();
+    if (!stage.controler.RunFrame()) break;
+    total += NowMicroseconds() - t0;
+    ++frames;
+    benchmark::ClobberMemory();
+  }
+  if (frames == 0 || !IsTransitionRunning()) {
+    state.SkipWithError("transition ended");
+    return;
+  }
+  task->RemoveFlags(GameTask::kVisible);
+  const double base = frameTime(20);
+  task->AddFlags(GameTask::kVisible);
+  const double draw = total / frames - base;
+  state.counters["memcpy_us"] = copy;
+  state.counters["draw_us"] = draw;
+  state.counters["ratio"] = draw / copy;
+  state.SetLabel(target);
+}
+
+#define KELMAR_TRANSITION_BENCH(name, number, target)                                                          \
+  void BM_##name##32(benchmark::State& s) { RunTransition(s, number, plat::PixelLayout::Bgrx32, target); } \
+  void BM_##name##16(benchmark::State& s) { RunTransition(s, number, plat::PixelLayout::Rgb565, "16 bits"); } \
+  BENCHMARK(BM_##name##32)->Unit(benchmark::kMicrosecond);                                                  \
+  BENCHMARK(BM_##name##16)->Unit(benchmark::kMicrosecond);
+
+KELMAR_TRANSITION_BENCH(CrossFade, 9, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(Dissolve, 26, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(SmoothCrossFade, 36, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(Wave, 0, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(SoftEdgeWipe, 5, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(SlideIn, 11, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(SlideOut, 19, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(Scroll, 41, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(Dot4x4, 4, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(Mosaic, 27, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(BoxRolling, 28, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(RollFlip, 32, "target ratio <= 2")
+KELMAR_TRANSITION_BENCH(MaskBlend2, 1000, "target ratio <= 3")
+KELMAR_TRANSITION_BENCH(Zoom, 37, "target ratio <= 4")
+KELMAR_TRANSITION_BENCH(MeltDown, 46, "target ratio <= 4")
+KELMAR_TRANSITION_BENCH(TvPowerSwitch, 48, "target ratio <= 4")
+
+}  // namespace
+
+__attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KELMAR_PLATFORM", "headless", 1); }
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,319 @@
+// Block transitions: the ordered 4x4 dither, the mosaic, the rolling box and
+// the flip through the centre line.
+#include <cmath>
+#include <cstring>
+
+#include "Game/EffectControl/Transition/Transition.h"
+#include "Game/FrameClock.h"
+#include "Game/SurfaceUtility.h"
+#include "Game/TaskUtility.h"
+#include "LibApp/Trace.h"
+#include "LibDx/BlendBlt.h"
+#include "LibDx/DDS.h"
+#include "LibFilter/Mosaic.h"
+
+using namespace transition_detail;
+
+namespace {
+
+constexpr u8 kCellOrder[16][2] = {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 1}, {3, 3}, {1, 3}, {3, 1},
+                                  {0, 1}, {2, 3}, {0, 3}, {2, 1}, {1, 0}, {3, 2}, {1, 2}, {3, 0}};
+
+class DotWork : public TransitionWork {
+ public:
+  u32 scale = 1, duration = 1, elapsed = 0;
+  u8 mask[4][4];
+};
+
+i32 DotStep(GameTask* task) {
+  auto* w = WorkOf<DotWork>(task);
+  const u32 e1 = w->elapsed + GetFrameElapsed();
+  auto position = [&](u32 e) {
+    const u64 v = (static_cast<u64>(e) * 256u + w->scale / 2) / w->scale;
+    return static_cast<u32>(v > 16 ? 16 : v);
+  };
+  for (u32 i = position(w->elapsed), end = position(e1); i < end; ++i) {
+    u8& cell = w->mask[kCellOrder[i][1]][kCellOrder[i][0]];
+    if (cell) {
+      cell = 0;
+      Invalidate(task, false);
+    }
+  }
+  w->elapsed = e1;
+  if (e1 >= w->duration) {
+    w->elapsed = w->duration;
+    SetTaskAlive(task, false);
+  }
+  return 0;
+}
+
+// Pixels of cells still set take the old frame.
+template <u32 N>
+void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i32 height, const u8 (&mask)[4][4]) {
+  for (i32 y = 0; y < height; ++y) {
+    u8* d = dst + static_cast<i64>(y) * dstPitch;
+    const u8* s = src + static_cast<i64>(y) * srcPitch;
+    const u8* row = mask[y & 3];
+    const u32 set = (row[0] != 0) + (row[1] != 0) + (row[2] != 0) + (row[3] != 0);
+    // Whole rows are copied or left at once; only mixed rows go cell by cell.
+    if (set == 0) continue;
+    if (set == 4) {
+      std::memcpy(d, s, static_cast<size_t>(width) * N);
+      continue;
+    }
+    for (u32 c = 0; c < 4; ++c) {
+      if (!row[c]) continue;
+      for (i32 x = static_cast<i32>(c); x < width; x += 4) std::memcpy(d + x * N, s + x * N, N);
+    }
+  }
+}
+
+i32 DotDraw(GameTask* task) {
+  auto* w = WorkOf<DotWork>(task);
+  CDDS* dst = w->drawTarget;
+  CDDS* src = w->oldFrame;
+  const i32 width = std::min(dst->GetWidth(), src->GetWidth()), height = std::min(dst->GetHeight(), src->GetHeight());
+  u8 *d, *s;
+  i32 dp, sp;
+  u32 bits = 0;
+  if (!dst->LockAndGetBitCount(&d, &dp, &bits, nullptr)) return 0;
+  if (!src->Lock(&s, &sp, nullptr)) {
+    dst->Unlock(nullptr);
+    return 0;
+  }
+  switch (bits / 8) {
+    case 2: CopyCells<2>(d, dp, s, sp, width, height, w->mask); break;
+    case 3: CopyCells<3>(d, dp, s, sp, width, height, w->mask); break;
+    case 4: CopyCells<4>(d, dp, s, sp, width, height, w->mask); break;
+    default: break;
+  }
+  src->Unlock(nullptr);
+  dst->Unlock(nullptr);
+  return 0;
+}
+
+class MosaicWork : public TransitionWork {
+ public:
+  u32 duration = 10, elapsed = 0;
+  i32 half = 5;
+  i32 largest = 100;
+  i32 block = 1;
+};
+
+i32 MosaicStep(GameTask* task) {
+  auto* w = WorkOf<MosaicWork>(task);
+  u32 e1 = w->elapsed + GetFrameElapsed();
+  if (e1 >= w->duration) {
+    e1 = w->duration;
+    SetTaskAlive(task, false);
+  }
+  const double t = static_cast<double>(e1) / w->duration;
+  const double f = static_cast<i32>(e1) < w->half ? 2 * t : 2 * (1 - t);
+  const i32 block = std::max(1, static_cast<i32>(f * f * f * w->largest));
+  if (block != w->block) Invalidate(task, true);
+  w->block = block;
+  w->elapsed = e1;
+  return 0;
+}
+
+i32 MosaicDraw(GameTask* task) {
+  auto* w = WorkOf<MosaicWork>(task);
+  if (static_cast<i32>(w->elapsed) < w->half) CopySurface(w->drawTarget, w->oldFrame);
+  FilterMosaic(w->drawTarget, nullptr, w->drawTarget, nullptr, w->block, w->block);
+  return 0;
+}
+
+// The new scene as drawn this frame, kept for a transformed draw.
+class PrivateSceneWork : public TransitionWork {
+ public:
+  CDDS scene;
+  u32 duration = 10, elapsed = 0;
+  u8 horizontal = 0;
+  bool Create() {
+    return scene.CreateSurface(static_cast<i32>(GetScreenWidth()), static_cast<i32>(GetScreenHeight()),
+                               DDSCAPS_SYSTEMMEMORY, kNoColorKey);
+  }
+  // Adds time; true when the end was reached (the task ended).
+  bool Update(GameTask* task, u32 time) {
+    u32 e1 = elapsed + time;
+    bool done = false;
+    if (e1 >= duration) {
+      e1 = duration;
+      SetTaskAlive(task, false);
+      done = true;
+    }
+    elapsed = e1;
+    return done;
+  }
+};
+
+void DrawCentred(CDDS* dst, CDDS* src, i32 cx, i32 cy, i32 sx, i32 sy, i32 opacity, u32 mode) {
+  BlendBltTransform(dst, nullptr, src, nullptr, 0, nullptr, opacity, mode, cx, cy, sx, sy, 0);
+}
+
+class BoxWork : public PrivateSceneWork {
+ public:
+  u8 reversed = 0;
+  i32 centreX[2] = {0, 0}, centreY[2] = {0, 0}, scale[2] = {0, 0};
+  i32 seam = 0;
+};
+
+void BoxUpdate(GameTask* task, BoxWork* w, u32 time) {
+  w->Update(task, time);
+  const float t = static_cast<float>(w->elapsed) / static_cast<float>(w->duration);
+  float a = static_cast<float>(M_PI / 2) * t;
+  if (w->reversed) a = -a;
+  const float s = std::sin(a), c = std::cos(a);
+  const float p = -0.5f * c - 0.5f * s, q = 0.5f * c - 0.5f * s;
+  const i32 length = w->horizontal ? w->scene.GetWidth() : w->scene.GetHeight();
+  const float faces[2][2] = {{p, q}, {w->reversed ? -q : q, w->reversed ? p : -p}};
+  for (u32 k = 0; k < 2; ++k) {
+    const float u = faces[k][0], v = faces[k][1];
+    const i32 centre = static_cast<i32>(static_cast<float>(length) * (u + (v - u) * 0.5f + 0.5f) * 65536.0f);
+    (w->horizontal ? w->centreX[k] : w->centreY[k]) = centre;
+    w->scale[k] = static_cast<i32>((v - u) * 65536.0f);
+  }
+  w->seam = static_cast<i32>(((w->reversed ? p : q) + 0.5f) * static_cast<float>(length));
+  Invalidate(task, true);
+}
+
+i32 BoxStep(GameTask* task) {
+  BoxUpdate(task, WorkOf<BoxWork>(task), GetFrameElapsed());
+  return 0;
+}
+
+i32 BoxDraw(GameTask* task) {
+  auto* w = WorkOf<BoxWork>(task);
+  CopySurface(&w->scene, w->drawTarget);
+  auto scales = [&](u32 k, i32* sx, i32* sy) {
+    *sx = w->horizontal ? w->scale[k] : 65536;
+    *sy = w->horizontal ? 65536 : w->scale[k];
+  };
+  i32 sx, sy;
+  scales(0, &sx, &sy);
+  DrawCentred(w->drawTarget, w->oldFrame, w->centreX[0], w->centreY[0], sx, sy, 256, kBlendCopy);
+  // Fills the gap the rounding leaves between the faces.
+  const i32 from = w->reversed ? w->seam + 1 : w->seam - 2;
+  const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
+  const Rect line = w->horizontal ? Rect{from, 0, from + 1, height} : Rect{0, from, width, from + 1};
+  const i32 dir = w->reversed ? -1 : 1;
+  for (i32 k = 1; k <= 3; ++k)
+    ScrollSurfaceRect(w->drawTarget, nullptr, &line, w->horizontal ? dir * k : 0, w->horizontal ? 0 : dir * k);
+  scales(1, &sx, &sy);
+  DrawCentred(w->drawTarget, &w->scene, w->centreX[1], w->centreY[1], sx, sy, 256, kBlendCopy);
+  return 0;
+}
+
+class FlipWork : public PrivateSceneWork {
+ public:
+  u8 growing = 0;
+  i32 scale = 0;
+};
+
+void FlipUpdate(GameTask* task, FlipWork* w, u32 time) {
+  w->Update(task, time);
+  const float a = static_cast<float>(w->elapsed) / static_cast<float>(w->duration) * static_cast<float>(M_PI / 2);
+  w->scale = static_cast<i32>((w->growing ? std::sin(a) : std::cos(a)) * 65536.0f);
+  Invalidate(task, true);
+}
+
+i32 FlipStep(GameTask* task) {
+  FlipUpdate(task, WorkOf<FlipWork>(task), GetFrameElapsed());
+  return 0;
+}
+
+i32 FlipDraw(GameTask* task) {
+  auto* w = WorkOf<FlipWork>(task);
+  const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
+  const i32 sx = w->horizontal ? w->scale : 65536, sy = w->horizontal ? 65536 : w->scale;
+  const i32 cx = width * 32768, cy = height * 32768;
+  if (!w->growing) {
+    DrawCentred(w->drawTarget, w->oldFrame, cx, cy, sx, sy, 256, kBlendCopy);
+    return 0;
+  }
+  CopySurface(&w->scene, w->drawTarget);
+  const i32 length = w->horizontal ? width : height;
+  const i32 c = length / 2 - static_cast<i32>((static_cast<i64>(length) * w->scale) / 131072);
+  const Rect parts[2] = {w->horizontal ? Rect{0, 0, c + 1, height} : Rect{0, 0, width, c + 1},
+                         w->horizontal ? Rect{c - 2, 0, width, height} : Rect{0, c - 2, width, height}};
+  for (const Rect& r : parts)
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, 256, kBlendCopy,
+             nullptr);
+  DrawCentred(w->drawTarget, &w->scene, cx, cy, sx, sy, 256, kBlendCopy);
+  return 0;
+}
+
+}  // namespace
+
+bool Dot4x4(u32 duration, u32 drawOrder) {
+  if (!BeginTransition()) {
+    TRACE_ERROR();
+    return false;
+  }
+  GameTask* task = Take<DotWork>("Dot4x4", drawOrder);
+  if (!task) return false;
+  auto* w = WorkOf<DotWork>(task);
+  w->duration = ClampDuration(duration, 1);
+  // A zero time scale would divide by zero.
+  w->scale = std::max(1u, (duration & 0xFFFFFFu) * 16u);
+  std::memset(w->mask, 0xFF, sizeof w->mask);
+  return Launch(task, DotStep, DotDraw);
+}
+
+bool Mosaic(u32 duration, u32 drawOrder) {
+  if (!BeginTransition()) {
+    TRACE_ERROR();
+    return false;
+  }
+  GameTask* task = Take<MosaicWork>("Mosaic", drawOrder);
+  if (!task) return false;
+  auto* w = WorkOf<MosaicWork>(task);
+  w->duration = ClampDuration(duration, 10);
+  w->half = static_cast<i32>(w->duration / 2);
+  return Launch(task, MosaicStep, MosaicDraw);
+}
+
+bool BoxRolling(u32 duration, u32 direction, u32 drawOrder) {
+  if (!BeginTransition()) {
+    TRACE_ERROR();
+    return false;
+  }
+  GameTask* task = Take<BoxWork>("BoxRolling", drawOrder);
+  if (!task) return false;
+  auto* w = WorkOf<BoxWork>(task);
+  const u32 d = direction > 3 ? 3 : direction;
+  w->horizontal = (d & 1) != 0;
+  w->reversed = d == 1 || d == 2;
+  w->duration = ClampDuration(duration, 10);
+  if (!w->Create()) {
+    TRACE_ERROR();
+    return Abandon(task);
+  }
+  const i32 width = w->scene.GetWidth(), height = w->scene.GetHeight();
+  for (u32 k = 0; k < 2; ++k) {
+    w->centreX[k] = (width / 2) * 65536;
+    w->centreY[k] = (height / 2) * 65536;
+  }
+  BoxUpdate(task, w, 0);
+  return Launch(task, BoxStep, BoxDraw);
+}
+
+bool RollFlip(u32 duration, u32 variant, u32 drawOrder) {
+  if (!BeginTransition()) {
+    TRACE_ERROR();
+    return false;
+  }
+  GameTask* task = Take<FlipWork>("RollFlip", drawOrder);
+  if (!task) return false;
+  auto* w = WorkOf<FlipWork>(task);
+  const u32 v = variant > 3 ? 3 : variant;
+  w->horizontal = (v & 1) == 0;
+  w->growing = v < 2;
+  w->duration = ClampDuration(duration, 10);
+  if (!w->Create()) {
+    TRACE_ERROR();
+    return Abandon(task);
+  }
+  FlipUpdate(task, w, 0);
+  return Launch(task, FlipStep, FlipDraw);
+}
