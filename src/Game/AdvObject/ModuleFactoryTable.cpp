@@ -2,7 +2,10 @@
 
 #include <iterator>
 
+#include "Game/AdvObject/Module/Aom_AnimationSimple.h"
+#include "Game/AdvObject/Module/Aom_KeyFrameMotion.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
+#include "Game/AdvObject/Module/Aom_TempMotion.h"
 
 namespace {
 
@@ -11,6 +14,10 @@ namespace {
 const ModuleFactoryEntry kTable[] = {
     {0, MakeModuleFactory<CModule_Null>},
     {1, MakeModuleFactory<CModule_Preset>},
+    {118, MakeModuleFactory<CModule_Animation_Simple>},
+    {119, MakeModuleFactory<CModule_Animation_KeyFrameMotion>},
+    {123, MakeModuleFactory<CModule_TempMotion_Vibrate>},
+    {124, MakeModuleFactory<CModule_TempMotion_Shake>},
 };
 
 }  // namespace
