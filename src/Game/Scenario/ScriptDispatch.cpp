@@ -1,6 +1,8 @@
 #include <cstring>
+#include <iterator>
 
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/AdvObject/AdvObjectScript.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -101,6 +103,14 @@ struct Table {
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
     entries[110] = ScriptWait;
+    const TaskProc objectCommands[] = {ObjectCreate,   ObjectDelete,    ObjectShow,       ObjectAnchor,
+                                       ObjectOffset,   ObjectPosition,  ObjectScale,      ObjectAngle,
+                                       ObjectOpacity,  ObjectBlend,     ObjectImage,      ObjectPicture,
+                                       ObjectMotionAdd, ObjectMotionAdd, ObjectMotionWait};
+    for (u32 i = 0; i < std::size(objectCommands); ++i) entries[131 + i] = objectCommands[i];
+    entries[147] = ObjectModuleDelete;
+    entries[148] = ObjectModuleWait;
+    entries[149] = ObjectPartsCreate;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
