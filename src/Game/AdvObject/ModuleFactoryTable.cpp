@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Game/AdvObject/Module/Aom_AnimationParts.h"
 #include "Game/AdvObject/Module/Aom_AnimationSimple.h"
 #include "Game/AdvObject/Module/Aom_KeyFrameMotion.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
@@ -16,6 +17,8 @@ const ModuleFactoryEntry kTable[] = {
     {1, MakeModuleFactory<CModule_Preset>},
     {118, MakeModuleFactory<CModule_Animation_Simple>},
     {119, MakeModuleFactory<CModule_Animation_KeyFrameMotion>},
+    {120, MakeModuleFactory<CModule_Animation_Parts>},
+    {121, MakeModuleFactory<CModule_Animation_Parts2>},
     {123, MakeModuleFactory<CModule_TempMotion_Vibrate>},
     {124, MakeModuleFactory<CModule_TempMotion_Shake>},
 };
