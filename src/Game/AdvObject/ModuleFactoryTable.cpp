@@ -7,6 +7,7 @@
 #include "Game/AdvObject/Module/Aom_KeyFrameMotion.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
 #include "Game/AdvObject/Module/Aom_TempMotion.h"
+#include "Game/AdvObject/Module/Aom_VoiceSyncParts.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ const ModuleFactoryEntry kTable[] = {
     {119, MakeModuleFactory<CModule_Animation_KeyFrameMotion>},
     {120, MakeModuleFactory<CModule_Animation_Parts>},
     {121, MakeModuleFactory<CModule_Animation_Parts2>},
+    {122, MakeModuleFactory<CModule_Animation_VoiceSyncParts>},
     {123, MakeModuleFactory<CModule_TempMotion_Vibrate>},
     {124, MakeModuleFactory<CModule_TempMotion_Shake>},
 };
