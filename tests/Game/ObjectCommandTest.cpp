@@ -21,7 +21,18 @@
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/ScenarioAssembler.h"
 #include "LibGame/SkipText.h"
+#include "Game/AdvObject/Module/Aom_AnimationParts.h"
+#include "Game/AppGlobals.h"
+#include "LibApp/BoundedFile.h"
+#include "LibCompile/DefFileCompiler.h"
+#include "LibGaf/GafFormat.h"
+#include "LibGame/DataCache.h"
+#include "LibGame/PictureLoad.h"
+#include "LibGame/PictureTypeCheck.h"
 #include "StageFixture.h"
+#include "support/Gaf4Writer.h"
+#include "support/PngFixture.h"
+#include "support/VarcWriter.h"
 #include "support/ScenarioWriter.h"
 
 namespace {
@@ -241,6 +252,47 @@ TEST_F(ObjectCommandTest, ModuleDeleteRemovesOneSlotOrAll) {
   EXPECT_NE(o->FindModule(12), nullptr);
   ASSERT_TRUE(Step());
   EXPECT_TRUE(o->GetModulesBySlot().empty());
+}
+
+TEST_F(ObjectCommandTest, PartsCreatePutsAnAnimationOnTheObject) {
+  DataCache cache;
+  ASSERT_TRUE(InitImageCodecs(&cache));
+  SetPictureKeyName(gaf::kPictureKeyName);
+  char saved[kFolderBufferSize];
+  std::snprintf(saved, sizeof saved, "%s", DataFolder());
+  std::snprintf(DataFolder(), kFolderBufferSize, "%s/", scenarioDir.c_str());
+  const std::string text =
+      "Sequence {\n Image \"eye.4ag\";\n Loop enable;\n KeyFrame 2 {\n  KeyFrame 1 100 0;\n  KeyFrame 2 100 0;\n }\n}\n";
+  BoundedFile f;
+  ASSERT_TRUE(f.OpenMemory(text.data(), text.size()));
+  std::vector<u8> def;
+  ASSERT_TRUE(CompileDefinitionText(f, static_cast<u32>(text.size()), def, nullptr, nullptr));
+  fixture::Gaf4Shape shape;
+  shape.fileName = "eye.4ag";
+  shape.typeName = gaf::kPictureKeyName;
+  for (u32 i = 0; i < 2; ++i)
+    shape.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(4, 4, 2, i + 1))}, "DSET", {}, false});
+  const auto arc = fixture::BuildVarc({{"parts\\eye.ap.dta", def}, {"parts\\eye.4ag", fixture::BuildGaf4(shape).bytes}});
+  ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/gb.arc", arc.bytes));
+  // u32 slot, u32 draw order, u32 option, 32-byte name.
+  std::string name = "u8:101 u8:121 u8:101";  // "eye", then zeros to 32 bytes
+  for (u32 i = 3; i < 32; ++i) name += " u8:0";
+  Run(Create(0, 5, 0, 0) + "opblock 149 0 " + Addr(0, 5) + " u32:3 u32:9 u32:0 " + name + "\n" +
+      "opblock 149 0 " + Addr(0, 6) + " u32:3 u32:9 u32:0 " + name + "\n" + "Nop\n" +
+      "opblock 148 0 " + Addr(0, 5) + " u32:3 u8:0\n" + "SetVariable mark 1\nNop\n");
+  ASSERT_TRUE(Step());
+  CObject* o = Obj(5);
+  ASSERT_NE(o, nullptr);
+  auto* parts = dynamic_cast<CModule_Animation_Parts*>(o->FindModule(3));
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->GetDrawOrder(), 9u);
+  EXPECT_EQ(parts->GetCell(), 1u);
+  ASSERT_TRUE(Step(100));
+  EXPECT_EQ(parts->GetCell(), 2u);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Mark(), 1u);  // a looping parts animation ends the wait at its first step
+  std::snprintf(DataFolder(), kFolderBufferSize, "%s", saved);
+  ReleaseImageCodecs();
 }
 
 }  // namespace
