@@ -372,4 +372,64 @@ TEST_F(AnimationTest, UniformVibrationCopiesScaleYIntoXAndEnds) {
   EXPECT_TRUE(m->IsFinished());
 }
 
+// A module written as its "Modl" block and read back into a new one.
+template <class M>
+M* RoundTrip(CModule* from) {
+  std::vector<u8> block(from->GetModlSize());
+  u8* w = block.data();
+  u32 room = static_cast<u32>(block.size());
+  EXPECT_TRUE(from->WriteModl(&w, &room));
+  EXPECT_EQ(room, 0u);
+  auto* to = new M();
+  to->SetFactory(MakeModuleFactory<M>);
+  const u8* r = block.data();
+  u32 left = static_cast<u32>(block.size());
+  EXPECT_TRUE(to->ReadModl(&r, &left));
+  EXPECT_EQ(left, 0u);
+  return to;
+}
+
+TEST_F(AnimationTest, RestoredTimeModulesStartAgainFromTheirBeginning) {
+  ASSERT_TRUE(object.Frames(3));
+  auto* simple = Attach<CModule_Animation_Simple>(5);
+  SimpleAnimationParam sp{100, 0, 0, 0};
+  ASSERT_TRUE(simple->SetParam(&sp, sizeof sp));
+  ASSERT_TRUE(simple->Restore());
+  for (u32 i = 0; i < 3; ++i) ASSERT_TRUE(simple->Update(100));
+  EXPECT_EQ(object.GetPictureIndex(), 2u);
+  auto* simple2 = RoundTrip<CModule_Animation_Simple>(simple);
+  ASSERT_NE(object.AttachModule(6, simple2), nullptr);
+  ASSERT_TRUE(simple2->Restore());
+  EXPECT_EQ(simple2->GetShown(), 0u);
+  EXPECT_EQ(simple2->GetNext(), 0u);
+
+  auto* shake = MakeShake(0, 200, 10, 5);
+  ASSERT_NE(object.AttachModule(30, shake), nullptr);
+  ASSERT_TRUE(shake->Restore());
+  for (u32 i = 0; i < 3; ++i) ASSERT_TRUE(shake->Update(50));
+  EXPECT_NE(shake->GetSwings(), 0u);
+  EXPECT_EQ(shake->GetDataSize(), CModule_TempMotion_Shake::kSavedSize);
+  auto* shake2 = RoundTrip<CModule_TempMotion_Shake>(shake);
+  ASSERT_NE(object.AttachModule(31, shake2), nullptr);
+  ASSERT_TRUE(shake2->Restore());
+  EXPECT_EQ(shake2->GetSwings(), 0u);
+  object.SetMotionOffset(0, 0);
+  ASSERT_TRUE(shake2->Update(50));
+  EXPECT_EQ(object.GetMotionOffset().x, 10);  // the first swing again
+
+  auto* vib = Attach<CModule_TempMotion_Vibrate>(40);
+  VibrateParam vp{};
+  vp.time = 100;
+  vp.interval = 10;
+  vp.speed = 100;
+  ASSERT_TRUE(vib->SetParam(&vp, sizeof vp));
+  ASSERT_TRUE(vib->Restore());
+  ASSERT_TRUE(vib->Update(100));
+  EXPECT_FALSE(vib->IsActive());
+  auto* vib2 = RoundTrip<CModule_TempMotion_Vibrate>(vib);
+  ASSERT_NE(object.AttachModule(41, vib2), nullptr);
+  ASSERT_TRUE(vib2->Restore());
+  EXPECT_TRUE(vib2->IsActive());
+}
+
 }  // namespace
