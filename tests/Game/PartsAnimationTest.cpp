@@ -118,7 +118,7 @@ TEST_F(PartsTest, KeyFramesAdvanceStopAtTheEndOrLoop) {
     EXPECT_EQ(m->GetCell(), s.cell) << s.ms;
     EXPECT_EQ(m->IsActive(), s.active) << s.ms;
   }
-  m->Destroy();
+  object->DestroyModule(m);
   controler.ReleaseAll();
   manager->DeleteAllObjects();
 
@@ -157,7 +157,7 @@ TEST_F(PartsTest, WithAnimationOffOnlyTheDefaultFrameIsLoaded) {
   EXPECT_EQ(m->GetPictures().GetCount(), 1u);
   EXPECT_EQ(m->GetPictures().GetFrame(0)->GetWidth(), 6);  // frame 2
   EXPECT_EQ(m->GetCell(), 1u);
-  m->Destroy();
+  object->DestroyModule(m);
   Archive("eye", Definition(" DefFrame 0;\n" + keys));
   m = Parts("eye", 0, object);
   ASSERT_TRUE(m->Restore());
@@ -193,12 +193,12 @@ TEST_F(PartsTest, DefectiveDefinitionsAreRefused) {
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->Restore()) << body;
     EXPECT_EQ(m->GetSequence().GetCount() == 0 || m->GetPictures().GetCount() == 0, true) << body;
-    m->Destroy();
+    object->DestroyModule(m);
   }
   Archive("eye", Definition(" KeyFrame 1 {\n  KeyFrame 1 10 0;\n }\n"));
   CModule_Animation_Parts* m = Parts("nothere", 0, object);
   EXPECT_FALSE(m->Restore());
-  m->Destroy();
+  object->DestroyModule(m);
 }
 
 TEST_F(PartsTest, PartsSizeGivesAnEmptyObjectTheFirstFrameSize) {

@@ -111,7 +111,7 @@ class VoiceSyncTest : public SoundFixture {
                                                .bytes));
   }
   void TearDown() override {
-    if (module) module->Destroy();
+    if (module) host.DestroyModule(module);
     ReleaseImageCodecs();
     cache.Clear();
     screen.Release();
@@ -179,10 +179,10 @@ TEST_F(VoiceSyncTest, VoiceZeroNeedsNoLipDataAndBadLipDataFailsRestore) {
   ASSERT_TRUE(m->Restore());
   EXPECT_EQ(m->GetLip().GetCount(), 0u);
   EXPECT_EQ(m->GetCell(), 1u);
-  module->Destroy();
+  host.DestroyModule(module);
   module = nullptr;
   EXPECT_FALSE(Make(MakeSoundId(kBankVoice, 1), "bad")->Restore());
-  module->Destroy();
+  host.DestroyModule(module);
   module = nullptr;
   EXPECT_FALSE(Make(MakeSoundId(kBankVoice, 1), "missing")->Restore());
 }
