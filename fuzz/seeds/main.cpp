@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LibApp/Crc16.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
 #include "LibCompile/LabelDatabaseCodec.h"
@@ -470,6 +471,32 @@ void SoundSeeds() {
   Seed("sound", "module-type.bin", SoundBlock(SoundPayload({}, {badType})));
 }
 
+// Lip data: tag, u16 rate, u32 count, the levels, CRC high byte first;
+// then a key-frame motion block of two position keys.
+void LipSeeds() {
+  auto lip = [](u16 rate, u32 count, const std::vector<u8>& levels) {
+    Bytes b = {'L', 'Q', '0', '0', static_cast<u8>(rate), static_cast<u8>(rate >> 8)};
+    for (u32 i = 0; i < 4; ++i) b.push_back(static_cast<u8>(count >> (8 * i)));
+    b.insert(b.end(), levels.begin(), levels.end());
+    const u16 crc = Crc16(b.data(), b.size(), nullptr);
+    b.push_back(static_cast<u8>(crc >> 8));
+    b.push_back(static_cast<u8>(crc));
+    return b;
+  };
+  Seed("lip", "valid.lq", lip(30, 4, {0, 128, 255, 0}));
+  Seed("lip", "empty.lq", lip(1000, 0, {}));
+  Seed("lip", "rate-zero.lq", lip(0, 2, {1, 2}));
+  Seed("lip", "count-beyond.lq", lip(30, 0x7FFFFFFF, {1, 2}));
+  Bytes motion = {0x40, 0, 0, 0, 2, 0};
+  for (u32 key = 0; key < 2; ++key) {
+    const u32 fields[] = {key * 500, key * 100, key * 50};
+    for (u32 f : fields)
+      for (u32 i = 0; i < 4; ++i) motion.push_back(static_cast<u8>(f >> (8 * i)));
+    motion.push_back(2);
+  }
+  Seed("lip", "motion.bin", motion);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzzseeds <corpus folder>\n");
@@ -491,6 +518,7 @@ int main(int argc, char** argv) {
   DefinitionSeeds();
   RiffSeeds();
   SoundSeeds();
+  LipSeeds();
   StageSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;

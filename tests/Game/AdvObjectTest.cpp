@@ -3,6 +3,7 @@
 #include "Game/AdvObject/AdvObject.h"
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
+#include "Game/AdvObject/ModuleFactoryTable.h"
 #include "Game/FrameSurfaces.h"
 #include "LibDx/BlendBlt.h"
 #include "LibGame/GameTask.h"
@@ -93,10 +94,13 @@ TEST_F(ManagerTest, AnObjectWhoseTaskEndsIsDeleted) {
 }
 
 TEST_F(ManagerTest, FactoryRegistryRefusesDuplicatesAndUnknownTypes) {
-  EXPECT_EQ(manager->GetFactoryCount(), 2u);
-  EXPECT_TRUE(manager->RegisterModuleFactory(118, MakeModuleFactory<CModule_Null>));
-  EXPECT_FALSE(manager->RegisterModuleFactory(118, MakeModuleFactory<CModule_Null>));
-  EXPECT_FALSE(manager->RegisterModuleFactory(119, nullptr));
+  u32 registered = 0;
+  GetModuleFactoryTable(&registered);
+  EXPECT_EQ(manager->GetFactoryCount(), registered);
+  EXPECT_TRUE(manager->RegisterModuleFactory(98, MakeModuleFactory<CModule_Null>));
+  EXPECT_FALSE(manager->RegisterModuleFactory(98, MakeModuleFactory<CModule_Null>));
+  EXPECT_FALSE(manager->RegisterModuleFactory(1, MakeModuleFactory<CModule_Null>));
+  EXPECT_FALSE(manager->RegisterModuleFactory(97, nullptr));
   EXPECT_EQ(manager->CreateModule(99), nullptr);
   CModule* m = manager->CreateModule(1);
   ASSERT_NE(m, nullptr);

@@ -2,7 +2,12 @@
 
 #include <iterator>
 
+#include "Game/AdvObject/Module/Aom_AnimationParts.h"
+#include "Game/AdvObject/Module/Aom_AnimationSimple.h"
+#include "Game/AdvObject/Module/Aom_KeyFrameMotion.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
+#include "Game/AdvObject/Module/Aom_TempMotion.h"
+#include "Game/AdvObject/Module/Aom_VoiceSyncParts.h"
 
 namespace {
 
@@ -11,6 +16,13 @@ namespace {
 const ModuleFactoryEntry kTable[] = {
     {0, MakeModuleFactory<CModule_Null>},
     {1, MakeModuleFactory<CModule_Preset>},
+    {118, MakeModuleFactory<CModule_Animation_Simple>},
+    {119, MakeModuleFactory<CModule_Animation_KeyFrameMotion>},
+    {120, MakeModuleFactory<CModule_Animation_Parts>},
+    {121, MakeModuleFactory<CModule_Animation_Parts2>},
+    {122, MakeModuleFactory<CModule_Animation_VoiceSyncParts>},
+    {123, MakeModuleFactory<CModule_TempMotion_Vibrate>},
+    {124, MakeModuleFactory<CModule_TempMotion_Shake>},
 };
 
 }  // namespace

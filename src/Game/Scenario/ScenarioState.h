@@ -25,5 +25,8 @@ struct ScenarioState {
   // The scenario task runs one wait at a time.
   u32 waitRemaining = 0;
   bool waitSkippable = false;
+  // The object and module slot an object-module wait watches.
+  u32 waitObjectId = 0;
+  u32 waitModuleSlot = 0;
 };
 ScenarioState& GetScenarioState();

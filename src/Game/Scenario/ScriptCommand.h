@@ -29,6 +29,11 @@ class OperandReader {
   i16 I16();
   u8 U8();
   bool Ok() const { return m_ok; }
+  // The unread rest of the data area (null after a failed read).
+  const u8* Rest(u32* available) const {
+    if (available) *available = m_ok ? m_size - m_pos : 0;
+    return m_ok ? m_data + m_pos : nullptr;
+  }
   // Room for n more items of size bytes each.
   bool Has(u64 n, u32 size) const { return m_ok && n * size <= m_size - m_pos; }
 

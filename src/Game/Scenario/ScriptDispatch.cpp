@@ -1,6 +1,8 @@
 #include <cstring>
+#include <iterator>
 
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/AdvObject/AdvObjectScript.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
@@ -111,6 +113,14 @@ struct Table {
     entries[128] = ScriptMaskTransitionBg;
     entries[129] = ScriptMaskClippingTransition;
     entries[130] = ScriptScrollTransition;
+    const TaskProc objectCommands[] = {ObjectCreate,   ObjectDelete,    ObjectShow,       ObjectAnchor,
+                                       ObjectOffset,   ObjectPosition,  ObjectScale,      ObjectAngle,
+                                       ObjectOpacity,  ObjectBlend,     ObjectImage,      ObjectPicture,
+                                       ObjectMotionAdd, ObjectMotionAdd, ObjectMotionWait};
+    for (u32 i = 0; i < std::size(objectCommands); ++i) entries[131 + i] = objectCommands[i];
+    entries[147] = ObjectModuleDelete;
+    entries[148] = ObjectModuleWait;
+    entries[149] = ObjectPartsCreate;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
