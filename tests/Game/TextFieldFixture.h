@@ -4,7 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/TextControl/FontTable.h"
 #include "Game/TextControl/TextField.h"
@@ -12,20 +14,35 @@
 #include "Platform/Fonts/FakeFonts.h"
 #include "support/TempDir.h"
 
+// The fake rasteriser installed behind a loaded font table for one test.
+struct FakeTextFonts {
+  FakeTextFonts() {
+    previous = plat::SetFontRasterizer(&fake);
+    testsupport::WriteText(dir.path() + "/eudc.bin", "font");
+    loaded = FontTableLoad((dir.path() + "/").c_str());
+    fake.SetLevels('A', false, std::vector<u8>(60, 64));
+    fake.SetGlyph(0x82A0, plat::FakeGlyphShape{14, 14, 1, 12, 16}, plat::FakeGlyphShape{28, 28, 2, 24, 32});
+    fake.SetLevels(0x82A0, false, std::vector<u8>(14 * 14, 64));
+  }
+  ~FakeTextFonts() {
+    FontTableUnload();
+    plat::SetFontRasterizer(previous);
+  }
+  plat::FakeFontRasterizer fake;
+  plat::FontRasterizer* previous = nullptr;
+  testsupport::TempDir dir;
+  bool loaded = false;
+};
+
 class TextFieldTest : public SurfaceTest {
  protected:
   void SetUp() override {
     SurfaceTest::SetUp();
-    previous_ = plat::SetFontRasterizer(&fake_);
-    testsupport::WriteText(dir_.path() + "/eudc.bin", "font");
-    ASSERT_TRUE(FontTableLoad((dir_.path() + "/").c_str()));
-    fake_.SetLevels('A', false, std::vector<u8>(60, 64));
-    fake_.SetGlyph(0x82A0, plat::FakeGlyphShape{14, 14, 1, 12, 16}, plat::FakeGlyphShape{28, 28, 2, 24, 32});
-    fake_.SetLevels(0x82A0, false, std::vector<u8>(14 * 14, 64));
+    fonts_ = std::make_unique<FakeTextFonts>();
+    ASSERT_TRUE(fonts_->loaded);
   }
   void TearDown() override {
-    FontTableUnload();
-    plat::SetFontRasterizer(previous_);
+    fonts_.reset();
     SurfaceTest::TearDown();
   }
   static TextRun Run(const char* text, u32 flags = kCharAlignStart) {
@@ -51,7 +68,6 @@ class TextFieldTest : public SurfaceTest {
     r.style.quality = 3;
     return r;
   }
-  plat::FakeFontRasterizer fake_;
-  plat::FontRasterizer* previous_ = nullptr;
-  testsupport::TempDir dir_;
+  std::unique_ptr<FakeTextFonts> fonts_;
+  plat::FakeFontRasterizer& fake() { return fonts_->fake; }
 };

@@ -252,7 +252,7 @@ TEST_F(TextFieldTest, RestyleRecoloursAndRerendersOnlyWhatTheMaskAsks) {
   ASSERT_TRUE(f.SetSize(64, 32));
   TextRun run = Run("AA\nAA");
   ASSERT_TRUE(f.AddText(&run));
-  const u32 calls = fake_.GetGlyphCalls();
+  const u32 calls = fake().GetGlyphCalls();
   TextRestyle colour;
   colour.line = 0;
   colour.character = 1;
@@ -260,7 +260,7 @@ TEST_F(TextFieldTest, RestyleRecoloursAndRerendersOnlyWhatTheMaskAsks) {
   colour.style.colour = 0xFF0000;
   colour.mask = kRestyleColour;
   ASSERT_TRUE(f.Restyle(&colour));
-  EXPECT_EQ(fake_.GetGlyphCalls(), calls);
+  EXPECT_EQ(fake().GetGlyphCalls(), calls);
   const auto& chars = f.GetChars();
   EXPECT_EQ(chars[0]->ownColour, 0x0000FFu);
   EXPECT_EQ(chars[1]->ownColour, 0xFF0000u);
@@ -283,11 +283,11 @@ TEST_F(TextFieldTest, RestyleRecoloursAndRerendersOnlyWhatTheMaskAsks) {
   size.weight = 600;
   size.mask = kRestyleHeight | kRestyleWeight;
   ASSERT_TRUE(f.Restyle(&size));
-  EXPECT_GT(fake_.GetGlyphCalls(), calls);
+  EXPECT_GT(fake().GetGlyphCalls(), calls);
   EXPECT_EQ(chars[3]->fontHeight, 24);
   EXPECT_EQ(chars[4]->weight, 600);
   EXPECT_EQ(chars[0]->fontHeight, 16);
-  const auto requests = fake_.GetRequests();
+  const auto requests = fake().GetRequests();
   EXPECT_EQ(requests.back().height, 24);
 }
 
