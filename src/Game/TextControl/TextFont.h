@@ -7,6 +7,7 @@
 #include "Game/TextControl/TextStyles.h"
 #include "LibApp/Types.h"
 
+class BoundedFile;
 namespace plat {
 class File;
 }
@@ -36,6 +37,7 @@ class TextFont {
   bool Copy(const TextFont* other);
   bool Save(plat::File& file, u32* outLength) const;
   bool Load(plat::File& file, u32* outLength);
+  bool Load(BoundedFile& file, u32* outLength);
   bool Apply(TextRestyleTarget* field, u16 startLine, u16 startColumn, const TextRunStyle& run,
              const TextFontBase& base) const;
 
