@@ -8,3 +8,5 @@ target_link_libraries(bench_blend PRIVATE PkgConfig::KELMAR_PIXMAN)
 # The glyph benchmark's references: a plain FreeType loop and pixman's glyph compositing.
 pkg_check_modules(KELMAR_BENCH_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_link_libraries(bench_glyphs PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE PkgConfig::KELMAR_PIXMAN)
+# The text page benchmark's reference is the same plain FreeType loop.
+target_link_libraries(bench_text_page PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE)

@@ -43,6 +43,7 @@ TextField::~TextField() = default;
 void TextField::Clear() {
   m_chars.clear();
   m_ruby.clear();
+  m_fonts.clear();
   m_groups.clear();
   m_indents.clear();
   m_sourceLines.clear();
@@ -63,6 +64,17 @@ void TextField::StoreCurrentLine() {
   }
 }
 
+plat::Font* TextField::FontFor(u32 faceId, u16 height, u16 weight) {
+  for (HeldFont& h : m_fonts)
+    if (h.faceId == faceId && h.height == height && h.weight == weight) return h.font.get();
+  std::unique_ptr<plat::Font> font = FontTableCreateFont(faceId, height, false, weight);
+  if (!font) return nullptr;
+  // Held until the page is cleared: a page has only a few styles, and a
+  // pointer handed out stays valid while its run is added.
+  m_fonts.push_back(HeldFont{faceId, height, weight, std::move(font)});
+  return m_fonts.back().font.get();
+}
+
 bool TextField::SetText(const TextRun* run) {
   Clear();
   return AddText(run);
@@ -73,7 +85,7 @@ bool TextField::AddText(const TextRun* run) {
     TRACE_ERROR();
     return false;
   }
-  std::unique_ptr<plat::Font> font = FontTableCreateFont(run->faceId, run->height, false, run->weight);
+  plat::Font* font = FontFor(run->faceId, run->height, run->weight);
   if (!font) {
     TRACE_ERROR();
     return false;
@@ -108,14 +120,13 @@ bool TextField::AddText(const TextRun* run) {
     }
     bool ok;
     if (IsPrivateGlyph(code)) {
-      std::unique_ptr<plat::Font> glyphFont =
-          FontTableCreateFont(kPrivateFontFaceId, run->height, false, run->weight);
+      plat::Font* glyphFont = FontFor(kPrivateFontFaceId, run->height, run->weight);
       c->glyphCode = code - 0xEFFF;
       c->privateGlyph = true;
-      ok = glyphFont && c->Render(c->glyphCode, glyphFont.get(), &tm, run->style);
+      ok = glyphFont && c->Render(c->glyphCode, glyphFont, &tm, run->style);
     } else {
       c->glyphCode = code;
-      ok = c->Render(code, font.get(), &tm, run->style);
+      ok = c->Render(code, font, &tm, run->style);
     }
     if (!ok) {
       TRACE_ERROR();
@@ -142,7 +153,7 @@ bool TextField::AddRuby(const RubyRun* run) {
   group.run.text = nullptr;
   m_groups.push_back(group);
   const i32 groupIndex = static_cast<i32>(m_groups.size()) - 1;
-  std::unique_ptr<plat::Font> font = FontTableCreateFont(run->faceId, run->height, false, run->weight);
+  plat::Font* font = FontFor(run->faceId, run->height, run->weight);
   if (!font) {
     TRACE_ERROR();
     return false;
@@ -163,7 +174,7 @@ bool TextField::AddRuby(const RubyRun* run) {
     c->ownColour = run->style.colour;
     c->glyphCode = code;
     c->group = groupIndex;
-    if (!c->Render(code, font.get(), &tm, run->style)) {
+    if (!c->Render(code, font, &tm, run->style)) {
       TRACE_ERROR();
       return false;
     }

@@ -161,6 +161,15 @@ class TextField : public TaskWork, public TextRestyleTarget {
   bool DrawChar(TextChar& c, CDDS* surface, u8* destAlpha, i32 alphaPitch, i32 opacity, u32 mode,
                 const AreaList* areas);
   u32 DrawnColour(const TextChar& c) const;
+  // Fonts already made for this field: runs and ruby groups of one style share one.
+  plat::Font* FontFor(u32 faceId, u16 height, u16 weight);
+  struct HeldFont {
+    u32 faceId;
+    u16 height;
+    u16 weight;
+    std::unique_ptr<plat::Font> font;
+  };
+  std::vector<HeldFont> m_fonts;
 
   std::vector<std::unique_ptr<TextChar>> m_chars;
   std::vector<SourceLine> m_sourceLines;
