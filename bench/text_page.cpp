@@ -118,7 +118,7 @@ bool BuildPage(TextField& f, u8 quality) {
     TextRun run;
     run.text = text.c_str();
     run.height = kPx;
-    run.weight = 600;
+    run.weight = 400;  // the plain loop draws regular glyphs; ruby stays bold as the message text makes it
     run.style.colour = 0xFFFFFF;
     run.style.quality = quality;
     run.runFlags = kCharAlignStart;
