@@ -105,7 +105,6 @@ bool AdvTextInfoPack::Copy(const AdvTextInfoPack* other) {
     TRACE_ERROR();
     return false;
   }
-  if (other->text.GetUsedSize() == 0) text.Release();
   showing = other->showing;
   recordFlags = other->recordFlags;
   voiceId = other->voiceId;
