@@ -3,6 +3,8 @@
 // loads back to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "FuzzCommon.h"
@@ -16,10 +18,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 namespace {
+// Saving needs a file: one scratch file per name in the temporary folder.
 std::vector<uint8_t> Saved(const AdvTextInfoPack& pack, const char* name) {
-  const char* path = fuzz::WriteScratch(nullptr, 0, name);
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
   plat::File file;
-  if (!file.Open(path, plat::OpenMode::ReadWrite) || !pack.Save(file)) __builtin_trap();
+  if (!file.Open(path.c_str(), plat::OpenMode::CreateAlways)) return {};
+  if (!pack.Save(file)) __builtin_trap();
   const int64_t size = file.Size();
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   file.Seek(0);
@@ -38,11 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     return 0;
   }
-  const std::vector<uint8_t> first = Saved(pack, "pack-out.dat");
+  const std::vector<uint8_t> first = Saved(pack, "kelmar-textpack-fuzz-1.dat");
+  if (first.empty()) return 0;
   BoundedFile again;
   if (!again.OpenMemory(first.data(), first.size())) return 0;
   AdvTextInfoPack reloaded;
   if (!reloaded.Load(again)) __builtin_trap();
-  if (Saved(reloaded, "pack-out2.dat") != first) __builtin_trap();
+  if (Saved(reloaded, "kelmar-textpack-fuzz-2.dat") != first) __builtin_trap();
   return 0;
 }
