@@ -13,3 +13,5 @@ target_link_libraries(bench_glyphs PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE PkgC
 if(TARGET bench_sound)
   target_link_libraries(bench_sound PRIVATE kelmar_fixtures_sound PkgConfig::KELMAR_VORBISFILE)
 endif()
+# The text page benchmark's reference is the same plain FreeType loop.
+target_link_libraries(bench_text_page PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE)

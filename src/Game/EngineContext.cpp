@@ -13,6 +13,7 @@
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/SystemOption/SystemInfState.h"
+#include "Game/BackLogControl/TextHistory.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
@@ -59,6 +60,7 @@ void EngineContext::Create() {
   sound = std::make_unique<SoundState>();
   frame = std::make_unique<FrameDriverState>();
   loop = std::make_unique<LoopState>();
+  backLog = std::make_unique<BackLogState>();
   program = std::make_unique<ProgramPeers>();
 }
 
@@ -74,6 +76,7 @@ void EngineContext::Release() {
   // No more frames or messages: the peers go first.
   loop.reset();
   frame.reset();
+  backLog.reset();
   face.reset();
   // The display objects go before the task controller that holds their tasks;
   // the controller releases every task; the story's state follows.

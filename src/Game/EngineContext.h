@@ -30,6 +30,7 @@ struct FaceDisplayState;
 struct FrameDriverState;
 struct LoopState;
 struct ProgramPeers;
+struct BackLogState;
 
 class EngineContext {
  public:
@@ -67,6 +68,7 @@ class EngineContext {
   std::unique_ptr<SoundState> sound;
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
   std::unique_ptr<LoopState> loop;            // the message loop's client
+  std::unique_ptr<BackLogState> backLog;      // the text history behind the backlog
   std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control
 
  private:

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "LibApp/BoundedFile.h"
+#include "Game/TextControl/TextBlockIo.h"
 #include "LibApp/Crc16.h"
 #include "LibApp/Trace.h"
 #include "Platform/File.h"
@@ -92,23 +92,29 @@ bool TextFont::Save(plat::File& file, u32* outLength) const {
   return true;
 }
 
-bool TextFont::Load(BoundedFile& file, u32* outLength) {
+namespace {
+bool ReadTailOf(BoundedFile& file, u16* crc) { return textblock::ReadTail(file, crc); }
+int64_t LeftOf(BoundedFile& file) { return file.WindowEnd() - file.Tell(); }
+
+template <typename File>
+bool LoadFontEntries(std::vector<TextFontEntry>& entries, File& file, u32* outLength) {
+  auto Clear = [&] { entries.clear(); };
   Clear();
   if (outLength) *outLength = 0;
   u8 head[8];
   u16 crc = 0;
-  if (!ReadFileCrc(file, head, sizeof head, &crc) || std::memcmp(head, kTag, 4) != 0 || !ReadFileCrcTail(file, &crc))
+  if (!ReadFileCrc(file, head, sizeof head, &crc) || std::memcmp(head, kTag, 4) != 0 || !ReadTailOf(file, &crc))
     return ReadFail(outLength, 0);
   u32 read = 10;
   const u32 count = GetU32(head + 4);
   // A count the rest of the file cannot hold is refused before anything is read.
-  const int64_t left = file.Size() - file.Tell();
+  const int64_t left = LeftOf(file);
   if (left < 0 || static_cast<u64>(count) * kTextFontEntryBytes > static_cast<u64>(left))
     return ReadFail(outLength, read);
   for (u32 i = 0; i < count; ++i) {
     u8 b[kFieldBytes];
     crc = 0;
-    if (!ReadFileCrc(file, b, sizeof b, &crc) || !ReadFileCrcTail(file, &crc)) {
+    if (!ReadFileCrc(file, b, sizeof b, &crc) || !ReadTailOf(file, &crc)) {
       Clear();
       return ReadFail(outLength, read);
     }
@@ -122,11 +128,15 @@ bool TextFont::Load(BoundedFile& file, u32* outLength) {
     e.sizeOperand = GetU16(b + 38);
     e.colourOperand = GetU32(b + 40);
     e.decorationOperand = GetU32(b + 44);
-    m_entries.push_back(e);
+    entries.push_back(e);
   }
   if (outLength) *outLength = read;
   return true;
 }
+
+}  // namespace
+
+bool TextFont::Load(BoundedFile& file, u32* outLength) { return LoadFontEntries(m_entries, file, outLength); }
 
 bool TextFont::Apply(TextRestyleTarget* field, u16 startLine, u16 startColumn, const TextRunStyle& run,
                      const TextFontBase& base) const {

@@ -8,7 +8,6 @@
 #include "LibApp/Types.h"
 
 class BoundedFile;
-
 namespace plat {
 class File;
 }
