@@ -7,6 +7,7 @@
 
 #include "FuzzCommon.h"
 #include "Game/AdvObject/AdvObjectManager.h"
+#include "Game/EngineContext.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "LibApp/BoundedFile.h"
@@ -21,6 +22,8 @@ CDDS* g_screen = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Init();
+  // The target's own engine context, made before the device it holds.
+  new EngineContext;
   plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
   if (!CDD::Init(nullptr)) __builtin_trap();
   g_screen = new CDDS;
