@@ -151,12 +151,12 @@ bool CMixerHandy::Init(u32 componentType, u32 mixerId) {
 }
 
 bool CMixerHandy::GetVolume(u32* out) {
-  const LineSpec* spec = m_volume ? SpecOfControl(m_volume->controlId) : nullptr;
-  if (!spec || !out || m_values.empty()) {
+  const LineSpec* line = m_volume ? SpecOfControl(m_volume->controlId) : nullptr;
+  if (!line || !out || m_values.empty()) {
     MixerResultCheck(kInvalidControl, "GetVolume");
     return false;
   }
-  const plat::StageLevel level = plat::Sys().Mixer().Stage(spec->stage);
+  const plat::StageLevel level = plat::Sys().Mixer().Stage(line->stage);
   m_values[0] = level.left;
   if (m_values.size() > 1) m_values[1] = level.right;
   *out = m_values[0];
@@ -164,16 +164,16 @@ bool CMixerHandy::GetVolume(u32* out) {
 }
 
 bool CMixerHandy::SetVolume(u32 value) {
-  const LineSpec* spec = m_volume ? SpecOfControl(m_volume->controlId) : nullptr;
-  if (!spec || m_values.empty()) {
+  const LineSpec* line = m_volume ? SpecOfControl(m_volume->controlId) : nullptr;
+  if (!line || m_values.empty()) {
     MixerResultCheck(kInvalidControl, "SetVolume");
     return false;
   }
   for (u32& v : m_values) v = value;
-  plat::StageLevel level = plat::Sys().Mixer().Stage(spec->stage);
+  plat::StageLevel level = plat::Sys().Mixer().Stage(line->stage);
   level.left = m_values[0];
   level.right = m_values.size() > 1 ? m_values[1] : m_values[0];
-  plat::Sys().Mixer().SetStage(spec->stage, level);
+  plat::Sys().Mixer().SetStage(line->stage, level);
   return true;
 }
 
