@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Prepares a demo install folder: the executable beside its data folders
-# (HD and CD, as "/regist" registers them) and an empty save folder place.
+# Prepares a demo install folder: the executable beside the demo's data
+# folders (HD and CD, as "/regist" registers them), built by the demo_data target.
 set -euo pipefail
 build="$1"
 demo="$2"
-mkdir -p "$demo/HD" "$demo/CD"
+mkdir -p "$demo"
 cp -f "$build/src/kelmar" "$demo/kelmar"
-# The game's private glyph font in the data folder.
-"$build/tools/eudcfont" "$demo/HD/eudc.bin"
+cp -rf "$build/demo-data/." "$demo/"
+mkdir -p "$demo/HD" "$demo/CD"

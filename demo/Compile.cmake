@@ -1,0 +1,18 @@
+# Compiles the demo's text sources into the install folder (run by the
+# demo_data target): definition files to HD/<name>.dta, the scenario to HD/CDFiles/.
+file(GLOB definitions ${SOURCE}/defs/*.txt)
+foreach(definition IN LISTS definitions)
+  get_filename_component(stem ${definition} NAME_WE)
+  execute_process(COMMAND ${DEFCOMPILE} ${definition} ${OUT}/HD/${stem}.dta RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "defcompile failed on ${definition}")
+  endif()
+endforeach()
+file(GLOB scenario ${SOURCE}/scenario/*.txt)
+if(scenario)
+  list(SORT scenario)
+  execute_process(COMMAND ${SCENASM} ${scenario} ${OUT}/HD RESULT_VARIABLE result OUTPUT_QUIET)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "scenasm failed")
+  endif()
+endif()
