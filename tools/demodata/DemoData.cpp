@@ -98,6 +98,18 @@ bool Output::WriteArchive(const std::string& relative, std::vector<fixture::Varc
   return Write(relative, fixture::BuildVarc(std::move(entries)).bytes);
 }
 
+void Output::AddToArchive(const std::string& relative, const std::string& name, std::vector<u8> bytes) {
+  fixture::VarcEntry entry;
+  entry.name = name;
+  entry.data = std::move(bytes);
+  m_pendingArchives[relative].push_back(std::move(entry));
+}
+
+void Output::WritePendingArchives() {
+  for (auto& [relative, entries] : m_pendingArchives) WriteArchive(relative, std::move(entries));
+  m_pendingArchives.clear();
+}
+
 void Output::Fail(const std::string& message) {
   std::fprintf(stderr, "demodata: %s\n", message.c_str());
   m_failed = true;

@@ -3,6 +3,7 @@
 // DEMO_BUILDER; main runs every builder into the install folder in name order.
 #pragma once
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class Output {
   // Writes a file under the install folder ("HD/wnd.arc"); creates folders; false on failure.
   bool Write(const std::string& relative, const std::vector<u8>& bytes);
   bool WriteArchive(const std::string& relative, std::vector<fixture::VarcEntry> entries);
+  // Adds an entry to an archive that several builders fill ("HD/wnd.arc");
+  // every such archive is written once all builders have run.
+  void AddToArchive(const std::string& relative, const std::string& name, std::vector<u8> bytes);
+  void WritePendingArchives();
   // Reports a failure; main's exit status becomes non-zero.
   void Fail(const std::string& message);
   bool Failed() const { return m_failed; }
@@ -55,6 +60,7 @@ class Output {
  private:
   std::filesystem::path m_source, m_install;
   bool m_failed = false;
+  std::map<std::string, std::vector<fixture::VarcEntry>> m_pendingArchives;
 };
 
 using BuildFunction = void (*)(Output&);

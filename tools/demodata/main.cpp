@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   auto builders = demo::Builders();
   std::sort(builders.begin(), builders.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const demo::Builder& builder : builders) builder.build(output);
+  output.WritePendingArchives();
   return output.Failed() ? 1 : 0;
 }
