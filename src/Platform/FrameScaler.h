@@ -1,0 +1,53 @@
+// Scales the 32-bit frame (B, G, R, X) to the size it is shown at, keeping
+// edges crisp ("sharp bilinear"): every source pixel becomes a flat block of
+// output pixels, and only the output pixel that straddles two blocks is
+// blended, by how much of it each block covers. At a whole factor that is
+// nearest sampling; at 1.8 or 3.6 no pixel is doubled unevenly and the
+// middle of every source pixel keeps its colour.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+struct ScaleRect {
+  int32_t left, top, right, bottom;  // right and bottom exclusive
+};
+
+class SharpScaler {
+ public:
+  // Builds the column and row tables; does nothing when the sizes are the same as last time.
+  void Configure(int32_t sourceWidth, int32_t sourceHeight, int32_t outputWidth, int32_t outputHeight);
+  int32_t OutputWidth() const { return static_cast<int32_t>(m_columns.size()); }
+  int32_t OutputHeight() const { return static_cast<int32_t>(m_rows.size()); }
+
+  // Scales the whole frame. Pitches are in pixels.
+  void Scale(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch);
+  // Scales only the output pixels that read from the changed source rectangle
+  // and returns them (empty when the rectangle is).
+  ScaleRect ScaleChanged(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                         const ScaleRect& changed);
+
+ private:
+  // An output pixel reads source pixel `first`, blended with `first + 1` by weight/256.
+  struct Tap {
+    int32_t first;
+    uint32_t weight;
+  };
+  static std::vector<Tap> BuildTaps(int32_t sourceSize, int32_t outputSize);
+  // The output range [begin, end) whose taps read any of source [low, high).
+  static void AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end);
+  // The source row scaled across (columns [begin, end) filled), from the two
+  // scratch rows when it is there; `keep` is a row that must stay cached.
+  const uint32_t* ScaledRow(const uint32_t* source, int32_t sourcePitch, int32_t row, int32_t keep, int32_t begin,
+                            int32_t end);
+
+  int32_t m_sourceWidth = 0, m_sourceHeight = 0;
+  std::vector<Tap> m_columns, m_rows;
+  // The two most recent rows scaled across, for the blended output rows.
+  std::vector<uint32_t> m_scratch[2];
+  int32_t m_scratchRow[2] = {-1, -1};
+  int m_nextScratch = 0;
+};
+
+}  // namespace plat
