@@ -16,6 +16,13 @@ struct ScaleRect {
 
 class SharpScaler {
  public:
+  // The widest vector path used: the best the processor has, unless lowered
+  // (the tests run every path).
+  enum class Path { Scalar, Ssse3, Avx2 };
+  SharpScaler();
+  void LimitPath(Path path);
+  Path ActivePath() const { return m_path; }
+
   // Builds the column and row tables; does nothing when the sizes are the same as last time.
   void Configure(int32_t sourceWidth, int32_t sourceHeight, int32_t outputWidth, int32_t outputHeight);
   int32_t OutputWidth() const { return static_cast<int32_t>(m_columns.size()); }
@@ -32,22 +39,50 @@ class SharpScaler {
   // An output pixel reads source pixel `first`, blended with `first + 1` by weight/256.
   struct Tap {
     int32_t first;
+    int32_t second;   // first + 1, or first itself when the weight is 0
     uint32_t weight;
   };
+  // Four output columns whose sources lie in one load of four pixels:
+  // the byte shuffles that pick them and the weights per channel.
+  struct Group {
+    int32_t base = 0;
+    bool vector = false;
+    uint32_t vectorRun = 0;  // vector groups from this one on
+    alignas(16) uint8_t firstBytes[16] = {};
+    alignas(16) uint8_t secondBytes[16] = {};
+    alignas(16) uint16_t weights[16] = {};
+  };
+  struct Pair {
+    int32_t base[2] = {};
+    alignas(32) uint8_t firstBytes[32] = {};
+    alignas(32) uint8_t secondBytes[32] = {};
+    alignas(32) uint16_t weightsLow[16] = {};   // pixels 0 and 1 of each group
+    alignas(32) uint16_t weightsHigh[16] = {};  // pixels 2 and 3
+  };
   static std::vector<Tap> BuildTaps(int32_t sourceSize, int32_t outputSize);
+  void BuildGroups();
+  // Output columns [begin, end) of one source row; out points at column begin.
+  void ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out) const;
   // The output range [begin, end) whose taps read any of source [low, high).
   static void AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end);
-  // The source row scaled across (columns [begin, end) filled), from the two
-  // scratch rows when it is there; `keep` is a row that must stay cached.
+  // The source row scaled across, pointing at column `begin`: an output row
+  // or a scratch row that holds it, or a scratch row filled now; `keep` is a
+  // row that must stay cached.
   const uint32_t* ScaledRow(const uint32_t* source, int32_t sourcePitch, int32_t row, int32_t keep, int32_t begin,
                             int32_t end);
 
+  Path m_path = Path::Scalar;
   int32_t m_sourceWidth = 0, m_sourceHeight = 0;
   std::vector<Tap> m_columns, m_rows;
+  std::vector<Group> m_groups;
+  std::vector<Pair> m_pairs;
   // The two most recent rows scaled across, for the blended output rows.
   std::vector<uint32_t> m_scratch[2];
   int32_t m_scratchRow[2] = {-1, -1};
   int m_nextScratch = 0;
+  const uint32_t* m_cachedOutput = nullptr;  // from column `begin` of this call
+  int32_t m_cachedOutputRow = -1;
+  const uint32_t* CachedScratch(int32_t row) const;
 };
 
 }  // namespace plat

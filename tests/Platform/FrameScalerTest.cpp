@@ -54,28 +54,34 @@ int MaxChannelDifference(uint32_t a, uint32_t b) {
   return worst;
 }
 
-std::vector<uint32_t> ScaleAll(const Frame& f, int32_t outWidth, int32_t outHeight) {
+std::vector<uint32_t> ScaleAll(const Frame& f, int32_t outWidth, int32_t outHeight,
+                               plat::SharpScaler::Path path = plat::SharpScaler::Path::Avx2) {
   plat::SharpScaler scaler;
+  scaler.LimitPath(path);
   scaler.Configure(f.width, f.height, outWidth, outHeight);
   std::vector<uint32_t> out(static_cast<size_t>(outWidth) * outHeight, 0xDEADBEEF);
   scaler.Scale(f.pixels.data(), f.width, out.data(), outWidth);
   return out;
 }
 
+const plat::SharpScaler::Path kPaths[] = {plat::SharpScaler::Path::Scalar, plat::SharpScaler::Path::Ssse3,
+                                           plat::SharpScaler::Path::Avx2};
+
 TEST(FrameScalerTest, WholeFactorsAreNearestAndFractionalOnesFollowTheCoverage) {
-  const Frame f = Pattern(10, 7);
+  const Frame f = Pattern(21, 7);
   const struct {
     int32_t width, height;
     int tolerance;  // 0: exact copies of source pixels
-  } cases[] = {{10, 7, 0}, {20, 14, 0}, {30, 21, 0}, {18, 13, 2}, {24, 17, 2}, {36, 25, 2}, {13, 7, 2}, {40, 14, 2}};
+  } cases[] = {{21, 7, 0}, {42, 14, 0}, {63, 21, 0}, {38, 13, 2}, {50, 17, 2}, {76, 25, 2}, {27, 7, 2}, {84, 14, 2}};
+  for (plat::SharpScaler::Path path : kPaths)
   for (const auto& c : cases) {
-    const std::vector<uint32_t> out = ScaleAll(f, c.width, c.height);
+    const std::vector<uint32_t> out = ScaleAll(f, c.width, c.height, path);
     for (int32_t y = 0; y < c.height; ++y)
       for (int32_t x = 0; x < c.width; ++x) {
         const uint32_t got = out[static_cast<size_t>(y) * c.width + x] & 0xFFFFFF;
         const uint32_t want = Reference(f, x, y, c.width, c.height);
         ASSERT_LE(MaxChannelDifference(got, want), c.tolerance)
-            << c.width << "x" << c.height << " at (" << x << ", " << y << "): " << std::hex << got << " vs " << want;
+            << "path " << static_cast<int>(path) << ", " << c.width << "x" << c.height << " at (" << x << ", " << y << "): " << std::hex << got << " vs " << want;
       }
   }
 }
@@ -97,9 +103,12 @@ TEST(FrameScalerTest, ACheckerboardStaysTwoLevelInTheMiddleOfEverySourcePixel) {
 }
 
 TEST(FrameScalerTest, AChangedRectangleRescalesExactlyTheOutputThatReadsIt) {
-  Frame f = Pattern(20, 15);
   const int32_t w = 36, h = 27;
+  for (plat::SharpScaler::Path path : kPaths) {
+  SCOPED_TRACE(static_cast<int>(path));
+  Frame f = Pattern(20, 15);
   plat::SharpScaler scaler;
+  scaler.LimitPath(path);
   scaler.Configure(f.width, f.height, w, h);
   std::vector<uint32_t> out(static_cast<size_t>(w) * h);
   scaler.Scale(f.pixels.data(), f.width, out.data(), w);
@@ -108,7 +117,7 @@ TEST(FrameScalerTest, AChangedRectangleRescalesExactlyTheOutputThatReadsIt) {
     for (int32_t x = 6; x < 11; ++x) f.pixels[static_cast<size_t>(y) * f.width + x] = 0x123456;
   std::vector<uint32_t> partial = out;
   const plat::ScaleRect r = scaler.ScaleChanged(f.pixels.data(), f.width, partial.data(), w, {6, 4, 11, 9});
-  const std::vector<uint32_t> full = ScaleAll(f, w, h);
+  const std::vector<uint32_t> full = ScaleAll(f, w, h, path);
   EXPECT_EQ(partial, full);
   // The reported rectangle holds every output pixel that changed, and no more than a pixel beyond.
   EXPECT_LE(r.left, static_cast<int32_t>(6 * 1.8)); EXPECT_GE(r.right, static_cast<int32_t>(std::ceil(11 * 1.8)));
@@ -122,6 +131,7 @@ TEST(FrameScalerTest, AChangedRectangleRescalesExactlyTheOutputThatReadsIt) {
   // An empty or outside rectangle draws nothing.
   const plat::ScaleRect none = scaler.ScaleChanged(f.pixels.data(), f.width, partial.data(), w, {30, 0, 40, 5});
   EXPECT_EQ(none.right - none.left, 0);
+  }
 }
 
 }  // namespace
