@@ -53,6 +53,26 @@ cmake -S "$root" -B "$shared" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_L
   -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DKELMAR_BUILD_TESTS=OFF -DKELMAR_BUILD_BENCH=OFF \
   "-DCMAKE_SHARED_LINKER_FLAGS=-Wl,-z,defs" "-DCMAKE_CXX_FLAGS=-O0 -g0" >/dev/null
 cmake --build "$shared" -j "$jobs" || status=1
+# ThreadSanitizer over the suites whose code runs threads: the audio mixer and
+# its callback thread, the stream player's decoder threads, the message queue
+# and the log written from several threads. A data race fails the run.
+thread_build="$root/build/test-thread"
+echo "== thread-sanitizer build"
+cmake -S "$root" -B "$thread_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMAR_TSAN=ON \
+  -DKELMAR_BUILD_BENCH=OFF >/dev/null
+if cmake --build "$thread_build" -j "$jobs" --target test_Platform test_LibApp test_LibDx; then
+  echo "== thread-sanitizer tests"
+  for suite in Platform LibApp LibDx; do
+    if ! TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$thread_build/tests/test_$suite" --gtest_brief=1 \
+        >"$thread_build/test_$suite.log" 2>&1; then
+      echo "FAILED: test_$suite under ThreadSanitizer"
+      grep -E 'WARNING: ThreadSanitizer|^\[  FAILED  \]' -A12 "$thread_build/test_$suite.log" | head -60 || true
+      status=1
+    fi
+  done
+else
+  status=1
+fi
 for variant in normal; do
   build="$root/build/test-$variant"
   # Benchmarks are built and run briefly so they cannot rot; figures are not judged here.
