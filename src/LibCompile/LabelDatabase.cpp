@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "LibApp/Crc16.h"
 #include "LibApp/Memory.h"
@@ -31,7 +32,8 @@ u32 DefaultMessage(u32, const char* text, uintptr_t) {
 u32 DefaultNotify(u32, uintptr_t, uintptr_t) { return 0; }
 
 // The system's text for the last failed file operation.
-const char* LastErrorText() { return std::strerror(static_cast<int>(plat::GetLastFileError())); }
+// The system's error text is host text (UTF-8 in the user's locale).
+std::string LastErrorText() { return plat::HostText(std::strerror(static_cast<int>(plat::GetLastFileError()))); }
 
 u32 LoadU32(const u8* p) {
   u32 v;
@@ -142,20 +144,20 @@ u32 LabelDatabase::LoadFile(const char* fileName) {
   std::vector<u8> image;
   plat::File file;
   if (!fileName || !file.Open(fileName, plat::OpenMode::Read)) {
-    Message(1, "ファイル \"%s\" が開けませんでした。 : %s\n", name, LastErrorText());
+    Message(1, "ファイル \"%s\" が開けませんでした。 : %s\n", plat::HostText(name).c_str(), LastErrorText().c_str());
     result = 4;
   } else {
     const int64_t size = file.Size();
     if (size < 0) {
-      Message(1, "ファイル \"%s\" のサイズを取得できませんでした。 : %s\n", name, LastErrorText());
+      Message(1, "ファイル \"%s\" のサイズを取得できませんでした。 : %s\n", plat::HostText(name).c_str(), LastErrorText().c_str());
       result = 1;
     } else if (size > 0xFFFFFFFFll) {
-      Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", name);
+      Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", plat::HostText(name).c_str());
       result = 8;
     } else {
       result = AllocateImage(image, static_cast<size_t>(size));
       if (!result && size > 0 && !file.Read(image.data(), image.size())) {
-        Message(1, "ファイル \"%s\" のの読み込み中にエラーが発生しました。: %s\n", name, LastErrorText());
+        Message(1, "ファイル \"%s\" のの読み込み中にエラーが発生しました。: %s\n", plat::HostText(name).c_str(), LastErrorText().c_str());
         result = 9;
       }
     }
@@ -172,7 +174,7 @@ u32 LabelDatabase::LoadFromMemory(const u8* data, size_t size, const char* fileN
   if (!data && size) {
     result = 9;
   } else if (size > 0xFFFFFFFFull) {
-    Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", name);
+    Message(1, "ファイル \"%s\" のサイズが 2GB を越えています。\n", plat::HostText(name).c_str());
     result = 8;
   } else if (!(result = AllocateImage(image, size)) && size) {
     std::memcpy(image.data(), data, size);
@@ -191,7 +193,7 @@ u32 LabelDatabase::AllocateImage(std::vector<u8>& image, size_t size) {
 u32 LabelDatabase::LoadImage(std::vector<u8>&& image, const char* name) {
   LabelDatabaseFileImageCodec(image.data(), static_cast<u32>(image.size()));
   if (const u32 code = ParseImage(std::move(image))) {
-    Message(1, "ラベル情報 \"%s\" は壊れています。: code=0x%08x", name, code);
+    Message(1, "ラベル情報 \"%s\" は壊れています。: code=0x%08x", plat::HostText(name).c_str(), code);
     return Failed(11);
   }
   return 0;

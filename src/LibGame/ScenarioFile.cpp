@@ -1,5 +1,7 @@
 #include "LibGame/ScenarioFile.h"
 
+#include "Platform/Text.h"
+
 #include <cstring>
 
 #include "LibApp/ErrorReport.h"
@@ -134,7 +136,7 @@ bool ScenarioFile::Adopt(std::vector<u8>&& image, const char* path, u32 fileNumb
   Md5Hasher::Digest(image.data(), image.size() - 16, digest);
   if (std::memcmp(digest, image.data() + image.size() - 16, 16) != 0) {
     SrcPos pos = SRCPOS;
-    TraceNotify(&pos, "%s : MD5 が一致しませんでした。データが破壊されています。: file=\"%s\", id=%u\n", "", path,
+    TraceNotify(&pos, "%s : MD5 が一致しませんでした。データが破壊されています。: file=\"%s\", id=%u\n", "", plat::HostText(path).c_str(),
                 fileNumber);
     return false;
   }

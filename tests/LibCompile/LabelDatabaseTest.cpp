@@ -5,6 +5,7 @@
 
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/LabelDatabaseCodec.h"
+#include "Platform/Text.h"
 #include "support/ScenarioWriter.h"
 
 namespace {
@@ -144,8 +145,22 @@ TEST_F(LabelDatabaseTest, BrokenFilesGiveTheirCodes) {
     }
   }
   EXPECT_EQ(m_db.LoadFile((m_dir + "missing.cd").c_str()), 4u);
-  // Messages are CP932, like this test's literals.
-  EXPECT_EQ(m_messages.texts.back().find("ファイル \"" + m_dir + "missing.cd\" が開けませんでした。 : "), 0u);
+  // Messages are CP932, like this test's literals; the path inside is host text.
+  EXPECT_EQ(m_messages.texts.back().find("ファイル \"" + plat::HostText((m_dir + "missing.cd").c_str()) + "\" が開けませんでした。 : "),
+            0u);
+}
+
+// A folder with a Japanese name: shown, the message's own text is converted
+// and the path keeps its UTF-8 bytes.
+TEST_F(LabelDatabaseTest, HostPathsInMessagesStayUtf8) {
+  const std::string folder = m_dir + reinterpret_cast<const char*>(u8"ソフト") + "/";
+  const std::string path = folder + "0.cd";
+  EXPECT_EQ(m_db.LoadFile(path.c_str()), 4u);
+  ASSERT_FALSE(m_messages.texts.empty());
+  const std::string shown = plat::Cp932ToUtf8(m_messages.texts.back().c_str());
+  EXPECT_NE(shown.find(std::string(reinterpret_cast<const char*>(u8"ファイル \"")) + path + "\""), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find(reinterpret_cast<const char*>(u8"が開けませんでした。")), std::string::npos) << shown;
 }
 
 TEST_F(LabelDatabaseTest, CrcOfAChangedByteIsParserCode12) {
