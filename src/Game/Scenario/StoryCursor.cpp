@@ -6,6 +6,7 @@
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/ScenarioKeys.h"
+#include "Platform/Text.h"
 
 ScenarioCursor& GetStoryCursor() { return GetScenarioState().story; }
 
@@ -14,7 +15,7 @@ bool OpenScenarioFile(u32 fileNumber) {
   const std::string debugPath = ScenarioDebugPath(fileNumber);
   if (!GetScenarioState().story.Open(path.c_str(), debugPath.c_str(), fileNumber, scenario_keys::kRunKey)) {
     TRACE_ERROR();
-    ReportBrokenData(0, 0, 0, path.c_str());
+    ReportBrokenData(0, 0, 0, plat::HostText(path.c_str()).c_str());
     return false;
   }
   SetScenarioFile(static_cast<i32>(fileNumber));
