@@ -3,6 +3,8 @@
 #include "Game/AppInit.h"
 #include "Game/AppMode.h"
 #include "Game/EngineContext.h"
+
+#include "Game/MoviePlayback.h"
 #include "Game/FaceDisplay.h"
 #include "Game/FramePresent.h"
 #include "Game/FrameStack.h"
@@ -58,6 +60,8 @@ void EngineContext::Create() {
   stage = std::make_unique<StageState>();
   face = std::make_unique<FaceDisplayState>();
   sound = std::make_unique<SoundState>();
+  movie = std::make_unique<MovieState>();
+  window->hooks.Set(&movie->hooks);
   frame = std::make_unique<FrameDriverState>();
   loop = std::make_unique<LoopState>();
   backLog = std::make_unique<BackLogState>();
@@ -76,6 +80,9 @@ void EngineContext::Release() {
   // No more frames or messages: the peers go first.
   loop.reset();
   frame.reset();
+  // A movie still open stops before the surfaces and the sound device go.
+  if (movie && window) window->hooks.Set(nullptr);
+  movie.reset();
   backLog.reset();
   face.reset();
   // The display objects go before the task controller that holds their tasks;

@@ -31,6 +31,7 @@ struct FrameDriverState;
 struct LoopState;
 struct ProgramPeers;
 struct BackLogState;
+struct MovieState;
 
 class EngineContext {
  public:
@@ -66,6 +67,7 @@ class EngineContext {
   std::unique_ptr<StageState> stage;          // the live display-object manager and the freeze task
   std::unique_ptr<FaceDisplayState> face;
   std::unique_ptr<SoundState> sound;
+  std::unique_ptr<MovieState> movie;          // the movie player of the movie task, the window's movie hooks
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
   std::unique_ptr<LoopState> loop;            // the message loop's client
   std::unique_ptr<BackLogState> backLog;      // the text history behind the backlog

@@ -1,0 +1,150 @@
+// The movie task over the real task controller: a movie shown on the screen
+// while the compositor rests, the story continuing at its end, skipping by the
+// right button only when skippable, a missing file skipped after one message,
+// and the volume from the music setting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Game/AppGlobals.h"
+#include "Game/FramePresent.h"
+#include "Game/MainWindow.h"
+#include "Game/MoviePlayback.h"
+#include "LibDx/DS2.h"
+#include "LibGame/GameTask.h"
+#include "LibGame/InputPlus.h"
+#include "Platform/Clock.h"
+#include "Platform/Headless/HeadlessSystem.h"
+#include "Platform/VirtualKey.h"
+#include "StageFixture.h"
+#include "support/MessageBoxLog.h"
+#include "support/MovieWriter.h"
+#include "support/TempDir.h"
+
+namespace {
+
+int g_continued = 0;
+i32 Idle(GameTask*) { return 0; }
+i32 AfterMovie(GameTask* task) {
+  ++g_continued;
+  task->SetAction(Idle, 0);
+  return 0;
+}
+
+class MovieTaskTest : public StageTest {
+ protected:
+  void SetUp() override {
+    StageTest::SetUp();
+    ASSERT_TRUE(CDS2::Create(nullptr));
+    std::snprintf(saved, sizeof saved, "%s", DataFolder());
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s/", dir.path().c_str());
+    GetPresentState().primary = &screen;
+    g_continued = 0;
+    // Tasks made inside a frame, as the scenario makes them.
+    FrameWith([this] {
+      task = CreateTask(nullptr, "movie");
+      if (task && !AddTask(0, task, false)) task = nullptr;
+    });
+    ASSERT_NE(task, nullptr);
+    Frame();
+  }
+  void TearDown() override {
+    StopMovie();
+    GetPresentState().primary = nullptr;
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s", saved);
+    StageTest::TearDown();
+  }
+  void WriteMovie(u32 number, const testsupport::MovieShape& shape = {}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "mv%04u.bin", number);
+    ASSERT_TRUE(testsupport::WriteMovie(dir / name, shape));
+  }
+  // Frames of 20 ms of the virtual clock.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      plat::Sys().Clock().Advance(20);
+      g_InputPlus().Update(true, false);
+      Frame();
+    }
+  }
+  u32 ScreenCentre() { return PixelAt(screen, 400, 300) & 0xFFFFFF; }
+
+  testsupport::TempDir dir;
+  char saved[kFolderBufferSize] = {};
+  GameTask* task = nullptr;
+};
+
+bool Near(u32 got, u32 want) {
+  for (int shift : {0, 8, 16}) {
+    const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+    if (std::abs(a - b) > 24) return false;
+  }
+  return true;
+}
+
+TEST_F(MovieTaskTest, AMoviePlaysOnTheScreenAndTheTaskContinuesAtItsEnd) {
+  WriteMovie(1);
+  ASSERT_TRUE(StartMovie(task, AfterMovie, 1, false));
+  Frames(25);
+  EXPECT_TRUE(IsMoviePlaying());
+  EXPECT_TRUE(GetMainWindowState().hooks->MoviePlaying()) << "the window sees the movie";
+  EXPECT_TRUE(Near(ScreenCentre(), 0xFF0000)) << std::hex << ScreenCentre();
+  Frames(50);
+  EXPECT_TRUE(Near(ScreenCentre(), 0x00FF00)) << std::hex << ScreenCentre();
+  EXPECT_EQ(g_continued, 0);
+  Frames(120);
+  EXPECT_EQ(g_continued, 1) << "the story goes on after three seconds";
+  EXPECT_FALSE(IsMoviePlaying());
+  EXPECT_EQ(GetMovieState().player, nullptr) << "the player is gone";
+}
+
+TEST_F(MovieTaskTest, TheRightButtonSkipsOnlyASkippableMovie) {
+  WriteMovie(2);
+  InputPlus& in = g_InputPlus();
+  in.ClearKeyAssigns();
+  ASSERT_TRUE(in.AssignKey(0x2, 0, plat::VK_RBUTTON));
+  in.SetScreenSize(800, 600);
+  in.OnMouseMove(400, 300);
+  for (bool skippable : {false, true}) {
+    g_continued = 0;
+    ASSERT_TRUE(StartMovie(task, AfterMovie, 2, skippable));
+    Frames(10);
+    in.OnMouseDown(plat::VK_RBUTTON);
+    Frames(1);
+    in.OnMouseUp(plat::VK_RBUTTON);
+    Frames(3);
+    EXPECT_EQ(g_continued, skippable ? 1 : 0) << skippable;
+    if (!skippable) {
+      Frames(200);
+      EXPECT_EQ(g_continued, 1) << "the end comes anyway";
+    }
+  }
+}
+
+TEST_F(MovieTaskTest, AMissingMovieShowsOneMessageAndTheStoryGoesOnAtOnce) {
+  const std::string log = dir / "boxes.txt";
+  testsupport::ScopedEnv env;
+  env.Set("KELMAR_MSGBOX_LOG", log);
+  testsupport::WriteText(log, "");
+  ASSERT_TRUE(StartMovie(task, AfterMovie, 9, true));
+  Frames(3);
+  EXPECT_EQ(g_continued, 1);
+  const auto boxes = testsupport::ReadMessageBoxLog(log);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("mv0009.bin"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("を開くことができませんでした。スキップします。"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, "Kelmar::ERROR");
+  EXPECT_FALSE(StartMovie(nullptr, AfterMovie, 1, true));
+  EXPECT_FALSE(StartMovie(task, nullptr, 1, true));
+}
+
+TEST(MovieVolumeTest, TheMusicSettingGivesTheMovieVolume) {
+  EXPECT_EQ(MovieVolume(255), 0);
+  EXPECT_EQ(MovieVolume(1), -9626);
+  EXPECT_EQ(MovieVolume(0), -9626) << "0 plays at the volume of 1";
+  EXPECT_EQ(MovieVolume(128), static_cast<i32>(std::log10(128 / 255.0) * 4000.0));
+}
+
+}  // namespace
