@@ -21,6 +21,7 @@
 #include "support/Bytes.h"
 #include "support/DtfaWriter.h"
 #include "support/Gaf4Writer.h"
+#include "support/MovieWriter.h"
 #include "support/MozWriter.h"
 #include "support/PbtsWriter.h"
 #include "support/PngFixture.h"
@@ -550,6 +551,24 @@ void PartsSeeds() {
   Seed("parts", "no-keys.bin", Tagged(0, Text("Sequence {\n Image \"a.4ag\";\n}\n")));
 }
 
+void MovieSeeds() {
+  testsupport::MovieShape shape;
+  shape.width = 32;
+  shape.height = 24;
+  shape.fps = 5;
+  shape.colours = {0xFF0000, 0x0000FF};
+  const std::string path = g_root + "/movie/two-colours.bin";
+  if (!testsupport::WriteMovie(path, shape)) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  ++g_count;
+  shape.sound = false;
+  shape.colours = {0x00FF00};
+  if (!testsupport::WriteMovie(g_root + "/movie/silent.bin", shape)) std::exit(1);
+  ++g_count;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzzseeds <corpus folder>\n");
@@ -577,6 +596,7 @@ int main(int argc, char** argv) {
   SoundPackSeeds();
   ClipSeeds();
   PartsSeeds();
+  MovieSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;
 }
