@@ -31,6 +31,9 @@ struct MovieStream::State {
   int64_t skipBeforeMs = 0;  // after a seek
   int32_t outWidth = 0, outHeight = 0;
   std::vector<uint32_t> picture;
+  // What the resampler was set up for; a frame that differs (a stream that
+  // changes its format part way) sets it up again.
+  int resampleFormat = -1, resampleRate = 0, resampleChannels = 0;
   std::vector<int16_t> sound;  // converted, not yet read
   size_t soundRead = 0;
   MovieInfo info;
@@ -105,6 +108,27 @@ struct MovieStream::State {
     sws_scale(scaler, f->data, f->linesize, 0, f->height, planes, pitches);
   }
 
+  bool SetUpResampler(const AVChannelLayout& layout, int format, int rate) {
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout in{};
+    if (layout.nb_channels <= 0 || rate <= 0 || format < 0 || av_channel_layout_copy(&in, &layout) < 0) return false;
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
+    swr_free(&resampler);
+    const bool ok = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &in,
+                                        static_cast<AVSampleFormat>(format), rate, 0, nullptr) >= 0 &&
+                    swr_init(resampler) >= 0;
+    av_channel_layout_uninit(&in);
+    if (!ok) {
+      swr_free(&resampler);
+      resampleFormat = -1;
+      return false;
+    }
+    resampleFormat = format;
+    resampleRate = rate;
+    resampleChannels = layout.nb_channels;
+    return true;
+  }
+
   static AVCodecContext* OpenCodec(AVStream* stream) {
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) return nullptr;
@@ -135,22 +159,12 @@ bool MovieStream::Open(const char* hostPath, int32_t outWidth, int32_t outHeight
   s->audioIndex = av_find_best_stream(s->format, AVMEDIA_TYPE_AUDIO, -1, s->videoIndex, nullptr, 0);
   if (s->audioIndex >= 0) {
     s->audio = State::OpenCodec(s->format->streams[s->audioIndex]);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in{};
-    if (s->audio && s->audio->ch_layout.nb_channels > 0) {
-      av_channel_layout_copy(&in, &s->audio->ch_layout);
-      if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
-    }
-    if (!s->audio || in.nb_channels <= 0 ||
-        swr_alloc_set_opts2(&s->resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &in, s->audio->sample_fmt,
-                            s->audio->sample_rate, 0, nullptr) < 0 ||
-        swr_init(s->resampler) < 0) {
+    if (!s->audio || !s->SetUpResampler(s->audio->ch_layout, s->audio->sample_fmt, s->audio->sample_rate)) {
       // A sound stream that cannot be decoded: the movie plays without sound.
       avcodec_free_context(&s->audio);
       swr_free(&s->resampler);
       s->audioIndex = -1;
     }
-    av_channel_layout_uninit(&in);
   }
   s->frame = av_frame_alloc();
   s->pending = av_frame_alloc();
@@ -228,7 +242,12 @@ size_t MovieStream::ReadAudio(int16_t* out, size_t frames) {
       break;
     }
     const int64_t at = s->Milliseconds(s->frame, s->audioIndex);
-    const int capacity = swr_get_out_samples(s->resampler, s->frame->nb_samples);
+    const AVFrame* f = s->frame;
+    const bool usable = f->nb_samples > 0 && f->extended_data && f->extended_data[0] &&
+                        ((f->format == s->resampleFormat && f->sample_rate == s->resampleRate &&
+                          f->ch_layout.nb_channels == s->resampleChannels) ||
+                         s->SetUpResampler(f->ch_layout, f->format, f->sample_rate));
+    const int capacity = usable ? swr_get_out_samples(s->resampler, f->nb_samples) : 0;
     if (capacity > 0) {
       s->sound.resize(static_cast<size_t>(capacity) * 2);
       uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(s->sound.data())};
