@@ -5,6 +5,15 @@ if(TARGET test_Game)
   # The play-window suite reads the frame dumps back with libpng.
   target_link_libraries(test_Game PRIVATE PkgConfig::KELMAR_PNG)
 endif()
+# The demo walk lays out the install folder with scripts/make-demo.sh from
+# this build (the program and the demo data) and reads the frames back.
+if(TARGET test_DemoWalk)
+  target_compile_definitions(test_DemoWalk PRIVATE KELMAR_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                             KELMAR_MAKE_DEMO="${CMAKE_SOURCE_DIR}/scripts/make-demo.sh"
+                             KELMAR_DESKTOP_SMOKE="$<TARGET_FILE:desktop_smoke>")
+  add_dependencies(test_DemoWalk kelmar demo_data desktop_smoke)
+  target_link_libraries(test_DemoWalk PRIVATE PkgConfig::KELMAR_PNG)
+endif()
 # The desktop backend's own pieces (SDL pads, the key table) are tested in a
 # binary of their own; no other test binary links a toolkit.
 if(TARGET test_PlatformDesktop)

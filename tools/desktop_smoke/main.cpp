@@ -3,8 +3,15 @@
 // screen back, delivers one menu command and one key through the display
 // server, opens a popup menu and picks from it, and closes in order.
 // Exit status 0 when everything arrived as expected; each failure is printed.
+//
+//   desktop_smoke walk INSTALL-FOLDER
+// walks the real program on the demo install instead: the registry names the
+// folder, the program starts as the play command starts it, and timed steps
+// from inside its loop take screenshots, click, type, switch full screen with
+// Alt+Enter and quit through the menu, answering the message boxes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,8 +24,12 @@
 #include "Game/EngineContext.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/WinMain.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop/DesktopSystem.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Registry.h"
+#include "Platform/Text.h"
 #include "Platform/TestDriver/DesktopTestDriver.h"
 #include "Platform/Window.h"
 
@@ -110,9 +121,125 @@ void PresentAndCheck(const char* label) {
   CheckScreen(label);
 }
 
+// The demo walk's state: the steps run one after another from the program's loop.
+struct Walk {
+  std::string install;
+  int step = 0;
+  int waited = 0;
+  std::vector<std::string> boxes;  // texts of the message boxes answered, in order
+};
+
+// The logo screen's stage: a dark field and a light panel in the middle.
+void CheckLogo(const char* label) {
+  i32 w = 0, h = 0;
+  std::vector<u32> pixels;
+  std::string error;
+  const bool ok = plat::CaptureClientArea(MainWindow(), &w, &h, &pixels, &error);
+  Check(ok, std::string(label) + ": screenshot" + (ok ? "" : " (" + error + ")"));
+  if (!ok) return;
+  double scale = std::min(w / 800.0, h / 600.0);
+  double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
+  if (!plat::IsFullScreen(MainWindow())) scale = 1, left = top = 0;
+  const struct {
+    int x, y;
+    u32 rgb;
+  } probes[] = {{10, 10, 0x202040}, {790, 590, 0x202040}, {400, 300, 0xC0D0E0}, {260, 260, 0xC0D0E0}};
+  for (auto& p : probes) {
+    const int sx = static_cast<int>(left + p.x * scale), sy = static_cast<int>(top + p.y * scale);
+    const u32 got = pixels[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %06X, expected %06X", label, p.x, p.y, got, p.rgb);
+    Check(Near(got, p.rgb), text);
+  }
+}
+
+// Answers every message box that opens: OK for the first start's notices, Yes for the exit question.
+void AnswerBoxes(void* context) {
+  auto* walk = static_cast<Walk*>(context);
+  std::string text;
+  if (plat::AnswerMessageBox(plat::IDYES, &text) || plat::AnswerMessageBox(plat::IDOK, &text)) walk->boxes.push_back(text);
+  plat::ScheduleStep(100, AnswerBoxes, walk);
+}
+
+void WalkStep(void* context) {
+  auto* walk = static_cast<Walk*>(context);
+  u32 next = 500;
+  switch (walk->step) {
+    case 0:  // the window is up and frames run
+      if (!MainWindow() || FrameGate() != kGateAll) {
+        if (++walk->waited > 100) {
+          Check(false, "the window opened and frames ran within 20 s");
+          walk->step = 5;
+        }
+        plat::ScheduleStep(200, WalkStep, walk);
+        return;
+      }
+      next = 1000;
+      break;
+    case 1:
+      CheckLogo("logo");
+      Check(plat::SimulateClicks(MainWindow(), 400, 300, 1), "click on the logo sent");
+      Check(plat::SimulateKey(MainWindow(), 0xFF0D, false), "Enter sent");
+      break;
+    case 2:
+      Check(plat::IsWindow(MainWindow()), "the program runs on after the click and the key");
+      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent");
+      next = 800;
+      break;
+    case 3:
+      Check(plat::IsFullScreen(MainWindow()), "Alt+Enter switched to full screen");
+      CheckLogo("full screen");
+      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent again");
+      next = 800;
+      break;
+    case 4:
+      Check(!plat::IsFullScreen(MainWindow()), "Alt+Enter switched back to the window");
+      CheckLogo("windowed again");
+      // The exit question opens from inside the menu command and is answered there.
+      Check(plat::ActivateMenuCommand(MainWindow(), kCommandExit), "the menu's exit command activated");
+      return;
+    default:
+      return;
+  }
+  ++walk->step;
+  plat::ScheduleStep(next, WalkStep, walk);
+}
+
+int RunWalk(const std::string& install) {
+  {
+    plat::RegKey key;
+    if (key.Create(plat::RegRoot::LocalMachine, "Software\\VORN_CORP\\Kelmar") != plat::kRegSuccess) {
+      std::printf("FAIL registry\n");
+      return 1;
+    }
+    const std::string folder = install + "/", hd = install + "/HD/", cd = install + "/CD/";
+    key.SetString("Install", folder.c_str(), static_cast<uint32_t>(folder.size() + 1));
+    key.SetString("HD", hd.c_str(), static_cast<uint32_t>(hd.size() + 1));
+    key.SetString("CD", cd.c_str(), static_cast<uint32_t>(cd.size() + 1));
+  }
+  Walk walk;
+  walk.install = install;
+  plat::ScheduleStep(100, AnswerBoxes, &walk);
+  plat::ScheduleStep(500, WalkStep, &walk);
+  char name[] = "kelmar";
+  char* argv[] = {name, nullptr};
+  const int status = KelmarMain(1, argv);
+  Check(status == 0, "the program ended with status 0 (" + std::to_string(status) + ")");
+  Check(walk.step == 4, "every step of the walk ran (" + std::to_string(walk.step) + " of 4)");
+  Check(!walk.boxes.empty() && walk.boxes.back() == plat::Cp932ToUtf8("ゲームを終了します。\nよろしいですか？"),
+        "the menu's exit asked the exit question");
+  Check(std::filesystem::is_regular_file(install + "/SaveData/KelmarSys.bin"), "the settings file was written");
+  std::printf("%s\n", g_failures ? "desktop walk: FAILED" : "desktop walk: passed");
+  return g_failures ? 1 : 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "walk") == 0) {
+    plat::RegisterDesktopBackend();
+    return RunWalk(argv[2]);
+  }
   plat::RegisterDesktopBackend();
   if (!plat::InitBackend() || plat::GetBackendKind() != plat::BackendKind::Desktop) {
     std::printf("FAIL no desktop display\n");
