@@ -2,6 +2,9 @@
 if(TARGET test_Game)
   target_compile_definitions(test_Game PRIVATE KELMAR_BINARY="$<TARGET_FILE:kelmar>")
   add_dependencies(test_Game kelmar)
+  # The demo data suite reads the built demo game's install data.
+  target_compile_definitions(test_Game PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
+  add_dependencies(test_Game demo_data)
   # The play-window suite reads the frame dumps back with libpng.
   target_link_libraries(test_Game PRIVATE PkgConfig::KELMAR_PNG)
 endif()
