@@ -10,7 +10,7 @@
 #include "LibGame/AlphaSurface.h"
 
 #if defined(__x86_64__) || defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define KELMAR_BLUR_SSE2 1
 #endif
 
@@ -36,25 +36,23 @@ void BlurRow24Scalar(u8* p, u8* h, i32 width, i32 w) {
 }
 
 #if KELMAR_BLUR_SSE2
-// Eight 16-bit lanes: h + ((p - h) x w) >> 8 with the full signed product
-// (high and low halves put back together), so the result equals the scalar one.
-inline __m128i BlendLanes(__m128i p, __m128i h, __m128i w) {
-  const __m128i d = _mm_sub_epi16(p, h);
-  const __m128i lo = _mm_mullo_epi16(d, w);
-  const __m128i hi = _mm_mulhi_epi16(d, w);
-  return _mm_add_epi16(h, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+// h + ((p - h) x w) >> 8 equals (h x (256 - w) + p x w) >> 8 exactly (h x 256
+// is a multiple of 256), and for w below 256 that sum fits 16 unsigned bits.
+inline __m128i BlendLanes(__m128i p, __m128i h, __m128i w, __m128i rest) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h, rest), _mm_mullo_epi16(p, w)), 8);
 }
 
 void BlurRow32Sse2(u8* p, u8* h, i32 width, i32 w) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i wv = _mm_set1_epi16(static_cast<i16>(w));
+  const __m128i rest = _mm_set1_epi16(static_cast<i16>(256 - w));
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
   i32 x = 0;
   for (; x + 4 <= width; x += 4, p += 16, h += 16) {
     const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
-    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(hv, zero), wv);
-    const __m128i hi = BlendLanes(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(hv, zero), wv);
+    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(hv, zero), wv, rest);
+    const __m128i hi = BlendLanes(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(hv, zero), wv, rest);
     const __m128i blended = _mm_packus_epi16(lo, hi);
     const __m128i out = _mm_or_si128(_mm_and_si128(blended, colour), _mm_andnot_si128(colour, hv));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(h), out);
@@ -62,11 +60,39 @@ void BlurRow32Sse2(u8* p, u8* h, i32 width, i32 w) {
   }
   BlurRow32Scalar(p, h, width - x, w);
 }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void BlurRow32Avx2(u8* p, u8* h, i32 width, i32 w) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wv = _mm256_set1_epi16(static_cast<i16>(w));
+  const __m256i rest = _mm256_set1_epi16(static_cast<i16>(256 - w));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  i32 x = 0;
+  for (; x + 8 <= width; x += 8, p += 32, h += 32) {
+    const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(hv, zero), rest),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(pv, zero), wv)),
+                                         8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(hv, zero), rest),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(pv, zero), wv)),
+                                         8);
+    const __m256i out = _mm256_blendv_epi8(hv, _mm256_packus_epi16(lo, hi), colour);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h), out);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+  }
+  BlurRow32Sse2(p, h, width - x, w);
+}
+#endif
 #endif
 
 const LevelKernels<BlurRowFn>& BlurRows32() {
 #if KELMAR_BLUR_SSE2
+#if defined(__x86_64__)
+  static const BlurRowFn byLevel[kSimdLevelCount] = {BlurRow32Scalar, BlurRow32Sse2, nullptr, BlurRow32Avx2};
+#else
   static const BlurRowFn byLevel[kSimdLevelCount] = {BlurRow32Scalar, BlurRow32Sse2};
+#endif
 #else
   static const BlurRowFn byLevel[kSimdLevelCount] = {BlurRow32Scalar};
 #endif
@@ -132,6 +158,7 @@ bool BlurApply(CDDS* surface, AlphaSurface* plane, u32 weight) {
     return false;
   }
   const i32 w = weight > 256 ? 256 : static_cast<i32>(weight);
+  const BlurRowFn row32 = BlurRows32().Get();
   for (i32 y = 0; y < height; ++y) {
     u8* row = bits + static_cast<std::ptrdiff_t>(y) * pitch;
     u8* history = plane->GetRow(static_cast<u32>(y));
@@ -141,7 +168,7 @@ bool BlurApply(CDDS* surface, AlphaSurface* plane, u32 weight) {
       continue;
     }
     if (bpp == 4)
-      BlurRows32().Get()(row, history, width, w);
+      row32(row, history, width, w);
     else if (bpp == 3)
       BlurRow24Scalar(row, history, width, w);
     else
