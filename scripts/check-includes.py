@@ -94,6 +94,8 @@ def rights(path):
             return {layer} | BELOW[layer], True
         if parts[1] in BELOW:
             return {parts[1]} | BELOW[parts[1]], True
+        if parts[1] == "DemoWalk":  # starts the program and reads its log with the LibApp fixtures
+            return {"LibApp"} | BELOW["LibApp"], True
         return {"Platform"}, True  # a suite that only starts programs
     if top == "tools":
         if parts[1] == "desktop_smoke":

@@ -4,6 +4,8 @@
 // frames, the log's traces and state dumps, and the files written on the way.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Milliseconds on the monotonic clock (<chrono> does not build under the engine's character set).
+double NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // One dumped frame as 0xRRGGBB pixels.
 struct Frame {
@@ -69,8 +78,8 @@ class DemoWalk : public ::testing::Test {
   int Run(const std::string& input, const std::string& window, const std::string& answers) {
     testsupport::WriteText(dir / "input.txt", input);
     testsupport::WriteText(dir / "window.txt", window);
-    const std::string env_dir = dir.path();
-    return testsupport::RunProgram(
+    testsupport::Process p;
+    const bool started = p.Start(
         {install + "/kelmar", "/regist"},
         {"KELMAR_PLATFORM=headless", "KELMAR_INPUT_SCRIPT=" + (dir / "input.txt"),
          "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"), "KELMAR_MSGBOX_ANSWERS=" + answers,
@@ -78,7 +87,17 @@ class DemoWalk : public ::testing::Test {
          "KELMAR_AUDIO_DUMP=" + (dir / "audio.wav"), "XDG_CONFIG_HOME=" + (dir / "cfg"),
          "XDG_CONFIG_DIRS=" + (dir / "nosys"), "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
          "HOME=" + (dir / "home")},
-        output(), 240000);
+        output());
+    if (!started) return -1;
+    // The figure of the note: wall-clock time from the start to the first presented frame.
+    const double t0 = NowMs();
+    while (p.Running() && !fs::exists(frame(1))) ::usleep(2000);
+    const double ms = NowMs() - t0;
+    if (fs::exists(frame(1))) {
+      RecordProperty("startup_to_first_frame_ms", static_cast<int>(ms));
+      std::printf("start-up to the first frame: %.0f ms\n", ms);
+    }
+    return p.Wait(240000);
   }
 
   std::string output() const { return dir / "out.txt"; }
