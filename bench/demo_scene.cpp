@@ -5,7 +5,7 @@
 // 800x600 32-bit frame measured in the same run. The text window's typing is
 // not part of the scene yet (the text window is not in this build).
 // Measured on the shared build machine (RelWithDebInfo, loaded): median frame
-// 2.7 ms against 0.42 ms for the five memcpy calls, a ratio of about 6.3.
+// 2.7 ms against 0.38 to 0.42 ms for the five memcpy calls, a ratio of 6.3 to 7.1.
 // Start-up to the first frame, measured by the demo walk (headless, the
 // program starting in the built demo install, wall clock to the first
 // presented frame): about 100 ms.
