@@ -258,15 +258,16 @@ struct Args {
   std::vector<std::string> values;               // positional, in order
   std::map<std::string, std::string> options;    // name=value
   std::vector<std::string> switches;
+  std::string repeated;  // an option given twice
 };
 
-bool SplitArgs(Ctx& c, const std::vector<std::string>& tok, Args* a) {
+bool SplitArgs(const std::vector<std::string>& tok, Args* a) {
   for (size_t i = 1; i < tok.size(); ++i) {
     const std::string& t = tok[i];
     const size_t eq = t.find('=');
     const size_t quote = t.find('"');
     if (eq != std::string::npos && (quote == std::string::npos || eq < quote) && eq > 0) {
-      if (a->options.count(t.substr(0, eq))) return c.Fail("option twice: " + t.substr(0, eq));
+      if (a->options.count(t.substr(0, eq))) a->repeated = t.substr(0, eq);
       a->options[t.substr(0, eq)] = t.substr(eq + 1);
     } else if (!IsString(t) && !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0]))) &&
                t.find(':') == std::string::npos) {
@@ -287,6 +288,7 @@ bool HasSwitch(const Args& a, const char* name) {
 // Every option and switch must be one the command knows.
 bool OnlyKnown(Ctx& c, const std::string& cmd, const Args& a, std::initializer_list<const char*> options,
                std::initializer_list<const char*> switches) {
+  if (!a.repeated.empty()) return c.Fail(cmd + ": option twice: " + a.repeated);
   for (const auto& [k, v] : a.options) {
     bool ok = false;
     for (const char* o : options) ok = ok || k == o;
@@ -452,7 +454,7 @@ bool StoryCommand(Ctx& c, const std::vector<std::string>& tok, bool* handled) {
     return Emit(c, 70, 0, c.cur->image.AddData(block));
   }
   Args a;
-  if (!SplitArgs(c, tok, &a)) return false;
+  SplitArgs(tok, &a);
   for (const auto& im : kImmediate) {
     if (cmd != im.name) continue;
     if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, im.required ? 1 : 0, 1) ||

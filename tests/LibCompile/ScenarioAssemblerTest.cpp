@@ -238,6 +238,7 @@ TEST(ScenarioAssembler, RefusesMalformedStoryCommands) {
       "Message",                     "Message hi",          "Message loud=1 \"a\"", "TextOption showname maybe",
       "SelectIf \"a\"",              "SelectIf m:\"a\"",    "SePlay",                "BgmVolume 1",
       "SetSkin skin",                "OpenTextWindow now",  "Message colour=name \"a\"", "Select",
+      "BgmPlay 1 fade=1 fade=2",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
