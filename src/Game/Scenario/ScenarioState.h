@@ -30,6 +30,7 @@ struct ScenarioState {
   u32 returnCountdown = 0;        // ms left while returning to an earlier scene state
   TaskProc resumeAction = nullptr;  // the wait to resume after the backlog
   TaskProc replayReturn = nullptr;  // where a recollection replay goes back to
+  u8 messageText[2048] = {};        // the last message's or choice's unscrambled records
   // The scenario task runs one wait at a time.
   u32 waitRemaining = 0;
   bool waitSkippable = false;

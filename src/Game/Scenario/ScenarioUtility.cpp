@@ -14,14 +14,19 @@
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/GuiControl.h"
 #include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/TextWindow.h"
+#include "Game/WindowControl/WaitIcon.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/InputPlus.h"
 #include "LibGame/WheelAccumulator.h"
 
 GameTask** GetWindowTaskTable() { return GetScenarioState().windowTasks; }
-GameTask* GetWindowTask(u32 slot) { return slot < kWindowTaskCount ? GetWindowTaskTable()[slot] : nullptr; }
-GameTask* GetTextWindowTask() { return GetWindowTask(kTextWindowTask); }
+GameTask* GetWindowTask(u32 slot) {
+  if (slot == kTextWindowTask) return GetTextWindowTask();
+  if (slot == kWaitIconTask) return GetWaitIconTask();
+  return slot < kWindowTaskCount ? GetWindowTaskTable()[slot] : nullptr;
+}
 
 namespace {
 

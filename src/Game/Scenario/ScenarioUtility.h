@@ -18,9 +18,9 @@ enum WindowTaskSlot : u32 {
   kTextWindowTask = 5,
   kWindowTaskCount = 8,
 };
+// The slots of the text window and the wait icon are the window code's own.
 GameTask** GetWindowTaskTable();
 GameTask* GetWindowTask(u32 slot);
-GameTask* GetTextWindowTask();
 
 // Game-button bits the story reads besides the fixed ones of the input object.
 inline constexpr u32 kButtonLeft = 0x01, kButtonRight = 0x02, kButtonDecide = 0x80, kButtonMenu = 0x2000;

@@ -7,6 +7,7 @@
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
 #include "Game/Scenario/StoryCommands.h"
+#include "Game/Scenario/StoryMessage.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -150,6 +151,10 @@ struct Table {
     entries[177] = ScriptSetClearFlag;
     entries[178] = ScriptTPRecovery;
     entries[180] = ScriptGetChoiceOrder;
+    entries[64] = entries[65] = ScriptShowMessage;
+    entries[83] = ScriptBr;
+    entries[84] = ScriptBrn;
+    entries[85] = ScriptP;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };

@@ -1,7 +1,8 @@
 // What the story commands ask of the windows, the tray bar, the dialogs and
 // the saved state. Each piece is a small interface held by the scenario
-// state with a null object that does nothing (no window, no tray command,
-// nothing saved), so the story runs headless before the pieces are wired.
+// state. The windows' defaults are the window code's tasks; the others have
+// a null object that does nothing (no tray command, no dialog, nothing
+// saved) until their owners are wired in.
 #pragma once
 #include "LibApp/Peer.h"
 #include "LibApp/Types.h"
@@ -32,23 +33,24 @@ class TextWindowPeer {
   // pack (a loaded game); true when a text was put back on screen.
   virtual bool RestoreFromHistory() = 0;
 };
-class NoTextWindow : public TextWindowPeer {
+// The text window task of the window code (its own slot).
+class LiveTextWindow : public TextWindowPeer {
  public:
-  bool Exists() override { return false; }
-  bool Create() override { return true; }
-  void FinishTyping() override {}
-  bool IsTextComplete() override { return true; }
-  void SetWaitState(u32) override {}
-  void RequestClear() override {}
-  void ClearText() override {}
-  bool Move(i32, i32) override { return true; }
-  bool HasSelectedLink() override { return false; }
-  TextField* GetTextField() override { return nullptr; }
-  void Hide() override {}
-  void Show() override {}
-  void Kill() override {}
-  bool LoadSkin() override { return true; }
-  bool RestoreFromHistory() override { return false; }
+  bool Exists() override;
+  bool Create() override;
+  void FinishTyping() override;
+  bool IsTextComplete() override;
+  void SetWaitState(u32 state) override;
+  void RequestClear() override;
+  void ClearText() override;
+  bool Move(i32 x, i32 y) override;
+  bool HasSelectedLink() override;
+  TextField* GetTextField() override;
+  void Hide() override;
+  void Show() override;
+  void Kill() override;
+  bool LoadSkin() override;
+  bool RestoreFromHistory() override;
 };
 
 // The system tray bar: its commands as codes (0 none, 1 click used, 2 save,
@@ -88,12 +90,12 @@ class WaitIconPeer {
   virtual void SetVisible(bool on) = 0;
   virtual bool Exists() = 0;
 };
-class NoWaitIcon : public WaitIconPeer {
+class LiveWaitIcon : public WaitIconPeer {
  public:
-  bool Create() override { return true; }
-  bool Show(u32) override { return false; }
-  void SetVisible(bool) override {}
-  bool Exists() override { return false; }
+  bool Create() override;
+  bool Show(u32 type) override;
+  void SetVisible(bool on) override;
+  bool Exists() override;
 };
 
 // The in-game dialogs, the backlog screen and the face window.
@@ -165,6 +167,10 @@ class ScenePeer {
   virtual bool PopSaveNodes(u32 count) = 0;
   virtual bool PopAllSaveNodes() = 0;
   virtual bool GetSaveLoadPermission(u32 bit) = 0;
+  // The text history of the window since its last clear (saved packs).
+  virtual bool AddTextHistoryEntry(const class AdvTextInfoPack* pack) = 0;
+  // Commits the live scene node at a text save point.
+  virtual bool CommitTextSavePoint() = 0;
 };
 class NoScene : public ScenePeer {
  public:
@@ -192,6 +198,8 @@ class NoScene : public ScenePeer {
   bool PopSaveNodes(u32) override { return false; }
   bool PopAllSaveNodes() override { return false; }
   bool GetSaveLoadPermission(u32) override { return true; }
+  bool AddTextHistoryEntry(const class AdvTextInfoPack*) override { return true; }
+  bool CommitTextSavePoint() override { return true; }
 
  private:
   u32 m_depth = 0;  // the stack's depth only, so the depth rules hold
@@ -210,9 +218,9 @@ class DefaultGuiControls : public GuiControlsPeer {
 };
 
 struct StoryPeers {
-  Peer<TextWindowPeer, NoTextWindow> textWindow;
+  Peer<TextWindowPeer, LiveTextWindow> textWindow;
   Peer<TrayPeer, NoTray> tray;
-  Peer<WaitIconPeer, NoWaitIcon> waitIcon;
+  Peer<WaitIconPeer, LiveWaitIcon> waitIcon;
   Peer<StoryScreensPeer, NoStoryScreens> screens;
   Peer<ScenePeer, NoScene> scene;
   Peer<GuiControlsPeer, DefaultGuiControls> gui;
