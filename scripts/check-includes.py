@@ -100,6 +100,9 @@ def rights(path):
     if top == "tools":
         if parts[1] == "desktop_smoke":
             return ALL, False
+        if parts[1] == "demodata":
+            # The demo's data is drawn with the fixture writers.
+            return {"LibCompile"} | BELOW["LibCompile"], True
         return {"Format"} | BELOW["Format"], False
     if top in ("fuzz", "bench"):
         return ALL, True
