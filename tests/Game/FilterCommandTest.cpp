@@ -4,6 +4,9 @@
 // and their waits, and the stage saved and restored with every module.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,9 +102,9 @@ class FilterCommandTest : public StageTest {
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/mask.arc",
                                     fixture::BuildVarc({{"mask0001.png", fixture::EncodePng(map)}}).bytes));
   }
-  void Run(const std::string& body) {
+  void Run(const std::string& body, const std::string& file0 = "file 0\n") {
     std::string error;
-    ASSERT_TRUE(scenario_data::AssembleScenario("var mark global 0\nfile 0\n" + body, &data, &error)) << error;
+    ASSERT_TRUE(scenario_data::AssembleScenario("var mark global 0\n" + file0 + body, &data, &error)) << error;
     ASSERT_TRUE(scenario_data::WriteAssembled(data, scenarioDir + "/"));
     ASSERT_TRUE(LoadVariableInformation());
     GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
@@ -376,6 +379,43 @@ TEST_F(FilterCommandTest, EveryModuleIsSavedAndRestored) {
   EXPECT_EQ(noise->GetElapsed(), 0u);
   ASSERT_TRUE(Step());
   ASSERT_TRUE(Step());
+}
+
+// The demo game's filter scene runs to its end from the story's call, with
+// every family of the scene's effects on the stage at some frame.
+TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
+  const auto source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo" /
+                      "scenario" / "25-filters.txt";
+  std::ifstream in(source);
+  ASSERT_TRUE(in) << source;
+  std::stringstream scene;
+  scene << in.rdbuf();
+  // The scene's commands in the first file, in place of the call.
+  std::string body, line;
+  while (std::getline(scene, line)) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line[at] == '#' || line[at] == '*' || line.compare(at, 4, "file") == 0 ||
+        line.compare(at, 6, "Return") == 0)
+      continue;
+    body += line + "\n";
+  }
+  Run(body + "SetVariable mark 1\nNop\n");
+  u32 seen = 0;
+  int frames = 0;
+  while (Mark() == 0 && frames < 1000) {
+    ASSERT_TRUE(Step(33)) << "frame " << frames;
+    ++frames;
+    if (Obj(111)) seen |= 1;                                        // the filter object
+    if (Obj(2) && Obj(2)->FindModule(0)) seen |= 2;                // the colour plane
+    if (Obj(1) && Obj(1)->FindModule(2)) seen |= 4;                // a filter module on the object
+    if (live->FindPreset(0)) seen |= 8;                            // the preset
+    for (u32 id = 121; id <= 125; ++id)
+      if (CObject* e = Obj(id); e && e->FindModule(0)) seen |= 16u << (id - 121);
+  }
+  EXPECT_EQ(Mark(), 1u);
+  EXPECT_EQ(seen, 0x1FEu | 1u) << std::hex << seen;
+  EXPECT_TRUE(live->GetPresets().empty());
+  for (u32 id : {1u, 2u, 111u, 121u, 122u, 123u, 124u, 125u}) EXPECT_EQ(Obj(id), nullptr) << id;
 }
 
 }  // namespace
