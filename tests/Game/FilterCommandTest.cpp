@@ -84,7 +84,10 @@ class FilterCommandTest : public StageTest {
     for (u32 i = 0; i < 256; ++i) palette.entries.insert(palette.entries.end(), {static_cast<u8>(i), 0, 0, 0});
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/pal.arc",
                                     fixture::BuildVarc({{"pal0001.pal", fixture::BuildRiffPalette(palette)}}).bytes));
-    fixture::PngShape map{800, 600, 0};
+    fixture::PngShape map;
+    map.width = 800;
+    map.height = 600;
+    map.colorType = 0;
     map.samples.assign(800 * 600, 7);
     std::vector<fixture::VarcEntry> env;
     for (u32 v = 0; v < 2; ++v) {
