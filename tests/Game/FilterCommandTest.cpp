@@ -101,6 +101,17 @@ class FilterCommandTest : public StageTest {
             fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(40, 60, 2, i + 1 + v))}, "DSET", {}, false});
       env.push_back({name, fixture::BuildGaf4(shape).bytes});
     }
+    fixture::Gaf4Shape flare;
+    flare.fileName = "LensFlare.4ag";
+    flare.typeName = gaf::kPictureKeyName;
+    for (u32 i = 0; i < 14; ++i) {
+      fixture::PngShape element;
+      element.width = element.height = 16;
+      element.colorType = 6;
+      element.samples.assign(16 * 16 * 4, 200);
+      flare.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(fixture::EncodePng(element))}, "DSET", {}, false});
+    }
+    env.push_back({"LensFlare.4ag", fixture::BuildGaf4(flare).bytes});
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/env.arc", fixture::BuildVarc(env).bytes));
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/mask.arc",
                                     fixture::BuildVarc({{"mask0001.png", fixture::EncodePng(map)}}).bytes));
@@ -283,6 +294,17 @@ TEST_F(FilterCommandTest, EnvironmentsAreAddedReplacedAndRemoved) {
   EXPECT_EQ(Obj(122), nullptr);
 }
 
+TEST_F(FilterCommandTest, ALensFlareEnvironmentDrawsItsElementsFromTheArchive) {
+  Backdrop();
+  Run("opblock 151 0 u32:1 u32:0 u32:3 u16:256 u8:0 i32:100 i32:100 i32:400 i32:300 u32:100\nNop\nNop\n");
+  ASSERT_TRUE(Step() && Step());
+  ASSERT_NE(Obj(121), nullptr);
+  EXPECT_EQ(Obj(121)->FindModule(0)->GetType(), 109u);
+  EXPECT_EQ(Obj(121)->GetFlags() & CObject::kLayerMask, LayerFlags(2, 2));
+  EXPECT_NE(Pixel(100, 100), kBack) << "the glow sits on the light";
+  EXPECT_EQ(Pixel(780, 20), kBack) << "nothing far from the line";
+}
+
 TEST_F(FilterCommandTest, EnvironmentWaitsForItsModule) {
   // Screen effects off: the environment wait still waits.
   GetSystemInf().SetScreenEffect(0);
@@ -345,7 +367,7 @@ TEST_F(FilterCommandTest, EveryModuleIsSavedAndRestored) {
       "opblock 151 0 u32:3 u32:0 u32:5 u32:0 u32:1000 u32:30 u32:10 u32:20 i32:2 i32:2 i32:0 i32:0\n"
       "opblock 151 0 u32:4 u32:0 u32:6 u32:1000 u16:64 u16:200\n"
       "opblock 151 0 u32:5 u32:0 u32:7 u32:0 u32:100 u32:10 u8:0 u16:256 u16:0 i32:2 i32:3 i32:20 i32:10 i32:9\n"
-      "opblock 151 0 u32:6 u32:0 u32:3 i32:100 i32:100 i32:400 i32:300 u32:80\n"
+      "opblock 151 0 u32:6 u32:0 u32:3 u16:256 u8:0 i32:100 i32:100 i32:400 i32:300 u32:80\n"
       "SetVariable mark 1\nNop\n");
   ASSERT_TRUE(Step());
   ASSERT_EQ(Mark(), 1u);
@@ -412,13 +434,13 @@ TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
     if (Obj(2) && Obj(2)->FindModule(0)) seen |= 2;                // the colour plane
     if (Obj(1) && Obj(1)->FindModule(2)) seen |= 4;                // a filter module on the object
     if (live->FindPreset(0)) seen |= 8;                            // the preset
-    for (u32 id = 121; id <= 125; ++id)
+    for (u32 id = 121; id <= 126; ++id)
       if (CObject* e = Obj(id); e && e->FindModule(0)) seen |= 16u << (id - 121);
   }
   EXPECT_EQ(Mark(), 1u);
-  EXPECT_EQ(seen, 0x1FEu | 1u) << std::hex << seen;
+  EXPECT_EQ(seen, 0x3FFu) << std::hex << seen;
   EXPECT_TRUE(live->GetPresets().empty());
-  for (u32 id : {1u, 2u, 111u, 121u, 122u, 123u, 124u, 125u}) EXPECT_EQ(Obj(id), nullptr) << id;
+  for (u32 id : {1u, 2u, 111u, 121u, 122u, 123u, 124u, 125u, 126u}) EXPECT_EQ(Obj(id), nullptr) << id;
 }
 
 }  // namespace
