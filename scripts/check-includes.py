@@ -100,8 +100,7 @@ def rights(path):
     if top == "tools":
         if parts[1] == "desktop_smoke":
             return ALL, False
-        if parts[1] == "demodata":
-            # The demo's data is drawn with the fixture writers.
+        if parts[1] == "demodata":  # draws the demo's data with the fixture writers
             return {"LibCompile"} | BELOW["LibCompile"], True
         return {"Format"} | BELOW["Format"], False
     if top in ("fuzz", "bench"):

@@ -3,6 +3,7 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/AdvObject/AdvObjectScript.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
@@ -155,6 +156,11 @@ struct Table {
     entries[83] = ScriptBr;
     entries[84] = ScriptBrn;
     entries[85] = ScriptP;
+    entries[120] = AddFilterObject;
+    entries[146] = ObjectFilterPreset;
+    entries[150] = ObjMod_Filter;
+    entries[151] = EnvironmentAdd;
+    entries[152] = EnvironmentWait;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
