@@ -97,7 +97,7 @@ struct Scene {
     if (!bg) return;
     bg->SetSize(800, 600);
     bg->SetImageId(0);
-    if (!bg->UpdateImage() || !LoadBgPicture(bg->GetPictureFrame(0), 0)) return;
+    if (!bg->UpdateImage() || !LoadBgPicture(bg->GetPictureFrame(0), 64)) return;
     bg->Invalidate(nullptr);
     if (!Figure(manager, 11, 0, 0x00E0C0B0) || !Figure(manager, 12, 400, 0x00B0C0E0)) return;
     ok = controler.RunFrame() && controler.RunFrame();

@@ -42,6 +42,7 @@ SUPPORT_LAYER = {
     "Gaf4Writer": "Format",
     "ScenarioWriter": "Format",
     "DtfaWriter": "Format",
+    "TitleArtWriter": "Format",
     "SurfacePixel": "LibDx",
     "PlatformTestContext": "Platform",
     "FormatTestContext": "Format",
@@ -51,6 +52,7 @@ SUPPORT_LAYER = {
     "LibGameTestContext": "LibGame",
     "GameTestContext": "Game",
     "FakeSoundOutput": "LibDx",
+    "StartDataWriter": "LibCompile",
 }
 SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture"}
 

@@ -12,6 +12,7 @@
 #include "Game/MessageLoop.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundContext.h"
+#include "Game/StartupState.h"
 #include "Game/SystemOption/SystemInfState.h"
 #include "Game/BackLogControl/TextHistory.h"
 #include "Game/TaskControler.h"
@@ -48,6 +49,7 @@ void EngineContext::Create() {
   compileLib = std::make_unique<LibCompileContext>();
   scenario = std::make_unique<ScenarioState>();
   settings = std::make_unique<SystemInfState>();
+  startup = std::make_unique<StartupState>();
   mode = std::make_unique<AppModeState>();
   fonts = std::make_unique<FontTable>();
   inputFeed = std::make_unique<InputFeedState>(gameLib->input, gameLib->wheel);
@@ -107,6 +109,8 @@ void EngineContext::Release() {
   // The lens-flare frames go before the codecs and the drawing device.
   filterLib.reset();
   gameLib.reset();
+  // The picture cache's frames are surfaces: they go before the device.
+  startup.reset();
   mode.reset();
   settings.reset();
   program.reset();

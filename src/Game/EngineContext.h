@@ -31,6 +31,7 @@ struct FrameDriverState;
 struct LoopState;
 struct ProgramPeers;
 struct BackLogState;
+struct StartupState;
 struct WindowState;
 
 class EngineContext {
@@ -56,6 +57,7 @@ class EngineContext {
   std::unique_ptr<LibCompileContext> compileLib;  // the external-font placeholders
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
   std::unique_ptr<SystemInfState> settings;   // the system settings
+  std::unique_ptr<StartupState> startup;      // picture cache, cursors, debug lines, sound output and silent stream
   std::unique_ptr<AppModeState> mode;
   std::unique_ptr<FontTable> fonts;           // the face table: built-in faces and the private glyph font
   std::unique_ptr<InputFeedState> inputFeed;  // the input object's feed from the window and into the frame

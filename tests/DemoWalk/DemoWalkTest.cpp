@@ -118,7 +118,7 @@ class DemoWalk : public ::testing::Test {
 
 TEST_F(DemoWalk, LogoToQuitOnTheBuiltDemo) {
   // Checkpoint "install": the play command's layout, the data folders the registry names.
-  for (const char* file : {"kelmar", "HD/eudc.bin", "HD/bg0000.4ag", "HD/gb.arc", "HD/mask.arc", "HD/lq.arc",
+  for (const char* file : {"kelmar", "HD/eudc.bin", "HD/bg0000.4ag", "HD/bg0001.4ag", "HD/gb.arc", "HD/mask.arc", "HD/lq.arc",
                            "HD/BM0000.bin", "HD/K0000.bin", "HD/k0000.bin", "HD/silent.bin", "HD/title_call.bin",
                            "HD/CDFiles/0.cd", "HD/CDFiles/1.cd", "HD/CDFiles/0000.cd", "CD/BV0000.bin", "CD/BV0001.bin"})
     EXPECT_TRUE(fs::is_regular_file(install + "/" + file)) << file;

@@ -66,14 +66,15 @@ class DemoDataTest : public StageTest {
 };
 
 TEST_F(DemoDataTest, BackgroundsMasksAndClipDefinitionsLoad) {
-  for (u32 id = 0; id < 4; ++id) {
+  // The story's four backgrounds are pictures 64 to 67 (file 1; file 0 is the screens').
+  for (u32 id = 64; id < 68; ++id) {
     CDDS bg;
     ASSERT_TRUE(LoadBgPicture(&bg, id)) << id;
     EXPECT_EQ(bg.GetWidth(), 800) << id;
     EXPECT_EQ(bg.GetHeight(), 600) << id;
   }
   CDDS none;
-  EXPECT_FALSE(LoadBgPicture(&none, 4));  // the scenes have four backgrounds
+  EXPECT_FALSE(LoadBgPicture(&none, 68));  // the scenes have four backgrounds
   const struct {
     u32 number, width, height;
   } masks[] = {{1, 800, 600}, {2, 800, 600}, {3, 256, 256}};

@@ -4,6 +4,9 @@
 // and their waits, and the stage saved and restored with every module.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,7 +84,10 @@ class FilterCommandTest : public StageTest {
     for (u32 i = 0; i < 256; ++i) palette.entries.insert(palette.entries.end(), {static_cast<u8>(i), 0, 0, 0});
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/pal.arc",
                                     fixture::BuildVarc({{"pal0001.pal", fixture::BuildRiffPalette(palette)}}).bytes));
-    fixture::PngShape map{800, 600, 0};
+    fixture::PngShape map;
+    map.width = 800;
+    map.height = 600;
+    map.colorType = 0;
     map.samples.assign(800 * 600, 7);
     std::vector<fixture::VarcEntry> env;
     for (u32 v = 0; v < 2; ++v) {
@@ -95,13 +101,24 @@ class FilterCommandTest : public StageTest {
             fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(40, 60, 2, i + 1 + v))}, "DSET", {}, false});
       env.push_back({name, fixture::BuildGaf4(shape).bytes});
     }
+    fixture::Gaf4Shape flare;
+    flare.fileName = "LensFlare.4ag";
+    flare.typeName = gaf::kPictureKeyName;
+    for (u32 i = 0; i < 14; ++i) {
+      fixture::PngShape element;
+      element.width = element.height = 16;
+      element.colorType = 6;
+      element.samples.assign(16 * 16 * 4, 200);
+      flare.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(fixture::EncodePng(element))}, "DSET", {}, false});
+    }
+    env.push_back({"LensFlare.4ag", fixture::BuildGaf4(flare).bytes});
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/env.arc", fixture::BuildVarc(env).bytes));
     ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/mask.arc",
                                     fixture::BuildVarc({{"mask0001.png", fixture::EncodePng(map)}}).bytes));
   }
-  void Run(const std::string& body) {
+  void Run(const std::string& body, const std::string& file0 = "file 0\n") {
     std::string error;
-    ASSERT_TRUE(scenario_data::AssembleScenario("var mark global 0\nfile 0\n" + body, &data, &error)) << error;
+    ASSERT_TRUE(scenario_data::AssembleScenario("var mark global 0\n" + file0 + body, &data, &error)) << error;
     ASSERT_TRUE(scenario_data::WriteAssembled(data, scenarioDir + "/"));
     ASSERT_TRUE(LoadVariableInformation());
     GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
@@ -277,6 +294,17 @@ TEST_F(FilterCommandTest, EnvironmentsAreAddedReplacedAndRemoved) {
   EXPECT_EQ(Obj(122), nullptr);
 }
 
+TEST_F(FilterCommandTest, ALensFlareEnvironmentDrawsItsElementsFromTheArchive) {
+  Backdrop();
+  Run("opblock 151 0 u32:1 u32:0 u32:3 u16:256 u8:0 i32:100 i32:100 i32:400 i32:300 u32:100\nNop\nNop\n");
+  ASSERT_TRUE(Step() && Step());
+  ASSERT_NE(Obj(121), nullptr);
+  EXPECT_EQ(Obj(121)->FindModule(0)->GetType(), 109u);
+  EXPECT_EQ(Obj(121)->GetFlags() & CObject::kLayerMask, LayerFlags(2, 2));
+  EXPECT_NE(Pixel(100, 100), kBack) << "the glow sits on the light";
+  EXPECT_EQ(Pixel(780, 20), kBack) << "nothing far from the line";
+}
+
 TEST_F(FilterCommandTest, EnvironmentWaitsForItsModule) {
   // Screen effects off: the environment wait still waits.
   GetSystemInf().SetScreenEffect(0);
@@ -339,7 +367,7 @@ TEST_F(FilterCommandTest, EveryModuleIsSavedAndRestored) {
       "opblock 151 0 u32:3 u32:0 u32:5 u32:0 u32:1000 u32:30 u32:10 u32:20 i32:2 i32:2 i32:0 i32:0\n"
       "opblock 151 0 u32:4 u32:0 u32:6 u32:1000 u16:64 u16:200\n"
       "opblock 151 0 u32:5 u32:0 u32:7 u32:0 u32:100 u32:10 u8:0 u16:256 u16:0 i32:2 i32:3 i32:20 i32:10 i32:9\n"
-      "opblock 151 0 u32:6 u32:0 u32:3 i32:100 i32:100 i32:400 i32:300 u32:80\n"
+      "opblock 151 0 u32:6 u32:0 u32:3 u16:256 u8:0 i32:100 i32:100 i32:400 i32:300 u32:80\n"
       "SetVariable mark 1\nNop\n");
   ASSERT_TRUE(Step());
   ASSERT_EQ(Mark(), 1u);
@@ -376,6 +404,43 @@ TEST_F(FilterCommandTest, EveryModuleIsSavedAndRestored) {
   EXPECT_EQ(noise->GetElapsed(), 0u);
   ASSERT_TRUE(Step());
   ASSERT_TRUE(Step());
+}
+
+// The demo game's filter scene runs to its end from the story's call, with
+// every family of the scene's effects on the stage at some frame.
+TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
+  const auto source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo" /
+                      "scenario" / "25-filters.txt";
+  std::ifstream in(source);
+  ASSERT_TRUE(in) << source;
+  std::stringstream scene;
+  scene << in.rdbuf();
+  // The scene's commands in the first file, in place of the call.
+  std::string body, line;
+  while (std::getline(scene, line)) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line[at] == '#' || line[at] == '*' || line.compare(at, 4, "file") == 0 ||
+        line.compare(at, 6, "Return") == 0)
+      continue;
+    body += line + "\n";
+  }
+  Run(body + "SetVariable mark 1\nNop\n");
+  u32 seen = 0;
+  int frames = 0;
+  while (Mark() == 0 && frames < 1000) {
+    ASSERT_TRUE(Step(33)) << "frame " << frames;
+    ++frames;
+    if (Obj(111)) seen |= 1;                                        // the filter object
+    if (Obj(2) && Obj(2)->FindModule(0)) seen |= 2;                // the colour plane
+    if (Obj(1) && Obj(1)->FindModule(2)) seen |= 4;                // a filter module on the object
+    if (live->FindPreset(0)) seen |= 8;                            // the preset
+    for (u32 id = 121; id <= 126; ++id)
+      if (CObject* e = Obj(id); e && e->FindModule(0)) seen |= 16u << (id - 121);
+  }
+  EXPECT_EQ(Mark(), 1u);
+  EXPECT_EQ(seen, 0x3FFu) << std::hex << seen;
+  EXPECT_TRUE(live->GetPresets().empty());
+  for (u32 id : {1u, 2u, 111u, 121u, 122u, 123u, 124u, 125u, 126u}) EXPECT_EQ(Obj(id), nullptr) << id;
 }
 
 }  // namespace

@@ -99,7 +99,12 @@ class FilterModuleTest : public StageTest {
     ASSERT_TRUE(fixture::WriteBytes(dir + "/pal.arc", fixture::BuildVarc({{"pal0001.pal", fixture::BuildRiffPalette(full)},
                                                                            {"pal0002.pal", fixture::BuildRiffPalette(short255)}})
                                                           .bytes));
-    fixture::PngShape map{kW, kH, 0}, small{kW / 2, kH / 2, 0};
+    fixture::PngShape map, small;
+    map.width = kW;
+    map.height = kH;
+    small.width = kW / 2;
+    small.height = kH / 2;
+    map.colorType = small.colorType = 0;
     for (auto* shape : {&map, &small})
       for (u32 y = 0; y < shape->height; ++y)
         for (u32 x = 0; x < shape->width; ++x) shape->samples.push_back(static_cast<u8>(x * 9 + y * 17));

@@ -1,5 +1,6 @@
 // The filter palettes ("pal.arc") and the environment pictures ("env.arc")
 // of the demo's filter scene.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -61,6 +62,30 @@ demo::Canvas Specks(int frame) {
   return c;
 }
 
+// The lens flare's elements: frame 0 the glow, 1 and 2 halos, then rings and
+// discs of falling sizes, each on a transparent ground.
+std::vector<demo::Canvas> FlareElements() {
+  std::vector<demo::Canvas> frames;
+  for (int i = 0; i < 14; ++i) {
+    const int size = i == 0 ? 160 : i < 3 ? 120 : 24 + (i * 37) % 72;
+    demo::Canvas c(size, size, 0x00000000);
+    const double r = size / 2.0;
+    const bool ring = i >= 3 && (i % 2) == 1;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double d = std::sqrt((x - r + 0.5) * (x - r + 0.5) + (y - r + 0.5) * (y - r + 0.5)) / r;
+        if (d >= 1.0) continue;
+        double a = ring ? std::max(0.0, 1.0 - std::fabs(d - 0.8) * 6.0) : (1.0 - d) * (1.0 - d);
+        if (i == 0) a = std::pow(1.0 - d, 3.0);
+        const u32 alpha = static_cast<u32>(a * 255.0);
+        const u32 tint = i % 3 == 0 ? 0xFFF0C0 : i % 3 == 1 ? 0xC0E0FF : 0xFFC0E0;
+        c.At(x, y) = alpha << 24 | tint;
+      }
+    frames.push_back(std::move(c));
+  }
+  return frames;
+}
+
 void BuildEffectArt(demo::Output& out) {
   const u32 mids[] = {0xA07040, 0x4060C0, 0x40A060};  // sepia, night blue, green
   for (u32 n = 0; n < 3; ++n) {
@@ -81,6 +106,7 @@ void BuildEffectArt(demo::Output& out) {
   std::vector<demo::Canvas> specks;
   for (int f = 0; f < 3; ++f) specks.push_back(Specks(f));
   out.AddToArchive("HD/env.arc", "seo.4ag", demo::Gaf4Picture("seo.4ag", specks, false));
+  out.AddToArchive("HD/env.arc", "LensFlare.4ag", demo::Gaf4Picture("LensFlare.4ag", FlareElements(), true));
 }
 
 }  // namespace

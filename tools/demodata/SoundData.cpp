@@ -1,7 +1,7 @@
 // The demo's sound packs, synthesised here and encoded with libvorbisenc:
 // music with loop starts, scenario effects, the six interface sounds, a voice
-// for every spoken line with its lip data, the title call, a voice of the
-// gallery and the looping silent stream.
+// for every spoken line with its lip data and a voice of the gallery (the
+// title calls and the silent stream come with the title's data, TitleArt.cpp).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -262,12 +262,8 @@ void BuildSound(Output& out) {
   BuildVoices(out, "bv0000", kHaruHz, kHaruLines);
   BuildVoices(out, "bv0001", kSouHz, kSouLines);
 
-  // The title call: entry 0 when the title appears, entry 1 when the game starts.
-  WritePack(out, "HD/title_call.bin", {Entry(Speak(kHaruHz, 5, 1).track), Entry(Speak(kSouHz, 4, 2).track)});
   // The gallery's voice.
   WritePack(out, "HD/cgv.bin", {Entry(Speak(kHaruHz, 6, 3).track)});
-  // One second of silence, looped for the whole run.
-  WritePack(out, "HD/silent.bin", {Entry(Track(1.0))});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The stage: backgrounds (the loose bank picture "bg0000.4ag", one frame per
-// scene), the masks and clip definitions of the mask transitions ("mask.arc"),
+// The stage: the story's backgrounds (the loose bank picture "bg0001.4ag",
+// pictures 64 to 67, one frame per scene; file 0 holds the screens' own), the masks and clip definitions of the mask transitions ("mask.arc"),
 // and the animated parts of "gb.arc" with their definitions compiled from
 // demo/defs/parts/*.txt (Haru's body, blinking eyes and lip-synced mouth, a bird).
 #include <algorithm>
@@ -216,7 +216,7 @@ void BuildPartsDefinitions(Output& out) {
 }
 
 void BuildStage(Output& out) {
-  out.Write("HD/bg0000.4ag", Gaf4Picture("bg0000.4ag", {Room(), Street(), River(), Hill()}, false));
+  out.Write("HD/bg0001.4ag", Gaf4Picture("bg0001.4ag", {Room(), Street(), River(), Hill()}, false));
   BuildMasks(out);
   out.AddToArchive("HD/gb.arc", "parts\\haru.4ag", Gaf4Picture("haru.4ag", {HaruBody()}));
   out.AddToArchive("HD/gb.arc", "parts\\haru_eyes.4ag", Gaf4Picture("haru_eyes.4ag", Eyes()));

@@ -500,13 +500,16 @@ bool CModule_ActiveFilter_RasterScroll::Recompute(u32 f, u32) {
   return changed;
 }
 
-bool CModule_ActiveFilter_RasterScroll::RebuildOffsets() {
+bool CModule_ActiveFilter_RasterScroll::RebuildOffsets(u32 needed, u32 limit) {
   Size size{0, 0};
   if (!m_object || !m_object->GetSize(&size) || size.cy < 0) {
     TRACE_ERROR();
     return false;
   }
-  const u32 rows = static_cast<u32>(size.cy);
+  // One offset per row of the object, never more than the target has rows,
+  // and at least down to the bottom of the rectangle drawn.
+  u32 rows = static_cast<u32>(size.cy) < limit ? static_cast<u32>(size.cy) : limit;
+  if (rows < needed) rows = needed;
   if (m_offsets.size() < rows) m_offsets.resize(rows);
   const u32 phase = m_period != 0 ? static_cast<u32>(static_cast<i64>(m_period) * 65536 / 1000) : 0;
   const u32 step = m_waveLength != 0 ? static_cast<u32>(static_cast<i64>(65536) / m_waveLength) : 0;
@@ -518,13 +521,13 @@ bool CModule_ActiveFilter_RasterScroll::RebuildOffsets() {
 bool CModule_ActiveFilter_RasterScroll::Draw(CDDS* dst, u8*, i32, CDDS* scratch, u8*, i32, const Rect* bounds,
                                              const AreaList*) {
   if (!dst || !bounds) return true;
-  if (m_rebuild && !RebuildOffsets()) return false;
+  // The offsets are read by the row number on the target, down to the bottom
+  // of the rectangle cut to the target.
+  const i32 targetRows = dst->GetHeight() > 0 ? dst->GetHeight() : 0;
+  const i32 bottom = bounds->bottom < targetRows ? bounds->bottom : targetRows;
+  const u32 needed = bottom > 0 ? static_cast<u32>(bottom) : 0;
+  if ((m_rebuild || m_offsets.size() < needed) && !RebuildOffsets(needed, static_cast<u32>(targetRows))) return false;
   if (m_opacity == 0) return true;
-  // The offsets are read by the row number on the target: one for each row down to the rectangle's bottom.
-  if (bounds->top < 0 || bounds->bottom > static_cast<i32>(m_offsets.size())) {
-    TRACE_ERROR();
-    return true;
-  }
   const u32 blend = static_cast<u32>(m_field[3]);
   Rect out{0, 0, 0, 0};
   if (blend == 5 || (blend == 0 && m_opacity >= 256)) {

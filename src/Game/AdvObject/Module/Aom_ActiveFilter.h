@@ -196,7 +196,7 @@ class CModule_ActiveFilter_RasterScroll : public CModule_ActiveFilter {
   bool Recompute(u32 f, u32 timer) override;
 
  private:
-  bool RebuildOffsets();
+  bool RebuildOffsets(u32 needed, u32 limit);
   u16 m_opacity = 0;
   u16 m_amplitude = 0;
   u16 m_waveLength = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Game/AdvObject/ObjectPicture.h"
 #include "Game/AppGlobals.h"
 #include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "LibApp/BoundedFile.h"
@@ -24,6 +25,7 @@
 #include "LibFilter/Replace.h"
 #include "LibFilter/Smooth.h"
 #include "LibFilter/Zigzag.h"
+#include "LibGame/Picture004.h"
 #include "LibGame/VarcArchive.h"
 
 namespace {
@@ -234,6 +236,15 @@ bool CModule_FilterBase::LoadMap() {
 bool CModule_FilterBase::Restore() {
   if (m_info.type == 105) return LoadPalette();
   if (m_info.type == 112) return LoadMap();
+  if (m_info.type == 109) {
+    // The flare's elements come with the environment pictures, loaded once;
+    // without them the flare draws nothing.
+    Picture004& flare = GetLensFlarePicture();
+    if (flare.GetCount() == 0 && !LoadEnvironmentNamedPicture(&flare, kLensFlarePictureName)) {
+      flare.Release();
+      TRACE_ERROR();
+    }
+  }
   return true;
 }
 
