@@ -242,14 +242,27 @@ void BuildVoices(Output& out, const std::string& pack, double hz, const std::vec
 }
 
 void BuildSound(Output& out) {
-  // Music: the title theme and the story's theme; each loops from the start of its second bar.
+  // Music, BM0000.bin: BGM 1 the morning (the story's theme), 2 the evening,
+  // 3 the night, 4 the dawn (the ending), 5 and 6 short cues, 7 the title's
+  // theme. Each loops from the start of its second bar.
   const double beat = 0.5;
-  const Phrase title{{72, 76, 79, 76, 74, 77, 81, 0, 72, 76, 79, 84, 83, 79, 74, 0},
-                     {{60, 64, 67}, {62, 65, 69}, {60, 64, 67}, {55, 59, 62}}};
-  const Phrase story{{69, 0, 72, 71, 69, 67, 64, 0, 65, 67, 69, 72, 71, 0, 67, 0, 69, 72, 76, 74, 72, 71, 69, 0},
-                     {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {52, 56, 59}}};
-  const uint32_t bar = static_cast<uint32_t>(4 * beat * kRate);
-  WritePack(out, "HD/BM0000.bin", {Entry(Music(title, beat), bar), Entry(Music(story, beat), bar)});
+  const Phrase morning{{69, 0, 72, 71, 69, 67, 64, 0, 65, 67, 69, 72, 71, 0, 67, 0, 69, 72, 76, 74, 72, 71, 69, 0},
+                       {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {52, 56, 59}}};
+  const Phrase evening{{64, 0, 67, 66, 64, 62, 59, 0, 60, 62, 64, 67, 66, 0, 62, 0},
+                       {{52, 55, 59}, {48, 52, 55}, {50, 54, 57}, {52, 55, 59}}};
+  const Phrase night{{57, 0, 0, 60, 59, 0, 0, 55, 57, 0, 0, 52, 53, 0, 0, 0},
+                     {{45, 48, 52}, {41, 45, 48}, {43, 47, 50}, {45, 48, 52}}};
+  const Phrase dawn{{72, 76, 79, 76, 74, 77, 81, 0, 72, 76, 79, 84, 83, 79, 74, 0},
+                    {{60, 64, 67}, {62, 65, 69}, {60, 64, 67}, {55, 59, 62}}};
+  const Phrase cueA{{76, 79, 83, 0, 81, 79, 76, 0}, {{64, 67, 71}, {60, 64, 67}}};
+  const Phrase cueB{{62, 0, 65, 0, 64, 0, 60, 0}, {{50, 53, 57}, {48, 52, 55}}};
+  const Phrase title{{67, 71, 74, 0, 72, 71, 69, 67, 69, 71, 72, 76, 74, 0, 71, 0},
+                     {{55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}};
+  const uint32_t bar = static_cast<uint32_t>(4 * beat * kRate), slowBar = static_cast<uint32_t>(4 * 0.7 * kRate);
+  WritePack(out, "HD/BM0000.bin",
+            {Entry(Music(morning, beat), bar), Entry(Music(evening, beat), bar), Entry(Music(night, 0.7), slowBar),
+             Entry(Music(dawn, beat), bar), Entry(Music(cueA, beat), bar), Entry(Music(cueB, beat), bar),
+             Entry(Music(title, beat), bar)});
 
   // Scenario effects, pack K0000.bin: a knock, a bell, the wind.
   WritePack(out, "HD/K0000.bin", {Entry(Knock()), Entry(Bell(2.0, 660)), Entry(Wind(2.5, 0.5))});
