@@ -3,6 +3,7 @@
 // commands, the story-level commands and the input tests.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,14 @@
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryCursor.h"
+#include "Game/Scenario/StoryTextCommands.h"
+#include "Game/TextControl/AdvTextInfoPack.h"
+#include "Game/WindowControl/TextWindow.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/SoundObjectScript.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskUtility.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/ScenarioAssembler.h"
 #include "LibGame/InputPlus.h"
@@ -329,6 +334,105 @@ TEST(SizedBufferTest, KeepsACopyWithATerminatingZero) {
   b.Free();
   EXPECT_EQ(b.Length(), 0);
   EXPECT_EQ(b.Data(), nullptr);
+}
+
+// Text-state commands as one table of scripts and the pack they leave.
+TEST_F(StoryCommandTest, TextStateCommandsSetThePack) {
+  const struct {
+    const char* script;
+    int frame;  // of the mark; -1 a failed frame
+    u32 mode, options;
+    u8 typing;
+    i32 colour, x, y;
+  } cases[] = {
+      {"TextMode 2", 1, 2, 0, 0, -1, 67, 50},
+      {"TextMode 2\nTextOption autopagefeed on", 1, 2, kTextOptionAutoPageFeed, 0, -1, 67, 50},
+      {"TextMode 2\nTextOption showname on", 1, 2, kTextOptionShowName, 0, -1, 67, 50},
+      {"TextMode 1\nTextOption showname on", 1, 1, 0, 0, -1, 67, 50},  // not extended: nothing changes
+      {"TypingMode 2", 1, 0, 0, 2, -1, 67, 50},
+      {"TypingMode 3", -1, 0, 0, 0, -1, 67, 50},
+      {"SetTextTarget 3", 1, 0, 0, 0, 2, 67, 50},
+      {"SetTextTarget 0", 1, 0, 0, 0, -1, 67, 50},
+      {"MoveTextWindow -10 120", 1, 0, 0, 0, -1, -10, 120},
+      {"ClearTextStateWord 0", 1, 0, 0, 0, -1, 67, 50},
+      {"ClearTextStateWord 1", -1, 0, 0, 0, -1, 67, 50},
+      {"SetSkin \"nosuch\"", -1, 0, 0, 0, -1, 67, 50},
+      {"OpenTextWindow", -1, 0, 0, 0, -1, 67, 50},  // no skin data: the window cannot be made
+      {"HideTextWindow wait", 2, 0, 0, 0, -1, 67, 50},
+      {"AddFieldText 2", 0, 0, 0, 0, -1, 67, 50},   // no window: tried again every frame
+  };
+  // One scenario file per case, all assembled at once.
+  std::string source = kHeader;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    source += "file " + std::to_string(i) + "\n" + cases[i].script + "\nSetVariable mark 1\nIdle105\n";
+  std::string error;
+  ASSERT_TRUE(scenario_data::AssembleScenario(source, &m_data, &error)) << error;
+  ASSERT_TRUE(scenario_data::WriteAssembled(m_data, m_dir));
+  ASSERT_TRUE(LoadVariableInformation());
+  GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
+  ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
+  AdvTextInfoPack* pack = TextScene().GetTextPack(0);
+  ASSERT_NE(pack, nullptr);
+  GameTask* slot = nullptr;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& k = cases[i];
+    SCOPED_TRACE(k.script);
+    pack->Reset();
+    pack->x = 67, pack->y = 50;
+    pack->typingMode = 0, pack->modeOptions = 0;
+    *FindScenarioVariable("mark") = 0;
+    if (slot) KillTask(slot);
+    ASSERT_TRUE(Step());  // the old task goes
+    ASSERT_NE(StartScenarioTask(static_cast<u32>(i), 0, &slot), nullptr);
+    ASSERT_TRUE(Step());  // the task joins the ring
+    EXPECT_EQ(FrameOfMark(3), k.frame);
+    EXPECT_EQ(pack->GetTextMode(), k.mode);
+    EXPECT_EQ(pack->modeOptions & (kTextOptionAutoPageFeed | kTextOptionShowName), k.options);
+    EXPECT_EQ(pack->typingMode, k.typing);
+    EXPECT_EQ(pack->colourIndex, k.colour);
+    EXPECT_EQ(pack->x, k.x);
+    EXPECT_EQ(pack->y, k.y);
+    if (k.frame < 0) {
+      // A failed frame leaves the task in the ring: start the controller afresh.
+      slot = nullptr;
+      tasks.controler.ReleaseAll();
+      ASSERT_TRUE(tasks.controler.Init(&tasks.compositor, &tasks.gui, &tasks.widgets));
+      tasks.controler.GetRootTask()->SetAction([](GameTask*) -> i32 { return 0; }, 0);
+    }
+  }
+}
+
+TEST_F(StoryCommandTest, FontChangesCountFromTheEndOfTheText) {
+  u16 line, col;
+  TextPositionFromEnd(3, 7, 1, 2, &line, &col);  // row 1: after the last line's text
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(col, 8);
+  TextPositionFromEnd(3, 7, 2, 2, &line, &col);  // row 2: a new line, from its start
+  EXPECT_EQ(line, 4);
+  EXPECT_EQ(col, 1);
+  AdvTextInfoPack* pack = TextScene().GetTextPack(0);
+  ASSERT_NE(pack, nullptr);
+  pack->recordIndex = 3;
+  pack->recordDisplayLength = 7;
+  Start("TMvPekFont 1 2 4 5 6 7\nTextStyle 150 0x123456 0x654321");
+  ASSERT_EQ(FrameOfMark(), 1);
+  ASSERT_EQ(pack->fonts.GetEntries().size(), 1u);
+  const TextFontEntry& e = pack->fonts.GetEntries()[0];
+  EXPECT_EQ(e.line, 3);
+  EXPECT_EQ(e.column, 8);
+  EXPECT_EQ(e.count, 4);
+  EXPECT_EQ(e.sizeOperand, 5);
+  EXPECT_EQ(e.colourOperand, 6u);
+  EXPECT_EQ(e.decorationOperand, 7u);
+}
+
+TEST_F(StoryCommandTest, AppendTextStartsANewLine) {
+  AdvTextInfoPack* pack = TextScene().GetTextPack(0);
+  ASSERT_NE(pack, nullptr);
+  const u32 before = pack->text.GetCount();
+  Start("AppendText\nAppendText");
+  ASSERT_EQ(FrameOfMark(), 1);
+  EXPECT_EQ(pack->text.GetCount(), before + 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Game/Scenario/ScriptSoundCommands.h"
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryMessage.h"
+#include "Game/Scenario/StoryTextCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -155,6 +156,22 @@ struct Table {
     entries[83] = ScriptBr;
     entries[84] = ScriptBrn;
     entries[85] = ScriptP;
+    entries[66] = ScriptOpenTextWindow;
+    entries[67] = ScriptHideTextWindow;
+    entries[70] = ScriptTMvPekHref;
+    entries[73] = ScriptTMvPekFont;
+    entries[74] = ScriptTextStyle;
+    entries[75] = ScriptClearTextStateWord;
+    entries[76] = ScriptTextMode;
+    entries[77] = ScriptTextOption;
+    entries[78] = ScriptTypingMode;
+    entries[80] = ScriptSetSkin;
+    entries[81] = ScriptMoveTextWindow;
+    entries[82] = ScriptAppendText;
+    entries[86] = ScriptClearText;
+    entries[87] = ScriptSetTextTarget;
+    entries[88] = ScriptAddFieldText;
+    entries[89] = ScriptAddSkinFieldText;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
