@@ -16,6 +16,18 @@
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryCursor.h"
+#include "Game/SelectControl/Dest2.h"
+#include "Game/UserInterface/UIFControl.h"
+#include "Game/UserInterface/UIFWidgets.h"
+#include "Game/UserInterface/UserInterfaceState.h"
+#include "LibGaf/GafFormat.h"
+#include "LibDx/DD.h"
+#include "LibDx/DDS.h"
+#include "LibGame/DataCache.h"
+#include "LibGame/PictureLoad.h"
+#include "support/Gaf4Writer.h"
+#include "support/PngFixture.h"
+#include "support/VarcWriter.h"
 #include "Game/Scenario/StoryTextCommands.h"
 #include "Game/TextControl/AdvTextInfoPack.h"
 #include "Game/WindowControl/TextWindow.h"
@@ -31,6 +43,7 @@
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/VirtualKey.h"
 #include "SoundFixture.h"
+#include "TextFieldFixture.h"
 #include "support/ScenarioWriter.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -433,6 +446,98 @@ TEST_F(StoryCommandTest, AppendTextStartsANewLine) {
   Start("AppendText\nAppendText");
   ASSERT_EQ(FrameOfMark(), 1);
   EXPECT_EQ(pack->text.GetCount(), before + 2);
+}
+
+// The choice menu over the art the fixture writers make.
+class ChoiceTest : public StoryCommandTest {
+ protected:
+  void SetUp() override {
+    StoryCommandTest::SetUp();
+    DisplayFormat() = {};
+    ASSERT_TRUE(CDD::Init(nullptr));
+    ASSERT_TRUE(m_screen.CreatePrimarySurface(0));
+    ASSERT_TRUE(CDDS::SetupDisplayFormat());
+    ASSERT_TRUE(InitImageCodecs(&m_cache));
+    ASSERT_TRUE(m_fonts.loaded);
+    ASSERT_TRUE(GetUIFControl().Init());
+    std::snprintf(m_savedData, sizeof m_savedData, "%s", DataFolder());
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s/", m_dir.c_str());
+    fixture::Gaf4Shape shape;
+    shape.fileName = "Dest.4ag";
+    shape.typeName = gaf::kGenericTypeName;
+    for (auto [w, h] : {std::pair{540u, 248u}, {540u, 248u}, {24u, 24u}, {24u, 24u}})
+      shape.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(w, h, 6, w + h))}, "DSET", {}, false});
+    const auto archive = fixture::BuildVarc({{"Dest.4ag", fixture::BuildGaf4(shape).bytes}});
+    ASSERT_TRUE(fixture::WriteBytes(m_dir + "/wnd.arc", archive.bytes));
+  }
+  void TearDown() override {
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s", m_savedData);
+    StoryCommandTest::TearDown();
+    ReleaseImageCodecs();
+    m_cache.Clear();
+    m_screen.Release();
+    CDD::ReleaseDevice();
+    GetUIFControl().Release();
+  }
+  // Frames until the menu is ready for input (at most two seconds).
+  Dest2* WaitReady() {
+    for (int f = 0; f < 60; ++f) {
+      if (!Step()) return nullptr;
+      Dest2* menu = GetChoiceMenu();
+      if (menu && (menu->GetFlags() & Dest2::kReady)) return menu;
+    }
+    return nullptr;
+  }
+  // A decide on the k-th shown button, as its widget reports it.
+  void Decide(Dest2* menu, u32 k) {
+    UIFNotifyData n{kUIFButtonDecide, menu->GetRecord(k).button, 0, nullptr};
+    menu->GetRoot()->Send(kUIFNotify, &n);
+  }
+  DataCache m_cache;
+  CDDS m_screen;
+  FakeTextFonts m_fonts;
+  char m_savedData[kFolderBufferSize] = {};
+};
+
+TEST_F(ChoiceTest, ThreeItemsOneChosenRvSetAndTheScriptBranches) {
+  Start("Select \"a\" \"bb\" \"ccc\"\njeqn rv 2 second\nSetVariable a 1\nJump done\n*second\nSetVariable a 2\n*done");
+  Dest2* menu = WaitReady();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetVisibleCount(), 3u);
+  EXPECT_EQ(menu->GetX(), 400 - menu->GetWidth() / 2);
+  Decide(menu, 1);
+  EXPECT_EQ(FrameOfMark(3), 0);  // the chosen item blinks, the others fold away first
+  EXPECT_GT(FrameOfMark(60), 0);
+  EXPECT_EQ(Var("rv"), 2u);
+  EXPECT_EQ(Var("a"), 2u);
+  EXPECT_EQ(GetChoiceTask(), nullptr);
+}
+
+TEST_F(ChoiceTest, HiddenItemsCountInTheResult) {
+  // Modes 0, 2, 0: two buttons; the second shown one is the script's third item.
+  Start("SetVariable b 2\nSelectIf a:\"one\" b:\"two\" c:\"three\"");
+  Dest2* menu = WaitReady();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetVisibleCount(), 2u);
+  Decide(menu, 1);
+  EXPECT_GT(FrameOfMark(60), 0);
+  EXPECT_EQ(Var("rv"), 3u);
+}
+
+TEST_F(ChoiceTest, NoSelectableItemFails) {
+  fixture::TraceCapture trace;
+  Start("SetVariable a 1\nSetVariable b 5\nSelectIf a:\"one\" b:\"two\"");  // 5 is reduced to 2
+  EXPECT_EQ(FrameOfMark(), -1);
+  EXPECT_TRUE(trace.Contains(u8"動作指定の値に範囲外の値が指定されました。"));
+  EXPECT_TRUE(trace.Contains(u8"選択可能な選択肢が１つもありません。"));
+}
+
+TEST_F(ChoiceTest, ACountAboveFiveFailsBeforeTheBlockIsRead) {
+  // Six items claimed over a block that holds no records at all.
+  Start("opblock 106 6 u8:0");
+  fixture::TraceCapture trace;
+  EXPECT_EQ(FrameOfMark(), -1);
+  EXPECT_TRUE(trace.Contains(u8"ETA_FAILED"));
 }
 
 }  // namespace

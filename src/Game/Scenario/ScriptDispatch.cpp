@@ -9,6 +9,7 @@
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryMessage.h"
 #include "Game/Scenario/StoryTextCommands.h"
+#include "Game/Scenario/ScriptSelectCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -172,6 +173,10 @@ struct Table {
     entries[87] = ScriptSetTextTarget;
     entries[88] = ScriptAddFieldText;
     entries[89] = ScriptAddSkinFieldText;
+    entries[106] = ScriptSelect;
+    entries[107] = ScriptSelectNoTray;
+    entries[108] = ScriptSelectIf;
+    entries[109] = ScriptSelectIfNoTray;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
