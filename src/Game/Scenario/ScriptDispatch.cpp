@@ -5,6 +5,7 @@
 #include "Game/AdvObject/AdvObjectScript.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
+#include "Game/Scenario/ScriptTextTableCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -101,6 +102,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[68] = ScriptTMvPekRuby;
+    entries[69] = ScriptTMvPekRubyDel;
+    entries[79] = ScriptTMvPekIndent;
     entries[90] = ScriptBgSet;
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
