@@ -89,6 +89,11 @@ void DeleteHalfMade(GameTask* task, bool wasLinked) {
 
 bool TextWindowLoadSkin(const char* folder) {
   WindowState& w = GetWindowState();
+  // The skin file is read the first time the scenario needs a skin.
+  if (!SkinDataLoad(folder)) {
+    TRACE_ERROR();
+    return false;
+  }
   AdvTextInfoPack* pack = TextScene().GetTextPack(static_cast<u32>(TextScene().GetTextWindowIndex()));
   const u32 number = pack ? pack->skin : 0xFFFFFFFFu;
   const SkinRecord* skin = pack ? w.skins.GetSkin(number) : nullptr;
