@@ -6,6 +6,7 @@
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
+#include "Game/Scenario/ScriptTextTableCommands.h"
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryMessage.h"
 #include "Game/Scenario/StoryTextCommands.h"
@@ -106,6 +107,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[68] = ScriptTMvPekRuby;
+    entries[69] = ScriptTMvPekRubyDel;
+    entries[79] = ScriptTMvPekIndent;
     entries[90] = ScriptBgSet;
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
