@@ -3,6 +3,7 @@
 // commands, the story-level commands and the input tests.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,26 @@
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryCursor.h"
+#include "Game/SelectControl/Dest2.h"
+#include "Game/UserInterface/UIFControl.h"
+#include "Game/UserInterface/UIFWidgets.h"
+#include "Game/UserInterface/UserInterfaceState.h"
+#include "LibGaf/GafFormat.h"
+#include "LibDx/DD.h"
+#include "LibDx/DDS.h"
+#include "LibGame/DataCache.h"
+#include "LibGame/PictureLoad.h"
+#include "support/Gaf4Writer.h"
+#include "support/PngFixture.h"
+#include "support/VarcWriter.h"
+#include "Game/Scenario/StoryTextCommands.h"
+#include "Game/TextControl/AdvTextInfoPack.h"
+#include "Game/WindowControl/TextWindow.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/SoundObjectScript.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskUtility.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/ScenarioAssembler.h"
 #include "LibGame/InputPlus.h"
@@ -26,6 +43,7 @@
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/VirtualKey.h"
 #include "SoundFixture.h"
+#include "TextFieldFixture.h"
 #include "support/ScenarioWriter.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
@@ -329,6 +347,197 @@ TEST(SizedBufferTest, KeepsACopyWithATerminatingZero) {
   b.Free();
   EXPECT_EQ(b.Length(), 0);
   EXPECT_EQ(b.Data(), nullptr);
+}
+
+// Text-state commands as one table of scripts and the pack they leave.
+TEST_F(StoryCommandTest, TextStateCommandsSetThePack) {
+  const struct {
+    const char* script;
+    int frame;  // of the mark; -1 a failed frame
+    u32 mode, options;
+    u8 typing;
+    i32 colour, x, y;
+  } cases[] = {
+      {"TextMode 2", 1, 2, 0, 0, -1, 67, 50},
+      {"TextMode 2\nTextOption autopagefeed on", 1, 2, kTextOptionAutoPageFeed, 0, -1, 67, 50},
+      {"TextMode 2\nTextOption showname on", 1, 2, kTextOptionShowName, 0, -1, 67, 50},
+      {"TextMode 1\nTextOption showname on", 1, 1, 0, 0, -1, 67, 50},  // not extended: nothing changes
+      {"TypingMode 2", 1, 0, 0, 2, -1, 67, 50},
+      {"TypingMode 3", -1, 0, 0, 0, -1, 67, 50},
+      {"SetTextTarget 3", 1, 0, 0, 0, 2, 67, 50},
+      {"SetTextTarget 0", 1, 0, 0, 0, -1, 67, 50},
+      {"MoveTextWindow -10 120", 1, 0, 0, 0, -1, -10, 120},
+      {"ClearTextStateWord 0", 1, 0, 0, 0, -1, 67, 50},
+      {"ClearTextStateWord 1", -1, 0, 0, 0, -1, 67, 50},
+      {"SetSkin \"nosuch\"", -1, 0, 0, 0, -1, 67, 50},
+      {"OpenTextWindow", -1, 0, 0, 0, -1, 67, 50},  // no skin data: the window cannot be made
+      {"HideTextWindow wait", 2, 0, 0, 0, -1, 67, 50},
+      {"AddFieldText 2", 0, 0, 0, 0, -1, 67, 50},   // no window: tried again every frame
+  };
+  // One scenario file per case, all assembled at once.
+  std::string source = kHeader;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    source += "file " + std::to_string(i) + "\n" + cases[i].script + "\nSetVariable mark 1\nIdle105\n";
+  std::string error;
+  ASSERT_TRUE(scenario_data::AssembleScenario(source, &m_data, &error)) << error;
+  ASSERT_TRUE(scenario_data::WriteAssembled(m_data, m_dir));
+  ASSERT_TRUE(LoadVariableInformation());
+  GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
+  ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
+  AdvTextInfoPack* pack = TextScene().GetTextPack(0);
+  ASSERT_NE(pack, nullptr);
+  GameTask* slot = nullptr;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& k = cases[i];
+    SCOPED_TRACE(k.script);
+    pack->Reset();
+    pack->x = 67, pack->y = 50;
+    pack->typingMode = 0, pack->modeOptions = 0;
+    *FindScenarioVariable("mark") = 0;
+    if (slot) KillTask(slot);
+    ASSERT_TRUE(Step());  // the old task goes
+    ASSERT_NE(StartScenarioTask(static_cast<u32>(i), 0, &slot), nullptr);
+    ASSERT_TRUE(Step());  // the task joins the ring
+    EXPECT_EQ(FrameOfMark(3), k.frame);
+    EXPECT_EQ(pack->GetTextMode(), k.mode);
+    EXPECT_EQ(pack->modeOptions & (kTextOptionAutoPageFeed | kTextOptionShowName), k.options);
+    EXPECT_EQ(pack->typingMode, k.typing);
+    EXPECT_EQ(pack->colourIndex, k.colour);
+    EXPECT_EQ(pack->x, k.x);
+    EXPECT_EQ(pack->y, k.y);
+    if (k.frame < 0) {
+      // A failed frame leaves the task in the ring: start the controller afresh.
+      slot = nullptr;
+      tasks.controler.ReleaseAll();
+      ASSERT_TRUE(tasks.controler.Init(&tasks.compositor, &tasks.gui, &tasks.widgets));
+      tasks.controler.GetRootTask()->SetAction([](GameTask*) -> i32 { return 0; }, 0);
+    }
+  }
+}
+
+TEST_F(StoryCommandTest, FontChangesCountFromTheEndOfTheText) {
+  u16 line, col;
+  TextPositionFromEnd(3, 7, 1, 2, &line, &col);  // row 1: after the last line's text
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(col, 8);
+  TextPositionFromEnd(3, 7, 2, 2, &line, &col);  // row 2: a new line, from its start
+  EXPECT_EQ(line, 4);
+  EXPECT_EQ(col, 1);
+  AdvTextInfoPack* pack = TextScene().GetTextPack(0);
+  ASSERT_NE(pack, nullptr);
+  pack->recordIndex = 3;
+  pack->recordDisplayLength = 7;
+  Start("TMvPekFont 1 2 4 5 6 7\nTextStyle 150 0x123456 0x654321");
+  ASSERT_EQ(FrameOfMark(), 1);
+  ASSERT_EQ(pack->fonts.GetEntries().size(), 1u);
+  const TextFontEntry& e = pack->fonts.GetEntries()[0];
+  EXPECT_EQ(e.line, 3);
+  EXPECT_EQ(e.column, 8);
+  EXPECT_EQ(e.count, 4);
+  EXPECT_EQ(e.sizeOperand, 5);
+  EXPECT_EQ(e.colourOperand, 6u);
+  EXPECT_EQ(e.decorationOperand, 7u);
+}
+
+TEST_F(StoryCommandTest, AppendTextStartsANewLine) {
+  AdvTextInfoPack* pack = TextScene().GetTextPack(0);
+  ASSERT_NE(pack, nullptr);
+  const u32 before = pack->text.GetCount();
+  Start("AppendText\nAppendText");
+  ASSERT_EQ(FrameOfMark(), 1);
+  EXPECT_EQ(pack->text.GetCount(), before + 2);
+}
+
+// The choice menu over the art the fixture writers make.
+class ChoiceTest : public StoryCommandTest {
+ protected:
+  void SetUp() override {
+    StoryCommandTest::SetUp();
+    DisplayFormat() = {};
+    ASSERT_TRUE(CDD::Init(nullptr));
+    ASSERT_TRUE(m_screen.CreatePrimarySurface(0));
+    ASSERT_TRUE(CDDS::SetupDisplayFormat());
+    ASSERT_TRUE(InitImageCodecs(&m_cache));
+    ASSERT_TRUE(m_fonts.loaded);
+    ASSERT_TRUE(GetUIFControl().Init());
+    std::snprintf(m_savedData, sizeof m_savedData, "%s", DataFolder());
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s/", m_dir.c_str());
+    fixture::Gaf4Shape shape;
+    shape.fileName = "Dest.4ag";
+    shape.typeName = gaf::kGenericTypeName;
+    for (auto [w, h] : {std::pair{540u, 248u}, {540u, 248u}, {24u, 24u}, {24u, 24u}})
+      shape.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(w, h, 6, w + h))}, "DSET", {}, false});
+    const auto archive = fixture::BuildVarc({{"Dest.4ag", fixture::BuildGaf4(shape).bytes}});
+    ASSERT_TRUE(fixture::WriteBytes(m_dir + "/wnd.arc", archive.bytes));
+  }
+  void TearDown() override {
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s", m_savedData);
+    StoryCommandTest::TearDown();
+    ReleaseImageCodecs();
+    m_cache.Clear();
+    m_screen.Release();
+    CDD::ReleaseDevice();
+    GetUIFControl().Release();
+  }
+  // Frames until the menu is ready for input (at most two seconds).
+  Dest2* WaitReady() {
+    for (int f = 0; f < 60; ++f) {
+      if (!Step()) return nullptr;
+      Dest2* menu = GetChoiceMenu();
+      if (menu && (menu->GetFlags() & Dest2::kReady)) return menu;
+    }
+    return nullptr;
+  }
+  // A decide on the k-th shown button, as its widget reports it.
+  void Decide(Dest2* menu, u32 k) {
+    UIFNotifyData n{kUIFButtonDecide, menu->GetRecord(k).button, 0, nullptr};
+    menu->GetRoot()->Send(kUIFNotify, &n);
+  }
+  DataCache m_cache;
+  CDDS m_screen;
+  FakeTextFonts m_fonts;
+  char m_savedData[kFolderBufferSize] = {};
+};
+
+TEST_F(ChoiceTest, ThreeItemsOneChosenRvSetAndTheScriptBranches) {
+  Start("Select \"a\" \"bb\" \"ccc\"\njeqn rv 2 second\nSetVariable a 1\nJump done\n*second\nSetVariable a 2\n*done");
+  Dest2* menu = WaitReady();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetVisibleCount(), 3u);
+  EXPECT_EQ(menu->GetX(), 400 - menu->GetWidth() / 2);
+  Decide(menu, 1);
+  EXPECT_EQ(FrameOfMark(3), 0);  // the chosen item blinks, the others fold away first
+  EXPECT_GT(FrameOfMark(60), 0);
+  EXPECT_EQ(Var("rv"), 2u);
+  EXPECT_EQ(Var("a"), 2u);
+  EXPECT_EQ(GetChoiceTask(), nullptr);
+}
+
+TEST_F(ChoiceTest, HiddenItemsCountInTheResult) {
+  // Modes 0, 2, 0: two buttons; the second shown one is the script's third item.
+  Start("SetVariable b 2\nSelectIf a:\"one\" b:\"two\" c:\"three\"");
+  Dest2* menu = WaitReady();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetVisibleCount(), 2u);
+  Decide(menu, 1);
+  EXPECT_GT(FrameOfMark(60), 0);
+  EXPECT_EQ(Var("rv"), 3u);
+}
+
+TEST_F(ChoiceTest, NoSelectableItemFails) {
+  fixture::TraceCapture trace;
+  Start("SetVariable a 1\nSetVariable b 5\nSelectIf a:\"one\" b:\"two\"");  // 5 is reduced to 2
+  EXPECT_EQ(FrameOfMark(), -1);
+  EXPECT_TRUE(trace.Contains(u8"動作指定の値に範囲外の値が指定されました。"));
+  EXPECT_TRUE(trace.Contains(u8"選択可能な選択肢が１つもありません。"));
+}
+
+TEST_F(ChoiceTest, ACountAboveFiveFailsBeforeTheBlockIsRead) {
+  // Six items claimed over a block that holds no records at all.
+  Start("opblock 106 6 u8:0");
+  fixture::TraceCapture trace;
+  EXPECT_EQ(FrameOfMark(), -1);
+  EXPECT_TRUE(trace.Contains(u8"ETA_FAILED"));
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
+#include "Game/Scenario/ScriptTextTableCommands.h"
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/StoryMessage.h"
+#include "Game/Scenario/StoryTextCommands.h"
+#include "Game/Scenario/ScriptSelectCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -105,6 +108,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[68] = ScriptTMvPekRuby;
+    entries[69] = ScriptTMvPekRubyDel;
+    entries[79] = ScriptTMvPekIndent;
     entries[90] = ScriptBgSet;
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
@@ -161,6 +167,26 @@ struct Table {
     entries[83] = ScriptBr;
     entries[84] = ScriptBrn;
     entries[85] = ScriptP;
+    entries[66] = ScriptOpenTextWindow;
+    entries[67] = ScriptHideTextWindow;
+    entries[70] = ScriptTMvPekHref;
+    entries[73] = ScriptTMvPekFont;
+    entries[74] = ScriptTextStyle;
+    entries[75] = ScriptClearTextStateWord;
+    entries[76] = ScriptTextMode;
+    entries[77] = ScriptTextOption;
+    entries[78] = ScriptTypingMode;
+    entries[80] = ScriptSetSkin;
+    entries[81] = ScriptMoveTextWindow;
+    entries[82] = ScriptAppendText;
+    entries[86] = ScriptClearText;
+    entries[87] = ScriptSetTextTarget;
+    entries[88] = ScriptAddFieldText;
+    entries[89] = ScriptAddSkinFieldText;
+    entries[106] = ScriptSelect;
+    entries[107] = ScriptSelectNoTray;
+    entries[108] = ScriptSelectIf;
+    entries[109] = ScriptSelectIfNoTray;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };

@@ -171,6 +171,9 @@ class ScenePeer {
   virtual bool AddTextHistoryEntry(const class AdvTextInfoPack* pack) = 0;
   // Commits the live scene node at a text save point.
   virtual bool CommitTextSavePoint() = 0;
+  // The scene's text settings (scale in percent, 10..1000; three colours).
+  virtual bool SetTextScale(u32 percent) = 0;
+  virtual void SetTextColours(u32 a, u32 b, u32 c, u32 which) = 0;  // which: bit 0 a, bit 1 b and c
 };
 class NoScene : public ScenePeer {
  public:
@@ -200,6 +203,17 @@ class NoScene : public ScenePeer {
   bool GetSaveLoadPermission(u32) override { return true; }
   bool AddTextHistoryEntry(const class AdvTextInfoPack*) override { return true; }
   bool CommitTextSavePoint() override { return true; }
+  bool SetTextScale(u32 percent) override {
+    if (percent < 10 || percent > 1000) return false;
+    textScale = percent;
+    return true;
+  }
+  void SetTextColours(u32 a, u32 b, u32 c, u32 which) override {
+    if (which & 1) textColours[0] = a;
+    if (which & 2) textColours[1] = b, textColours[2] = c;
+  }
+  u32 textScale = 100;
+  u32 textColours[3] = {0xFFFFFF, 0, 0};
 
  private:
   u32 m_depth = 0;  // the stack's depth only, so the depth rules hold

@@ -61,6 +61,7 @@ class AdvText : public TaskWork {
   void SetLineCounter(u32 v) { m_lineCounter = v; }
   u32 GetLineCounter() const { return m_lineCounter; }
   TextField& GetTextField() { return m_field; }
+  const std::vector<std::unique_ptr<TextChar>>& GetTextFieldChars() const { return m_field.GetChars(); }
   GameTask* GetTask() const { return m_task; }
 
   // Typing progress, for the owner's waits and for tests.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "Game/AppGlobals.h"
 #include "Game/AppMode.h"
@@ -88,6 +89,11 @@ void DeleteHalfMade(GameTask* task, bool wasLinked) {
 
 bool TextWindowLoadSkin(const char* folder) {
   WindowState& w = GetWindowState();
+  // The skin file is read the first time the scenario needs a skin.
+  if (!SkinDataLoad(folder)) {
+    TRACE_ERROR();
+    return false;
+  }
   AdvTextInfoPack* pack = TextScene().GetTextPack(static_cast<u32>(TextScene().GetTextWindowIndex()));
   const u32 number = pack ? pack->skin : 0xFFFFFFFFu;
   const SkinRecord* skin = pack ? w.skins.GetSkin(number) : nullptr;
@@ -256,10 +262,13 @@ bool TextWindow::Move(const Point* position) {
   if (m_textFrame) m_textFrame->SetSize(fw, fh);
   Rect rect{m_x, m_y, m_x + fw, m_y + fh};
   if (HasNameWindow()) {
+    // The name frame is drawn here too: the rectangle covers its art as well.
+    const i32 nw = std::max(kNameAreaWidth, w.namePieces.width), nh = std::max(kNameAreaHeight, w.namePieces.height);
+    if (m_nameFrame) m_nameFrame->SetSize(w.namePieces.width, w.namePieces.height);
     rect.left = std::min(rect.left, m_nameX);
     rect.top = std::min(rect.top, m_nameY);
-    rect.right = std::max(rect.right, m_nameX + kNameAreaWidth);
-    rect.bottom = std::max(rect.bottom, m_nameY + kNameAreaHeight);
+    rect.right = std::max(rect.right, m_nameX + nw);
+    rect.bottom = std::max(rect.bottom, m_nameY + nh);
   }
   if (m_task) m_task->SetRect(&rect);
   const SkinMargins& tm = m_skin.textMargin;
@@ -378,10 +387,26 @@ bool TextWindow::GetWaitIconPos(Point* out) {
   return true;
 }
 
+bool TextWindow::HasNameShown() const {
+  return HasNameWindow() && m_nameFrame && m_nameFrame->IsRendered() && !m_name.GetTextFieldChars().empty();
+}
+
+bool TextWindow::SetName(const PekTextRecord& record) {
+  if (!m_name.GetTask()) {
+    TRACE_ERROR();
+    return false;
+  }
+  // The name is shown whole, at once.
+  return m_name.Clear() && m_name.SetTypingMode(1) &&
+         m_name.SetMessage(0, 1, &record, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
 bool TextWindow::Draw(const AreaList* areas) {
-  if (!m_textFrame || !m_drawTarget) return true;
-  if (!m_textFrame->IsRendered()) return true;
-  return m_textFrame->Draw(m_drawTarget, m_x, m_y, 256, 0, areas);
+  if (!m_textFrame || !m_drawTarget || !m_textFrame->IsRendered()) return true;
+  if (!m_textFrame->Draw(m_drawTarget, m_x, m_y, 256, 0, areas)) return false;
+  m_nameDrawn = HasNameShown();
+  if (m_nameDrawn && !m_nameFrame->Draw(m_drawTarget, m_nameX, m_nameY, 256, 0, areas)) return false;
+  return true;
 }
 
 // Creation.
@@ -439,7 +464,7 @@ TextWindow* GlobalWork() {
 }
 }  // namespace
 
-bool TextWindowSetMessage(GameTask* task, u32 key, u32 startLine, u32 startByte, u32, u32 lineCount,
+bool TextWindowSetMessage(GameTask* task, u32 key, u32 startLine, u32 startByte, u32 nameBit, u32 lineCount,
                           const PekTextRecord* lines, const TextFont* fonts, const TextRuby* ruby,
                           const TextIndent* indents, const TextCharDefColor* colours, u8 typingMode) {
   TextWindow* w = WorkOf(task);
@@ -455,8 +480,25 @@ bool TextWindowSetMessage(GameTask* task, u32 key, u32 startLine, u32 startByte,
     return false;
   }
   if (lineCount == 0) return true;
-  if (!text.SetCharAlign(w->GetSkin().charAlign) ||
-      !text.SetMessage(key, lineCount, lines, startLine, startByte, GetSystemInf().GetTextSpeed(), fonts, ruby,
+  if (!text.SetCharAlign(w->GetSkin().charAlign)) {
+    TRACE_ERROR();
+    return false;
+  }
+  // A page that starts with the speaker's name shows it in the name window.
+  // The message keeps an empty first record in its place, so that the lines
+  // of the ruby, font and indent tables still name the same records.
+  std::vector<PekTextRecord> shifted;
+  const PekTextRecord* messageLines = lines;
+  if ((nameBit & 1) && startLine == 0 && startByte == 0 && w->HasNameWindow() && lines) {
+    if (!w->SetName(lines[0])) {
+      TRACE_ERROR();
+      return false;
+    }
+    shifted.assign(lines, lines + lineCount);
+    shifted[0] = PekTextRecord{0, ""};
+    messageLines = shifted.data();
+  }
+  if (!text.SetMessage(key, lineCount, messageLines, startLine, startByte, GetSystemInf().GetTextSpeed(), fonts, ruby,
                        indents, colours)) {
     TRACE_ERROR();
     return false;
@@ -647,6 +689,8 @@ u32 TextWindowCharColour(i32 index, void*) {
 i32 TextWindowAction(GameTask* task) {
   TextWindow* w = task ? dynamic_cast<TextWindow*>(task->GetWork()) : nullptr;
   if (!w || !w->ChooseWaitIcon()) return Failed();
+  // The name frame comes and goes with the name.
+  if (w->HasNameShown() != w->IsNameDrawn()) InvalidateTask(task, nullptr);
   return 0;
 }
 

@@ -104,6 +104,10 @@ class TextWindow : public TaskWork {
   DDSWindowB* GetTextFrame() const { return m_textFrame; }
   DDSWindowB* GetNameFrame() const { return m_nameFrame; }
   bool Draw(const AreaList* areas);
+  // The speaker's name in the name window (shown whole).
+  bool SetName(const PekTextRecord& record);
+  bool HasNameShown() const;
+  bool IsNameDrawn() const { return m_nameDrawn; }
 
  private:
   GameTask* m_task = nullptr;
@@ -124,6 +128,7 @@ class TextWindow : public TaskWork {
   bool m_iconChanged = false;
   u32 m_messageItem = 0;
   u32 m_nameItem = 0;
+  bool m_nameDrawn = false;
 };
 
 // Shared window art.
@@ -143,7 +148,9 @@ GameTask* TextWindowCreate(GameTask** slot, i32 x, i32 y, i32 width, i32 height,
                            const SkinRecord* skin);
 GameTask* TextWindowCreateCurrent(GameTask** slot);
 
-bool TextWindowSetMessage(GameTask* task, u32 key, u32 startLine, u32 startByte, u32 ignored, u32 lineCount,
+// nameBit 1: the page's first record is the speaker's name; with a name
+// window it is shown there.
+bool TextWindowSetMessage(GameTask* task, u32 key, u32 startLine, u32 startByte, u32 nameBit, u32 lineCount,
                           const PekTextRecord* lines, const TextFont* fonts, const TextRuby* ruby,
                           const TextIndent* indents, const TextCharDefColor* colours, u8 typingMode);
 bool TextWindowClearText();
