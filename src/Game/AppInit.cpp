@@ -117,6 +117,8 @@ void PlaceWindow(bool settingsNew) {
     if (y >= work.bottom) y = work.bottom - 1;
   }
   GetSystemInf().SetWindowPos(x, y);
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "display mode : %s", GetSystemInf().IsWindowMode() ? "window" : "full screen");
 }
 
 bool LoadCursors() {

@@ -7,7 +7,7 @@
 #include "Game/BgControl/BG.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
-#include "Game/Game/ScreenInput.h"
+#include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SoundControl/Make01_Sound.h"
@@ -46,7 +46,7 @@ void LogoWork::StopCall() {
 }
 
 i32 LogoWaitTransition(GameTask* task) {
-  if (ScreenWaitSkipInput()) StopTransition();
+  if (IsWaitSkipInput()) StopTransition();
   return WaitForTransition(task);
 }
 
@@ -93,7 +93,7 @@ i32 LogoWait(GameTask* task) {
   LogoWork* work = Work(task);
   if (work) {
     work->m_countdown -= static_cast<i32>(GetFrameElapsed());
-    if (work->m_countdown > 0 && !ScreenWaitSkipInput()) return 0;
+    if (work->m_countdown > 0 && !IsWaitSkipInput()) return 0;
     work->StopCall();
   }
   Next(task, LogoFadeOut);

@@ -8,7 +8,7 @@
 #include "Game/BgControl/BG.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameStack.h"
-#include "Game/Game/ScreenInput.h"
+#include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SaveControl/ScenarioVariableStores.h"
@@ -124,7 +124,7 @@ void GameTitleAction::Invalidate() {
 }
 
 bool GameTitleAction::FadeKilledByInput() {
-  if (!ScreenCommandInput()) return false;
+  if (!IsAnyCommandInput()) return false;
   StopTransition();
   return true;
 }
@@ -262,7 +262,7 @@ i32 GameTitleAction::Execute(GameTask*) {
       if (!BuildButtons()) return 0;
       m_menuOpacity = 0;
       Invalidate();
-      if (!m_skipOpening && !ScreenCommandInput() && GetSystemInf().GetScreenEffect(false) != 0) {
+      if (!m_skipOpening && !IsAnyCommandInput() && GetSystemInf().GetScreenEffect(false) != 0) {
         m_step = 0;
         SetState(2);
       } else {
@@ -286,7 +286,7 @@ i32 GameTitleAction::Execute(GameTask*) {
       return 0;
     case 3:
       Invalidate();
-      if (ScreenCommandInput()) SetState(6);
+      if (IsAnyCommandInput()) SetState(6);
       return 0;
     case 4:
       if (m_step == 0) {
@@ -310,7 +310,7 @@ i32 GameTitleAction::Execute(GameTask*) {
       if (FadeKilledByInput()) SetState(6);
       return 0;
     case 5:
-      if ((m_step == 0 || m_step == 1 || m_step == 3) && ScreenCommandInput()) {
+      if ((m_step == 0 || m_step == 1 || m_step == 3) && IsAnyCommandInput()) {
         FinishOpening();
         Invalidate();
         return 0;
@@ -562,14 +562,11 @@ i32 StartTitleFromLogo(GameTask* task) { return AttachTitle(task, false); }
 i32 StartTitleSkipIntro(GameTask* task) { return AttachTitle(task, true); }
 
 i32 StartNewGameAction(GameTask* task) {
-  // The story from its first file; the root task stays as the title's seat.
-  SetAppMode(kAppModeScenario);
-  task->SetAction(TaskActionNothing, 0);
   SrcPos pos = SRCPOS;
-  Trace(&pos, 1, "new game");
-  if (!StartNewStory()) {
+  Trace(&pos, 1, "title : new game");
+  if (!StartNewStory(task)) {
     TRACE_ERROR();
     return -1;
   }
-  return 0;
+  return 2;
 }

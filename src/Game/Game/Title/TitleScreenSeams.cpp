@@ -2,7 +2,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/ProgramStrings.h"
-#include "Game/Scenario/ScenarioTask.h"
+#include "Game/Scenario/ScenarioMode.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 
@@ -37,7 +37,9 @@ void OpenTitlePopupMenu(GameTask*) {
   Trace(&pos, 1, "title : the popup menu is not available");
 }
 
-bool StartNewStory() {
-  // File 0 from its first command, as its own task.
-  return StartScenarioTask(0, 0, nullptr) != nullptr;
+bool StartNewStory(GameTask* task) {
+  // The story from file 0's first command; the task becomes the scenario's.
+  if (!SetStartPosition(0, 0)) return false;
+  task->SetAction(NewGameAction, 0);
+  return true;
 }

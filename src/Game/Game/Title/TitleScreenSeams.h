@@ -19,4 +19,4 @@ void OpenTitleExtraPage(u32 page);
 void OpenTitlePopupMenu(GameTask* task);
 
 // Starts the story from its beginning (the scenario mode's new game).
-bool StartNewStory();
+bool StartNewStory(GameTask* task);
