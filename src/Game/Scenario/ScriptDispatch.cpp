@@ -3,13 +3,13 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/AdvObject/AdvObjectScript.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
 #include "Game/Scenario/StoryCursor.h"
-#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "LibApp/Trace.h"
 
 namespace {
@@ -114,11 +114,6 @@ struct Table {
     entries[128] = ScriptMaskTransitionBg;
     entries[129] = ScriptMaskClippingTransition;
     entries[130] = ScriptScrollTransition;
-    entries[120] = AddFilterObject;
-    entries[146] = ObjectFilterPreset;
-    entries[150] = ObjMod_Filter;
-    entries[151] = EnvironmentAdd;
-    entries[152] = EnvironmentWait;
     const TaskProc objectCommands[] = {ObjectCreate,   ObjectDelete,    ObjectShow,       ObjectAnchor,
                                        ObjectOffset,   ObjectPosition,  ObjectScale,      ObjectAngle,
                                        ObjectOpacity,  ObjectBlend,     ObjectImage,      ObjectPicture,
@@ -127,6 +122,11 @@ struct Table {
     entries[147] = ObjectModuleDelete;
     entries[148] = ObjectModuleWait;
     entries[149] = ObjectPartsCreate;
+    entries[120] = AddFilterObject;
+    entries[146] = ObjectFilterPreset;
+    entries[150] = ObjMod_Filter;
+    entries[151] = EnvironmentAdd;
+    entries[152] = EnvironmentWait;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
