@@ -232,6 +232,8 @@ int RunWalk(const std::string& install) {
   Check(std::filesystem::is_regular_file(install + "/SaveData/KelmarSys.bin"), "the settings file was written");
   std::printf("%s\n", g_failures ? "desktop walk: FAILED" : "desktop walk: passed");
   return g_failures ? 1 : 0;
+}
+
 // A one-pixel checkerboard, scaled to the screen: the middle of every source
 // pixel must still be pure black or white (a blurring scale turns it grey).
 void CheckCheckerboard(const char* label) {
