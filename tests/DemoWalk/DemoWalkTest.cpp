@@ -7,7 +7,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,6 +61,17 @@ int CountColour(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) n += f.At(x, y) == rgb;
+  return n;
+}
+
+// The brightness (sum of the channels) of a pixel.
+int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 255) + ((rgb >> 8) & 255) + (rgb & 255)); }
+
+// How many pixels of a region are light (text on the dark message window).
+int CountBright(const Frame& f, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += Brightness(f.At(x, y)) > 3 * 0xD0;
   return n;
 }
 
@@ -116,43 +129,86 @@ class DemoWalk : public ::testing::Test {
   const std::string install = dir / "inst";
 };
 
-TEST_F(DemoWalk, LogoToQuitOnTheBuiltDemo) {
+// The peak of |sample| over [from, to) seconds of a 44100 Hz 16-bit stereo WAV (header of 44 or more bytes).
+int WavPeak(const std::vector<uint8_t>& wav, double from, double to) {
+  size_t data = 12;
+  while (data + 8 <= wav.size() && std::string(wav.begin() + data, wav.begin() + data + 4) != "data")
+    data += 8 + (wav[data + 4] | (wav[data + 5] << 8) | (wav[data + 6] << 16) | (size_t{wav[data + 7]} << 24));
+  data += 8;
+  int peak = 0;
+  for (size_t at = data + static_cast<size_t>(from * 44100) * 4; at + 1 < wav.size() && at < data + static_cast<size_t>(to * 44100) * 4; at += 2)
+    peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(wav[at] | (wav[at + 1] << 8)))));
+  return peak;
+}
+
+TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   // Checkpoint "install": the play command's layout, the data folders the registry names.
   for (const char* file : {"kelmar", "HD/eudc.bin", "HD/bg0000.4ag", "HD/bg0001.4ag", "HD/gb.arc", "HD/mask.arc", "HD/lq.arc",
                            "HD/BM0000.bin", "HD/K0000.bin", "HD/k0000.bin", "HD/silent.bin", "HD/title_call.bin",
                            "HD/CDFiles/0.cd", "HD/CDFiles/1.cd", "HD/CDFiles/0000.cd", "CD/BV0000.bin", "CD/BV0001.bin"})
     EXPECT_TRUE(fs::is_regular_file(install + "/" + file)) << file;
 
-  // Clicks and keys on the logo, then the window script closes the program
-  // through the exit question (answered yes) after six seconds.
-  const int status = Run("500 move 400 300\n+0 button down left\n+50 button up left\n"
-                         "+1000 key down 13\n+80 key up 13\n",
-                         "6000 key 0x13\n", "ok,yes");
+  // The logo is watched to its end; at 8 s a click on the title skips its
+  // opening, at 11 s a click on "new game" starts the story, whose pages are
+  // advanced by a click every 1.5 s from 16.5 s (after its first wipe); at
+  // 45 s Pause asks to quit, answered yes.
+  std::string input = "8000 move 710 405\n+0 button down left\n+50 button up left\n"
+                      "11000 move 710 405\n+0 button down left\n+50 button up left\n";
+  for (int t = 16500; t < 40000; t += 1500) input += std::to_string(t) + " button down left\n+50 button up left\n";
+  const int status = Run(input, "45000 key 0x13\n", "ok,yes");
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
-  EXPECT_EQ(text.find("error."), std::string::npos) << text;
 
   // Checkpoint "registered": "/regist" wrote the install folders into the user's registry store.
   const std::string machine = testsupport::ReadText(dir / "cfg/VORN_CORP/Kelmar/machine.reg");
   EXPECT_NE(machine.find(install), std::string::npos) << machine;
 
-  // Checkpoint "logo": the first frame shows the logo screen's stage: its
-  // dark field, the light panel in the middle and the two figures.
-  const Frame first = ReadFrame(frame(1));
-  ASSERT_TRUE(first.Loaded());
-  ASSERT_EQ(first.width, 800);
-  EXPECT_EQ(CountColour(first, 0, 0, 100, 100, 0x202040), 100 * 100);
-  EXPECT_EQ(CountColour(first, 260, 260, 540, 340, 0xC0D0E0), 280 * 80);
-  EXPECT_LT(CountColour(first, 100, 420, 180, 580, 0x202040), 80 * 160 / 10);
-  // The click and the key left the stage standing: the last frame shows it too.
+  // The frames in order (a frame is presented when the picture changed).
   const int frames = FrameCount();
-  ASSERT_GT(frames, 1);
-  const Frame last = ReadFrame(frame(frames));
-  ASSERT_TRUE(last.Loaded());
-  EXPECT_EQ(CountColour(last, 260, 260, 540, 340, 0xC0D0E0), 280 * 80);
+  ASSERT_GT(frames, 100);
+  int logo = 0, title = 0, room = 0, window = 0, message = 0, name = 0;
+  for (int i = 1; i <= frames; ++i) {
+    const Frame f = ReadFrame(frame(i));
+    ASSERT_TRUE(f.Loaded()) << i;
+    // "logo": the logo on its white page (corners and the sides around the mark).
+    if (!logo && f.At(10, 10) == 0xFFFFFF && f.At(790, 590) == 0xFFFFFF && f.At(100, 300) == 0xFFFFFF) logo = i;
+    // "title": after the logo, the menu's "new game" button lit under the cursor on the dark backdrop.
+    if (logo && !title && Brightness(f.At(710, 405)) > 3 * 0x90 && Brightness(f.At(10, 10)) < 3 * 0x40) title = i;
+    // "room": the story's first background, the wall at the top and the floor at the bottom.
+    if (title && !room && f.At(10, 10) == 0xE8DCC8 && Brightness(f.At(790, 590)) > 3 * 0x50) room = i;
+    // "window": the message window opens dark over the light wall, the speaker's name light in its box.
+    if (room && !window && CountBright(f, 90, 70, 700, 110) < 50) {
+      window = i;
+      const int glyph = CountBright(f, 90, 12, 130, 38);
+      if (glyph > 50 && glyph < 800) name = i;
+    }
+    // "message": the text typed into the window.
+    if (window && !message && CountBright(f, 90, 70, 700, 110) > 1000) message = i;
+  }
+  EXPECT_GT(logo, 0) << "the logo was never shown";
+  EXPECT_GT(title, logo) << "the title menu did not follow the logo";
+  EXPECT_GT(room, title) << "the story's first background did not follow the title";
+  EXPECT_GT(window, room) << "no message window over the room";
+  EXPECT_EQ(name, window) << "no speaker's name in the name box";
+  EXPECT_GT(message, window) << "no text was typed in the message window";
 
-  // Checkpoint "quit": the log holds both state dumps, the loop's enter and
-  // leave in order, and the settings file was written.
+  // Checkpoint "sound": the capture holds the logo's call and the story's
+  // music and voices after the new game (the title's clicks end before 12 s).
+  std::vector<uint8_t> wav;
+  {
+    FILE* in = std::fopen((dir / "audio.wav").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) wav.insert(wav.end(), buffer, buffer + n);
+    std::fclose(in);
+  }
+  ASSERT_GT(wav.size(), 44100u * 4 * 40) << "the capture is shorter than the walk";
+  EXPECT_GT(WavPeak(wav, 1.0, 8.0), 1000) << "the logo and the title are silent";
+  EXPECT_GT(WavPeak(wav, 14.0, 40.0), 3000) << "the story is silent";
+
+  // Checkpoint "quit": the screens' traces in order, both state dumps, the
+  // loop's enter and leave, and the settings file written.
   testsupport::LogContents log;
   std::string error;
   ASSERT_TRUE(testsupport::ReadLogFile(install + "/Kelmar.log", log, &error)) << error;
@@ -164,12 +220,14 @@ TEST_F(DemoWalk, LogoToQuitOnTheBuiltDemo) {
       exitDumps += r.kind == kLogDumpExit;
       continue;
     }
-    for (const char* step : {"main massage loop - enter", "main massage loop - leave"})
+    for (const char* step : {"main massage loop - enter", "Logo : start", "title : new game", "main massage loop - leave"})
       if (r.message == step) order.push_back(step);
   }
   EXPECT_EQ(startDumps, 1);
   EXPECT_EQ(exitDumps, 1);
-  EXPECT_EQ(order, (std::vector<std::string>{"main massage loop - enter", "main massage loop - leave"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"main massage loop - enter", "Logo : start", "title : new game",
+                                             "main massage loop - leave"}));
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
   auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
   ASSERT_FALSE(boxes.empty()) << text;
   EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");

@@ -130,26 +130,31 @@ struct Walk {
   std::vector<std::string> boxes;  // texts of the message boxes answered, in order
 };
 
-// The logo screen's stage: a dark field and a light panel in the middle.
-void CheckLogo(const char* label) {
+// Samples the screen where frame pixels are shown (scaled in full screen).
+u32 ScreenPixel(const std::vector<u32>& pixels, i32 w, i32 h, int x, int y) {
+  double scale = std::min(w / 800.0, h / 600.0);
+  double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
+  if (!plat::IsFullScreen(MainWindow())) scale = 1, left = top = 0;
+  const int sx = static_cast<int>(left + x * scale), sy = static_cast<int>(top + y * scale);
+  return pixels[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
+}
+
+struct Probe {
+  int x, y;
+  u32 rgb;
+};
+
+void CheckPicture(const std::string& label, std::initializer_list<Probe> probes) {
   i32 w = 0, h = 0;
   std::vector<u32> pixels;
   std::string error;
   const bool ok = plat::CaptureClientArea(MainWindow(), &w, &h, &pixels, &error);
-  Check(ok, std::string(label) + ": screenshot" + (ok ? "" : " (" + error + ")"));
+  Check(ok, label + ": screenshot" + (ok ? "" : " (" + error + ")"));
   if (!ok) return;
-  double scale = std::min(w / 800.0, h / 600.0);
-  double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
-  if (!plat::IsFullScreen(MainWindow())) scale = 1, left = top = 0;
-  const struct {
-    int x, y;
-    u32 rgb;
-  } probes[] = {{10, 10, 0x202040}, {790, 590, 0x202040}, {400, 300, 0xC0D0E0}, {260, 260, 0xC0D0E0}};
-  for (auto& p : probes) {
-    const int sx = static_cast<int>(left + p.x * scale), sy = static_cast<int>(top + p.y * scale);
-    const u32 got = pixels[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
-    char text[160];
-    std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %06X, expected %06X", label, p.x, p.y, got, p.rgb);
+  for (const Probe& p : probes) {
+    const u32 got = ScreenPixel(pixels, w, h, p.x, p.y);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %06X, expected %06X", label.c_str(), p.x, p.y, got, p.rgb);
     Check(Near(got, p.rgb), text);
   }
 }
@@ -164,38 +169,50 @@ void AnswerBoxes(void* context) {
 
 void WalkStep(void* context) {
   auto* walk = static_cast<Walk*>(context);
-  u32 next = 500;
+  u32 next = 800;
   switch (walk->step) {
-    case 0:  // the window is up and frames run
+    case 0:  // the window is up and frames run; the logo fades in from black
       if (!MainWindow() || FrameGate() != kGateAll) {
         if (++walk->waited > 100) {
           Check(false, "the window opened and frames ran within 20 s");
-          walk->step = 5;
+          walk->step = 9;
         }
         plat::ScheduleStep(200, WalkStep, walk);
         return;
       }
-      next = 1000;
+      next = 1800;
       break;
-    case 1:
-      CheckLogo("logo");
-      Check(plat::SimulateClicks(MainWindow(), 400, 300, 1), "click on the logo sent");
-      Check(plat::SimulateKey(MainWindow(), 0xFF0D, false), "Enter sent");
+    case 1:  // the logo on its white page
+      CheckPicture("logo", {{10, 10, 0xFFFFFF}, {790, 590, 0xFFFFFF}});
+      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent");
       break;
     case 2:
-      Check(plat::IsWindow(MainWindow()), "the program runs on after the click and the key");
-      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent");
-      next = 800;
+      Check(plat::IsFullScreen(MainWindow()), "Alt+Enter switched to full screen");
+      CheckPicture("full screen logo", {{10, 10, 0xFFFFFF}, {790, 590, 0xFFFFFF}});
+      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent again");
       break;
     case 3:
-      Check(plat::IsFullScreen(MainWindow()), "Alt+Enter switched to full screen");
-      CheckLogo("full screen");
-      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent again");
-      next = 800;
-      break;
-    case 4:
       Check(!plat::IsFullScreen(MainWindow()), "Alt+Enter switched back to the window");
-      CheckLogo("windowed again");
+      // A click ends the logo's wait; the title's opening follows.
+      Check(plat::SimulateClicks(MainWindow(), 400, 300, 1), "click on the logo sent");
+      next = 3000;
+      break;
+    case 4:  // a click skips the title's opening to its menu
+      Check(plat::SimulateClicks(MainWindow(), 710, 405, 1), "click on the title sent");
+      next = 2500;
+      break;
+    case 5:  // the menu: "new game" lit under the cursor; a click on it starts the story
+      CheckPicture("title menu", {{710, 405, 0x405890}});  // the button under the cursor
+      Check(plat::SimulateClicks(MainWindow(), 710, 405, 1), "click on new game sent");
+      next = 4000;
+      break;
+    case 6:  // the story's first background; Enter advances its page
+      CheckPicture("story", {{10, 10, 0xE8DCC8}});
+      Check(plat::SimulateKey(MainWindow(), 0xFF0D, false), "Enter sent");
+      next = 1000;
+      break;
+    case 7:
+      Check(plat::IsWindow(MainWindow()), "the story runs on after the key");
       // The exit question opens from inside the menu command and is answered there.
       Check(plat::ActivateMenuCommand(MainWindow(), kCommandExit), "the menu's exit command activated");
       return;
@@ -226,7 +243,7 @@ int RunWalk(const std::string& install) {
   char* argv[] = {name, nullptr};
   const int status = KelmarMain(1, argv);
   Check(status == 0, "the program ended with status 0 (" + std::to_string(status) + ")");
-  Check(walk.step == 4, "every step of the walk ran (" + std::to_string(walk.step) + " of 4)");
+  Check(walk.step == 7, "every step of the walk ran (" + std::to_string(walk.step) + " of 7)");
   Check(!walk.boxes.empty() && walk.boxes.back() == plat::Cp932ToUtf8("ゲームを終了します。\nよろしいですか？"),
         "the menu's exit asked the exit question");
   Check(std::filesystem::is_regular_file(install + "/SaveData/KelmarSys.bin"), "the settings file was written");
