@@ -12,6 +12,7 @@
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SaveControl/ScenarioVariableStores.h"
+#include "Game/Scenario/ScenarioMode.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/SoundControl/Utility_Sound.h"
@@ -476,9 +477,10 @@ void GameTitleAction::Leave() {
         BgSetPicture(3);
         return;
       }
+      // A loaded game: the story resumes from the loaded state.
       DestroyRoot();
       SetDrawEnabled(true);
-      SetNextAction(StartNewGameAction, 0);
+      SetNextAction(ResumeScenarioAction, 0);
       return;
     case kQuit:
       DestroyRoot();
