@@ -5,6 +5,13 @@
 # on the desktop too when xvfb-run is installed (the program then runs under
 # Xvfb). The install is the demo data beside a copy of the program.
 #   bench/startup_timing.sh BUILD-DIR [RUNS]
+# Measured on the shared build machine (RelWithDebInfo, loaded, 10 runs):
+# headless start-up 194 ms and shut-down 174 ms; on the desktop under Xvfb
+# start-up 938 ms and shut-down 876 ms, each figure including the start of
+# xvfb-run and Xvfb, and the shut-down its 500 ms pause (real time on the
+# desktop, virtual time headless). The baseline of a process that only opens
+# and closes its window is not measured yet, so the target (start-up at most
+# three times that plus the loading of the data) is not checked here.
 set -eu
 build=${1:?usage: startup_timing.sh BUILD-DIR [RUNS]}
 runs=${2:-10}
