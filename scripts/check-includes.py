@@ -54,7 +54,7 @@ SUPPORT_LAYER = {
     "FakeSoundOutput": "LibDx",
     "StartDataWriter": "LibCompile",
 }
-SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture"}
+SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture", "AniCursorWriter"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE = (".h", ".cpp", ".inc")

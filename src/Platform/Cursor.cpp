@@ -4,6 +4,7 @@
 
 #include "Platform/File.h"
 #include "Platform/SystemState.h"
+#include "Platform/WindowInternal.h"
 
 namespace plat {
 namespace {
@@ -59,6 +60,7 @@ void SetWindowCursor(WindowHandle window, CursorId id) {
   if (id == 0) id = kArrowCursor;
   Sys().Cursor().Show(window, id);
   Sys().Internal().shownCursor = id;
+  if (window) ApplyWindowCursor(window, id);
 }
 
 CursorId GetShownCursor() { return Sys().Internal().shownCursor; }

@@ -333,3 +333,80 @@ TEST_F(StartupSequence, AScreenOfEightHundredBySixHundredStartsFullScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The logo and the title driven by timed input (the frame runs every 33 ms
+// of the virtual clock).
+class LogoAndTitle : public StartupSequence {
+ protected:
+  // Runs with the input script until the program ends or the close at closeMs.
+  void Play(const std::string& input, int closeMs, const std::string& answers = "ok,yes") {
+    testsupport::WriteText(dir / "input.txt", input);
+    testsupport::WriteText(dir / "window.txt", std::to_string(closeMs) + " key 0x13\n");
+    fs::remove(output());
+    // A first start each time: the settings are made new and the player told.
+    fs::remove_all(dir / "inst/SaveData");
+    EXPECT_EQ(RunToEnd({"KELMAR_INPUT_SCRIPT=" + (dir / "input.txt"), "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
+                        "KELMAR_MSGBOX_ANSWERS=" + answers}),
+              0)
+        << Output();
+  }
+  // The milliseconds of the first trace that starts with text, -1 when none.
+  int TimeOf(const std::string& text) {
+    LogContents log = ReadLog();
+    for (const auto& r : log.records)
+      if (!r.isDump && r.message.compare(0, text.size(), text) == 0)
+        return std::atoi(r.message.c_str() + r.message.find('(') + 1);
+    return -1;
+  }
+  static std::string Click(int atMs, int x, int y) {
+    return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n+66 button down left\n+66 button up left\n";
+  }
+};
+
+TEST_F(LogoAndTitle, TheLogoIsWatchedOrCutShortByAClick) {
+  // Watched: one second of fade, three seconds, the fade to white.
+  Play("", 6000);
+  EXPECT_TRUE(Traced("Logo : start"));
+  const int watched = TimeOf("title : start");
+  EXPECT_GE(watched, 4300);
+  EXPECT_LE(watched, 4800);
+  // A click in the three seconds moves on at once.
+  Play(Click(2000, 400, 300), 6000);
+  const int clicked = TimeOf("title : start");
+  EXPECT_GE(clicked, 2300);
+  EXPECT_LE(clicked, 2800);
+}
+
+TEST_F(LogoAndTitle, TitleButtonsStartTheStoryOrTellTheScreenIsMissingOrQuit) {
+  // Watched logo and opening: the menu comes about 3.2 s after the title.
+  Play("", 12000);
+  const int menu = TimeOf("title : menu");
+  EXPECT_GE(menu - TimeOf("title : start"), 3000);
+  EXPECT_LE(menu - TimeOf("title : start"), 3900);
+  // Any input in the opening jumps to the menu after a 300 ms fade.
+  Play(Click(5000, 10, 10), 9000);
+  EXPECT_LE(TimeOf("title : menu") - 5000, 600);
+
+  // Load and settings tell the player the screen is not there; the extras
+  // button does not react before the game is cleared; quit ends the program.
+  fs::remove(dir / "boxes.txt");
+  Play(Click(9000, 710, 443) + Click(11000, 710, 521) + Click(12000, 710, 483) + Click(13000, 710, 561), 20000,
+       "ok,ok,ok,yes");
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u) << Output();
+  EXPECT_EQ(boxes[0].text, "この画面はまだ利用できません。");
+  EXPECT_EQ(boxes[1].text, "この画面はまだ利用できません。");
+  EXPECT_TRUE(Traced("title : load is not available"));
+  EXPECT_TRUE(Traced("title : settings is not available"));
+  EXPECT_FALSE(Traced("title : extra page"));
+  EXPECT_FALSE(Traced("ゲームを終了します。"));  // ended by the button, not by the close question
+  EXPECT_TRUE(Traced("main massage loop - leave"));
+
+  // New game hands the root task to the story's start.
+  Play(Click(9000, 710, 405), 12000);
+  EXPECT_TRUE(Traced("title : new game"));
+}
+
+}  // namespace

@@ -28,10 +28,13 @@ bool WriteStartSounds(const std::string& folder) {
     entry.totalSamples = frames;
     return entry;
   };
+  std::vector<PackEntry> music;
+  for (int i = 0; i < 16; ++i) music.push_back(tone(200, 220.0 + 20.0 * i, 4000.0));
   std::vector<PackEntry> system;
   for (int i = 0; i < 6; ++i) system.push_back(tone(100, 440.0 + 110.0 * i, 6000.0));
   return testsupport::WriteFileBytes(base + "silent.bin", testsupport::SoundPack({tone(500, 440.0, 0.0)})) &&
          testsupport::WriteFileBytes(base + "k0000.bin", testsupport::SoundPack(system)) &&
+         testsupport::WriteFileBytes(base + "BM0000.bin", testsupport::SoundPack(music)) &&
          testsupport::WriteFileBytes(base + "title_call.bin",
                                      testsupport::SoundPack({tone(400, 523.0, 8000.0), tone(400, 392.0, 8000.0)}));
 }

@@ -12,6 +12,7 @@
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SaveControl/ScenarioVariableStores.h"
+#include "Game/Scenario/ScenarioMode.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/SoundControl/Utility_Sound.h"
@@ -130,6 +131,8 @@ bool GameTitleAction::FadeKilledByInput() {
 }
 
 i32 GameTitleAction::Start() {
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "title : start (%u ms)", Now());
   BgmCommand(0, 0, false, 0, 0);
   SetAppMode(kAppModeTitle);
   u32* cleared = FindGlobalVariable("flgCleared");
@@ -139,7 +142,7 @@ i32 GameTitleAction::Start() {
   }
   m_cleared = *cleared != 0;
   if (!LoadTitlePicture(&m_picture) || m_picture.GetCount() < 16) {
-    SrcPos pos = SRCPOS;
+    pos = SRCPOS;
     Trace(&pos, 0, "error.");
     Trace(&pos, 0, "ETA_FAILED\n");
     return -1;
@@ -346,7 +349,9 @@ i32 GameTitleAction::Execute(GameTask*) {
       }
       FadeKilledByInput();
       return 0;
-    case 8:
+    case 8: {
+      SrcPos pos = SRCPOS;
+      Trace(&pos, 1, "title : menu (%u ms)", Now());
       BgmCommand(1, 7, true, 0, 256);
       m_chosen = -1;
       m_menuOpacity = 255;
@@ -357,6 +362,7 @@ i32 GameTitleAction::Execute(GameTask*) {
       m_skipOpening = true;
       SetState(9);
       return 0;
+    }
     case 9:
       Menu();
       return 0;
@@ -471,9 +477,10 @@ void GameTitleAction::Leave() {
         BgSetPicture(3);
         return;
       }
+      // A loaded game: the story resumes from the loaded state.
       DestroyRoot();
       SetDrawEnabled(true);
-      SetNextAction(StartNewGameAction, 0);
+      SetNextAction(ResumeScenarioAction, 0);
       return;
     case kQuit:
       DestroyRoot();
