@@ -15,6 +15,11 @@ if(TARGET bench_sound)
 endif()
 # The text page benchmark's reference is the same plain FreeType loop.
 target_link_libraries(bench_text_page PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE)
+# The demo scene benchmark composes the built demo game's own pictures.
+if(TARGET bench_demo_scene)
+  target_compile_definitions(bench_demo_scene PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
+  add_dependencies(bench_demo_scene demo_data)
+endif()
 # The present benchmark paints with cairo as the desktop window does.
 pkg_check_modules(KELMAR_BENCH_CAIRO REQUIRED IMPORTED_TARGET cairo)
 target_link_libraries(bench_present PRIVATE PkgConfig::KELMAR_BENCH_CAIRO)

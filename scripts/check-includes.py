@@ -42,6 +42,7 @@ SUPPORT_LAYER = {
     "Gaf4Writer": "Format",
     "ScenarioWriter": "Format",
     "DtfaWriter": "Format",
+    "TitleArtWriter": "Format",
     "SurfacePixel": "LibDx",
     "PlatformTestContext": "Platform",
     "FormatTestContext": "Format",
@@ -51,8 +52,9 @@ SUPPORT_LAYER = {
     "LibGameTestContext": "LibGame",
     "GameTestContext": "Game",
     "FakeSoundOutput": "LibDx",
+    "StartDataWriter": "LibCompile",
 }
-SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture"}
+SUPPORT_BASE = {"TempDir", "Process", "MessageBoxLog", "TestMain", "TestContext", "TraceCapture", "AniCursorWriter"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE = (".h", ".cpp", ".inc")
@@ -94,6 +96,8 @@ def rights(path):
             return {layer} | BELOW[layer], True
         if parts[1] in BELOW:
             return {parts[1]} | BELOW[parts[1]], True
+        if parts[1] == "DemoWalk":  # starts the program and reads its log with the LibApp fixtures
+            return {"LibApp"} | BELOW["LibApp"], True
         return {"Platform"}, True  # a suite that only starts programs
     if top == "tools":
         if parts[1] == "desktop_smoke":

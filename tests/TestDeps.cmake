@@ -2,8 +2,20 @@
 if(TARGET test_Game)
   target_compile_definitions(test_Game PRIVATE KELMAR_BINARY="$<TARGET_FILE:kelmar>")
   add_dependencies(test_Game kelmar)
+  # The demo data suite reads the built demo game's install data.
+  target_compile_definitions(test_Game PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
+  add_dependencies(test_Game demo_data)
   # The play-window suite reads the frame dumps back with libpng.
   target_link_libraries(test_Game PRIVATE PkgConfig::KELMAR_PNG)
+endif()
+# The demo walk lays out the install folder with scripts/make-demo.sh from
+# this build (the program and the demo data) and reads the frames back.
+if(TARGET test_DemoWalk)
+  target_compile_definitions(test_DemoWalk PRIVATE KELMAR_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                             KELMAR_MAKE_DEMO="${CMAKE_SOURCE_DIR}/scripts/make-demo.sh"
+                             KELMAR_DESKTOP_SMOKE="$<TARGET_FILE:desktop_smoke>")
+  add_dependencies(test_DemoWalk kelmar demo_data desktop_smoke)
+  target_link_libraries(test_DemoWalk PRIVATE PkgConfig::KELMAR_PNG)
 endif()
 # The desktop backend's own pieces (SDL pads, the key table) are tested in a
 # binary of their own; no other test binary links a toolkit.
@@ -27,3 +39,8 @@ foreach(suite test_Platform test_Game)
     add_dependencies(${suite} eudcfont)
   endif()
 endforeach()
+# The window tests load the demo game's own skin and window art.
+if(TARGET test_Game)
+  target_compile_definitions(test_Game PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
+  add_dependencies(test_Game demo_data)
+endif()

@@ -7,8 +7,36 @@
 #include "LibApp/Types.h"
 #include "Platform/MessageBox.h"
 
+// Exit codes of the start-up steps (the window's and the task controller's
+// are with them; below 6 the program ends without the fatal report).
+constexpr u32 kInitDesktopRefused = 3;
+constexpr u32 kInitMemoryDeclined = 4;
+constexpr u32 kInitNoCursors = 7;
+constexpr u32 kInitNoCache = 7;
+constexpr u32 kInitNoWidgetRoot = 7;
+constexpr u32 kInitNoGamePads = 7;
+constexpr u32 kInitNoCodecs = 8;
+constexpr u32 kInitNoBackLog = 9;
+constexpr u32 kInitNoReadText = 10;
+constexpr u32 kInitNoVariables = 11;
+constexpr u32 kInitNoDialogPictures = 17;
+constexpr u32 kInitNoLocalSave = 21;
+constexpr u32 kInitLabelDatabase = 23;  // | the loader's code << 16
+constexpr u32 kInitNoPassedPoints = 24;
+
 // 0 on success, else the exit code of the failing step.
 u32 InitApplication();
+// After a failed start-up: releases what was set up, once, newest first.
+void EndFailedStartup();
+
+// The steps with a result of their own.
+bool CheckDesktop();
+void PlaceWindow(bool settingsNew);
+bool LoadCursors();
+void ReleaseCursors();
+void SelectBlitters();
+// The memory check (the player may decline) and the picture cache.
+u32 CheckMemoryAndCache();
 // Runs when the main window goes away; ends with the quit message.
 void ShutdownApplication(plat::WindowHandle window);
 

@@ -14,12 +14,14 @@
 #include "Game/MessageLoop.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundContext.h"
+#include "Game/StartupState.h"
 #include "Game/SystemOption/SystemInfState.h"
 #include "Game/BackLogControl/TextHistory.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
 #include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/WindowState.h"
 #include "LibApp/LibAppContext.h"
 #include "LibCompile/FormatContext.h"
 #include "LibCompile/LibCompileContext.h"
@@ -49,6 +51,7 @@ void EngineContext::Create() {
   compileLib = std::make_unique<LibCompileContext>();
   scenario = std::make_unique<ScenarioState>();
   settings = std::make_unique<SystemInfState>();
+  startup = std::make_unique<StartupState>();
   mode = std::make_unique<AppModeState>();
   fonts = std::make_unique<FontTable>();
   inputFeed = std::make_unique<InputFeedState>(gameLib->input, gameLib->wheel);
@@ -59,6 +62,7 @@ void EngineContext::Create() {
   tasks = std::make_unique<TaskSystemState>();
   stage = std::make_unique<StageState>();
   face = std::make_unique<FaceDisplayState>();
+  windows = std::make_unique<WindowState>();
   sound = std::make_unique<SoundState>();
   movie = std::make_unique<MovieState>();
   window->hooks.Set(&movie->hooks);
@@ -97,6 +101,8 @@ void EngineContext::Release() {
   // Then the frame stack, the screen surfaces, the pictures and the input.
   present.reset();
   tasks.reset();
+  // After the tasks, which clear their slots here; before the drawing device.
+  windows.reset();
   // The controller fed the toolkit and the registry: they go after it.
   ui.reset();
   standIns.reset();
@@ -110,6 +116,8 @@ void EngineContext::Release() {
   // The lens-flare frames go before the codecs and the drawing device.
   filterLib.reset();
   gameLib.reset();
+  // The picture cache's frames are surfaces: they go before the device.
+  startup.reset();
   mode.reset();
   settings.reset();
   program.reset();

@@ -32,6 +32,8 @@ struct LoopState;
 struct ProgramPeers;
 struct BackLogState;
 struct MovieState;
+struct StartupState;
+struct WindowState;
 
 class EngineContext {
  public:
@@ -56,6 +58,7 @@ class EngineContext {
   std::unique_ptr<LibCompileContext> compileLib;  // the external-font placeholders
   std::unique_ptr<ScenarioState> scenario;    // variable information and stores, scene state, story cursor, name table
   std::unique_ptr<SystemInfState> settings;   // the system settings
+  std::unique_ptr<StartupState> startup;      // picture cache, cursors, debug lines, sound output and silent stream
   std::unique_ptr<AppModeState> mode;
   std::unique_ptr<FontTable> fonts;           // the face table: built-in faces and the private glyph font
   std::unique_ptr<InputFeedState> inputFeed;  // the input object's feed from the window and into the frame
@@ -66,6 +69,7 @@ class EngineContext {
   std::unique_ptr<TaskSystemState> tasks;     // the frame stack, the task controller and the compositor
   std::unique_ptr<StageState> stage;          // the live display-object manager and the freeze task
   std::unique_ptr<FaceDisplayState> face;
+  std::unique_ptr<WindowState> windows;       // skins, window art and frames, the text window and wait-icon slots
   std::unique_ptr<SoundState> sound;
   std::unique_ptr<MovieState> movie;          // the movie player of the movie task, the window's movie hooks
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers

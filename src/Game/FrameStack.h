@@ -80,6 +80,8 @@ class FrameStack : public FrameCompositor {
   u32 GetFrameCount() const { return static_cast<u32>(m_frames.size()); }
   u32 GetTopFrameIndex() const { return m_topIndex; }
   u32 GetLowestDirtyLayer() const { return m_lowestDirty; }
+  // The eight words of the dirty-layer set.
+  const u32* GetDirtyLayerWords() const { return m_dirtyLayers; }
   FrameSurface* GetFrame(u32 index) const { return index < m_frames.size() ? m_frames[index] : nullptr; }
   const DirtyArea& GetDirtyArea() const { return m_dirty; }
   const RectNodeList& GetRing() const { return m_ring; }

@@ -138,8 +138,7 @@ int KelmarMain(int argc, char** argv) {
       SrcPos pos = SRCPOS;
       ExitErrorReprot(&pos, 1, 0, code);
     }
-    // Nothing that a failed start-up would have to release exists yet
-    // without a main window.
+    EndFailedStartup();
     status = 0;
   } else {
     SeedEngineRandom(static_cast<u32>(std::time(nullptr)));

@@ -1,6 +1,9 @@
 #include "LibCompile/ScenarioAssembler.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -64,6 +67,8 @@ struct File {
   std::vector<Fixup> jumps;  // parallel to image.jumps
   std::map<std::string, u32> jumpIndex;
   u32 nextId = 1;
+  u32 nextMessageKey = 0;  // message keys are numbered per file
+  u32 lastMessageKey = 0;
   std::vector<std::pair<std::string, int>> pending;  // labels waiting for their command
 };
 
@@ -81,6 +86,23 @@ struct Ctx {
   }
 };
 
+// Reads a quoted string from text[*i] (the opening quote) and appends its
+// raw content behind a leading '"' marker; escapes stay as written and are
+// decoded by StringOf. False when the closing quote is missing.
+bool QuotedPart(const std::string& text, size_t* i, std::string* out) {
+  *out += '"';
+  size_t k = *i + 1;
+  while (k < text.size() && text[k] != '"') {
+    if (text[k] == '\\' && k + 1 < text.size()) *out += text[k++];
+    *out += text[k++];
+  }
+  if (k >= text.size()) return false;
+  *i = k + 1;  // behind the closing quote, which is not kept
+  return true;
+}
+
+// Blanks separate tokens; a quoted part, alone ("...") or behind a block
+// item's kind (text:"..."), may hold blanks and ends at its closing quote.
 bool Tokenize(const std::string& text, std::vector<std::string>* out, std::string* err) {
   size_t i = 0;
   while (i < text.size()) {
@@ -89,36 +111,59 @@ bool Tokenize(const std::string& text, std::vector<std::string>* out, std::strin
       ++i;
     } else if (c == '#') {
       break;
-    } else if (c == '"') {
-      std::string s = "\"";
-      ++i;
-      while (i < text.size() && text[i] != '"') {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-          const char e = text[++i];
-          s += e == 'n' ? '\n' : e;
-        } else {
-          s += text[i];
-        }
-        ++i;
-      }
-      if (i >= text.size()) {
-        *err = "unterminated string";
-        return false;
-      }
-      ++i;
-      out->push_back(s);
     } else {
-      const size_t start = i;
-      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '#') ++i;
-      out->push_back(text.substr(start, i - start));
+      std::string token;
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '#') {
+        if (text[i] == '"') {
+          if (!QuotedPart(text, &i, &token)) {
+            *err = "unterminated string";
+            return false;
+          }
+        } else {
+          token += text[i++];
+        }
+      }
+      out->push_back(token);
     }
   }
   return true;
 }
 
 bool IsString(const std::string& t) { return !t.empty() && t[0] == '"'; }
-// Source text is UTF-8; the data holds CP932.
-std::string StringOf(const std::string& t) { return plat::Utf8ToCp932(t.substr(1).c_str()); }
+bool HasString(const std::string& t) { return t.find('"') != std::string::npos; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The content of a string token: escapes decoded (\" \\ \n \t and \xHH, a raw
+// byte), the UTF-8 source text between them stored as CP932.
+std::string StringOf(const std::string& t) {
+  std::string result, run;
+  auto flush = [&] {
+    if (!run.empty()) result += plat::Utf8ToCp932(run.c_str());
+    run.clear();
+  };
+  for (size_t i = 1; i < t.size(); ++i) {
+    if (t[i] != '\\' || i + 1 >= t.size()) {
+      run += t[i];
+      continue;
+    }
+    const char e = t[++i];
+    if (e == 'x' && i + 2 < t.size() && HexDigit(t[i + 1]) >= 0 && HexDigit(t[i + 2]) >= 0) {
+      flush();
+      result += static_cast<char>(HexDigit(t[i + 1]) * 16 + HexDigit(t[i + 2]));
+      i += 2;
+    } else {
+      run += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+  }
+  flush();
+  return result;
+}
 
 bool Number(const std::string& t, i64* out) {
   if (t.empty()) return false;
@@ -205,7 +250,344 @@ bool Emit(Ctx& c, u16 op, u16 small, u32 operand) {
   return true;
 }
 
+// The story commands: messages and their waits, the text window, choices,
+// sound and the story-level commands. Operands are positional values and
+// NAME=VALUE options; a bare word among the options is a switch (loop,
+// wait, skippable).
+struct Args {
+  std::vector<std::string> values;               // positional, in order
+  std::map<std::string, std::string> options;    // name=value
+  std::vector<std::string> switches;
+  std::string repeated;  // an option given twice
+};
+
+bool SplitArgs(const std::vector<std::string>& tok, Args* a) {
+  for (size_t i = 1; i < tok.size(); ++i) {
+    const std::string& t = tok[i];
+    const size_t eq = t.find('=');
+    const size_t quote = t.find('"');
+    if (eq != std::string::npos && (quote == std::string::npos || eq < quote) && eq > 0) {
+      if (a->options.count(t.substr(0, eq))) a->repeated = t.substr(0, eq);
+      a->options[t.substr(0, eq)] = t.substr(eq + 1);
+    } else if (!IsString(t) && !t.empty() && (std::isalpha(static_cast<unsigned char>(t[0]))) &&
+               t.find(':') == std::string::npos) {
+      a->switches.push_back(t);
+    } else {
+      a->values.push_back(t);
+    }
+  }
+  return true;
+}
+
+bool HasSwitch(const Args& a, const char* name) {
+  for (const auto& s : a.switches)
+    if (s == name) return true;
+  return false;
+}
+
+// Every option and switch must be one the command knows.
+bool OnlyKnown(Ctx& c, const std::string& cmd, const Args& a, std::initializer_list<const char*> options,
+               std::initializer_list<const char*> switches) {
+  if (!a.repeated.empty()) return c.Fail(cmd + ": option twice: " + a.repeated);
+  for (const auto& [k, v] : a.options) {
+    bool ok = false;
+    for (const char* o : options) ok = ok || k == o;
+    if (!ok) return c.Fail(cmd + ": unknown option " + k);
+  }
+  for (const auto& s : a.switches) {
+    bool ok = false;
+    for (const char* o : switches) ok = ok || s == o;
+    if (!ok) return c.Fail(cmd + ": unknown word " + s);
+  }
+  return true;
+}
+
+bool OptNum(Ctx& c, const Args& a, const char* name, i64 fallback, i64* out) {
+  auto it = a.options.find(name);
+  if (it == a.options.end()) {
+    *out = fallback;
+    return true;
+  }
+  return Num(c, it->second, out);
+}
+
+bool ValueCount(Ctx& c, const std::string& cmd, const Args& a, size_t least, size_t most) {
+  if (a.values.size() < least || a.values.size() > most)
+    return c.Fail(cmd + " takes " + std::to_string(least) + (least == most ? "" : "-" + std::to_string(most)) +
+                  " values");
+  return true;
+}
+
+bool ValueNum(Ctx& c, const Args& a, size_t i, i64 fallback, i64* out) {
+  if (i >= a.values.size()) {
+    *out = fallback;
+    return true;
+  }
+  return Num(c, a.values[i], out);
+}
+
+// Opcodes of the commands with an immediate operand: name, opcode, where the
+// value goes ('o' operand, 's' small), default.
+struct ImmediateCommand {
+  const char* name;
+  u16 code;
+  char slot;
+  i64 fallback;
+  bool required;
+};
+const ImmediateCommand kImmediate[] = {
+    {"SetFileMark2", 52, 's', 0, false},   {"SetFileMark1", 53, 's', 0, true},
+    {"SceneStackPush", 60, 'o', 0, false}, {"SceneStackPop", 61, 'o', 0, false},
+    {"SceneStackClear", 62, 'o', 0, false}, {"SetSceneValue", 63, 'o', 0, true},
+    {"ReturnScene", 71, 'o', 0, false},    {"ReturnRootScene", 72, 'o', 0, false},
+    {"ClearTextStateWord", 75, 'o', 0, false}, {"TextMode", 76, 'o', 0, true},
+    {"TypingMode", 78, 'o', 0, true},      {"AppendText", 82, 'o', 0, false},
+    {"ClearText", 86, 'o', 0, false},      {"SetTextTarget", 87, 'o', 0, true},
+    {"AddFieldText", 88, 'o', 1, false},   {"AddSkinFieldText", 89, 'o', 0, false},
+    {"VoicePlay", 100, 'o', 0, true},      {"VoiceStop", 101, 'o', 0, false},
+    {"SoundPush", 102, 'o', 0, false},     {"SoundStackClear", 104, 'o', 0, false},
+    {"WaitClick", 112, 'o', 0, false},     {"WaitSoundEffect", 113, 'o', 0, false},
+    {"WaitVoice", 114, 'o', 0, false},     {"GetSystemSetting", 115, 'o', 0, true},
+    {"Ending", 169, 'o', 0, false},        {"AskSave", 170, 'o', 0, false},
+    {"SetSceneFlag", 171, 'o', 0, true},   {"EndReplay", 172, 'o', 0, false},
+    {"IsReplay", 173, 'o', 0, false},      {"ReturnToTitle", 174, 'o', 0, false},
+    {"SetClearFlag", 177, 's', 0, true},   {"ScriptTPRecovery", 178, 'o', 0, false},
+    {"GetChoiceOrder", 180, 'o', 0, false},
+};
+
+bool TextItems(Ctx& c, const std::string& cmd, const std::vector<std::string>& values, size_t from, Bytes* out,
+               u32* count) {
+  *count = 0;
+  for (size_t i = from; i < values.size(); ++i) {
+    if (!IsString(values[i])) return c.Fail(cmd + ": a text must be quoted: " + values[i]);
+    PutTextRecord(*out, StringOf(values[i]));
+    ++*count;
+  }
+  return true;
+}
+
+// Message [name="N"] [voice=ID] [key=K] [colour=name|voice] "LINE"...
+bool MessageCommand(Ctx& c, const std::string& cmd, const Args& a) {
+  if (!OnlyKnown(c, cmd, a, {"name", "voice", "key", "colour"}, {})) return false;
+  if (a.values.empty() && !a.options.count("name")) return c.Fail(cmd + " needs a text");
+  File& f = *c.cur;
+  i64 voice, key;
+  if (!OptNum(c, a, "voice", 0, &voice) || !OptNum(c, a, "key", f.nextMessageKey, &key)) return false;
+  u16 flags = 0;
+  Bytes records;
+  u32 count = 0;
+  auto name = a.options.find("name");
+  if (name != a.options.end()) {
+    if (!IsString(name->second)) return c.Fail(cmd + ": the name must be quoted");
+    PutTextRecord(records, StringOf(name->second));
+    ++count;
+    flags |= 1;
+  }
+  u32 lines = 0;
+  if (!TextItems(c, cmd, a.values, 0, &records, &lines)) return false;
+  count += lines;
+  auto colour = a.options.find("colour");
+  if (colour != a.options.end()) {
+    if (colour->second == "name" && (flags & 1)) flags |= 16;
+    else if (colour->second == "voice") flags |= 32;
+    else return c.Fail(cmd + ": colour=name (with a name) or colour=voice");
+  }
+  Bytes block;
+  PutU32(block, static_cast<u32>(voice));
+  PutU32(block, 0);  // no extra block
+  PutU32(block, static_cast<u32>(key));
+  PutU32(block, count);
+  block.insert(block.end(), records.begin(), records.end());
+  f.lastMessageKey = static_cast<u32>(key);
+  f.nextMessageKey = std::max<u32>(f.nextMessageKey, static_cast<u32>(key) + 1);
+  return Emit(c, cmd == "Message2" ? 65 : 64, flags, c.cur->image.AddData(block));
+}
+
+bool ChoiceCommand(Ctx& c, const std::string& cmd, u16 code, const Args& a) {
+  const bool hint = code == 107 || code == 109, conditional = code == 108 || code == 109;
+  if (!OnlyKnown(c, cmd, a, hint ? std::initializer_list<const char*>{"hint"} : std::initializer_list<const char*>{},
+                 {}))
+    return false;
+  if (a.values.empty()) return c.Fail(cmd + " needs its items");
+  Bytes block, texts;
+  if (hint) {
+    i64 id;
+    if (!OptNum(c, a, "hint", -1, &id)) return false;
+    PutU32(block, static_cast<u32>(id));
+  }
+  u32 count = 0;
+  if (conditional) {
+    // VAR:"text" items: the variable's value is the item's mode.
+    for (const auto& v : a.values) {
+      const size_t colon = v.find(':');
+      if (colon == std::string::npos || !IsString(v.substr(colon + 1)))
+        return c.Fail(cmd + " items are VAR:\"text\"");
+      u16 ref;
+      if (!Ref(c, v.substr(0, colon), &ref)) return false;
+      PutU32(block, ref);
+      PutTextRecord(texts, StringOf(v.substr(colon + 1)));
+      ++count;
+    }
+  } else if (!TextItems(c, cmd, a.values, 0, &texts, &count)) {
+    return false;
+  }
+  block.insert(block.end(), texts.begin(), texts.end());
+  return Emit(c, code, static_cast<u16>(count), c.cur->image.AddData(block));
+}
+
+bool StoryCommand(Ctx& c, const std::vector<std::string>& tok, bool* handled) {
+  *handled = true;
+  const std::string& cmd = tok[0];
+  i64 n = 0, m = 0, t = 0;
+  Bytes block;
+  if (cmd == "TMvPekHref") {
+    // TMvPekHref ROW COLUMN VAR TARGET
+    u16 ref;
+    u32 idx;
+    if (tok.size() != 5) return c.Fail("TMvPekHref takes ROW COLUMN VAR TARGET");
+    if (!Num(c, tok[1], &n) || !Num(c, tok[2], &m) || !Ref(c, tok[3], &ref) || !Target(c, tok[4], &idx)) return false;
+    PutU16(block, static_cast<u32>(n));
+    PutU16(block, static_cast<u32>(m));
+    PutU16(block, 0);
+    PutU32(block, ref);
+    PutU32(block, idx);
+    return Emit(c, 70, 0, c.cur->image.AddData(block));
+  }
+  Args a;
+  SplitArgs(tok, &a);
+  for (const auto& im : kImmediate) {
+    if (cmd != im.name) continue;
+    if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, im.required ? 1 : 0, 1) ||
+        !ValueNum(c, a, 0, im.fallback, &n))
+      return false;
+    return im.slot == 's' ? Emit(c, im.code, static_cast<u16>(n), 0) : Emit(c, im.code, 0, static_cast<u32>(n));
+  }
+  if (cmd == "Message" || cmd == "Message2") return MessageCommand(c, cmd, a);
+  if (cmd == "br" || cmd == "brn" || cmd == "p") {
+    // The message key defaults to the file's last message.
+    if (!OnlyKnown(c, cmd, a, {"key", "pack"}, {}) || !ValueCount(c, cmd, a, 0, 0) ||
+        !OptNum(c, a, "key", c.cur->lastMessageKey, &n) || !OptNum(c, a, "pack", 0, &m))
+      return false;
+    return Emit(c, cmd == "br" ? 83 : cmd == "brn" ? 84 : 85, static_cast<u16>(m), static_cast<u32>(n));
+  }
+  if (cmd == "OpenTextWindow" || cmd == "HideTextWindow") {
+    if (!OnlyKnown(c, cmd, a, {}, {"wait"}) || !ValueCount(c, cmd, a, 0, 0)) return false;
+    return Emit(c, cmd == "OpenTextWindow" ? 66 : 67, 0, HasSwitch(a, "wait") ? 1 : 0);
+  }
+  if (cmd == "TextOption") {
+    // TextOption autopagefeed|showname on|off
+    if (!OnlyKnown(c, cmd, a, {}, {"autopagefeed", "showname", "on", "off"}) || a.switches.size() != 2 ||
+        !a.values.empty())
+      return c.Fail("TextOption takes autopagefeed|showname on|off");
+    const u16 option = a.switches[0] == "autopagefeed" ? 0 : a.switches[0] == "showname" ? 1 : 0xFFFF;
+    if (option == 0xFFFF || (a.switches[1] != "on" && a.switches[1] != "off"))
+      return c.Fail("TextOption takes autopagefeed|showname on|off");
+    return Emit(c, 77, option, a.switches[1] == "on" ? 1 : 0);
+  }
+  if (cmd == "SetSkin") {
+    if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, 1, 1) || !IsString(a.values[0]))
+      return c.Fail("SetSkin takes \"NAME\"");
+    PutTextRecord(block, StringOf(a.values[0]));
+    return Emit(c, 80, 0, c.cur->image.AddData(block));
+  }
+  if (cmd == "MoveTextWindow") {
+    if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, 2, 2) || !ValueNum(c, a, 0, 0, &n) ||
+        !ValueNum(c, a, 1, 0, &m))
+      return false;
+    return Emit(c, 81, 0, (static_cast<u32>(n) & 0xFFFF) | (static_cast<u32>(m) << 16));
+  }
+  if (cmd == "TextStyle") {
+    // TextStyle SIZE COLOUR1 COLOUR2
+    if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, 3, 3) || !ValueNum(c, a, 0, 0, &n) ||
+        !ValueNum(c, a, 1, 0, &m) || !ValueNum(c, a, 2, 0, &t))
+      return false;
+    PutU16(block, static_cast<u32>(n));
+    PutU32(block, static_cast<u32>(m));
+    PutU32(block, static_cast<u32>(t));
+    return Emit(c, 74, 0, c.cur->image.AddData(block));
+  }
+  if (cmd == "TMvPekFont") {
+    // TMvPekFont ROW COLUMN A B C D
+    if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, 6, 6)) return false;
+    for (size_t i = 0; i < 6; ++i) {
+      if (!ValueNum(c, a, i, 0, &n)) return false;
+      if (i < 4) PutU16(block, static_cast<u32>(n));
+      else PutU32(block, static_cast<u32>(n));
+    }
+    return Emit(c, 73, 0, c.cur->image.AddData(block));
+  }
+  if (cmd == "Select") return ChoiceCommand(c, cmd, 106, a);
+  if (cmd == "SelectNoTray") return ChoiceCommand(c, cmd, 107, a);
+  if (cmd == "SelectIf") return ChoiceCommand(c, cmd, 108, a);
+  if (cmd == "SelectIfNoTray") return ChoiceCommand(c, cmd, 109, a);
+  if (cmd == "BgmPlay" || cmd == "BgmStop" || cmd == "SeStop") {
+    // BgmPlay N [fade=MS]; BgmStop|SeStop [N] [fade=MS] (0 = all)
+    const bool play = cmd == "BgmPlay";
+    if (!OnlyKnown(c, cmd, a, {"fade"}, {}) || !ValueCount(c, cmd, a, play ? 1 : 0, 1) ||
+        !ValueNum(c, a, 0, 0, &n) || !OptNum(c, a, "fade", 0, &t))
+      return false;
+    return Emit(c, play ? 93 : cmd == "BgmStop" ? 94 : 98, static_cast<u16>(t), static_cast<u32>(n));
+  }
+  if (cmd == "BgmChange") {
+    // BgmChange NEW [old=N] [time=MS]
+    if (!OnlyKnown(c, cmd, a, {"old", "time"}, {}) || !ValueCount(c, cmd, a, 1, 1) || !ValueNum(c, a, 0, 0, &n) ||
+        !OptNum(c, a, "old", 0, &m) || !OptNum(c, a, "time", 0, &t))
+      return false;
+    PutU32(block, static_cast<u32>(t));
+    PutU16(block, static_cast<u32>(m));
+    PutU16(block, static_cast<u32>(n));
+    return Emit(c, 95, 0, c.cur->image.AddData(block));
+  }
+  if (cmd == "BgmVolume" || cmd == "SeVolume") {
+    // BgmVolume|SeVolume N VOLUME [time=MS]
+    if (!OnlyKnown(c, cmd, a, {"time"}, {}) || !ValueCount(c, cmd, a, 2, 2) || !ValueNum(c, a, 0, 0, &n) ||
+        !ValueNum(c, a, 1, 0, &m) || !OptNum(c, a, "time", 0, &t))
+      return false;
+    PutU32(block, static_cast<u32>(t));
+    PutU16(block, static_cast<u32>(n));
+    PutU16(block, static_cast<u32>(m));
+    return Emit(c, cmd == "BgmVolume" ? 96 : 99, 0, c.cur->image.AddData(block));
+  }
+  if (cmd == "SePlay") {
+    // SePlay N [loop] [fade=MS]
+    if (!OnlyKnown(c, cmd, a, {"fade"}, {"loop"}) || !ValueCount(c, cmd, a, 1, 1) || !ValueNum(c, a, 0, 0, &n) ||
+        !OptNum(c, a, "fade", 0, &t))
+      return false;
+    PutU32(block, static_cast<u32>(t));
+    block.push_back(HasSwitch(a, "loop") ? 1 : 0);
+    PutU32(block, static_cast<u32>(n));
+    return Emit(c, 97, 0, c.cur->image.AddData(block));
+  }
+  if (cmd == "SoundPop") {
+    // SoundPop [time=MS] [mask=N]
+    if (!OnlyKnown(c, cmd, a, {"time", "mask"}, {}) || !ValueCount(c, cmd, a, 0, 0) ||
+        !OptNum(c, a, "time", 0, &t) || !OptNum(c, a, "mask", 0xFFFFFFFF, &m))
+      return false;
+    return Emit(c, 103, static_cast<u16>(t), static_cast<u32>(m));
+  }
+  if (cmd == "SceneTitle") {
+    // The title's bytes, their count in the small operand.
+    if (!OnlyKnown(c, cmd, a, {}, {}) || !ValueCount(c, cmd, a, 1, 1) || !IsString(a.values[0]))
+      return c.Fail("SceneTitle takes \"TITLE\"");
+    const std::string title = StringOf(a.values[0]);
+    block.assign(title.begin(), title.end());
+    block.push_back(0);
+    return Emit(c, 59, static_cast<u16>(title.size()), c.cur->image.AddData(block));
+  }
+  if (cmd == "PlayMovie") {
+    // PlayMovie N [skippable]
+    if (!OnlyKnown(c, cmd, a, {}, {"skippable"}) || !ValueCount(c, cmd, a, 1, 1) || !ValueNum(c, a, 0, 0, &n))
+      return false;
+    return Emit(c, 175, 0, (static_cast<u32>(n) & 0xFFFF) | (HasSwitch(a, "skippable") ? 0x10000u : 0));
+  }
+  *handled = false;
+  return true;
+}
+
 bool Command(Ctx& c, const std::vector<std::string>& tok) {
+  bool handled = false;
+  if (!StoryCommand(c, tok, &handled)) return false;
+  if (handled) return true;
   const std::string& name = tok[0];
   if (name == "op" || name == "opblock") {
     i64 op, small;
@@ -340,7 +722,7 @@ bool Line(Ctx& c, const std::vector<std::string>& tok) {
   std::vector<std::string> t = tok;
   // Target and label names in commands are CP932 like the label names.
   for (auto& s : t)
-    if (!IsString(s)) s = plat::Utf8ToCp932(s.c_str());
+    if (!HasString(s)) s = plat::Utf8ToCp932(s.c_str());
   return Command(c, t);
 }
 

@@ -75,3 +75,18 @@ bool RenameFile(const char* from, const char* to);
 std::string ExecutablePath();
 
 }  // namespace plat
+
+namespace plat {
+
+// The volume a path lies on, for the start-up record: 3 (a fixed disk) or 1
+// (no such path), the file system's name ("unknown" when not found) and its
+// mount flags, and the bytes free to the caller, in all and free in all.
+struct VolumeInfo {
+  uint32_t driveType = 1;
+  std::string fileSystem = "unknown";
+  uint32_t flags = 0;
+  uint64_t freeToCaller = 0, total = 0, totalFree = 0;
+};
+VolumeInfo GetVolumeInfo(const char* path);
+
+}  // namespace plat

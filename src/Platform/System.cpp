@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Platform/AudioMixer.h"
+#include "Platform/Cursor.h"
 #include "Platform/GamePad.h"
 #include "Platform/SystemState.h"
 #include "Platform/WindowInternal.h"
@@ -152,6 +153,7 @@ System::System(BackendKind kind, Drivers drivers, const DisplayOptions& display)
       m_state(std::make_unique<State>()) {
   SetPitchPadding(display.pitchPadding);
   if (!m_drivers.audio) m_drivers.audio = MakeNoAudioDriver("no sound device");
+  if (!m_drivers.cursor) m_drivers.cursor = MakeRecordingCursorDriver();
 }
 
 System::~System() {
@@ -172,6 +174,7 @@ class NoAudio final : public AudioDriver {
   }
   void Close() override {}
   bool IsOpen() const override { return false; }
+  uint32_t DeviceCount() const override { return 0; }
 
  private:
   std::string m_reason;

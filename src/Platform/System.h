@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Platform/Backend.h"
+#include "Platform/Cursor.h"
 #include "Platform/Display.h"
 #include "Platform/Handles.h"
 #include "Platform/Screen.h"
@@ -23,6 +24,7 @@ namespace plat {
 class WindowBackend;
 class PadSystem;
 class AudioMixer;
+
 
 class ClockDriver {
  public:
@@ -77,6 +79,8 @@ class AudioDriver {
   virtual bool Open(std::shared_ptr<AudioMixer> mixer, std::string* reason) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
+  // Output devices the machine has (0: the program runs silent).
+  virtual uint32_t DeviceCount() const { return 1; }
   // Virtual time moved by ms (a virtual clock tells its audio driver).
   virtual void Advance(uint32_t) {}
 };
@@ -91,6 +95,7 @@ struct Drivers {
   std::unique_ptr<WindowBackend> window;
   std::unique_ptr<PadSystem> pads;
   std::unique_ptr<AudioDriver> audio;  // null: no sound device
+  std::unique_ptr<CursorDriver> cursor;  // null: cursors are only recorded
   // Starts the toolkit; null when there is nothing to start.
   std::function<bool()> start;
 };
@@ -122,6 +127,7 @@ class System {
   WindowBackend& Window() { return *m_drivers.window; }
   PadSystem& Pads() { return *m_drivers.pads; }
   AudioDriver& Audio() { return *m_drivers.audio; }
+  CursorDriver& Cursor() { return *m_drivers.cursor; }
   // The software mixer every sound buffer of this System plays through.
   AudioMixer& Mixer() { return *m_mixer; }
   const std::shared_ptr<AudioMixer>& SharedMixer() { return m_mixer; }

@@ -40,6 +40,10 @@ struct System::State {
   std::string lockNote;
 
   uint32_t lastShellError = 0;
+  // Cursors made so far (ids from 2 up) and the one last shown.
+  uint32_t nextCursor = 2;
+  uint32_t cursorCount = 0;
+  uint32_t shownCursor = 0;
   PadForegroundQuery padForegroundQuery = nullptr;
 };
 

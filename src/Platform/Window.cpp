@@ -253,6 +253,13 @@ bool GetCursorClientPos(WindowHandle handle, int32_t* x, int32_t* y) {
   return true;
 }
 
+void ApplyWindowCursor(WindowHandle handle, uint32_t id) {
+  WindowState* w = FindWindow(handle);
+  if (!w) return;
+  w->cursorId = id;
+  Backend().ApplyCursor(*w);
+}
+
 void SetCursorVisible(WindowHandle handle, bool visible) {
   WindowState* w = FindWindow(handle);
   if (!w || w->cursorVisible == visible) return;

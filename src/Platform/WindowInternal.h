@@ -22,6 +22,7 @@ struct WindowState {
   bool visible = false;
   bool menuVisible = true;
   bool cursorVisible = true;
+  uint32_t cursorId = 0;  // the cursor shown while it is visible (0: the system's)
   bool imeEnabled = true;
   bool focused = false;
   bool trackingLeave = false;
@@ -60,6 +61,8 @@ class WindowBackend {
 
 // The state of a live window; null for an unknown handle.
 WindowState* FindWindow(WindowHandle handle);
+// The window shows cursor id (through the backend) while its cursor is visible.
+void ApplyWindowCursor(WindowHandle handle, uint32_t id);
 // Posts a message unless the same timer is already waiting in the queue.
 void PostTimer(WindowState& w, uint32_t id);
 // Menu text without the mnemonic marks, as UTF-8 with '_' mnemonics for GTK.

@@ -19,15 +19,19 @@ class CountingControl : public WindowControl {
   int aborts = 0;
 };
 
-TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
+TEST(FrameLoopTest, FramesRunThroughTheControlerFromTheRootsFirstAction) {
   SystemInf::ResetDefaults();
   plat::SetVirtualTime(100);
   ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
-  EnterLogo();
-  TraceRecorder traces;
+  static int runs;
+  runs = 0;
+  GetRootTask()->SetAction([](GameTask*) -> i32 {
+    ++runs;
+    return 0;
+  }, 0);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(MainFrame());
-  EXPECT_EQ(traces.Count("Logo : "), 1u);
-  EXPECT_EQ(GetTaskControler()->GetExecutedCount(), 2u);  // the root and the placeholder painter
+  EXPECT_EQ(runs, 5);
+  EXPECT_EQ(GetTaskControler()->GetExecutedCount(), 1u);
   EXPECT_EQ(plat::GetTickMs(), 100u + 5 * 33);  // paced by the default 33 ms frame
   EXPECT_EQ(GetPresentedFrameCount(), 0u);      // the stand-in compositor never changes
 
@@ -44,26 +48,6 @@ TEST(FrameLoopTest, FramesRunThroughTheControlerWithTheLogoAsRoot) {
   EXPECT_EQ(GetTaskControler(), nullptr);
   EXPECT_FALSE(MainFrame());  // no controller: the frame fails
   EXPECT_EQ(control.aborts, 2);
-}
-
-TEST(FrameLoopTest, ARootSentBackToTheLogoShowsItAgain) {
-  ASSERT_EQ(StartTaskSystem(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()), 0u);
-  EnterLogo();
-  TraceRecorder traces;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainFrame());
-  EXPECT_EQ(traces.Count("Logo : "), 1u);
-  // As the reset does: every task released, the root's action back to Logo.
-  ASSERT_TRUE(GetTaskControler()->Init(GetStandInCompositor(), GetStandInGuiControls(), GetStandInWidgetRoot()));
-  EnterLogo();
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainFrame());
-  EXPECT_EQ(traces.Count("Logo : "), 2u);
-  EXPECT_EQ(GetTaskControler()->GetExecutedCount(), 2u);
-  // Sent back without a reset, the logo starts again and keeps one placeholder.
-  EnterLogo();
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainFrame());
-  EXPECT_EQ(traces.Count("Logo : "), 3u);
-  EXPECT_EQ(RootRingNames(*GetTaskControler()), std::vector<std::string>{"LogoPlaceholder"});
-  StopTaskSystem();
 }
 
 TEST(FrameLoopTest, StartRefusesMissingPeers) {

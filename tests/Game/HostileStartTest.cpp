@@ -13,6 +13,7 @@
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
+#include "support/StartDataWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -40,6 +41,8 @@ class HostileStart : public ::testing::Test {
     fs::copy_file(KELMAR_BINARY, exe, fs::copy_options::overwrite_existing);
     fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
     installFolder = folder;
+    std::string why;
+    ASSERT_TRUE(fixture::WriteStartData(folder + "/HD", &why)) << why;
   }
 
   void RegisterInstall() {

@@ -12,6 +12,8 @@
 #include "Platform/Registry.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
+#include "support/StartDataWriter.h"
+#include "support/TitleArtWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -49,6 +51,8 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   }
   // The data folder holds the game's private glyph font, as an install does.
   testsupport::MakeDirs(dir / "inst/HD");
+  std::string why;
+  ASSERT_TRUE(fixture::WriteStartData(dir / "inst/HD", &why)) << why;
   ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
   testsupport::WriteText(dir / "window.txt",
                          "# Alt+Enter twice, then Pause with the exit question answered Yes\n"
@@ -77,14 +81,20 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   ASSERT_NE(leave, std::string::npos) << text;
   EXPECT_LT(enter, leave);
   EXPECT_EQ(text.find("error."), std::string::npos) << text;
-  // The placeholder picture reached the window: a dark field with a light panel.
-  const std::string first = dir / "frames/frame-000001.png";
-  EXPECT_EQ(PixelOf(first, 10, 10), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
-  EXPECT_EQ(PixelOf(first, 400, 300), (std::vector<unsigned char>{0xC0, 0xD0, 0xE0}));
-  // Two figures stand on the stage's background, drawn as display objects.
-  EXPECT_NE(PixelOf(first, 140, 500), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
-  EXPECT_NE(PixelOf(first, 660, 500), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
-  EXPECT_EQ(PixelOf(first, 400, 500), (std::vector<unsigned char>{0x20, 0x20, 0x40}));
+  // The logo reached the window: the first frame starts its fade from black,
+  // and the later ones fade towards the logo's background picture.
+  EXPECT_EQ(PixelOf(dir / "frames/frame-000001.png", 10, 10), (std::vector<unsigned char>{0, 0, 0}));
+  const u32 logo = fixture::TitleBackgroundColour(2);
+  const std::vector<unsigned char> logoPixel{static_cast<unsigned char>(logo >> 16), static_cast<unsigned char>(logo >> 8),
+                                             static_cast<unsigned char>(logo)};
+  bool fading = false;
+  for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+    const std::vector<unsigned char> p = PixelOf(entry.path().string(), 400, 300);
+    ASSERT_EQ(p.size(), 3u);
+    for (int c = 0; c < 3; ++c) EXPECT_LE(p[c], logoPixel[c]) << entry.path();
+    fading = fading || p[2] > 0;
+  }
+  EXPECT_TRUE(fading);
 }
 
 }  // namespace

@@ -108,8 +108,14 @@ TEST_F(ScenarioDataTest, FailedOpenReportsBrokenData) {
   EXPECT_NE(t.Text().find("0007.cd"), std::string::npos);
 }
 
-TEST_F(ScenarioDataTest, LabelLoadNeedsEveryScenarioFile) {
+TEST_F(ScenarioDataTest, AScenarioNumberWithoutAFileHasNoNameButADamagedFileFailsTheLoad) {
+  // The numbers need not all be used: the missing file's entry is empty.
   fixture::RemoveFolder(m_dir + "CDFiles/0001.cd");
+  ASSERT_EQ(LoadLabels(), 0u);
+  EXPECT_STREQ(GetScenarioNameById(1), "");
+  EXPECT_STRNE(GetScenarioNameById(0), "");
+  // A file that is there but cannot be read as a scenario fails the load.
+  fixture::WriteBytes(m_dir + "CDFiles/0001.cd", fixture::Bytes(8, 0x11));
   std::vector<std::string> texts;
   GetLabelDatabase().SetMessageCallback(
       [](u32, const char* text, uintptr_t user) -> u32 {

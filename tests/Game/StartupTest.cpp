@@ -13,6 +13,7 @@
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
+#include "support/StartDataWriter.h"
 #include "support/SettingsFileWriter.h"
 #include "support/TempDir.h"
 
@@ -45,6 +46,8 @@ class Startup : public ::testing::Test {
     fs::copy_file(KELMAR_BINARY, exe, fs::copy_options::overwrite_existing);
     fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
     installFolder = folder;
+    std::string why;
+    ASSERT_TRUE(fixture::WriteStartData(folder + "/HD", &why)) << why;
   }
 
   std::vector<std::string> Env() const {
@@ -402,6 +405,8 @@ TEST_F(Startup, FolderLengthLimitIs210Characters) {
       continue;
     }
     testsupport::MakeDirs(c.install);
+    std::string why;
+    ASSERT_TRUE(fixture::WriteStartData(c.hd, &why)) << why;
     testsupport::Process p;
     ASSERT_TRUE(StartRunning(p, {}));
     EXPECT_EQ(Close(p), 0);

@@ -1,6 +1,7 @@
 #include "Game/Scenario/ScenarioNameTable.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Game/Scenario/ScenarioPaths.h"
@@ -8,6 +9,7 @@
 #include "LibApp/Trace.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibGame/ScenarioFile.h"
+#include "Platform/File.h"
 #include "Platform/Text.h"
 
 void ReleaseScenarioNameTable() {
@@ -25,7 +27,15 @@ u32 BuildScenarioNameTable(u32 kind, uintptr_t value, uintptr_t) {
     GetScenarioState().fileParts.resize(count);
     for (u32 i = 0; i < count; ++i) {
       char name[kScenarioNameSize];
-      if (!ScenarioFile::ReadName(ScenarioFilePath(i).c_str(), name)) {
+      const std::string path = ScenarioFilePath(i);
+      // The file numbers need not all be used: a number without a file has
+      // no name. A file that is there must be readable.
+      if (!plat::FileExists(path.c_str())) {
+        SrcPos pos = SRCPOS;
+        Trace(&pos, 1, "scenario file %u : none", i);
+        continue;
+      }
+      if (!ScenarioFile::ReadName(path.c_str(), name)) {
         TRACE_ERROR();
         return 1;
       }

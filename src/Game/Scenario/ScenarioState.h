@@ -8,6 +8,7 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/ScriptHandlers.h"
+#include "Game/Scenario/StoryPeers.h"
 #include "LibApp/Peer.h"
 #include "LibGame/ScenarioCursor.h"
 #include "LibGame/ScenarioVariable.h"
@@ -22,6 +23,14 @@ struct ScenarioState {
   ScenarioVariable localVariables;
   std::unique_ptr<ScenePositionRecord> liveScene;
   Peer<ScriptWaitHooks, NoScriptWaitHooks> waitHooks;
+  std::unique_ptr<ScriptWaitHooks> storyHooks;  // installed by the scenario mode
+  StoryPeers peers;
+  GameTask* windowTasks[8] = {};  // the game window task slots (WindowTaskSlot)
+  u32 storyResult = 0;            // the yes/no answer of the save question
+  u32 returnCountdown = 0;        // ms left while returning to an earlier scene state
+  TaskProc resumeAction = nullptr;  // the wait to resume after the backlog
+  TaskProc replayReturn = nullptr;  // where a recollection replay goes back to
+  u8 messageText[2048] = {};        // the last message's or choice's unscrambled records
   // The scenario task runs one wait at a time.
   u32 waitRemaining = 0;
   bool waitSkippable = false;

@@ -3,8 +3,15 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/AdvObject/AdvObjectScript.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
+#include "Game/Scenario/ScriptSoundCommands.h"
+#include "Game/Scenario/ScriptTextTableCommands.h"
+#include "Game/Scenario/StoryCommands.h"
+#include "Game/Scenario/StoryMessage.h"
+#include "Game/Scenario/StoryTextCommands.h"
+#include "Game/Scenario/ScriptSelectCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -101,6 +108,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[68] = ScriptTMvPekRuby;
+    entries[69] = ScriptTMvPekRubyDel;
+    entries[79] = ScriptTMvPekIndent;
     entries[90] = ScriptBgSet;
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
@@ -121,6 +131,62 @@ struct Table {
     entries[147] = ObjectModuleDelete;
     entries[148] = ObjectModuleWait;
     entries[149] = ObjectPartsCreate;
+    entries[120] = AddFilterObject;
+    entries[146] = ObjectFilterPreset;
+    entries[150] = ObjMod_Filter;
+    entries[151] = EnvironmentAdd;
+    entries[152] = EnvironmentWait;
+    const TaskProc soundCommands[] = {ScriptBgmPlay,   ScriptBgmStop,   ScriptBgmChange,  ScriptBgmVolume,
+                                      ScriptSePlay,    ScriptSeStop,    ScriptSeVolume,   ScriptVoicePlay,
+                                      ScriptVoiceStop, ScriptSoundPush, ScriptSoundPop,   ScriptSoundStackClear};
+    for (u32 i = 0; i < std::size(soundCommands); ++i) entries[93 + i] = soundCommands[i];
+    entries[113] = ScriptWaitSoundEffect;
+    entries[114] = ScriptWaitVoice;
+    entries[52] = ScriptSetFileMark2;
+    entries[53] = ScriptSetFileMark1;
+    entries[59] = ScriptSceneTitle;
+    entries[60] = ScriptSceneStackPush;
+    entries[61] = ScriptSceneStackPop;
+    entries[62] = ScriptSceneStackClear;
+    entries[63] = ScriptSetSceneValue;
+    entries[71] = ScriptReturnScene;
+    entries[72] = ScriptReturnRootScene;
+    entries[112] = ScriptWaitClick;
+    entries[115] = ScriptGetSystemSetting;
+    entries[169] = ScriptEnding;
+    entries[170] = ScriptAskSave;
+    entries[171] = ScriptSetSceneFlag;
+    entries[172] = ScriptEndReplay;
+    entries[173] = ScriptIsReplay;
+    entries[174] = ScriptReturnToTitle;
+    entries[175] = ScriptPlayMovie;
+    entries[177] = ScriptSetClearFlag;
+    entries[178] = ScriptTPRecovery;
+    entries[180] = ScriptGetChoiceOrder;
+    entries[64] = entries[65] = ScriptShowMessage;
+    entries[83] = ScriptBr;
+    entries[84] = ScriptBrn;
+    entries[85] = ScriptP;
+    entries[66] = ScriptOpenTextWindow;
+    entries[67] = ScriptHideTextWindow;
+    entries[70] = ScriptTMvPekHref;
+    entries[73] = ScriptTMvPekFont;
+    entries[74] = ScriptTextStyle;
+    entries[75] = ScriptClearTextStateWord;
+    entries[76] = ScriptTextMode;
+    entries[77] = ScriptTextOption;
+    entries[78] = ScriptTypingMode;
+    entries[80] = ScriptSetSkin;
+    entries[81] = ScriptMoveTextWindow;
+    entries[82] = ScriptAppendText;
+    entries[86] = ScriptClearText;
+    entries[87] = ScriptSetTextTarget;
+    entries[88] = ScriptAddFieldText;
+    entries[89] = ScriptAddSkinFieldText;
+    entries[106] = ScriptSelect;
+    entries[107] = ScriptSelectNoTray;
+    entries[108] = ScriptSelectIf;
+    entries[109] = ScriptSelectIfNoTray;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };

@@ -12,6 +12,7 @@ bool ToolkitStarted();
 std::unique_ptr<WindowBackend> MakeWindowBackend();
 std::unique_ptr<PadSystem> MakeSdlPadSystem();
 std::unique_ptr<AudioDriver> MakeSdlAudio();
+std::unique_ptr<CursorDriver> MakeCursorDriver();
 // Shows the screen image in the window it was drawn for.
 void PresentInWindow(const ScreenImage& image);
 

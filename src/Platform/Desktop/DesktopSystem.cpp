@@ -161,6 +161,7 @@ std::unique_ptr<System> CreateDesktopSystem() {
   d.window = desktop::MakeWindowBackend();
   d.pads = desktop::MakeSdlPadSystem();
   d.audio = desktop::MakeSdlAudio();
+  d.cursor = desktop::MakeCursorDriver();
   d.start = desktop::StartToolkit;
   return std::make_unique<System>(BackendKind::Desktop, std::move(d), DisplayOptions::FromEnvironment());
 }

@@ -24,7 +24,13 @@
 #endif
 
 namespace plat {
+namespace desktop {
+// The toolkit cursors by id (the cursor driver below) and the one of an id, null for the system's.
+std::map<uint32_t, GdkCursor*>& Cursors();
+GdkCursor* FindDesktopCursor(uint32_t id);
+}  // namespace desktop
 namespace {
+using desktop::FindDesktopCursor;
 
 struct DesktopData {
   GtkWidget* window = nullptr;
@@ -547,7 +553,7 @@ class DesktopBackend : public WindowBackend {
     GdkWindow* gw = gtk_widget_get_window(Data(w)->area);
     if (!gw) return;
     if (w.cursorVisible) {
-      gdk_window_set_cursor(gw, nullptr);
+      gdk_window_set_cursor(gw, FindDesktopCursor(w.cursorId));
     } else {
       GdkCursor* blank = gdk_cursor_new_for_display(gdk_window_get_display(gw), GDK_BLANK_CURSOR);
       gdk_window_set_cursor(gw, blank);
@@ -634,6 +640,61 @@ DesktopBackend* Backend() { return dynamic_cast<DesktopBackend*>(&Sys().Window()
 namespace desktop {
 
 std::unique_ptr<WindowBackend> MakeWindowBackend() { return std::make_unique<DesktopBackend>(); }
+
+namespace {
+
+// Toolkit cursors from the first frame of each animated cursor.
+class DesktopCursors final : public CursorDriver {
+ public:
+  ~DesktopCursors() override {
+    for (auto& [id, cursor] : Cursors()) g_object_unref(cursor);
+    Cursors().clear();
+  }
+  bool Create(CursorId id, const AnimatedCursor& cursor) override {
+    GdkDisplay* display = ToolkitStarted() ? gdk_display_get_default() : nullptr;
+    if (!display || cursor.frames.empty()) return true;  // nothing to show it on
+    const CursorFrame& f = cursor.frames[0];
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, f.width, f.height);
+    if (!pixbuf) return false;
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        const uint32_t p = f.argb[static_cast<size_t>(y) * f.width + x];
+        guchar* d = pixels + y * stride + x * 4;
+        d[0] = static_cast<guchar>(p >> 16);
+        d[1] = static_cast<guchar>(p >> 8);
+        d[2] = static_cast<guchar>(p);
+        d[3] = static_cast<guchar>(p >> 24);
+      }
+    GdkCursor* made = gdk_cursor_new_from_pixbuf(display, pixbuf, f.hotX, f.hotY);
+    g_object_unref(pixbuf);
+    if (!made) return false;
+    Cursors()[id] = made;
+    return true;
+  }
+  void Destroy(CursorId id) override {
+    auto it = Cursors().find(id);
+    if (it == Cursors().end()) return;
+    g_object_unref(it->second);
+    Cursors().erase(it);
+  }
+  void Show(WindowHandle, CursorId) override {}
+};
+
+}  // namespace
+
+std::map<uint32_t, GdkCursor*>& Cursors() {
+  static std::map<uint32_t, GdkCursor*> cursors;
+  return cursors;
+}
+
+GdkCursor* FindDesktopCursor(uint32_t id) {
+  auto it = Cursors().find(id);
+  return it == Cursors().end() ? nullptr : it->second;
+}
+
+std::unique_ptr<CursorDriver> MakeCursorDriver() { return std::make_unique<DesktopCursors>(); }
 
 void PresentInWindow(const ScreenImage& image) {
   if (DesktopBackend* b = Backend(); b && b->presentTarget) PaintImage(image, b->presentTarget);

@@ -95,6 +95,7 @@ class ClockedAudio final : public HeadlessAudio {
     m_dump.Close();
     m_mixer.reset();
   }
+  uint32_t DeviceCount() const override { return m_device ? 1 : 0; }
   bool IsOpen() const override {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_mixer != nullptr;

@@ -108,4 +108,34 @@ void SchedulePopupPick(int index, uint32_t delayMs) {
   }, GINT_TO_POINTER(index));
 }
 
+void ScheduleStep(uint32_t delayMs, void (*step)(void*), void* context) {
+  struct Pending {
+    void (*step)(void*);
+    void* context;
+  };
+  g_timeout_add(delayMs, [](gpointer p) -> gboolean {
+    auto* pending = static_cast<Pending*>(p);
+    pending->step(pending->context);
+    delete pending;
+    return G_SOURCE_REMOVE;
+  }, new Pending{step, context});
+}
+
+bool AnswerMessageBox(int buttonId, std::string* text) {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWidget* box = nullptr;
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) box = GTK_WIDGET(l->data);
+  g_list_free(toplevels);
+  if (!box || !gtk_dialog_get_widget_for_response(GTK_DIALOG(box), buttonId)) return false;
+  if (text) {
+    gchar* t = nullptr;
+    g_object_get(box, "text", &t, nullptr);
+    *text = t ? t : "";
+    g_free(t);
+  }
+  gtk_dialog_response(GTK_DIALOG(box), buttonId);
+  return true;
+}
+
 }  // namespace plat

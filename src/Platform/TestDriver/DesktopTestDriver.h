@@ -24,5 +24,11 @@ bool CaptureClientArea(WindowHandle window, int32_t* width, int32_t* height, std
                        std::string* error);
 // Picks the popup menu's entry at index after delayMs.
 void SchedulePopupPick(int index, uint32_t delayMs);
+// Runs step(context) once after delayMs from the toolkit's main loop (also
+// inside the program's own loop and modal dialogs).
+void ScheduleStep(uint32_t delayMs, void (*step)(void*), void* context);
+// Answers the message box that is open with the button id; its text (UTF-8)
+// goes to *text. False when none is open or it has no such button.
+bool AnswerMessageBox(int buttonId, std::string* text);
 
 }  // namespace plat

@@ -1,82 +1,122 @@
 #include "Game/Game/Logo/Logo.h"
 
-#include <cstring>
+#include <cstdio>
+#include <string>
 
-#include "Game/Game/Logo/LogoStage.h"
-#include "Game/FrameStack.h"
+#include "Game/AppGlobals.h"
+#include "Game/BgControl/BG.h"
+#include "Game/EffectControl/Transition/Transition.h"
+#include "Game/FrameClock.h"
+#include "Game/Scenario/ScenarioUtility.h"
+#include "Game/Game/Title/GameTitleAction.h"
+#include "Game/ProgramStrings.h"
+#include "Game/SoundControl/Make01_Sound.h"
+#include "Game/SoundControl/SoundContext.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
+#include "LibGame/InputPlus.h"
 
 namespace {
 
-// Until the logo screen exists, one task paints a plain placeholder picture:
-// a dark field with a light panel in the middle, so the window shows a frame.
-constexpr Rect kScreen{0, 0, 800, 600};
-constexpr Rect kPanel{250, 250, 550, 350};
-constexpr u32 kFieldColour = 0x00402020;  // 0x00BBGGRR
-constexpr u32 kPanelColour = 0x00E0D0C0;
+constexpr u32 kFastForward = 0x200;
+constexpr u32 kWaitMs = 3000;
 
-bool Intersect(const Rect& a, const Rect& b, Rect* out) {
-  out->left = a.left > b.left ? a.left : b.left;
-  out->top = a.top > b.top ? a.top : b.top;
-  out->right = a.right < b.right ? a.right : b.right;
-  out->bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
-  return out->left < out->right && out->top < out->bottom;
+LogoWork* Work(GameTask* task) { return static_cast<LogoWork*>(task->GetWork()); }
+
+i32 Failed() {
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 0, "ETA_FAILED\n");
+  return -1;
 }
 
-void PaintInside(CDDS* target, const Rect& clip) {
-  Rect r;
-  if (Intersect(kScreen, clip, &r)) target->ClsColor(kFieldColour, &r);
-  if (Intersect(kPanel, clip, &r)) target->ClsColor(kPanelColour, &r);
-}
-
-i32 DrawPlaceholder(GameTask*) {
-  FrameStack* stack = GetFrameStack();
-  CDDS* target = stack ? stack->GetDrawTarget() : nullptr;
-  if (!target) return 0;
-  const FrameUpdateList* list = GetFrameUpdateList();
-  if (!list) {
-    PaintInside(target, kScreen);
-    return 0;
-  }
-  for (u32 i = 0; i < list->count; ++i) PaintInside(target, list->rects[i]);
-  return 0;
-}
-
-i32 Idle(GameTask*) { return 0; }
-
-constexpr const char* kPainterName = "LogoPlaceholder";
-
-// The logo has been started: the root idles until it is sent back to Logo.
-i32 LogoShown(GameTask*) { return 0; }
-
-// A placeholder left by an earlier start of the logo ends with the new one.
-void KillEarlierPainter(GameTask* root) {
-  for (GameTask* t = root->NextGameTask(); t != root; t = t->NextGameTask())
-    if (t->IsAlive() && t->GetName() && std::strcmp(t->GetName(), kPainterName) == 0) KillTask(t);
-}
+void Next(GameTask* task, TaskProc step) { task->SetAction(step, 0); }
+// A transition wait first, then step.
+void WaitThen(GameTask* task, TaskProc step) { task->SetAction(LogoWaitTransition, reinterpret_cast<uintptr_t>(step)); }
 
 }  // namespace
 
+LogoWork::~LogoWork() { StopCall(); }
+
+void LogoWork::StopCall() {
+  if (!m_player) return;
+  m_player->Buffer().Stop();
+  if (m_player->IsStreamRunning()) m_player->WaitStreamEnd();
+  m_player->Close();
+}
+
+i32 LogoWaitTransition(GameTask* task) {
+  if (IsWaitSkipInput()) StopTransition();
+  return WaitForTransition(task);
+}
+
 i32 Logo(GameTask* task) {
-  // Whether the logo runs is the root task's own state: its action moves on
-  // to LogoShown, and a root sent back to Logo starts the logo again.
-  task->SetAction(LogoShown, 0);
-  KillEarlierPainter(task);
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 1, "Logo : the logo screen is not available; a placeholder picture is shown");
-  if (ShowLogoStage()) {
-    SetDrawEnabled(true);
+  if (g_dwButtonPressed() & kFastForward) {
+    task->SetAction(StartTitleFromLogo, 0);
     return 0;
   }
-  GameTask* painter = CreateTask(nullptr, kPainterName);
-  if (!painter) return 0;
-  painter->SetAction(Idle, 0);
-  painter->SetDrawAction(DrawPlaceholder, 0);
-  painter->SetDrawPriority(GameTask::MakeDrawPriority(0, 0));
-  painter->SetRect(&kScreen);
-  if (!AddTask(0, painter, true)) return 0;
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "Logo : start");
   SetDrawEnabled(true);
-  ShowTask(painter);
+  if (!task->GetWork()) {
+    task->SetWork(new LogoWork);
+    task->SetReleaseCallback(ReleaseTaskWork);
+  }
+  Work(task)->m_countdown = 0;
+  if (!CrossFade(1000, 0xFFFFFFFFu)) return Failed();
+  Next(task, LogoShowPicture);
+  return 0;
+}
+
+i32 LogoShowPicture(GameTask* task) {
+  if (!BgSetPicture(2)) return Failed();
+  WaitThen(task, LogoStartCall);
+  return 0;
+}
+
+i32 LogoStartCall(GameTask* task) {
+  LogoWork* work = Work(task);
+  if (work && GetSystemInf().IsVoiceOn() && IsSoundAvailable()) {
+    if (!work->m_player)
+      if (SoundContext* context = GetSoundContext()) work->m_player = context->CreatePlayer();
+    char path[kFolderBufferSize + 32];
+    std::snprintf(path, sizeof path, ProgramStrings[18], DataFolder());
+    // A call that cannot be opened is not spoken.
+    if (work->m_player && work->m_player->Open(path, 1) == 0) work->m_player->Play();
+  }
+  if (work) work->m_countdown = static_cast<i32>(kWaitMs);
+  Next(task, LogoWait);
+  return 0;
+}
+
+i32 LogoWait(GameTask* task) {
+  LogoWork* work = Work(task);
+  if (work) {
+    work->m_countdown -= static_cast<i32>(GetFrameElapsed());
+    if (work->m_countdown > 0 && !IsWaitSkipInput()) return 0;
+    work->StopCall();
+  }
+  Next(task, LogoFadeOut);
+  return 0;
+}
+
+i32 LogoFadeOut(GameTask* task) {
+  if (!CrossFade(300, 0xFFFFFFFFu)) return Failed();
+  Next(task, LogoShowWhite);
+  return 0;
+}
+
+i32 LogoShowWhite(GameTask* task) {
+  if (!BgSetColor(0xFFFFFF)) return Failed();
+  if (IsVoicePlaying(0)) VoiceCommand(0, 0, 0, false, 1000);
+  WaitThen(task, LogoEnd);
+  return 0;
+}
+
+i32 LogoEnd(GameTask* task) {
+  task->CallReleaseCallback();
+  task->SetReleaseCallback(TaskReleaseNothing);
+  SetDrawEnabled(false);
+  task->SetAction(StartTitleFromLogo, 0);
   return 0;
 }

@@ -1,0 +1,71 @@
+#!/bin/bash
+# Start-up and shut-down time of the program, as medians of RUNS runs (10 by
+# default): from the launch to the first frame (the logo's first step in the
+# program's output) and from the close signal to the exit. Headless always;
+# on the desktop too when xvfb-run is installed (the program then runs under
+# Xvfb). The install is the demo data beside a copy of the program.
+#   bench/startup_timing.sh BUILD-DIR [RUNS]
+# Measured on the shared build machine (RelWithDebInfo, loaded, 10 runs):
+# headless start-up 194 ms and shut-down 174 ms; on the desktop under Xvfb
+# start-up 938 ms and shut-down 876 ms, each figure including the start of
+# xvfb-run and Xvfb, and the shut-down its 500 ms pause (real time on the
+# desktop, virtual time headless). The baseline of a process that only opens
+# and closes its window is not measured yet, so the target (start-up at most
+# three times that plus the loading of the data) is not checked here.
+set -eu
+build=${1:?usage: startup_timing.sh BUILD-DIR [RUNS]}
+runs=${2:-10}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/inst" "$work/cfg" "$work/run" "$work/home"
+cp -r "$build/demo-data/HD" "$build/demo-data/CD" "$work/inst/"
+cp "$build/src/kelmar" "$work/inst/kelmar"
+
+now_ms() { date +%s%3N; }
+# Runs the program directly, or under Xvfb when asked.
+launch() {
+  local how=$1
+  shift
+  if [ "$how" = xvfb ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi
+}
+
+# One run: prints "startup_ms shutdown_ms".
+one_run() {
+  local platform=$1 prefix=$2
+  # The settings of the warm-up run: a desktop start shows no question.
+  rm -rf "$work/inst/SaveData" "$work/out.txt"
+  mkdir -p "$work/inst/SaveData"
+  [ -f "$work/KelmarSys.bin" ] && cp "$work/KelmarSys.bin" "$work/inst/SaveData/"
+  local start=$(now_ms)
+  KELMAR_PLATFORM=$platform KELMAR_MSGBOX_ANSWERS=ok,ok,ok,ok XDG_CONFIG_HOME="$work/cfg" \
+    XDG_RUNTIME_DIR="$work/run" HOME="$work/home" SDL_AUDIODRIVER=dummy launch "$prefix" "$work/inst/kelmar" /regist >"$work/out.txt" 2>&1 &
+  local pid=$!
+  while ! grep -q "Logo : start" "$work/out.txt" 2>/dev/null; do
+    if ! kill -0 $pid 2>/dev/null; then echo "the program ended early" >&2; cat "$work/out.txt" >&2; exit 1; fi
+    sleep 0.005
+  done
+  local first=$(now_ms)
+  # The program itself (under xvfb-run it is a child of the wrapper).
+  local target=$(pgrep -n -f "$work/inst/kelmar" || echo $pid)
+  kill -TERM "$target"
+  wait $pid || true
+  local end=$(now_ms)
+  echo "$((first - start)) $((end - first))"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
+
+measure() {
+  local name=$1 platform=$2 prefix=$3
+  : >"$work/times.txt"
+  for _ in $(seq "$runs"); do one_run "$platform" "$prefix" >>"$work/times.txt"; done
+  echo "$name: start-up $(cut -d' ' -f1 "$work/times.txt" | median) ms, shut-down $(cut -d' ' -f2 "$work/times.txt" | median) ms (medians of $runs runs)"
+}
+
+# Warm-up: makes the settings file the measured runs start with.
+one_run headless direct >/dev/null
+cp "$work/inst/SaveData/KelmarSys.bin" "$work/KelmarSys.bin"
+measure headless headless direct
+if command -v xvfb-run >/dev/null; then
+  measure "desktop under Xvfb" desktop xvfb
+fi

@@ -1,0 +1,158 @@
+#include "Game/Scenario/ScenarioMode.h"
+
+#include "Game/AppMode.h"
+#include "Game/BackLogControl/TextHistory.h"
+#include "Game/BgControl/BG.h"
+#include "Game/FrameClock.h"
+#include "Game/ProgramStrings.h"
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/ScenarioState.h"
+#include "Game/Scenario/ScenarioUtility.h"
+#include "Game/Scenario/ScriptCommand.h"
+#include "Game/Scenario/StoryCursor.h"
+#include "Game/Scenario/StoryPeers.h"
+#include "Game/SoundControl/SoundContext.h"
+#include "Game/SoundControl/SoundManager.h"
+#include "Game/SoundControl/VoicePlaybackFade.h"
+#include "Game/TaskUtility.h"
+#include "LibApp/ErrorReport.h"
+#include "LibApp/Trace.h"
+
+namespace {
+
+i32 Failed() {
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 0, "ETA_FAILED\n");
+  return -1;
+}
+
+StoryPeers& Peers() { return GetScenarioState().peers; }
+
+// The scenario task holds no work of its own: only the pointer is cleared.
+i32 ReleaseTaskWorkDefault(GameTask* task) {
+  task->SetWork(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+bool ScenarioPrepare() {
+  if (!Peers().textWindow->LoadSkin()) return false;
+  if (!InitVoicePlaybackFade()) return false;
+  return true;
+}
+
+bool ResetTextPack(i32 window) {
+  if (window != 0 && window != -1) {
+    TRACE_ERROR();
+    return false;
+  }
+  GetScenarioState().peers.textWindow->RequestClear();
+  return true;
+}
+
+i32 StartScenarioMode(GameTask* task) {
+  if (!ScenarioPrepare()) {
+    SrcPos pos = SRCPOS;
+    ShowMessageBox(&pos, nullptr, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], "%s",
+                   "必要なデータを読み込めませんでした。");
+    return Failed();
+  }
+  task->SetReleaseCallback(ReleaseTaskWorkDefault);
+  SetAppMode(kAppModeScenario);
+  GetFrameClock().SetFrameTime(0);
+  if (GetScenarioFile() < 0 || !OpenScenarioFile(static_cast<u32>(GetScenarioFile()))) return Failed();
+  if (!GetStoryCursor().Seek(GetScriptOffset())) return Failed();
+  ClearSkipAutoMode();
+  SetEffectSkipRequested(false);
+  InstallStoryWaitHooks();
+  const bool restored = Peers().textWindow->RestoreFromHistory();
+  if (!Peers().tray->Open(1)) return Failed();
+  Peers().tray->SetButtons(3);
+  if (!Peers().waitIcon->Create()) return Failed();
+  if (!Peers().screens->FaceOpen()) return Failed();
+  Peers().gui->RemoveAll();
+  if (!restored) HideWindows();
+  ScriptRecordPosition();
+  ScriptRunCurrentCommand(task);
+  SetDrawEnabled(true);
+  return 2;
+}
+
+i32 ScenarioStartAction(GameTask* task) {
+  const i32 r = StartScenarioMode(task);
+  if (r != 0 && r != 2) {
+    SrcPos pos = SRCPOS;
+    Trace(&pos, 0, "ETA_FAILED\n");
+    return r;
+  }
+  ClearSkipAutoMode();
+  BackLogClearHistory();
+  Peers().scene->PushSavePoint(0);
+  return 2;
+}
+
+i32 NewGameAction(GameTask* task) {
+  task->SetReleaseCallback(ReleaseTaskWorkDefault);
+  ResetScenarioScreen(0, true, true);
+  ResetTextPack(-1);
+  Peers().textWindow->RequestClear();
+  Peers().scene->SetPlayMode(0);
+  BgSetColor(0);
+  task->SetAction(ScenarioStartAction, 0);
+  return 2;
+}
+
+i32 ResumeScenarioAction(GameTask* task) {
+  const i32 r = StartScenarioMode(task);
+  if (r != 0 && r != 2) return r;
+  SetDrawEnabled(true);
+  if (SoundManager* sound = GetSoundManager(); sound && !sound->ResumeAll()) return Failed();
+  if (!Peers().screens->FaceOpen()) return Failed();
+  ScriptRunCurrentCommand(task);
+  return 2;
+}
+
+bool SetStartPosition(u32 file, u32 offset) {
+  ClearLiveSceneState();
+  SetScenarioFile(static_cast<i32>(file));
+  SetScriptOffset(static_cast<i32>(offset));
+  return true;
+}
+
+bool SetReplayStartPosition(u32 file, u32 offset, TaskProc returnAction) {
+  GetScenarioState().replayReturn = returnAction;
+  return SetStartPosition(file, offset);
+}
+
+TaskProc GetReplayReturnAction() { return GetScenarioState().replayReturn; }
+
+i32 StartReplayAction(GameTask* task) {
+  if (!GetScenarioState().replayReturn) {
+    TRACE_ERROR();
+    return Failed();
+  }
+  SetDrawEnabled(false);
+  BackLogClearHistory();
+  ResetTextPack(-1);
+  Peers().textWindow->RequestClear();
+  ResetScenarioScreen(0, true, true);
+  Peers().scene->SetPlayMode(1);
+  BgSetColor(0);
+  task->SetAction(ScenarioStartAction, 0);
+  return 0;
+}
+
+i32 StartExtraPlayAction(GameTask* task) {
+  task->SetReleaseCallback(ReleaseTaskWorkDefault);
+  BackLogClearHistory();
+  ResetTextPack(-1);
+  Peers().textWindow->RequestClear();
+  ResetScenarioScreen(0, true, true);
+  Peers().scene->SetPlayMode(2);
+  BgSetColor(0);
+  task->SetAction(ScenarioStartAction, 0);
+  return 2;
+}
+
+void ReleaseScenarioResources() { ClearVoicePlaybackFade(); }

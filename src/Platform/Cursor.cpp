@@ -1,0 +1,69 @@
+#include "Platform/Cursor.h"
+
+#include <vector>
+
+#include "Platform/File.h"
+#include "Platform/SystemState.h"
+#include "Platform/WindowInternal.h"
+
+namespace plat {
+namespace {
+
+// Cursor files are small; anything larger is not one.
+constexpr size_t kMaxCursorFile = 4u << 20;
+
+class RecordingCursors final : public CursorDriver {
+ public:
+  bool Create(CursorId, const AnimatedCursor&) override { return true; }
+  void Destroy(CursorId) override {}
+  void Show(WindowHandle, CursorId) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<CursorDriver> MakeRecordingCursorDriver() { return std::make_unique<RecordingCursors>(); }
+
+CursorId CreateAnimatedCursor(const uint8_t* data, size_t size, std::string* why) {
+  AnimatedCursor cursor;
+  if (!ParseAnimatedCursor(data, size, &cursor, why)) return 0;
+  System& sys = Sys();
+  System::State& state = sys.Internal();
+  const CursorId id = state.nextCursor;
+  if (!sys.Cursor().Create(id, cursor)) {
+    if (why) *why = "the cursor cannot be made";
+    return 0;
+  }
+  ++state.nextCursor;
+  ++state.cursorCount;
+  return id;
+}
+
+CursorId LoadAnimatedCursorFile(const char* path, std::string* why) {
+  std::vector<uint8_t> bytes;
+  if (!path || !ReadRegularFile(path, bytes, kMaxCursorFile)) {
+    if (why) *why = "the file cannot be read";
+    return 0;
+  }
+  return CreateAnimatedCursor(bytes.data(), bytes.size(), why);
+}
+
+void DestroyCursor(CursorId id) {
+  if (id <= kArrowCursor || !HasSystem()) return;
+  System::State& state = Sys().Internal();
+  if (state.cursorCount == 0) return;
+  Sys().Cursor().Destroy(id);
+  --state.cursorCount;
+  if (state.shownCursor == id) state.shownCursor = 0;
+}
+
+void SetWindowCursor(WindowHandle window, CursorId id) {
+  if (id == 0) id = kArrowCursor;
+  Sys().Cursor().Show(window, id);
+  Sys().Internal().shownCursor = id;
+  if (window) ApplyWindowCursor(window, id);
+}
+
+CursorId GetShownCursor() { return Sys().Internal().shownCursor; }
+uint32_t GetCursorCount() { return Sys().Internal().cursorCount; }
+
+}  // namespace plat
