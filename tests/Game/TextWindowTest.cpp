@@ -292,6 +292,42 @@ TEST_P(TextWindowTest, HidingAndShowingInvalidateExactlyTheWindow) {
   }
 }
 
+TEST_P(TextWindowTest, TheTextsHaveInputItemsThatFollowTypingAndVisibility) {
+  Open();
+  UIFItem* root = GetUIFControl().GetRoot();
+  UIFItem* message = root->FindChild(kTextWindowMessageItem);
+  UIFItem* name = root->FindChild(kTextWindowNameItem);
+  ASSERT_NE(message, nullptr);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(message, Work()->GetText().GetTextField().GetInputItem());
+  EXPECT_STREQ(message->GetClass()->name, "Item");
+  // Over the text field: the window less its text margins.
+  EXPECT_EQ(message->GetAbsX(), kX + 10);
+  EXPECT_EQ(message->GetAbsY(), kY + 10);
+  EXPECT_EQ(message->GetDesc().width, kW - 20);
+  EXPECT_EQ(message->GetDesc().height, kH - 20);
+  EXPECT_EQ(name->GetAbsX(), kNameX + 4);
+  // Disabled while the message types, enabled when it is done.
+  ASSERT_TRUE(Say({"AAAA"}));
+  EXPECT_TRUE(message->IsDisabled());
+  ASSERT_TRUE(TypeOut());
+  EXPECT_FALSE(message->IsDisabled());
+  Work()->GetText().EnableLinks(false);
+  EXPECT_TRUE(message->IsDisabled());
+  Work()->GetText().EnableLinks(true);
+  // Hidden with the window.
+  ASSERT_TRUE(FrameWith([&] { HideTask(window); }));
+  EXPECT_TRUE(message->GetFlags() & kUIFHidden);
+  EXPECT_TRUE(message->IsDisabled());
+  ASSERT_TRUE(FrameWith([&] { ShowTask(window); }));
+  EXPECT_TRUE(message->GetFlags() & kUIFShown);
+  EXPECT_FALSE(message->IsDisabled());
+  // Detaching removes the item from the tree.
+  Work()->GetText().GetTextField().DetachItem();
+  EXPECT_EQ(root->FindChild(kTextWindowMessageItem), nullptr);
+  EXPECT_EQ(Work()->GetText().GetTextField().GetInputItem(), nullptr);
+}
+
 TEST_P(TextWindowTest, ASkinWithoutNameWindowAndTheIconChoice) {
   Open(1);
   EXPECT_FALSE(Work()->HasNameWindow());
