@@ -5,13 +5,19 @@
 // text-table commands on the current pack.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Game/AppMode.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScenarioTask.h"
+#include "Game/Scenario/ScenarioUtility.h"
+#include "LibGame/InputPlus.h"
+#include "LibGame/SkipText.h"
+#include "Platform/VirtualKey.h"
 #include "Game/Scenario/StoryCursor.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "LibCompile/LabelDatabase.h"
@@ -132,7 +138,9 @@ class TextWindowTest : public StageTest, public ::testing::WithParamInterface<pl
   }
   bool Step(u32 ms) {
     GetFrameClock().SetFrameTime(ms);
-    return Frame();
+    const bool ok = Frame();
+    g_InputPlus().EndFrame();
+    return ok;
   }
   bool TypeOut() {
     for (int i = 0; i < 40 && !TextWindowIsTextComplete(window); ++i)
@@ -284,6 +292,42 @@ TEST_P(TextWindowTest, HidingAndShowingInvalidateExactlyTheWindow) {
   }
 }
 
+TEST_P(TextWindowTest, TheTextsHaveInputItemsThatFollowTypingAndVisibility) {
+  Open();
+  UIFItem* root = GetUIFControl().GetRoot();
+  UIFItem* message = root->FindChild(kTextWindowMessageItem);
+  UIFItem* name = root->FindChild(kTextWindowNameItem);
+  ASSERT_NE(message, nullptr);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(message, Work()->GetText().GetTextField().GetInputItem());
+  EXPECT_STREQ(message->GetClass()->name, "Item");
+  // Over the text field: the window less its text margins.
+  EXPECT_EQ(message->GetAbsX(), kX + 10);
+  EXPECT_EQ(message->GetAbsY(), kY + 10);
+  EXPECT_EQ(message->GetDesc().width, kW - 20);
+  EXPECT_EQ(message->GetDesc().height, kH - 20);
+  EXPECT_EQ(name->GetAbsX(), kNameX + 4);
+  // Disabled while the message types, enabled when it is done.
+  ASSERT_TRUE(Say({"AAAA"}));
+  EXPECT_TRUE(message->IsDisabled());
+  ASSERT_TRUE(TypeOut());
+  EXPECT_FALSE(message->IsDisabled());
+  Work()->GetText().EnableLinks(false);
+  EXPECT_TRUE(message->IsDisabled());
+  Work()->GetText().EnableLinks(true);
+  // Hidden with the window.
+  ASSERT_TRUE(FrameWith([&] { HideTask(window); }));
+  EXPECT_TRUE(message->GetFlags() & kUIFHidden);
+  EXPECT_TRUE(message->IsDisabled());
+  ASSERT_TRUE(FrameWith([&] { ShowTask(window); }));
+  EXPECT_TRUE(message->GetFlags() & kUIFShown);
+  EXPECT_FALSE(message->IsDisabled());
+  // Detaching removes the item from the tree.
+  Work()->GetText().GetTextField().DetachItem();
+  EXPECT_EQ(root->FindChild(kTextWindowMessageItem), nullptr);
+  EXPECT_EQ(Work()->GetText().GetTextField().GetInputItem(), nullptr);
+}
+
 TEST_P(TextWindowTest, ASkinWithoutNameWindowAndTheIconChoice) {
   Open(1);
   EXPECT_FALSE(Work()->HasNameWindow());
@@ -328,6 +372,35 @@ TEST_P(TextWindowTest, ASkinWithoutNameWindowAndTheIconChoice) {
   }));
   EXPECT_EQ(Work()->GetWaitIconType(), kWaitIconPageEnd);
   EXPECT_EQ(window->GetRect()->right - window->GetRect()->left, kW);
+}
+
+TEST_P(TextWindowTest, AnIconWithoutCellsStaysOnItsFirstCell) {
+  ASSERT_NE(Solid(1, 0, 0, 800, 600, 0), nullptr);
+  Open();
+  // Definitions without an Animation statement: no cells, no cell time.
+  WaitIconDef defs[kWaitIconTypes];
+  for (WaitIconDef& d : defs) d = SkinDataGetDefaultWaitIcons()[0];
+  defs[kWaitIconPush].cells = 0;
+  defs[kWaitIconPush].time = 0;
+  defs[kWaitIconPush].offsetX = -40;
+  defs[kWaitIconPush].offsetY = -40;
+  ASSERT_TRUE(FrameWith([&] {
+    ASSERT_TRUE(WaitIconCreate(0, 0, defs));
+    ASSERT_TRUE(WaitIconShow(kWaitIconPush));
+  }));
+  // The screen's bottom-right corner moved by the offset.
+  EXPECT_EQ(Icon()->x, 760);
+  EXPECT_EQ(Icon()->y, 560);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Step(33));
+    EXPECT_EQ(Icon()->cell, 0u);
+    ExpectNear(764, 564, 0x00FF00);
+  }
+  // Hiding with type 8 redraws the place without it.
+  ASSERT_TRUE(FrameWith([] { ASSERT_TRUE(WaitIconShow(kWaitIconNone)); }));
+  ASSERT_TRUE(Step(33));
+  ExpectNear(764, 564, 0);
 }
 
 TEST_P(TextWindowTest, AnUndefinedSkinFailsWithItsMessage) {
@@ -445,6 +518,68 @@ TEST_F(TextTableCommandTest, RubyIdZeroEmptiesTheTable) {
 TEST_F(TextTableCommandTest, ARubyTextPastTheDataAreaFails) {
   EXPECT_FALSE(Run("opblock 68 0 u16:1 u16:2 u16:1 u16:0 u32:7 u32:5000\n"));
   EXPECT_TRUE(pack->standingRuby.GetEntries().empty());
+}
+
+// The message command over the demo game's own skin and art: the page the
+// demo's window scene shows.
+TEST_P(TextWindowTest, TheDemoSkinShowsAMessagePageWithTheNameAndThePageIcon) {
+  // The scenario's folder is the data folder: the demo's skin and art beside the script.
+  const std::string hd = std::string(KELMAR_DEMO_DATA) + "/HD/";
+  GetSkinData().Reset();
+  const std::string scripts = fixture::MakeTempFolder("demowindow");
+  SetScenarioDataFolder(scripts.c_str());
+  for (const char* name : {"skin.dta", "wnd.arc"})
+    std::filesystem::copy_file(hd + name, std::string(DataFolder()) + name);
+  ASSERT_TRUE(CreateSkipTextTables());
+  InstallStoryWaitHooks();
+  g_InputPlus().AssignKey(kButtonLeftClick, 0, plat::VK_LBUTTON);
+  g_InputPlus().SetScreenSize(800, 600);
+  std::string error;
+  scenario_data::AssembledData assembled;
+  ASSERT_TRUE(scenario_data::AssembleScenario(
+      "var mark global 0\nfile 0\nMoveTextWindow 60 430\nOpenTextWindow\n"
+      "Message name=\"AA\" \"AAAA\" \"AAAAAAAA\"\np\nSetVariable mark 1\nIdle105\n",
+      &assembled, &error))
+      << error;
+  ASSERT_TRUE(scenario_data::WriteAssembled(assembled, scripts));
+  ASSERT_TRUE(LoadVariableInformation());
+  GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
+  ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
+  // As the scenario mode does when it starts.
+  ASSERT_TRUE(TextWindowLoadSkin(DataFolder()));
+  ASSERT_NE(StartScenarioTask(0, 0, nullptr), nullptr);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(Step(33));
+  window = GetTextWindowTask();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(TextWindowIsTextComplete(window));
+  EXPECT_TRUE(Work()->HasNameShown());
+  EXPECT_EQ(Work()->GetWaitIconType(), kWaitIconPageEnd);
+  // The window at (60, 430), its art 680 x 150: the corner ornament and the
+  // line of the border opaque, the background translucent over the black stage.
+  ExpectNear(60, 430, 0xE8F0FF);
+  ExpectNear(739, 579, 0xE8F0FF);
+  ExpectNear(300, 431, 0xC8D8F0);
+  EXPECT_NE(Rgb(400, 540), 0u);
+  // The name window 44 above, 12 in; the page icon 40 and 36 in from the corner.
+  ExpectNear(72 + 100, 386, 0xC8D8F0);
+  ASSERT_NE(GetWaitIconTask(), nullptr);
+  EXPECT_EQ(Icon()->x, 60 + 680 - 40);
+  EXPECT_EQ(Icon()->y, 430 + 150 - 36);
+  EXPECT_EQ(*FindScenarioVariable("mark"), 0u);
+  // A click passes the page.
+  g_InputPlus().OnMouseDown(plat::VK_LBUTTON);
+  g_InputPlus().Update(true, false);
+  g_InputPlus().OnMouseUp(plat::VK_LBUTTON);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Step(33));
+  EXPECT_EQ(*FindScenarioVariable("mark"), 1u);
+  EXPECT_EQ(Work()->GetWaitIconType(), kWaitIconNone);
+  controler.ReleaseAll();
+  ReleaseScenarioNameTable();
+  ReleaseVariableInformation();
+  ReleaseSkipTextTables();
+  GetStoryCursor().Reset();
+  GetScenarioState().waitHooks.Set(nullptr);
+  fixture::RemoveFolder(scripts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TextWindowTest,

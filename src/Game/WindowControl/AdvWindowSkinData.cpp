@@ -565,19 +565,11 @@ bool AdvWindowSkinData::Load(const char* folder) {
     ReportBrokenData(0, 0, static_cast<u32>(errno), path.c_str());
     return false;
   }
-  Reset();
   const i64 size = file.Size();
-  const bool ok = size > 0 && size <= 0x7FFFFFFF &&
-                  ReadDefinitionFile(&file, static_cast<u32>(size), true, kTopTable, nullptr, this);
+  const bool ok = size > 0 && size <= 0x7FFFFFFF && Read(&file, static_cast<u32>(size));
   file.Close();
   if (!ok) {
-    Reset();
     ReportBrokenData(0, 0, 0, path.c_str());
-    return false;
-  }
-  if (!Check()) {
-    Reset();
-    TRACE_ERROR();
     return false;
   }
   // Every picture the skins name must be in the archive now, not fail later
@@ -593,6 +585,16 @@ bool AdvWindowSkinData::Load(const char* folder) {
     }
   }
   m_loaded = true;
+  return true;
+}
+
+bool AdvWindowSkinData::Read(BoundedFile* file, u32 size) {
+  Reset();
+  if (!ReadDefinitionFile(file, size, true, kTopTable, nullptr, this) || !Check()) {
+    Reset();
+    TRACE_ERROR();
+    return false;
+  }
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "LibApp/Types.h"
 
+class BoundedFile;
 class CDDS;
 class Picture004;
 
@@ -97,6 +98,9 @@ class AdvWindowSkinData {
   // Reads and checks folder + "skin.dta" once; later calls succeed at once.
   bool Load(const char* folder);
   bool IsLoaded() const { return m_loaded; }
+  // The compiled file's statements and the defaults check, without the
+  // pictures; false leaves the data empty.
+  bool Read(BoundedFile* file, u32 size);
   void Reset();
 
   const SkinRecord* GetSkin(u32 number) const;
