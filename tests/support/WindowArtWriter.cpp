@@ -47,7 +47,8 @@ std::vector<CellArtFrame> TrayArtFrames() {
 }
 
 std::vector<CellArtFrame> BackLogArtFrames() {
-  return {{800, 600, 800, 600}, {800, 600, 800, 600}, {54, 508, 18, 508},
+  // The window frame is see-through, so the snapshot behind it shows.
+  return {{800, 600, 800, 600}, {800, 600, 800, 600, 0}, {54, 508, 18, 508},
           {54, 22, 18, 22},     {54, 22, 18, 22},     {156, 28, 52, 28}};
 }
 
