@@ -1,5 +1,8 @@
 #include "support/WindowArtWriter.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "LibGaf/GafFormat.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
@@ -61,6 +64,19 @@ std::vector<u8> ScreenArtArchive() {
                     {"LogWnd.4ag", CellArtPicture("LogWnd.4ag", BackLogArtFrames())},
                     {"MessageDialog.4ag", CellArtPicture("MessageDialog.4ag", DialogArtFrames())}})
       .bytes;
+}
+
+}  // namespace fixture
+
+namespace fixture {
+
+bool WriteScreenArt(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const std::vector<u8> bytes = ScreenArtArchive();
+  std::ofstream out(std::filesystem::path(folder) / "wnd.arc", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace fixture

@@ -26,5 +26,8 @@ std::vector<CellArtFrame> DialogArtFrames();
 
 // "wnd.arc" holding "SysTray.4ag", "LogWnd.4ag" and "MessageDialog.4ag".
 std::vector<u8> ScreenArtArchive();
+// Writes that archive as folder/wnd.arc (the folder made as needed): what an
+// install's data folder needs for the program to start.
+bool WriteScreenArt(const std::string& folder);
 
 }  // namespace fixture

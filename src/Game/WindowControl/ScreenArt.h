@@ -3,6 +3,7 @@
 // other parts they call through a host interface, and the state the engine
 // context holds for them.
 #pragma once
+#include "Game/WindowControl/DDSWindowB.h"
 #include "LibApp/Peer.h"
 #include "LibApp/Types.h"
 #include "LibDx/AreaList.h"
@@ -36,6 +37,15 @@ class NoScreenHostHooks : public ScreenHostHooks {
   void MarkCharacterHeard(u32) override {}
 };
 
+// A frame skin in the form the window surface takes.
+struct DialogSkin {
+  DDSWindowPiece pieces[2];
+  u32 pieceCount = 0;
+  i32 margins[4] = {0, 0, 0, 0};
+  i32 cellWidth = 0;
+  i32 cellHeight = 0;
+};
+
 // The tray bar's two tasks.
 constexpr u32 kTrayTaskSlot = 0;
 constexpr u32 kTrayDrawTaskSlot = 1;
@@ -44,6 +54,9 @@ struct ScreenArtState {
   Picture004 backLogArt;
   Picture004 messageDialogArt;
   Picture004 yesNoDialogArt;
+  DialogSkin messageDialogSkin;
+  DialogSkin yesNoFrameSkin;
+  DialogSkin yesNoButtonSkin;
   GameTask* traySlots[2] = {nullptr, nullptr};
   Peer<ScreenHostHooks, NoScreenHostHooks> hooks;
 };
