@@ -4,6 +4,7 @@
 // voice replay, closing every way, and the story parked meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,7 +15,13 @@
 #include "Game/FrameSurfaces.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/WindowControl/ScreenArt.h"
+#include "Game/SoundControl/Make01_Sound.h"
+#include "Game/SoundControl/SoundContext.h"
+#include "Game/SoundControl/SoundObjectScript.h"
+#include "Game/SoundControl/SoundObject.h"
+#include "LibApp/LibAppContext.h"
 #include "ScreenFixture.h"
+#include "SoundFixture.h"
 #include "TextFieldFixture.h"
 
 namespace {
@@ -299,6 +306,76 @@ TEST_F(BackLogTest, AHistoryEmptiedWhileOpenShowsNothingAndASecondOpenInOneFrame
   ASSERT_TRUE(Play(Hover(0) + "+16 button down left\n+16 button up left\n", 4));
   EXPECT_EQ(Work()->m_hoveredLine, BackLogWork::kNone);
   EXPECT_TRUE(hooks.heard.empty());
+}
+
+// Traces raised from the backlog's own file.
+class BackLogTraces : public TraceSink {
+ public:
+  BackLogTraces() { LibApp().SetTraceSink(this); }
+  ~BackLogTraces() override {
+    if (&LibApp().GetTraceSink() == this) LibApp().SetTraceSink(nullptr);
+  }
+  void OnTrace(const SrcPos* pos, u32, const char* message) override {
+    if (pos && pos->path && std::string(pos->path).find("BackLog.cpp") != std::string::npos) lines.push_back(message);
+  }
+  std::vector<std::string> lines;
+};
+
+class BackLogVoiceTest : public BackLogTest {
+ protected:
+  void SetUp() override {
+    BackLogTest::SetUp();
+    ASSERT_TRUE(CreateSoundContext(&output, &soundSettings, 1));
+    ASSERT_TRUE(GetSoundContext()->CreateLiveManager(GetTaskControler()));
+  }
+  void TearDown() override {
+    ReleaseSoundContext();
+    BackLogTest::TearDown();
+  }
+  FakeSoundSettings soundSettings;
+  fake::SoundOutputLog output;
+};
+
+TEST_F(BackLogVoiceTest, AVoicedRowStopsThePlayingVoiceAndReplaysItsOwnOnceThatHasEnded) {
+  GetSystemInf().SetCharaVoiceOn(1, true);
+  Add(3, 100002);  // character 1, voice 2
+  Add(4);
+  // A voice of the story plays while the backlog opens: it is faded out.
+  ASSERT_TRUE(FrameWith([] { ASSERT_TRUE(VoiceCommand(1, 7, 0, false, 0)); }));
+  ASSERT_TRUE(Frames(1));
+  ASSERT_TRUE(IsVoicePlaying(7));
+  Open();
+  ASSERT_TRUE(Frames(10));
+  EXPECT_FALSE(IsVoicePlaying(7)) << "opening stops the story's voice";
+  // Another voice is playing when the row is clicked (the story is parked:
+  // the sound commands are given between frames).
+  ASSERT_TRUE(VoiceCommand(1, 9, 0, false, 0));
+  ASSERT_TRUE(Frames(1));
+  BackLogTraces traces;
+  ASSERT_TRUE(Play(Hover(0) + "+16 button down left\n+16 button up left\n", 3));
+  BackLogWork* work = Work();
+  EXPECT_EQ(work->m_pendingVoice, 100002u);
+  EXPECT_EQ(GetSoundStatus(9, kBankVoice), 3) << "fading over 100 ms";
+  EXPECT_FALSE(IsVoicePlaying(2));
+  // While the old voice fades the replay waits; the wait is traced once.
+  ASSERT_TRUE(Frames(12));
+  EXPECT_EQ(work->m_pendingVoice, 0u);
+  EXPECT_EQ(GetSoundStatus(2, kBankVoice), 2) << "the row's voice plays";
+  EXPECT_EQ(std::count(traces.lines.begin(), traces.lines.end(), std::string("error.")), 1);
+  EXPECT_EQ(hooks.heard, (std::vector<u32>{1}));
+  // With the character's voice off, the character is marked but nothing plays.
+  GetSystemInf().SetCharaVoiceOn(1, false);
+  ASSERT_TRUE(VoiceCommand(0, 2, 0, false, 0));
+  ASSERT_TRUE(Frames(2));
+  ASSERT_TRUE(Play(Hover(0) + "+16 button down left\n+16 button up left\n", 6));
+  EXPECT_EQ(GetSoundStatus(2, kBankVoice) == 2, false);
+  EXPECT_EQ(hooks.heard, (std::vector<u32>{1, 1}));
+  // Closing fades out a playing voice.
+  ASSERT_TRUE(VoiceCommand(1, 3, 0, false, 0));
+  ASSERT_TRUE(Frames(1));
+  ASSERT_TRUE(Play("0 key down 27\n+16 key up 27\n", 3));
+  EXPECT_EQ(GetRootTask(), base);
+  EXPECT_EQ(GetSoundStatus(3, kBankVoice), 3);
 }
 
 TEST(BackLogStartUp, InitWithoutTheArtFailsAndReleaseDropsTheHistory) {
