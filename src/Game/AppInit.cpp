@@ -1,7 +1,6 @@
 #include "Game/AppInit.h"
 
 #include "Game/AppGlobals.h"
-#include "Game/BackLogControl/BackLog.h"
 #include "Game/EngineContext.h"
 #include "Game/FramePresent.h"
 #include "Game/InputFeed.h"
@@ -11,8 +10,6 @@
 #include "Game/SystemOption/SettingsStartup.h"
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
-#include "Game/WindowControl/MessageDialog.h"
-#include "Game/WindowControl/YesNoDialog.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
@@ -64,15 +61,6 @@ u32 InitApplication() {
                    "フレームスタック");
     return kOpenNoSurfaces;
   }
-  // The dialogs' pictures, then the backlog's art and history.
-  if (!YesNoDialogLoad(DataFolder()) || !MessageDialogLoad(DataFolder())) {
-    TRACE_ERROR();
-    return kInitNoDialogPictures;
-  }
-  if (!BackLogInit()) {
-    TRACE_ERROR();
-    return kInitNoBackLog;
-  }
   if (u32 code = StartProgramTasks(); code != 0) return code;
   // The key assignment into the input object.
   if (!ApplyKeyAssignAtStartup()) {
@@ -92,9 +80,6 @@ void ShutdownApplication(plat::WindowHandle window) {
   FrameGate() = 0;
   StopTaskSystem();
   DestroyProgramFrameStack();
-  BackLogRelease();
-  YesNoDialogRelease();
-  MessageDialogRelease();
   FontTableUnload();
   StopInput();
   SaveSettingsAtShutdown(window);

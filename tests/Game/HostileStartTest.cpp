@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Platform/Registry.h"
-#include "support/WindowArtWriter.h"
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
@@ -41,8 +40,6 @@ class HostileStart : public ::testing::Test {
     fs::copy_file(KELMAR_BINARY, exe, fs::copy_options::overwrite_existing);
     fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
     installFolder = folder;
-    // The screens' art the start-up loads from the data folder.
-    ASSERT_TRUE(fixture::WriteScreenArt(folder + "/HD"));
   }
 
   void RegisterInstall() {

@@ -11,7 +11,6 @@
 
 #include "Platform/Registry.h"
 #include "support/MessageBoxLog.h"
-#include "support/WindowArtWriter.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -51,7 +50,6 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   // The data folder holds the game's private glyph font, as an install does.
   testsupport::MakeDirs(dir / "inst/HD");
   ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
-  ASSERT_TRUE(fixture::WriteScreenArt(dir / "inst/HD"));
   testsupport::WriteText(dir / "window.txt",
                          "# Alt+Enter twice, then Pause with the exit question answered Yes\n"
                          "300 key 13 alt\n"

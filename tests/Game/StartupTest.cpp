@@ -10,7 +10,6 @@
 #include "Game/ProgramStrings.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Registry.h"
-#include "support/WindowArtWriter.h"
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
 #include "support/Process.h"
@@ -46,8 +45,6 @@ class Startup : public ::testing::Test {
     fs::copy_file(KELMAR_BINARY, exe, fs::copy_options::overwrite_existing);
     fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
     installFolder = folder;
-    // The screens' art the start-up loads from the data folder.
-    ASSERT_TRUE(fixture::WriteScreenArt(folder + "/HD"));
   }
 
   std::vector<std::string> Env() const {
@@ -405,7 +402,6 @@ TEST_F(Startup, FolderLengthLimitIs210Characters) {
       continue;
     }
     testsupport::MakeDirs(c.install);
-    ASSERT_TRUE(fixture::WriteScreenArt(c.hd));
     testsupport::Process p;
     ASSERT_TRUE(StartRunning(p, {}));
     EXPECT_EQ(Close(p), 0);

@@ -14,10 +14,6 @@
 
 class GameTask;
 
-// Start-up exit codes: the dialog pictures, the backlog.
-constexpr u32 kInitNoDialogPictures = 17;
-constexpr u32 kInitNoBackLog = 9;
-
 struct MessageDialogDesc {
   GameTask** slot = nullptr;
   const DialogSkin* skin = nullptr;
