@@ -181,6 +181,11 @@ TEST_F(BackLogTest, ScrollsByWheelArrowKeysAndThumbToBothEnds) {
   EXPECT_EQ(work->m_scroll.GetPosition(), end - 1);
   ASSERT_TRUE(Play("0 key down 40\n+16 key up 40\n", 3));
   EXPECT_EQ(work->m_scroll.GetPosition(), end);
+  // A click on the back arrow steps back, on the forward arrow forward.
+  ASSERT_TRUE(Play("0 move 755 50\n+32 button down left\n+16 button up left\n", 4));
+  EXPECT_EQ(work->m_scroll.GetPosition(), end - 1);
+  ASSERT_TRUE(Play("0 move 755 580\n+32 button down left\n+16 button up left\n", 4));
+  EXPECT_EQ(work->m_scroll.GetPosition(), end);
   // The thumb dragged to the top of the track and back to the bottom.
   ScrollRect thumb;
   ASSERT_TRUE(work->m_scroll.GetPartRect(2, &thumb));
