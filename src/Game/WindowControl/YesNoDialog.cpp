@@ -262,7 +262,7 @@ bool YesNoDialog::Show(const char* text, const char* first, const char* second, 
   UIFControl& control = GetUIFControl();
   if (m_panel) control.DestroyItem(m_panel);
   m_panel = nullptr;
-  for (ButtonRecord& b : m_buttons) b.item = nullptr;
+  for (ButtonSlot& b : m_buttons) b.item = nullptr;
   UIFItemDesc d;
   d.id = id;
   d.width = 800;
@@ -323,7 +323,7 @@ i32 YesNoDialog::PanelProc(UIFItem* item, u32 message, void* data, UIFBehaviour*
   if (!self || !n || !n->child) return 0;
   const u32 id = n->child->GetId();
   if (id > 2) return 0;
-  ButtonRecord& b = self->m_buttons[id];
+  ButtonSlot& b = self->m_buttons[id];
   switch (n->code) {
     case kUIFCodeFocusGot:
       b.state = 1;
@@ -380,7 +380,7 @@ void YesNoDialog::DrawButtons() {
   const i32 opacity = GetSystemInf().GetWindowOpacity();
   const bool decoration = GetSystemInf().IsTextDecoration();
   for (i32 i = 1; i >= 0; --i) {
-    ButtonRecord& b = m_buttons[i];
+    ButtonSlot& b = m_buttons[i];
     if (!b.item) continue;
     const i32 x = b.item->GetAbsX(), y = b.item->GetAbsY();
     m_buttonWindow.SetMode(std::min<u32>(b.state, 3));

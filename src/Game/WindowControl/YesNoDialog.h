@@ -45,7 +45,7 @@ class YesNoDialog : public TaskWork, public UIFBehaviour {
                        kFrameRedraw = 0x20;
   static constexpr i32 kButtonHeight = 41;
 
-  struct ButtonRecord {
+  struct ButtonSlot {
     i32 width = 0;
     u32 state = 0;
     UIFItem* item = nullptr;
@@ -77,7 +77,7 @@ class YesNoDialog : public TaskWork, public UIFBehaviour {
   DDSWindowB m_frameWindow;
   DDSWindowB m_buttonWindow;
   UIFItem* m_panel = nullptr;
-  ButtonRecord m_buttons[3];  // first, second, check box
+  ButtonSlot m_buttons[3];  // first, second, check box
   bool m_twoLines = false;
   TextImage m_lines[2];
   TextImage m_labels[2];
