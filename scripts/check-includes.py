@@ -43,6 +43,7 @@ SUPPORT_LAYER = {
     "ScenarioWriter": "Format",
     "DtfaWriter": "Format",
     "TitleArtWriter": "Format",
+    "WindowArtWriter": "Format",
     "SurfacePixel": "LibDx",
     "PlatformTestContext": "Platform",
     "FormatTestContext": "Format",

@@ -33,6 +33,7 @@ struct ProgramPeers;
 struct BackLogState;
 struct MovieState;
 struct StartupState;
+struct ScreenArtState;
 struct WindowState;
 
 class EngineContext {
@@ -75,6 +76,7 @@ class EngineContext {
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
   std::unique_ptr<LoopState> loop;            // the message loop's client
   std::unique_ptr<BackLogState> backLog;      // the text history behind the backlog
+  std::unique_ptr<ScreenArtState> screens;    // the dialogs', backlog's and tray bar's art, slots and host
   std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control
 
  private:
