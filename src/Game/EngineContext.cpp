@@ -10,6 +10,7 @@
 #include "Game/MainFrame.h"
 #include "Game/MainWindow.h"
 #include "Game/MessageLoop.h"
+#include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/SystemOption/SystemInfState.h"
@@ -61,6 +62,7 @@ void EngineContext::Create() {
   frame = std::make_unique<FrameDriverState>();
   loop = std::make_unique<LoopState>();
   backLog = std::make_unique<BackLogState>();
+  save = std::make_unique<SaveState>();
   program = std::make_unique<ProgramPeers>();
 }
 
@@ -77,6 +79,8 @@ void EngineContext::Release() {
   loop.reset();
   frame.reset();
   backLog.reset();
+  // The scene nodes hold the live face and borrow the live managers.
+  save.reset();
   face.reset();
   // The display objects go before the task controller that holds their tasks;
   // the controller releases every task; the story's state follows.

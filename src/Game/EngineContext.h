@@ -31,6 +31,7 @@ struct FrameDriverState;
 struct LoopState;
 struct ProgramPeers;
 struct BackLogState;
+struct SaveState;
 
 class EngineContext {
  public:
@@ -69,6 +70,7 @@ class EngineContext {
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
   std::unique_ptr<LoopState> loop;            // the message loop's client
   std::unique_ptr<BackLogState> backLog;      // the text history behind the backlog
+  std::unique_ptr<SaveState> save;            // the live save state, the rollback ring, the global save
   std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control
 
  private:
