@@ -4,7 +4,6 @@
 
 #include "Game/SaveControl/LocalSaveHeader.h"
 #include "Game/SaveControl/SaveState.h"
-#include "Game/TaskControler.h"
 #include "Game/TextControl/FontTable.h"
 #include "LibApp/Trace.h"
 
@@ -29,13 +28,6 @@ AdvTextInfoPack* TracedPack() {
 
 bool CreateLiveSceneState() {
   ReleaseLiveSceneState();
-  if (CTaskControler* controller = GetTaskControler())
-    if (LocalSaveUtilityInit(800, 600, controller, 10)) {
-      ClearLiveSceneState();
-      return true;
-    }
-  // No task controller: a node of records only.
-  LocalSaveUtilityRelease();
   SaveState& save = GetSaveState();
   save.sceneHistory = std::make_unique<LocalSaveNodeList>();
   if (!save.sceneHistory->Create(0, 0, nullptr, false, 0)) {

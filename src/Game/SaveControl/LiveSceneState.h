@@ -54,9 +54,10 @@ struct SceneLinkRecord {
   u16 reservedWord;
 };
 
-// The full live save state of start-up when a task controller exists; else
-// a live node that holds only the records above (display objects and sounds
-// stay with their own owners). Replaces an existing state.
+// A live node of the records above alone, for the story's position without
+// the save state (display objects and sounds stay with their own owners and
+// are left as they are); LocalSaveUtilityInit makes the full one. Replaces an
+// existing state.
 bool CreateLiveSceneState();
 void ReleaseLiveSceneState();
 bool HasLiveSceneState();

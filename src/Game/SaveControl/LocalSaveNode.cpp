@@ -76,9 +76,11 @@ CManager* LocalSaveNode::Objects() {
 }
 
 SoundManager* LocalSaveNode::Sounds() {
-  if (m_ownSounds || !m_liveForm) return m_ownSounds.get();
+  if (!m_liveForm) return m_ownSounds.get();
+  // The sound context's live manager once there is one.
   SoundContext* sound = GetSoundContext();
-  return sound ? sound->GetLiveManager() : nullptr;
+  if (sound && sound->GetLiveManager()) return sound->GetLiveManager();
+  return m_ownSounds.get();
 }
 
 void LocalSaveNode::ResetStoredImages() {
