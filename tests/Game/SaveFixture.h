@@ -19,6 +19,7 @@
 #include "LibGame/PictureTypeCheck.h"
 #include "LibGame/SkipText.h"
 #include "StageFixture.h"
+#include "support/Bytes.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
 #include "support/TempDir.h"
