@@ -21,6 +21,12 @@ struct StageState {
   GameTask* transitionTask = nullptr;  // the one transition, cleared the same way
   GameTask* fadeTask = nullptr;        // the script fade to a colour
   u32 fadeColour = 0;
+  u32 bustupLayer = 0;  // the anchor new bust-ups take
+  // One task of each screen effect; each task clears its slot when it goes.
+  GameTask* flashTask = nullptr;
+  GameTask* shakeTask = nullptr;
+  GameTask* surpriseTask = nullptr;
+  GameTask* vibrateTask = nullptr;
   Peer<TransitionCommandHooks, NoTransitionCommandHooks> transitionHooks;
 };
 

@@ -3,16 +3,21 @@
 #include <cstring>
 #include <memory>
 
+#include "Game/AdvFace/AdvFace.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "LibApp/Trace.h"
 
 bool CreateLiveSceneState() {
   GetScenarioState().liveScene = std::make_unique<ScenePositionRecord>();
   ClearLiveSceneState();
-  return true;
+  // The live face and its action registry come with the live state.
+  return CreateFaceController();
 }
 
-void ReleaseLiveSceneState() { GetScenarioState().liveScene.reset(); }
+void ReleaseLiveSceneState() {
+  ReleaseFaceController();
+  GetScenarioState().liveScene.reset();
+}
 bool HasLiveSceneState() { return GetScenarioState().liveScene != nullptr; }
 ScenePositionRecord* GetLivePositionRecord() { return GetScenarioState().liveScene.get(); }
 

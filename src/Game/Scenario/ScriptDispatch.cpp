@@ -3,6 +3,8 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/AdvObject/AdvObjectScript.h"
+#include "Game/BustupControl/Bustup.h"
+#include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
@@ -121,6 +123,14 @@ struct Table {
     entries[147] = ObjectModuleDelete;
     entries[148] = ObjectModuleWait;
     entries[149] = ObjectPartsCreate;
+    entries[116] = ScriptScreenVibrate;
+    entries[117] = ScriptScreenFlash;
+    entries[118] = ScriptScreenSurprise;
+    entries[119] = ScriptScreenShake;
+    entries[153] = ScriptBustupSet;
+    entries[154] = ScriptBustupClearAll;
+    entries[155] = ScriptBustupModule;
+    entries[156] = ScriptBustupDisplayMode;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
