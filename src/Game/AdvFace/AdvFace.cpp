@@ -54,9 +54,20 @@ CAdvFace::~CAdvFace() {
 
 // ---- life cycle ----
 
+// A zeroed state would draw a live face at scale 0 and opacity 0 until an
+// action reset it: a live face starts from the defaults.
+void CAdvFace::ClearState() {
+  m_state = State{};
+  if (IsLive()) {
+    m_state.scaleX = m_state.scaleY = 100;
+    m_state.opacity = 256;
+  }
+}
+
 bool CAdvFace::Initialize(bool live) {
   Release();
   if (live) m_flags |= kLive;
+  ClearState();
   return true;
 }
 
@@ -78,7 +89,7 @@ void CAdvFace::Reset() {
   if (IsLive()) ReleaseActions();
   m_packed.clear();
   m_running = 0;
-  m_state = State{};
+  ClearState();
 }
 
 // ---- registry ----

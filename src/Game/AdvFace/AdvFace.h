@@ -147,6 +147,7 @@ class CAdvFace {
   };
   static void ObjectCallback(CObject* object, u32 code, uintptr_t user);
   void ReleaseActions();
+  void ClearState();
   // Releases and unlinks every node that `drop` selects.
   template <class Pred>
   void DropNodes(Pred drop);
