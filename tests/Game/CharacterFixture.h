@@ -118,7 +118,10 @@ class CharacterStage : public StageTest {
     GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
     ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
     ASSERT_NE(StartScenarioTask(0, 0, nullptr), nullptr);
+    // The task joins the ring at the end of this frame; its first command
+    // runs in the next.
     ASSERT_TRUE(Step(0));
+    runOk = Step(0);
   }
   bool Step(u32 ms = 33) {
     GetFrameClock().SetFrameTime(ms);
@@ -127,6 +130,7 @@ class CharacterStage : public StageTest {
   u32 Mark() { return *FindScenarioVariable("mark"); }
   u32 Pixel(i32 x, i32 y) { return PixelAt(*Picture(), x, y) & 0xFFFFFF; }
 
+  bool runOk = false;  // the frame of the first command succeeded
   CManager* live = nullptr;
   CAdvFace* face = nullptr;
   DataCache cache;
