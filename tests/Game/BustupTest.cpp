@@ -35,12 +35,6 @@ class BustupTest : public CharacterStage {
     ASSERT_TRUE(Settle());
   }
   CObject* Bustup(u32 id) { return live->FindObject(id + 10); }
-  // Runs frames of ms until the mark is set; false after limit frames.
-  bool UntilMark(u32 ms, int limit = 40) {
-    for (int i = 0; i < limit && Mark() == 0; ++i)
-      if (!Step(ms)) return false;
-    return Mark() != 0;
-  }
   static u32 Channel(u32 p, u32 s) { return (p >> s) & 0xFF; }
 };
 
@@ -79,7 +73,7 @@ TEST_F(BustupTest, EffectsOffOrSkippingApplyAtOnceAndGoOnNextFrame) {
     ASSERT_TRUE(Step(0));
     EXPECT_EQ(Mark(), 1u);
     EXPECT_EQ(Pixel(5, 5), kBustupColour[1]);
-    *FindScenarioVariable("mark") = 0;
+    ClearMark();
   }
   SetSkipMode(false);
 }

@@ -128,6 +128,15 @@ class CharacterStage : public StageTest {
     return controler.RunFrame();
   }
   u32 Mark() { return *FindScenarioVariable("mark"); }
+  // Frames of ms until the mark is set; false after limit frames.
+  bool UntilMark(u32 ms, int limit = 40) {
+    for (int i = 0; i < limit && Mark() == 0; ++i)
+      if (!Step(ms)) return false;
+    return Mark() != 0;
+  }
+  void ClearMark() {
+    if (u32* v = FindScenarioVariable("mark")) *v = 0;
+  }
   u32 Pixel(i32 x, i32 y) { return PixelAt(*Picture(), x, y) & 0xFFFFFF; }
 
   bool runOk = false;  // the frame of the first command succeeded

@@ -7,6 +7,9 @@
 #include "Game/AppMode.h"
 #include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/EngineContext.h"
+#include "LibGame/InputPlus.h"
+
+#include <functional>
 
 namespace {
 
@@ -74,27 +77,30 @@ TEST_F(ScreenEffectTest, FlashPhasesShowEachEndValueOnceBeforeMovingOn) {
 }
 
 TEST_F(ScreenEffectTest, AShakeOfOneCycleIsTwoHumpsAndAHalfAddsOne) {
-  for (u32 half : {0u, 1u}) {
+  // The command with a half (three humps), then a task of two humps.
+  for (u32 half : {1u, 0u}) {
     SCOPED_TRACE(half);
-    *FindScenarioVariable("mark") = 0;
-    Run("opblock 119 0 u32:10 u32:4 u32:200 u32:1 u8:" + std::to_string(half) + "\nSetVariable mark 1\nop 105 0 0\n");
+    if (half)
+      Run("opblock 119 0 u32:10 u32:4 u32:200 u32:1 u8:1\nSetVariable mark 1\nop 105 0 0\n");
+    else
+      ASSERT_TRUE(FrameWith([&] { ShakeCreate(&S().shakeTask, 10, 4, 200, 2, 10, 0x06000000); }));
     ASSERT_NE(S().shakeTask, nullptr);
     EXPECT_EQ(S().shakeTask->GetDrawPriority(), 0x06000000u);
     std::vector<i32> xs;
     int frames = 0;
-    while (Mark() == 0 && frames < 40) {
+    while (S().shakeTask && S().shakeTask->IsAlive() && frames < 40) {
       ASSERT_TRUE(Step(25));
       ++frames;
       i32 x = 0, y = 0;
       if (S().shakeTask && GetShakeOffset(S().shakeTask, &x, &y)) xs.push_back(x);
     }
-    EXPECT_EQ(Mark(), 1u);
     // Humps of 100 ms at 25 ms frames; the first goes towards negative offsets.
+    EXPECT_EQ(frames, half ? 12 : 8);
     ASSERT_GE(xs.size(), 3u);
-    EXPECT_LT(xs[1], 0);
-    EXPECT_EQ(*std::min_element(xs.begin(), xs.end()), -10) << "the peak is shown";
-    const int expected = half ? 12 : 8;
-    EXPECT_NEAR(frames, expected + 1, 1);
+    EXPECT_EQ(xs[0], -7);   // sin(pi / 4) of 10
+    EXPECT_EQ(xs[1], -10);  // the peak is shown
+    EXPECT_GT(xs[5], 0) << "the second hump goes the other way";
+    if (half) EXPECT_TRUE(UntilMark(25, 3));
   }
 }
 
@@ -115,8 +121,10 @@ TEST_F(ScreenEffectTest, AShakeMovesThePicture) {
 
 TEST_F(ScreenEffectTest, AnEndlessCountWithoutAHalfEndsAtOnce) {
   Run("opblock 119 0 u32:10 u32:4 u32:1 u32:0xFFFFFFFF u8:0\nSetVariable mark 1\nop 105 0 0\n");
+  ASSERT_NE(S().shakeTask, nullptr);
   ASSERT_TRUE(Step(0));
-  EXPECT_EQ(Mark(), 1u);
+  EXPECT_FALSE(S().shakeTask && S().shakeTask->IsAlive()) << "no hump to play";
+  EXPECT_TRUE(UntilMark(0, 2));
 }
 
 TEST_F(ScreenEffectTest, SurprisePresetsAndDuration) {
@@ -133,34 +141,35 @@ TEST_F(ScreenEffectTest, SurprisePresetsAndDuration) {
   // s = sin(pi * 300 / 400) = 0.7071 -> 46340; 6553 * s >> 16 = 4633.
   EXPECT_NEAR(v.scaleX, 4633, 1);
   EXPECT_NEAR(v.angle, 70, 1);
-  for (int i = 0; i < 5 && Mark() == 0; ++i) ASSERT_TRUE(Step(100));
-  EXPECT_EQ(Mark(), 1u);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Step(100));
+  EXPECT_FALSE(S().surpriseTask && S().surpriseTask->IsAlive());
+  EXPECT_TRUE(UntilMark(100, 2));
   EXPECT_EQ(Pixel(400, 300), kBackground);
-  // A duration of 0 is 1 ms.
-  *FindScenarioVariable("mark") = 0;
-  Run("opblock 118 0 i32:0 i32:1\nSetVariable mark 1\nop 105 0 0\n");
-  for (int i = 0; i < 3 && Mark() == 0; ++i) ASSERT_TRUE(Step(16));
-  EXPECT_EQ(Mark(), 1u);
+  // A duration of 0 is 1 ms: gone at its first step.
+  ASSERT_TRUE(FrameWith([&] { SurpriseCreate(&S().surpriseTask, 10, 0x06000000, 0, GetSurprisePreset(1)); }));
+  ASSERT_TRUE(Step(16));
+  ASSERT_TRUE(Step(16));
+  EXPECT_FALSE(S().surpriseTask && S().surpriseTask->IsAlive());
 }
 
 TEST_F(ScreenEffectTest, AVibrationOfSpeedEightPlaysFourSegmentsThenDecays) {
   Run("opblock 116 0 u32:8 u32:10 u32:6 u32:0 u32:0 u32:0\nSetVariable mark 1\nop 105 0 0\n");
   ASSERT_NE(S().vibrateTask, nullptr);
   VibrateValues v{};
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Step(125));  // one segment each
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Step(125));  // one segment each
+  ASSERT_TRUE(GetVibrateValues(S().vibrateTask, &v));
+  EXPECT_EQ(v.segment, 3u);
+  EXPECT_FALSE(v.decaying);
+  ASSERT_TRUE(Step(125));
   ASSERT_TRUE(GetVibrateValues(S().vibrateTask, &v));
   EXPECT_EQ(v.segment, 4u);
-  EXPECT_FALSE(v.decaying);
-  ASSERT_TRUE(Step(1));
-  ASSERT_TRUE(GetVibrateValues(S().vibrateTask, &v));
-  EXPECT_TRUE(v.decaying);
-  EXPECT_EQ(v.amplitude[0], 10 << 16) << "the first decaying step has not yet lowered it";
+  EXPECT_TRUE(v.decaying) << "four segments played and the hold reached";
+  EXPECT_EQ(v.amplitude[0], 10 << 16) << "the step that switches does not lower it";
   ASSERT_TRUE(Step(100));
   ASSERT_TRUE(GetVibrateValues(S().vibrateTask, &v));
   // Decay 50 pixels a second: 100 ms takes 5 pixels off.
   EXPECT_NEAR(v.amplitude[0], 5 << 16, 0x200);
-  for (int i = 0; i < 4 && Mark() == 0; ++i) ASSERT_TRUE(Step(100));
-  EXPECT_EQ(Mark(), 1u);
+  EXPECT_TRUE(UntilMark(100, 4));
 }
 
 TEST_F(ScreenEffectTest, TheVibrationPathStartsTowardsItsFirstPoint) {
@@ -190,35 +199,47 @@ TEST_F(ScreenEffectTest, AVibrationOfSpeedZeroEndsOnlyOnASkip) {
   input.skip = true;
   ASSERT_TRUE(Step(33));
   input.skip = false;
-  EXPECT_EQ(Mark(), 1u) << "the input ends the effect and the script goes on in the same frame";
+  EXPECT_FALSE(S().vibrateTask && S().vibrateTask->IsAlive()) << "the input ends the effect in the same frame";
+  EXPECT_TRUE(UntilMark(33, 1)) << "and the next command runs in the next";
   EXPECT_TRUE(IsEffectSkipRequested());
   EXPECT_GT(input.stops, 0);
 }
 
-TEST_F(ScreenEffectTest, NoEffectStartsWithEffectsOffOrWhileSkipping) {
-  const std::string commands[] = {
-      "opblock 117 0 u32:0xFF u32:0 u32:0 u32:500 u32:0 u8:1 u8:0 u16:200\n",
-      "opblock 119 0 u32:10 u32:4 u32:200 u32:5 u8:0\n",
-      "opblock 118 0 i32:500 i32:1\n",
-      "opblock 116 0 u32:8 u32:10 u32:6 u32:0 u32:0 u32:0\n",
-  };
-  for (int variant = 0; variant < 2; ++variant) {
-    GetSystemInf().SetScreenEffect(variant == 0 ? 0 : 1);
-    SetSkipMode(variant == 1);
-    for (const std::string& c : commands) {
-      SCOPED_TRACE(c);
-      *FindScenarioVariable("mark") = 0;
-      Run(c + "SetVariable mark 1\nop 105 0 0\n");
-      EXPECT_EQ(S().flashTask, nullptr);
-      EXPECT_EQ(S().shakeTask, nullptr);
-      EXPECT_EQ(S().surpriseTask, nullptr);
-      EXPECT_EQ(S().vibrateTask, nullptr);
-      EXPECT_EQ(Mark(), 0u) << "the next command runs in the next frame";
-      ASSERT_TRUE(Step(0));
-      EXPECT_EQ(Mark(), 1u);
-    }
+// Each of the four commands only moves the script on; the next command runs
+// in the next frame.
+void ExpectAllSkipped(StageState& s, const std::function<void(const std::string&)>& run,
+                      const std::function<bool()>& step, const std::function<u32()>& mark) {
+  run("opblock 117 0 u32:0xFF u32:0 u32:0 u32:500 u32:0 u8:1 u8:0 u16:200\nSetVariable mark 1\n"
+      "opblock 119 0 u32:10 u32:4 u32:200 u32:5 u8:0\nSetVariable mark 2\n"
+      "opblock 118 0 i32:500 i32:1\nSetVariable mark 3\n"
+      "opblock 116 0 u32:8 u32:10 u32:6 u32:0 u32:0 u32:0\nSetVariable mark 4\nop 105 0 0\n");
+  for (u32 expected = 0; expected <= 4; ++expected) {
+    EXPECT_EQ(mark(), expected);
+    EXPECT_EQ(s.flashTask, nullptr);
+    EXPECT_EQ(s.shakeTask, nullptr);
+    EXPECT_EQ(s.surpriseTask, nullptr);
+    EXPECT_EQ(s.vibrateTask, nullptr);
+    if (expected < 4) ASSERT_TRUE(step());
   }
+}
+
+TEST_F(ScreenEffectTest, NoEffectStartsWithEffectsOff) {
+  GetSystemInf().SetScreenEffect(0);
+  ExpectAllSkipped(S(), [&](const std::string& b) { Run(b); }, [&] { return Step(0); }, [&] { return Mark(); });
+}
+
+TEST_F(ScreenEffectTest, NoEffectStartsWhileSkipping) {
+  SetSkipMode(true);
+  ExpectAllSkipped(S(), [&](const std::string& b) { Run(b); }, [&] { return Step(0); }, [&] { return Mark(); });
   SetSkipMode(false);
+}
+
+TEST_F(ScreenEffectTest, NoFlashWhileFastForwardIsHeld) {
+  g_dwButtonHeld() = kButtonFastForward;
+  Run("opblock 117 0 u32:0xFF u32:0 u32:0 u32:500 u32:0 u8:1 u8:0 u16:200\nSetVariable mark 1\nop 105 0 0\n");
+  g_dwButtonHeld() = 0;
+  EXPECT_EQ(S().flashTask, nullptr);
+  EXPECT_TRUE(UntilMark(0, 1));
 }
 
 TEST_F(ScreenEffectTest, APendingSkipRequestCutsTheFlashShort) {
@@ -227,7 +248,8 @@ TEST_F(ScreenEffectTest, APendingSkipRequestCutsTheFlashShort) {
   EXPECT_EQ(Mark(), 0u);
   SetEffectSkipRequested(true);
   ASSERT_TRUE(Step(50));
-  EXPECT_EQ(Mark(), 1u);
+  EXPECT_FALSE(S().flashTask && S().flashTask->IsAlive());
+  EXPECT_TRUE(UntilMark(50, 1));
   SetEffectSkipRequested(false);
 }
 

@@ -165,7 +165,7 @@ i32 ScriptScreenFlash(GameTask* task) {
   if (layer == 255) {
     fadeIn = 0, hold = 100, fadeOut = 0, repeat = 1, blend = 6, opacity = 128, layer = 0, order = 0;
   }
-  const bool fastForward = (g_InputPlus().GetHeld() & kButtonFastForward) != 0;
+  const bool fastForward = (g_dwButtonHeld() & kButtonFastForward) != 0;
   if (!ScreenEffectsAllowed() || fastForward) {
     ScriptNextCommand(task);
     return 0;
