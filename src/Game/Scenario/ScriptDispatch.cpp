@@ -7,6 +7,7 @@
 #include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
+#include "Game/Scenario/ScriptTextTableCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -103,6 +104,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[68] = ScriptTMvPekRuby;
+    entries[69] = ScriptTMvPekRubyDel;
+    entries[79] = ScriptTMvPekIndent;
     entries[90] = ScriptBgSet;
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
