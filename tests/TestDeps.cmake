@@ -27,3 +27,8 @@ foreach(suite test_Platform test_Game)
     add_dependencies(${suite} eudcfont)
   endif()
 endforeach()
+# The window tests load the demo game's own skin and window art.
+if(TARGET test_Game)
+  target_compile_definitions(test_Game PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
+  add_dependencies(test_Game demo_data)
+endif()

@@ -19,6 +19,7 @@
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
 #include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/WindowState.h"
 #include "LibApp/LibAppContext.h"
 #include "LibCompile/FormatContext.h"
 #include "LibCompile/LibCompileContext.h"
@@ -58,6 +59,7 @@ void EngineContext::Create() {
   tasks = std::make_unique<TaskSystemState>();
   stage = std::make_unique<StageState>();
   face = std::make_unique<FaceDisplayState>();
+  windows = std::make_unique<WindowState>();
   sound = std::make_unique<SoundState>();
   frame = std::make_unique<FrameDriverState>();
   loop = std::make_unique<LoopState>();
@@ -94,6 +96,8 @@ void EngineContext::Release() {
   // Then the frame stack, the screen surfaces, the pictures and the input.
   present.reset();
   tasks.reset();
+  // After the tasks, which clear their slots here; before the drawing device.
+  windows.reset();
   // The controller fed the toolkit and the registry: they go after it.
   ui.reset();
   standIns.reset();

@@ -32,6 +32,7 @@ struct LoopState;
 struct ProgramPeers;
 struct BackLogState;
 struct SaveState;
+struct WindowState;
 
 class EngineContext {
  public:
@@ -66,6 +67,7 @@ class EngineContext {
   std::unique_ptr<TaskSystemState> tasks;     // the frame stack, the task controller and the compositor
   std::unique_ptr<StageState> stage;          // the live display-object manager and the freeze task
   std::unique_ptr<FaceDisplayState> face;
+  std::unique_ptr<WindowState> windows;       // skins, window art and frames, the text window and wait-icon slots
   std::unique_ptr<SoundState> sound;
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
   std::unique_ptr<LoopState> loop;            // the message loop's client

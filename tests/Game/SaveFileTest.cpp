@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AdvFace/AdvFace.h"
 #include "Game/SaveControl/CreateTumb.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Crc16.h"
@@ -64,7 +65,9 @@ class SaveFileTest : public SaveWorld {
     ASSERT_TRUE(AddTextHistoryEntry(&shown));
     shown.voiceId = 4;
     ASSERT_TRUE(AddTextHistoryEntry(&shown));
-    ASSERT_TRUE(GetFaceController()->SetPacked({'F', 'D', 'a', 't', 1, 2, 3}));
+    GetFaceController()->SetImage(30000000 + 4);
+    GetFaceController()->SetRelativePosition(5, -6);
+    GetFaceController()->SetFaceScale(120, 80);
     ASSERT_TRUE(GetCurrentSaveNode()->PushSound());
     Local("score") = 1234;
     Local("last") = 0xDEADBEEF;
@@ -104,6 +107,8 @@ TEST_F(SaveFileTest, ABusySceneComesBackFieldByFieldAndDrawsTheSameFrame) {
   const std::vector<u8> sounds = SoundImage();
   const ScenePositionRecord position = *GetLivePositionRecord();
   const LocalSaveHeader header = GetLocalSaveHeader();
+  std::vector<u8> facePacked;
+  ASSERT_TRUE(GetFaceController()->Pack(&facePacked));
   ASSERT_TRUE(SaveSaveSlot(3, &small, &large));
   EXPECT_GE(GetLocalSaveHeader().playTime, header.playTime);
 
@@ -140,8 +145,13 @@ TEST_F(SaveFileTest, ABusySceneComesBackFieldByFieldAndDrawsTheSameFrame) {
   ASSERT_EQ(GetTextHistoryCount(), 2u);
   EXPECT_EQ(GetTextHistoryEntry(1)->voiceId, 4u);
   std::vector<u8> face;
-  ASSERT_TRUE(GetFaceController()->GetPacked(&face));
-  EXPECT_EQ(face, (std::vector<u8>{'F', 'D', 'a', 't', 1, 2, 3}));
+  ASSERT_TRUE(GetFaceController()->Pack(&face));
+  EXPECT_EQ(face, facePacked);
+  EXPECT_EQ(GetFaceController()->GetImageId(), 30000004);
+  i32 fx = 0, fy = 0;
+  ASSERT_TRUE(GetFaceController()->GetRelativePosition(&fx, &fy));
+  EXPECT_EQ(fx, 5);
+  EXPECT_EQ(fy, -6);
   EXPECT_EQ(GetCurrentSaveNode()->GetSoundDepth(), 1u);
   ASSERT_EQ(GetLiveChapterHistory()->GetCount(), 1u);
   EXPECT_EQ(*GetLiveChapterHistory()->EntryAt(0)->variables.Find("score"), 1234u);
@@ -221,8 +231,9 @@ TEST_F(SaveFileTest, TheWrittenFileFollowsTheLayoutBlockByBlock) {
   EXPECT_EQ(tagAt(at), "ATxI");
   // The file ends with the chapter entry's node list and its face block.
   const size_t end = b.size();
-  EXPECT_EQ(u32At(end - 2 - 7 - 2 - 4), 7u);  // the face's packed size
-  EXPECT_EQ(tagAt(end - 2 - 7 - 2 - 4 - 4), "FAae");
+  EXPECT_EQ(u32At(end - 2 - 69 - 2 - 4), 69u);  // the face's packed size
+  EXPECT_EQ(tagAt(end - 2 - 69 - 2 - 4 - 4), "FAae");
+  EXPECT_EQ(tagAt(end - 2 - 69), "FDat");
 }
 
 TEST_F(SaveFileTest, AFileFromTheLayoutLoadsIntoTheLoadedEntry) {
@@ -234,7 +245,7 @@ TEST_F(SaveFileTest, AFileFromTheLayoutLoadsIntoTheLoadedEntry) {
   shape.nodes[0].offset = 120;
   shape.nodes[0].historyCount = 2;
   shape.nodes[0].soundDepth = 10;
-  shape.nodes[0].face = {9, 8, 7};
+  shape.nodes[0].face = fixture::WriteFaceImage(30000000 + 8, 3, 4);
   shape.nodes.push_back(fixture::NodeShape{});
   shape.position = 1;
   shape.chapterCount = 2;
@@ -260,6 +271,10 @@ TEST_F(SaveFileTest, AFileFromTheLayoutLoadsIntoTheLoadedEntry) {
   EXPECT_EQ(GetSaveNodePosition(), 1u);
   EXPECT_EQ(Local("score"), 77u);
   EXPECT_TRUE(GetCurrentSaveNode()->IsLive());
+  // The second node is live now; the first keeps the face it was saved with.
+  std::vector<u8> stored;
+  ASSERT_TRUE(GetLiveSceneHistory()->NodeAt(0)->Face()->GetPacked(&stored));
+  EXPECT_EQ(stored, fixture::WriteFaceImage(30000000 + 8, 3, 4));
 }
 
 TEST_F(SaveFileTest, DamagedFilesAreRefusedAndNothingIsApplied) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/AdvFace/AdvFace.h"
 #include "Game/SaveControl/LiveSceneState.h"
 #include "LibApp/BoundedFile.h"
 #include "LibApp/Crc16.h"

@@ -68,6 +68,29 @@ Bytes WriteVariableBlock(const std::map<std::string, u32>& values) {
   return out;
 }
 
+Bytes WriteFaceImage(i32 imageId, i32 x, i32 y) {
+  Bytes out;
+  PutTag(out, "FDat");
+  PutU32(out, 0);
+  PutU32(out, 0);
+  PutU32(out, static_cast<u32>(x));
+  PutU32(out, static_cast<u32>(y));
+  PutU32(out, 0);
+  PutU32(out, 0);
+  for (int i = 0; i < 3; ++i) PutU32(out, 0);
+  PutU32(out, static_cast<u32>(imageId));
+  PutU32(out, 0);
+  PutU32(out, 100);
+  PutU32(out, 100);
+  PutU16(out, 0);
+  PutU16(out, 256);
+  out.push_back(0);
+  PutU32(out, 0);
+  PutU16(out, 0);
+  PutCrc(out, 0);
+  return out;
+}
+
 Bytes WriteEmptyTextPack() {
   Bytes out = WriteTextPackHeader(TextPackHeader{});
   PbtsShape text;

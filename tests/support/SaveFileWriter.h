@@ -60,6 +60,8 @@ struct SlotShape {
   std::string headerTag = "LOCL";
 };
 
+// A packed face image "FDat" without actions (69 bytes).
+Bytes WriteFaceImage(i32 imageId, i32 x, i32 y);
 // The empty text pack: "ATxI" with its seven part blocks.
 Bytes WriteEmptyTextPack();
 Bytes WriteNode(const NodeShape& node);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Game/AdvFace/AdvFace.h"
 #include "Game/SaveControl/LocalSaveHeader.h"
 #include "Game/SaveControl/SaveState.h"
 #include "Game/TextControl/FontTable.h"
@@ -37,10 +38,14 @@ bool CreateLiveSceneState() {
   }
   RefreshLiveNode();
   ClearLiveSceneState();
-  return true;
+  // The live face and its action registry come with the live state.
+  return CreateFaceController();
 }
 
-void ReleaseLiveSceneState() { LocalSaveUtilityRelease(); }
+void ReleaseLiveSceneState() {
+  LocalSaveUtilityRelease();
+  ReleaseFaceController();
+}
 bool HasLiveSceneState() { return Live() != nullptr; }
 ScenePositionRecord* GetLivePositionRecord() { return Pos(); }
 SceneLinkRecord* GetLiveLinkRecord() { return Live() ? &Live()->m_link : nullptr; }

@@ -62,7 +62,7 @@ bool LocalSaveNode::Initialize(u32 width, u32 height, CTaskControler* controller
       return false;
     }
   m_soundDepth = 0;
-  m_face = GetSaveState().faceFactory->Create();
+  m_face.reset(new (std::nothrow) SceneFace);
   if (!m_face || !m_face->Initialize(live)) {
     TRACE_ERROR();
     return false;
@@ -312,8 +312,3 @@ bool LocalSaveNode::Read(BoundedFile& file) {
 }
 
 LocalSaveNode* GetCurrentSaveNode() { return GetSaveState().liveNode; }
-
-SceneFace* GetFaceController() {
-  LocalSaveNode* node = GetCurrentSaveNode();
-  return node ? node->Face() : nullptr;
-}

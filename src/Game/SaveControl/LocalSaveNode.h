@@ -86,5 +86,3 @@ class LocalSaveNode {
 
 // The live node, or null.
 LocalSaveNode* GetCurrentSaveNode();
-// The live node's face, or null.
-SceneFace* GetFaceController();

@@ -24,7 +24,7 @@ i32 LiveSaveKind::SaveKind() { return GetSaveKind(); }
 SaveState::SaveState() { std::memset(&header, 0, sizeof header); }
 
 SaveState::~SaveState() {
-  Engine().face->saveKind.Set(nullptr);
+  if (Engine().face && Engine().face->saveKind.Get() == &saveKind) Engine().face->saveKind.Set(nullptr);
   ring.reset();
   loaded.reset();
   chapters.reset();
@@ -81,7 +81,8 @@ bool LocalSaveUtilityInit(u32 width, u32 height, CTaskControler* controller, u32
 
 void LocalSaveUtilityRelease() {
   SaveState& save = GetSaveState();
-  Engine().face->saveKind.Set(nullptr);
+  // Only our own provider goes: another may have been handed in.
+  if (Engine().face->saveKind.Get() == &save.saveKind) Engine().face->saveKind.Set(nullptr);
   save.liveNode = nullptr;
   save.loaded.reset();
   save.chapters.reset();

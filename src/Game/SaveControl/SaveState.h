@@ -30,7 +30,6 @@ struct SaveState {
   CDDS largeThumbnail;
   CDDS smallThumbnail;
   LiveSaveKind saveKind;
-  Peer<SceneFaceFactory, PackedSceneFaceFactory> faceFactory;
   Peer<SaveWriteProbe, NoSaveWriteProbe> writeProbe;
   u32 writeStep = 0;
 };

@@ -1,7 +1,6 @@
-// The face part of a scene-state node as the save side sees it: a live face
-// owns its actions and object, a stored one only its packed "FAae" image.
-// The face controller implements it; until it is installed every node gets a
-// packed face that keeps the bytes of the block.
+// The face part of a scene-state node: the live node works on the engine's
+// live face controller (made when missing); a stored node owns a stored face
+// that keeps only its packed "FAae" image.
 #pragma once
 #include <memory>
 #include <vector>
@@ -9,58 +8,32 @@
 #include "LibApp/Types.h"
 
 class BoundedFile;
+class CAdvFace;
 namespace plat {
 class File;
 }
 
 class SceneFace {
  public:
-  virtual ~SceneFace() = default;
-  virtual bool Initialize(bool live) = 0;
-  virtual bool IsLive() const = 0;
+  SceneFace();
+  ~SceneFace();
+  SceneFace(const SceneFace&) = delete;
+  SceneFace& operator=(const SceneFace&) = delete;
+
+  bool Initialize(bool live);
+  bool IsLive() const;
   // A new game: actions released, packed data and state zeroed, form kept.
-  virtual void Reset() = 0;
-  virtual void Release() = 0;
+  void Reset();
+  void Release();
   // Live from stored rebuilds, stored from live packs, stored from stored copies.
-  virtual bool CopyState(SceneFace* other) = 0;
-  virtual bool WriteFile(plat::File& file) = 0;
-  virtual bool ReadFile(BoundedFile& file) = 0;
-  // The packed image (a live face packs itself first); false when it cannot.
-  virtual bool GetPacked(std::vector<u8>* out) = 0;
-  virtual bool SetPacked(const std::vector<u8>& bytes) = 0;
-};
-
-// Makes the face of every new node.
-class SceneFaceFactory {
- public:
-  virtual ~SceneFaceFactory() = default;
-  virtual std::unique_ptr<SceneFace> Create() = 0;
-};
-
-// The face that keeps only its packed image, live or stored.
-class PackedSceneFace : public SceneFace {
- public:
-  bool Initialize(bool live) override;
-  bool IsLive() const override { return m_live; }
-  void Reset() override { m_packed.clear(); }
-  void Release() override;
-  bool CopyState(SceneFace* other) override;
-  bool WriteFile(plat::File& file) override;
-  bool ReadFile(BoundedFile& file) override;
-  bool GetPacked(std::vector<u8>* out) override;
-  bool SetPacked(const std::vector<u8>& bytes) override;
+  bool CopyState(SceneFace* other);
+  bool WriteFile(plat::File& file);
+  bool ReadFile(BoundedFile& file);
+  // The packed image (a live face packs itself).
+  bool GetPacked(std::vector<u8>* out);
+  CAdvFace* Controller() const;
 
  private:
   bool m_live = false;
-  std::vector<u8> m_packed;
+  std::unique_ptr<CAdvFace> m_own;
 };
-
-class PackedSceneFaceFactory : public SceneFaceFactory {
- public:
-  std::unique_ptr<SceneFace> Create() override { return std::make_unique<PackedSceneFace>(); }
-};
-
-// The "FAae" block around a packed image, and its reading with every check:
-// the size may not run past the end of the file.
-bool WriteFaceBlock(plat::File& file, const std::vector<u8>& packed);
-bool ReadFaceBlock(BoundedFile& file, std::vector<u8>* packed);

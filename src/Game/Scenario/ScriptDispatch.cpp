@@ -3,8 +3,11 @@
 
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/AdvObject/AdvObjectScript.h"
+#include "Game/BustupControl/Bustup.h"
+#include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
+#include "Game/Scenario/ScriptTextTableCommands.h"
 #include "Game/Scenario/ScriptTransitionCommands.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -101,6 +104,9 @@ struct Table {
     entries[50] = ScriptClt;
     entries[51] = ScriptClsw;
     entries[105] = entries[179] = ScriptIdle;
+    entries[68] = ScriptTMvPekRuby;
+    entries[69] = ScriptTMvPekRubyDel;
+    entries[79] = ScriptTMvPekIndent;
     entries[90] = ScriptBgSet;
     entries[91] = ScriptBgSetPlain;
     entries[92] = ScriptBgImage;
@@ -121,6 +127,14 @@ struct Table {
     entries[147] = ObjectModuleDelete;
     entries[148] = ObjectModuleWait;
     entries[149] = ObjectPartsCreate;
+    entries[116] = ScriptScreenVibrate;
+    entries[117] = ScriptScreenFlash;
+    entries[118] = ScriptScreenSurprise;
+    entries[119] = ScriptScreenShake;
+    entries[153] = ScriptBustupSet;
+    entries[154] = ScriptBustupClearAll;
+    entries[155] = ScriptBustupModule;
+    entries[156] = ScriptBustupDisplayMode;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };

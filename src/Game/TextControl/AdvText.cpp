@@ -13,6 +13,7 @@
 #include "Game/TextControl/TextIndent.h"
 #include "Game/TextControl/TextRuby.h"
 #include "Game/TextControl/TextUtility.h"
+#include "Game/UserInterface/UIFControl.h"
 #include "LibApp/Trace.h"
 #include "LibDx/DDS.h"
 
@@ -50,7 +51,21 @@ i32 AdvText::ReleaseWork(GameTask* task) {
 bool AdvText::Create(u32 maxLines, u32 priority, u32 drawPriority, AdvTextStyleCallback style,
                      AdvTextDecorationCallback decoration, TextColourCallback colour, void* context,
                      const char* name) {
+  return Create(maxLines, priority, drawPriority, nullptr, 0, style, decoration, colour, context, name);
+}
+
+void AdvText::EnableLinks(bool on) {
+  if (UIFItem* item = m_field.GetInputItem()) item->Enable(on);
+}
+
+bool AdvText::Create(u32 maxLines, u32 priority, u32 drawPriority, UIFItem* inputParent, u16 itemId,
+                     AdvTextStyleCallback style, AdvTextDecorationCallback decoration, TextColourCallback colour,
+                     void* context, const char* name) {
   if (maxLines == 0 || !style || !decoration) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (inputParent && !m_field.AttachItem(inputParent, itemId)) {
     TRACE_ERROR();
     return false;
   }
@@ -256,6 +271,7 @@ bool AdvText::SetMessage(u32 key, u32 lineCount, const PekTextRecord* lines, u32
     m_task->SetRect(&r);
   }
   m_startDelay = 2;
+  if (IsTyping()) EnableLinks(false);
   if (msPerChar == 0) Invalidate(nullptr);
   return true;
 }
@@ -272,9 +288,11 @@ void AdvText::Finish() {
   }
   m_carryMs = 0;
   if (m_task) m_task->SetAction(IdleAction, 0);
+  EnableLinks(true);
 }
 
 bool AdvText::FinishTyping() {
+  EnableLinks(true);
   if (!IsTyping()) return false;
   const u32 line = m_typedLine, chars = m_typedChars;
   Finish();
@@ -487,6 +505,11 @@ void AdvText::SetVisible(bool visible) {
     InvalidateTaskRect(m_task, true, nullptr);
     m_task->RemoveFlags(GameTask::kVisible);
     m_task->CallVisibleCallback(0);
+  }
+  if (UIFItem* item = m_field.GetInputItem()) {
+    item->SetShown(visible);
+    item->SetHidden(!visible);
+    item->Enable(visible);
   }
   Invalidate(nullptr);
 }

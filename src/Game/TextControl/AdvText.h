@@ -17,6 +17,7 @@ class TextFont;
 class TextRuby;
 class TextIndent;
 class TextCharDefColor;
+class UIFItem;
 
 using AdvTextStyleCallback = bool (*)(TextFontBase* base, TextRunStyle* run, void* context);
 using AdvTextDecorationCallback = bool (*)(GlyphStyle* out, const TextFontBase* base, const TextRunStyle* run,
@@ -31,6 +32,12 @@ class AdvText : public TaskWork {
 
   bool Create(u32 maxLines, u32 priority, u32 drawPriority, AdvTextStyleCallback style,
               AdvTextDecorationCallback decoration, TextColourCallback colour, void* context, const char* name);
+  // With the field's input item under inputParent (the item id is 16 bits).
+  bool Create(u32 maxLines, u32 priority, u32 drawPriority, UIFItem* inputParent, u16 itemId,
+              AdvTextStyleCallback style, AdvTextDecorationCallback decoration, TextColourCallback colour,
+              void* context, const char* name);
+  // Enables or disables the field's input item.
+  void EnableLinks(bool on);
   void Destroy();
   bool SetMessage(u32 key, u32 lineCount, const PekTextRecord* lines, u32 startLine, u32 startByte, u32 msPerChar,
                   const TextFont* fonts, const TextRuby* ruby, const TextIndent* indents,
@@ -54,6 +61,7 @@ class AdvText : public TaskWork {
   void SetLineCounter(u32 v) { m_lineCounter = v; }
   u32 GetLineCounter() const { return m_lineCounter; }
   TextField& GetTextField() { return m_field; }
+  const std::vector<std::unique_ptr<TextChar>>& GetTextFieldChars() const { return m_field.GetChars(); }
   GameTask* GetTask() const { return m_task; }
 
   // Typing progress, for the owner's waits and for tests.

@@ -5,6 +5,7 @@
 
 #include "Game/TextControl/FontTable.h"
 #include "Game/TextControl/GlyphDraw.h"
+#include "Game/UserInterface/UIFControl.h"
 #include "LibApp/Trace.h"
 #include "LibDx/DDS.h"
 
@@ -38,7 +39,38 @@ void Unite(Rect* into, const Rect& r, bool* any) {
 
 TextField::TextField() : m_colourFn(NoColour) {}
 
-TextField::~TextField() = default;
+TextField::~TextField() { DetachItem(); }
+
+bool TextField::AttachItem(UIFItem* parent, u32 id) {
+  Clear();
+  DetachItem();
+  if (!parent || !parent->GetControl()) {
+    TRACE_ERROR();
+    return false;
+  }
+  UIFItemDesc desc;
+  desc.id = id;
+  desc.x = m_x - parent->GetAbsX();
+  desc.y = m_y - parent->GetAbsY();
+  desc.width = m_width;
+  desc.height = m_height;
+  UIFItem* item = parent->GetControl()->CreateItem(parent, "Item", &desc, nullptr);
+  if (!item) {
+    TRACE_ERROR();
+    return false;
+  }
+  item->SetLayer(0);
+  m_item = item;
+  return true;
+}
+
+void TextField::DetachItem() {
+  if (!m_item) return;
+  Clear();
+  UIFItem* item = m_item;
+  m_item = nullptr;
+  if (UIFControl* control = item->GetControl()) control->DestroyItem(item);
+}
 
 void TextField::Clear() {
   m_chars.clear();
@@ -297,6 +329,7 @@ bool TextField::SetSize(i32 w, i32 h) {
   }
   m_width = w;
   m_height = h;
+  if (m_item) m_item->SetSize(w, h);
   m_dirty |= kDirtyLayout;
   return true;
 }
@@ -304,6 +337,10 @@ bool TextField::SetSize(i32 w, i32 h) {
 void TextField::SetPosition(i32 x, i32 y) {
   m_x = x;
   m_y = y;
+  if (m_item) {
+    const UIFItem* parent = m_item->GetParent();
+    m_item->SetPosition(x - (parent ? parent->GetAbsX() : 0), y - (parent ? parent->GetAbsY() : 0));
+  }
 }
 
 bool TextField::Update() {

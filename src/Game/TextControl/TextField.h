@@ -15,6 +15,7 @@
 #include "LibGame/RootObject.h"
 
 class CDDS;
+class UIFItem;
 
 struct TextRun {
   const char* text = nullptr;
@@ -124,6 +125,10 @@ class TextField : public TaskWork, public TextRestyleTarget {
   void SetTextFlags(u32 v) { m_textFlags = v; }
   void SetDefaultAlign(u32 v) { m_defaultAlign = v; }
   void SetColourCallback(TextColourCallback fn, void* context);
+  // The field's own input item: class "Item" under parent, covering the field.
+  bool AttachItem(UIFItem* parent, u32 id);
+  void DetachItem();
+  UIFItem* GetInputItem() const { return m_item; }
   void SetCurrentLinkId(i32 id) { m_linkId = id; }
   bool GetLastCharRect(Rect* out);
   bool HasSelectedLink() const { return false; }
@@ -191,6 +196,7 @@ class TextField : public TaskWork, public TextRestyleTarget {
   i32 m_y = 0;
   u32 m_defaultAlign = kCharAlignStart;
   i32 m_linkId = -1;
+  UIFItem* m_item = nullptr;
   Rect m_bounds{0, 0, 0, 0};
   TextColourCallback m_colourFn;
   void* m_colourContext = nullptr;

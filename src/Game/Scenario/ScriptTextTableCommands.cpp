@@ -1,0 +1,90 @@
+#include "Game/Scenario/ScriptTextTableCommands.h"
+
+#include "Game/Scenario/ScriptCommand.h"
+#include "Game/TextControl/AdvTextInfoPack.h"
+#include "Game/TextControl/TextIndent.h"
+#include "Game/TextControl/TextRuby.h"
+#include "Game/WindowControl/TextWindow.h"
+#include "LibApp/ErrorReport.h"
+#include "LibApp/Trace.h"
+
+namespace {
+
+i32 Fail() {
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 0, "ETA_FAILED\n");
+  return -1;
+}
+
+i32 Next(GameTask* task) {
+  ScriptNextCommand(task);
+  return 2;
+}
+
+AdvTextInfoPack* CurrentPack() {
+  const i32 index = TextScene().GetTextWindowIndex();
+  return index < 0 ? nullptr : TextScene().GetTextPack(static_cast<u32>(index));
+}
+
+i32 AppendFailed(const char* command, const char* text) {
+  SrcPos pos = SRCPOS;
+  TraceMessageBox(&pos, nullptr, 0, command, "%s", text);
+  return Fail();
+}
+
+u16 U16(OperandReader& in) { return static_cast<u16>(in.I16()); }
+
+}  // namespace
+
+// Block: a serialized ruby record (u16 line, column, base count, flags, u32
+// id, u32 text length, the scrambled text).
+i32 ScriptTMvPekRuby(GameTask* task) {
+  ScriptCommand command;
+  OperandReader in;
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  TextRubyRecord operand;
+  operand.line = U16(in);
+  operand.column = U16(in);
+  operand.baseCount = U16(in);
+  operand.flags = U16(in);
+  operand.id = in.U32();
+  operand.length = in.U32();
+  if (!in.Ok() || !in.Has(operand.length, 1)) return Fail();
+  operand.text = in.Rest(nullptr);
+  AdvTextInfoPack* pack = CurrentPack();
+  if (!pack) return Fail();
+  const TextRubyRecord record = TextRubyFromCommand(operand, pack->recordIndex, pack->recordDisplayLength);
+  if (!pack->standingRuby.Add(&record)) return AppendFailed("TMvPekRuby", "ルビ追加に失敗しました。");
+  pack->standingRuby.FixAll();
+  return Next(task);
+}
+
+// Operand: the ruby id; 0 empties the table.
+i32 ScriptTMvPekRubyDel(GameTask* task) {
+  ScriptCommand command;
+  if (!GetCurrentScriptCommand(&command)) return Fail();
+  AdvTextInfoPack* pack = CurrentPack();
+  if (!pack) return Fail();
+  TextRuby& ruby = pack->standingRuby;
+  if (command.operand == 0)
+    ruby.Clear();
+  else
+    ruby.DeleteId(command.operand);
+  TextRubyRecord deletion;
+  deletion.id = command.operand;
+  if (!ruby.Add(&deletion)) return AppendFailed("TMvPekRubyDel", "削除情報の追加に失敗しました。");
+  ruby.FixAll();
+  return Next(task);
+}
+
+// Operand: u16 line (low half), u16 indent count (high half).
+i32 ScriptTMvPekIndent(GameTask* task) {
+  ScriptCommand command;
+  if (!GetCurrentScriptCommand(&command)) return Fail();
+  AdvTextInfoPack* pack = CurrentPack();
+  if (!pack) return Fail();
+  const TextIndentEntry entry = TextIndentFromCommand(command.operand, pack->recordIndex, pack->recordDisplayLength);
+  if (!pack->indents.Add(&entry)) return AppendFailed("TMvPekIndent", "インデント追加に失敗しました。");
+  pack->indents.FixAll();
+  return Next(task);
+}
