@@ -15,3 +15,5 @@ if(TARGET bench_sound)
 endif()
 # The text page benchmark's reference is the same plain FreeType loop.
 target_link_libraries(bench_text_page PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE)
+# The save benchmark's reference encodes its thumbnails with libpng itself.
+target_link_libraries(bench_save PRIVATE PkgConfig::KELMAR_PNG)

@@ -330,7 +330,7 @@ int NoFlush(void*) { return 0; }
 
 namespace {
 
-bool SavePngThrough(CodecWriteFn write, void* sink, CDDS* surface, const Rect* rect) {
+bool SavePngThrough(CodecWriteFn write, void* sink, CDDS* surface, const Rect* rect, u32 colorType) {
   if (!sink || !surface) FAIL_FALSE();
   Rect r = rect ? *rect : Rect{0, 0, surface->GetWidth(), surface->GetHeight()};
   if (r.left < 0) r.left = 0;
@@ -364,7 +364,7 @@ bool SavePngThrough(CodecWriteFn write, void* sink, CDDS* surface, const Rect* r
   }
   source.bits = bits;
   source.pitch = pitch;
-  const int code = writer->Write(&r, SavePixel, &source, 6);
+  const int code = writer->Write(&r, SavePixel, &source, colorType);
   if (code) TRACE_FAIL();
   surface->Unlock(nullptr);
   DestroyCodec(writer);
@@ -381,11 +381,12 @@ int WriteToBuffer(const void* buffer, u32 size, void* context) {
 }  // namespace
 
 bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
-  return SavePngThrough(WriteToFile, file, surface, rect);
+  return SavePngThrough(WriteToFile, file, surface, rect, 6);
 }
 
 bool SavePngToBuffer(std::vector<u8>* out, CDDS* surface, const Rect* rect) {
   if (!out) FAIL_FALSE();
   out->clear();
-  return SavePngThrough(WriteToBuffer, out, surface, rect);
+  // No alpha plane to keep: three samples a pixel.
+  return SavePngThrough(WriteToBuffer, out, surface, rect, 2);
 }

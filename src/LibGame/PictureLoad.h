@@ -38,7 +38,7 @@ bool LoadAlphaSurfaceFromPng(AlphaSurface* plane, BoundedFile* file);
 // The rectangle (null: whole surface), clipped, as an 8-bit RGBA PNG stream
 // at the file's position; alpha is 255.
 bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect);
-// The same stream into memory.
+// The rectangle as an 8-bit RGB PNG stream (no alpha) into memory.
 bool SavePngToBuffer(std::vector<u8>* out, CDDS* surface, const Rect* rect);
 
 // Cache entry name of a frame: the cache name, '|', the frame index.
