@@ -1,5 +1,6 @@
 #include "Game/SaveControl/CreateTumb.h"
 
+#include "Game/EffectControl/Geometric/Ellipse.h"
 #include "Game/SaveControl/SaveState.h"
 #include "Game/SurfaceUtility.h"
 #include "LibApp/Trace.h"
@@ -64,22 +65,6 @@ bool FormatShifts(CDDS* surface, u32* bytes, u8 right[3], u8 left[3]) {
     GetMaskShifts(masks[c], *bytes, &right[c], &left[c], &bits);
   }
   return true;
-}
-
-// The disc of radius r around (cx, cy) set to value in an 8-bit plane.
-void FillDisc(AlphaSurface* plane, i32 cx, i32 cy, i32 r, u8 value) {
-  if (r < 0) return;
-  const i32 w = static_cast<i32>(plane->GetWidth());
-  const i32 h = static_cast<i32>(plane->GetHeight());
-  for (i32 dy = -r; dy <= r; ++dy) {
-    const i32 y = cy + dy;
-    if (y < 0 || y >= h) continue;
-    u8* row = plane->GetRow(static_cast<u32>(y));
-    for (i32 dx = -r; dx <= r; ++dx) {
-      const i32 x = cx + dx;
-      if (x >= 0 && x < w && dx * dx + dy * dy <= r * r) row[x] = value;
-    }
-  }
 }
 
 }  // namespace
@@ -151,7 +136,7 @@ bool CreateTumb(CDDS* destination, i32 width, i32 height, CDDS* source, const Mo
   plane.Fill(255);
   const i32 f = static_cast<i32>(factor);
   for (MosaicAreaNode* n = sourceAreas->First(); n != sourceAreas->End(); n = n->next)
-    if (n->area.kind == 0) FillDisc(&plane, n->area.a / f, n->area.b / f, n->area.c / f, 0);
+    if (n->area.kind == 0) DrawFilledCircle(nullptr, nullptr, &plane, nullptr, n->area.a / f, n->area.b / f, n->area.c / f, 0, nullptr);
   CopySurface(&temp, destination);
   FilterMosaic(destination, nullptr, destination, nullptr, mosaicBlock, mosaicBlock);
   BlendBlt(destination, nullptr, 0, nullptr, 0, 0, &temp, 0, 0, plane.GetTopRow(), plane.GetPitch(), nullptr, 256,
