@@ -277,6 +277,33 @@ TEST_F(SceneStateTest, AnEntryIsIndependentOfTheLiveStateAfterThePush) {
   EXPECT_EQ(Local("score"), 5u);
 }
 
+TEST_F(SceneStateTest, AStateStoredWithoutChaptersGivesBackOnlyTheProgressPartOfItsHeader) {
+  LocalSaveHeader& live = GetLocalSaveHeader();
+  SetSaveTitle("stored", 6);
+  live.playTime = 1000;
+  SetChapterText("stored chapter", 14);
+  MarkScriptPosPlayed(3);
+  LocalSaveState state;
+  ASSERT_TRUE(state.Create(kLocalVariableCount));
+  ASSERT_TRUE(state.SetNameSource(&GetScenarioState().localVariables));
+  ASSERT_TRUE(state.Store(&live, &GetScenarioState().localVariables, GetLiveSceneHistory(), nullptr));
+  EXPECT_EQ(state.m_complete, 0u);
+  SetSaveTitle("live", 4);
+  live.playTime = 5000;
+  SetChapterText("live chapter", 12);
+  live.fileMarks[3] = 0;
+  ASSERT_TRUE(state.LoadInto(&live, &GetScenarioState().localVariables, GetLiveSceneHistory(), GetLiveChapterHistory()));
+  // Times, play time, title and comment stay; the file marks on come back.
+  EXPECT_STREQ(live.title, "live");
+  EXPECT_EQ(live.playTime, 5000u);
+  EXPECT_STREQ(live.chapterText, "stored chapter");
+  EXPECT_EQ(live.fileMarks[3], 1u);
+  // Moving to the current position changes nothing.
+  EXPECT_TRUE(GetLiveSceneHistory()->MoveTo(0, true));
+  EXPECT_FALSE(GetLiveSceneHistory()->MoveTo(1, true));
+  EXPECT_EQ(GetSaveNodeCount(), 1u);
+}
+
 TEST_F(SceneStateTest, ChapterStampsStoreTheLiveStateAndAreClearedByTheCommand) {
   ChapterHistory* chapters = GetLiveChapterHistory();
   EXPECT_FALSE(CopyHistoryToChapter());
