@@ -23,3 +23,5 @@ endif()
 # The present benchmark paints with cairo as the desktop window does.
 pkg_check_modules(KELMAR_BENCH_CAIRO REQUIRED IMPORTED_TARGET cairo)
 target_link_libraries(bench_present PRIVATE PkgConfig::KELMAR_BENCH_CAIRO)
+# The save benchmark's reference encodes its thumbnails with libpng itself.
+target_link_libraries(bench_save PRIVATE PkgConfig::KELMAR_PNG)

@@ -44,6 +44,7 @@ SUPPORT_LAYER = {
     "DtfaWriter": "Format",
     "TitleArtWriter": "Format",
     "WindowArtWriter": "Format",
+    "SaveFileWriter": "Format",
     "SurfacePixel": "LibDx",
     "PlatformTestContext": "Platform",
     "FormatTestContext": "Format",

@@ -25,6 +25,7 @@
 #include "support/MozWriter.h"
 #include "support/PbtsWriter.h"
 #include "support/PngFixture.h"
+#include "support/SaveFileWriter.h"
 #include "support/RiffPaletteWriter.h"
 #include "support/ScenarioWriter.h"
 #include "support/SettingsFileWriter.h"
@@ -567,6 +568,32 @@ void MovieSeeds() {
   shape.colours = {0x00FF00};
   if (!testsupport::WriteMovie(g_root + "/movie/silent.bin", shape)) std::exit(1);
   ++g_count;
+// Slot files from their layout: a busy valid one and the defects the tests refuse.
+void SlotSeeds() {
+  SlotShape slot;
+  slot.title = "seed";
+  slot.variables = {{"score", 3}, {"route", 1}};
+  slot.nodes[0].historyCount = 2;
+  slot.nodes[0].soundDepth = 1;
+  slot.nodes[0].face = WriteFaceImage(30000001, 2, 3);
+  slot.nodes.push_back(NodeShape{});
+  slot.position = 1;
+  slot.chapterCount = 1;
+  slot.chapterPosition = 1;
+  const Bytes valid = WriteSlotFile(slot);
+  Seed("slot", "valid.bin", valid);
+  Seed("slot", "plain.bin", WriteSlotFile(SlotShape{}));
+  Seed("slot", "cut.bin", Cut(valid, valid.size() / 2));
+  SlotShape depth = slot;
+  depth.nodes[0].soundDepthField = 11;
+  Seed("slot", "depth-11.bin", WriteSlotFile(depth));
+  SlotShape count = slot;
+  count.nodeCountField = 0x7FFFFFFF;
+  Seed("slot", "huge-count.bin", WriteSlotFile(count));
+  SlotShape thumb = slot;
+  thumb.smallPng = {1, 2, 3};
+  thumb.smallLengthField = 0xFFFFFFF0u;
+  Seed("slot", "thumb-length.bin", WriteSlotFile(thumb));
 }
 
 int main(int argc, char** argv) {
@@ -590,6 +617,7 @@ int main(int argc, char** argv) {
   DefinitionSeeds();
   RiffSeeds();
   SoundSeeds();
+  SlotSeeds();
   LipSeeds();
   StageSeeds();
   TextBlockSeeds();

@@ -12,6 +12,7 @@
 #include "Game/MainFrame.h"
 #include "Game/MainWindow.h"
 #include "Game/MessageLoop.h"
+#include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/StartupState.h"
@@ -71,6 +72,7 @@ void EngineContext::Create() {
   loop = std::make_unique<LoopState>();
   backLog = std::make_unique<BackLogState>();
   screens = std::make_unique<ScreenArtState>();
+  save = std::make_unique<SaveState>();
   program = std::make_unique<ProgramPeers>();
 }
 
@@ -90,6 +92,8 @@ void EngineContext::Release() {
   if (movie && window) window->hooks.Set(nullptr);
   movie.reset();
   backLog.reset();
+  // The scene nodes hold the live face and borrow the live managers.
+  save.reset();
   face.reset();
   // The display objects go before the task controller that holds their tasks;
   // the controller releases every task; the story's state follows.

@@ -1,7 +1,11 @@
 #include "Game/FaceDisplay.h"
 
+#include "Game/AdvFace/AdvFace.h"
 #include "Game/EngineContext.h"
 #include "Game/SystemOption/SystemInf.h"
+
+FaceDisplayState::FaceDisplayState() = default;
+FaceDisplayState::~FaceDisplayState() = default;
 
 FaceDisplayState& GetFaceDisplayState() { return *Engine().face; }
 

@@ -1,5 +1,8 @@
 // Whether face pictures are shown for the save-point kind of the live scene.
 #pragma once
+#include <memory>
+
+#include "Game/AdvFace/FaceAction.h"
 #include "LibApp/Peer.h"
 #include "LibApp/Types.h"
 
@@ -19,7 +22,15 @@ class NoSceneState : public SaveKindProvider {
   i32 SaveKind() override { return -1; }
 };
 
+class CAdvFace;
+class GameTask;
+
 struct FaceDisplayState {
+  FaceDisplayState();
+  ~FaceDisplayState();
   Peer<SaveKindProvider, NoSceneState> saveKind;
+  std::unique_ptr<CAdvFace> controller;  // the live face
+  GameTask* window = nullptr;            // the face window task; it clears the slot when it goes
+  Peer<FaceFilterService, NoFaceFilterService> filters;
 };
 FaceDisplayState& GetFaceDisplayState();

@@ -328,8 +328,10 @@ int NoFlush(void*) { return 0; }
 
 }  // namespace
 
-bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
-  if (!file || !surface) FAIL_FALSE();
+namespace {
+
+bool SavePngThrough(CodecWriteFn write, void* sink, CDDS* surface, const Rect* rect, u32 colorType) {
+  if (!sink || !surface) FAIL_FALSE();
   Rect r = rect ? *rect : Rect{0, 0, surface->GetWidth(), surface->GetHeight()};
   if (r.left < 0) r.left = 0;
   if (r.top < 0) r.top = 0;
@@ -350,7 +352,7 @@ bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
   }
   ImageWriter* writer = nullptr;
   if (CreatePngWriter(kCodecVersion, &writer) != 0) FAIL_FALSE();
-  if (writer->Open(WriteToFile, NoFlush, file) != 0) {
+  if (writer->Open(write, NoFlush, sink) != 0) {
     DestroyCodec(writer);
     FAIL_FALSE();
   }
@@ -362,9 +364,29 @@ bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
   }
   source.bits = bits;
   source.pitch = pitch;
-  const int code = writer->Write(&r, SavePixel, &source, 6);
+  const int code = writer->Write(&r, SavePixel, &source, colorType);
   if (code) TRACE_FAIL();
   surface->Unlock(nullptr);
   DestroyCodec(writer);
   return code == 0;
+}
+
+int WriteToBuffer(const void* buffer, u32 size, void* context) {
+  auto* out = static_cast<std::vector<u8>*>(context);
+  const u8* bytes = static_cast<const u8*>(buffer);
+  out->insert(out->end(), bytes, bytes + size);
+  return 0;
+}
+
+}  // namespace
+
+bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect) {
+  return SavePngThrough(WriteToFile, file, surface, rect, 6);
+}
+
+bool SavePngToBuffer(std::vector<u8>* out, CDDS* surface, const Rect* rect) {
+  if (!out) FAIL_FALSE();
+  out->clear();
+  // No alpha plane to keep: three samples a pixel.
+  return SavePngThrough(WriteToBuffer, out, surface, rect, 2);
 }

@@ -2,6 +2,8 @@
 // of GAF4 containers into surfaces, plain PNG streams into surfaces and alpha
 // planes, and a surface rectangle written as a PNG stream.
 #pragma once
+#include <vector>
+
 #include "LibApp/Types.h"
 
 class AlphaSurface;
@@ -36,6 +38,8 @@ bool LoadAlphaSurfaceFromPng(AlphaSurface* plane, BoundedFile* file);
 // The rectangle (null: whole surface), clipped, as an 8-bit RGBA PNG stream
 // at the file's position; alpha is 255.
 bool SavePngFromSurface(BoundedFile* file, CDDS* surface, const Rect* rect);
+// The rectangle as an 8-bit RGB PNG stream (no alpha) into memory.
+bool SavePngToBuffer(std::vector<u8>* out, CDDS* surface, const Rect* rect);
 
 // Cache entry name of a frame: the cache name, '|', the frame index.
 void MakeFrameCacheName(char* out, size_t size, const char* cacheName, u32 index);

@@ -10,6 +10,7 @@
 #include "Game/AdvObject/Module/Aom_Null.h"
 #include "Game/BgControl/BG.h"
 #include "Game/FrameClock.h"
+#include "Game/SaveControl/GlobalSave.h"
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
@@ -265,6 +266,9 @@ TEST_F(BgCommandTest, TheThreeCommandsSetAndClearPlanes) {
   EXPECT_EQ(live->FindObject(1)->GetImageId(), 10000064u);  // picture N - 1
   EXPECT_EQ(live->FindObject(2)->GetImageId(), 10000007u);  // variant + 5
   EXPECT_EQ(live->FindObject(2)->GetPriority(), 1u);
+  // The background is marked seen in the global CG flags, the variant plane is not.
+  EXPECT_EQ(GlobalSave::IsCgOpened(64), 1u);
+  EXPECT_EQ(GlobalSave::IsCgOpened(7), 0u);
   ASSERT_TRUE(Step());
   EXPECT_EQ(Planes(), (std::vector<u32>{1}));  // variant 4: plane 1 only
   EXPECT_EQ(live->FindObject(1)->GetImageId(), 10000065u);
@@ -272,6 +276,7 @@ TEST_F(BgCommandTest, TheThreeCommandsSetAndClearPlanes) {
   EXPECT_EQ(Planes(), (std::vector<u32>{1, 3}));
   EXPECT_EQ(live->FindObject(3)->GetImageId(), 10000001u);
   EXPECT_EQ(live->FindObject(3)->GetTask()->GetDrawPriority(), 0x04000005u);
+  EXPECT_EQ(GlobalSave::IsCgOpened(1), 1u);  // the mark flag of command 91
   ASSERT_TRUE(Step());
   ASSERT_NE(live->FindObject(3), nullptr);
   EXPECT_EQ(live->FindObject(3)->GetImageId(), 60000000u);

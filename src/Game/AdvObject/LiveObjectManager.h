@@ -21,6 +21,11 @@ struct StageState {
   GameTask* transitionTask = nullptr;  // the one transition, cleared the same way
   GameTask* fadeTask = nullptr;        // the script fade to a colour
   u32 fadeColour = 0;
+  // One task of each screen effect; each task clears its slot when it goes.
+  GameTask* flashTask = nullptr;
+  GameTask* shakeTask = nullptr;
+  GameTask* surpriseTask = nullptr;
+  GameTask* vibrateTask = nullptr;
   Peer<TransitionCommandHooks, NoTransitionCommandHooks> transitionHooks;
 };
 

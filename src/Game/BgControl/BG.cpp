@@ -1,4 +1,5 @@
 #include "Game/BgControl/BG.h"
+#include "Game/SaveControl/GlobalSave.h"
 
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/AdvObjectScriptBg.h"
@@ -146,8 +147,6 @@ i32 BgSetPlane(u32 plane, u32 layer, u32 priority, u32 number, bool mark) {
     ExitErrorReprot(&pos, 3, 0, 0);
     return -1;
   }
-  // Marking the picture seen in the global CG flags belongs to the global
-  // save, which is not part of this build yet.
-  (void)mark;
+  if (mark) GlobalSave::SetCgOpened(number - 1);
   return 2;
 }

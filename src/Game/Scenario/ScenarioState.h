@@ -1,6 +1,6 @@
 // The story's state, held by the engine context: the story cursor, the
 // scenario name table, the variable information, the variable stores, the
-// live scene state and the running wait.
+// running wait (the live scene state is the save state's).
 #pragma once
 #include <memory>
 #include <string>
@@ -21,7 +21,6 @@ struct ScenarioState {
   std::vector<VariableRecord> variables;  // sorted by reference
   ScenarioVariable globalVariables;
   ScenarioVariable localVariables;
-  std::unique_ptr<ScenePositionRecord> liveScene;
   Peer<ScriptWaitHooks, NoScriptWaitHooks> waitHooks;
   std::unique_ptr<ScriptWaitHooks> storyHooks;  // installed by the scenario mode
   StoryPeers peers;

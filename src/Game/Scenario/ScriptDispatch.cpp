@@ -4,6 +4,8 @@
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/AdvObject/AdvObjectScript.h"
 #include "Game/AdvObject/AdvObjectScriptFilter.h"
+#include "Game/BustupControl/Bustup.h"
+#include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
@@ -187,6 +189,14 @@ struct Table {
     entries[107] = ScriptSelectNoTray;
     entries[108] = ScriptSelectIf;
     entries[109] = ScriptSelectIfNoTray;
+    entries[116] = ScriptScreenVibrate;
+    entries[117] = ScriptScreenFlash;
+    entries[118] = ScriptScreenSurprise;
+    entries[119] = ScriptScreenShake;
+    entries[153] = ScriptBustupSet;
+    entries[154] = ScriptBustupClearAll;
+    entries[155] = ScriptBustupModule;
+    entries[156] = ScriptBustupDisplayMode;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
