@@ -568,6 +568,8 @@ void MovieSeeds() {
   shape.colours = {0x00FF00};
   if (!testsupport::WriteMovie(g_root + "/movie/silent.bin", shape)) std::exit(1);
   ++g_count;
+}
+
 // Slot files from their layout: a busy valid one and the defects the tests refuse.
 void SlotSeeds() {
   SlotShape slot;
