@@ -42,6 +42,7 @@ SUPPORT_LAYER = {
     "Gaf4Writer": "Format",
     "ScenarioWriter": "Format",
     "DtfaWriter": "Format",
+    "WindowArtWriter": "Format",
     "SurfacePixel": "LibDx",
     "PlatformTestContext": "Platform",
     "FormatTestContext": "Format",

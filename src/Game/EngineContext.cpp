@@ -14,6 +14,7 @@
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/SystemOption/SystemInfState.h"
 #include "Game/BackLogControl/TextHistory.h"
+#include "Game/WindowControl/ScreenArt.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
@@ -63,6 +64,7 @@ void EngineContext::Create() {
   frame = std::make_unique<FrameDriverState>();
   loop = std::make_unique<LoopState>();
   backLog = std::make_unique<BackLogState>();
+  screens = std::make_unique<ScreenArtState>();
   program = std::make_unique<ProgramPeers>();
 }
 
@@ -97,6 +99,8 @@ void EngineContext::Release() {
   // The controller fed the toolkit and the registry: they go after it.
   ui.reset();
   standIns.reset();
+  // The screens' art, after the tasks that drew it.
+  screens.reset();
   window.reset();
   sound.reset();
   // Nothing draws text any more: the private glyph font is removed.

@@ -51,6 +51,7 @@ class CTaskControler {
   // Stores the task that becomes the root at the end of this frame; returns
   // the previous pending one.
   GameTask* PushRoot(GameTask* task);
+  bool HasPendingPush() const { return pendingPush != nullptr; }
   void SetDrawEnabled(bool on);
   bool IsDrawEnabled() const { return flags & kDrawEnabled; }
   bool HasUpdates() const;

@@ -367,6 +367,8 @@ bool UIFControl::Init() {
     TRACE_ERROR();
     return false;
   }
+  // The root covers every layer, so that a pushed level's items can be reached.
+  root->layer = -1;
   root->UpdatePositions();
   return true;
 }

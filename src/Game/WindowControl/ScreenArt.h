@@ -1,0 +1,73 @@
+// What the modal screens and the tray bar share: their art from the
+// window archive, one blit of an art cell into the frame, the services of
+// other parts they call through a host interface, and the state the engine
+// context holds for them.
+#pragma once
+#include "Game/WindowControl/DDSWindowB.h"
+#include "LibApp/Peer.h"
+#include "LibApp/Types.h"
+#include "LibDx/AreaList.h"
+#include "LibGame/Picture004.h"
+
+class CDDS;
+class GameTask;
+
+// The screens' needs of the save data and the scenario mode; by default
+// saving and loading are allowed and nothing else happens.
+class ScreenHostHooks {
+ public:
+  virtual ~ScreenHostHooks() = default;
+  // Bit 0 saving allowed, bit 1 loading allowed.
+  virtual u32 GetSaveLoadPermission() = 0;
+  // Ends auto and skip mode as the click settings say.
+  virtual void EndAutoSkipByClick() = 0;
+  // Opens the settings dialog over the running screen.
+  virtual bool OpenSettingsTask() = 0;
+  // The wait icon shows auto mode: it redraws when the mode changes.
+  virtual void InvalidateWaitIcon() = 0;
+  // The backlog replayed a voice of this character: the global save marks it.
+  virtual void MarkCharacterHeard(u32 character) = 0;
+};
+class NoScreenHostHooks : public ScreenHostHooks {
+ public:
+  u32 GetSaveLoadPermission() override { return 3; }
+  void EndAutoSkipByClick() override {}
+  bool OpenSettingsTask() override { return false; }
+  void InvalidateWaitIcon() override {}
+  void MarkCharacterHeard(u32) override {}
+};
+
+// A frame skin in the form the window surface takes.
+struct DialogSkin {
+  DDSWindowPiece pieces[2];
+  u32 pieceCount = 0;
+  i32 margins[4] = {0, 0, 0, 0};
+  i32 cellWidth = 0;
+  i32 cellHeight = 0;
+};
+
+// The tray bar's two tasks.
+constexpr u32 kTrayTaskSlot = 0;
+constexpr u32 kTrayDrawTaskSlot = 1;
+
+struct ScreenArtState {
+  Picture004 backLogArt;
+  Picture004 messageDialogArt;
+  Picture004 yesNoDialogArt;
+  DialogSkin messageDialogSkin;
+  DialogSkin yesNoFrameSkin;
+  DialogSkin yesNoButtonSkin;
+  GameTask* traySlots[2] = {nullptr, nullptr};
+  Peer<ScreenHostHooks, NoScreenHostHooks> hooks;
+};
+ScreenArtState& GetScreenArtState();
+ScreenHostHooks& GetScreenHostHooks();
+
+// Loads entry of the archive in folder (the data folder when null) into
+// picture, released first; false (traced) when it cannot be read.
+bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive, const char* entry);
+// Cell src of frame onto the draw target at (x, y) with its alpha plane,
+// limited to the frame's update list.
+bool BlitArt(CDDS* frame, const Rect& src, i32 x, i32 y, i32 opacity, u32 mode = 0);
+// The whole frame at (x, y).
+bool BlitArtFrame(CDDS* frame, i32 x, i32 y, i32 opacity);

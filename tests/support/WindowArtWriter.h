@@ -1,0 +1,33 @@
+// The window archive's art for the screens' tests: every cell of every frame
+// one solid colour that names its frame and cell, so a frame dump shows which
+// look of which piece was drawn where.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "LibApp/Types.h"
+
+namespace fixture {
+
+struct CellArtFrame {
+  u32 width, height;
+  u32 cellWidth, cellHeight;  // cells side by side, then row after row
+  u8 alpha = 255;
+};
+
+// 0x00RRGGBB of cell `cell` of frame `frame`.
+u32 CellArtColour(u32 frame, u32 cell);
+std::vector<u8> CellArtPicture(const std::string& fileName, const std::vector<CellArtFrame>& frames);
+
+// The frames of the three pictures in the roles and sizes the screens use.
+std::vector<CellArtFrame> TrayArtFrames();
+std::vector<CellArtFrame> BackLogArtFrames();
+std::vector<CellArtFrame> DialogArtFrames();
+
+// "wnd.arc" holding "SysTray.4ag", "LogWnd.4ag" and "MessageDialog.4ag".
+std::vector<u8> ScreenArtArchive();
+// Writes that archive as folder/wnd.arc (the folder made as needed): what an
+// install's data folder needs for the program to start.
+bool WriteScreenArt(const std::string& folder);
+
+}  // namespace fixture
