@@ -77,6 +77,8 @@ class StoryMessageTest : public StageTest {
     ASSERT_TRUE(SkinDataLoad(m_data.folder.c_str()));
     ASSERT_TRUE(TextWindowLoadSkin(m_data.folder.c_str()));
     InstallStoryWaitHooks();
+    GetStoryPeers().tray.Set(&m_tray);  // the tray bar's own tests cover it
+    GetStoryPeers().screens.Set(&m_screens);
     g_InputPlus().AssignKey(kButtonLeftClick, 0, plat::VK_LBUTTON);
     g_InputPlus().SetScreenSize(800, 600);
     g_InputPlus().OnMouseMove(10, 10);
@@ -86,6 +88,8 @@ class StoryMessageTest : public StageTest {
   void TearDown() override {
     controler.ReleaseAll();
     GetScenarioState().waitHooks.Set(nullptr);
+    GetStoryPeers().tray.Set(nullptr);
+    GetStoryPeers().screens.Set(nullptr);
     TextWindowReleaseSkin();
     GetUIFControl().Release();
     ReleaseScenarioNameTable();
@@ -137,6 +141,8 @@ class StoryMessageTest : public StageTest {
   }
 
   DataCache m_cache;
+  NoTray m_tray;
+  NoStoryScreens m_screens;
   std::unique_ptr<FakeTextFonts> m_fonts;
   DataFolderFixture m_data;
   scenario_data::AssembledData m_assembled;
