@@ -52,7 +52,7 @@ bool IsAdvanceRequested() {
 
 void EndAutoSkipByClick() {
   if (GetSystemInf().IsClickStopsAuto()) SetAutoMode(false);
-  if (GetSystemInf().IsClickStopsAuto()) SetSkipMode(false);
+  if (GetSystemInf().IsClickStopsSkip()) SetSkipMode(false);
 }
 
 void StopAutoSkipOnInput() {

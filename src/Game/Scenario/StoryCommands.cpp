@@ -77,7 +77,7 @@ i32 BackLogHideStep(GameTask* task) {
 void RefuseScreen(u32 code) {
   SrcPos pos = SRCPOS;
   Trace(&pos, 0, "tray command %u refused: %s", code, UnavailableScreenText(code));
-  Peers().screens->MessageDialogOpen(0xFFFFFFFFu, UnavailableScreenText(code));
+  Peers().screens->MessageDialogOpen(kConfirmAlways, UnavailableScreenText(code));
 }
 
 }  // namespace

@@ -81,6 +81,20 @@ class NoTray : public TrayPeer {
   void Invalidate() override {}
 };
 
+// The program's tray bar.
+class LiveTray : public TrayPeer {
+ public:
+  bool Open(u32 mode) override;
+  bool IsOpen() override;
+  void SetButtons(u32 mask) override;
+  u32 PollCommand(bool suppress) override;
+  bool HasCommand() override;
+  void SetAutoWait(u32 ms) override;
+  bool HasAutoWait() override;
+  void EnableSkipButton(bool on) override;
+  void Invalidate() override;
+};
+
 // The wait icon task.
 class WaitIconPeer {
  public:
@@ -143,6 +157,16 @@ class NoStoryScreens : public StoryScreensPeer {
   bool StartTitle(GameTask*) override { return false; }
   bool StartMovie(GameTask*, TaskProc, u32, bool) override { return false; }
   TaskProc ExtraMenuAction() override { return nullptr; }
+};
+
+// The program's message and yes/no dialogs and its backlog; the screens of
+// later work (save, load, configuration, ending, title, movie) are not here
+// yet and are refused.
+class LiveStoryScreens : public NoStoryScreens {
+ public:
+  bool MessageDialogOpen(u32 confirmId, const char* text) override;
+  bool YesNoDialogOpen(u32* result, const char* text, const char* yes, const char* no, u32 flags) override;
+  bool BackLogOpen() override;
 };
 
 // The parts of the scene state and the global save the story commands touch.
@@ -233,9 +257,9 @@ class DefaultGuiControls : public GuiControlsPeer {
 
 struct StoryPeers {
   Peer<TextWindowPeer, LiveTextWindow> textWindow;
-  Peer<TrayPeer, NoTray> tray;
+  Peer<TrayPeer, LiveTray> tray;
   Peer<WaitIconPeer, LiveWaitIcon> waitIcon;
-  Peer<StoryScreensPeer, NoStoryScreens> screens;
+  Peer<StoryScreensPeer, LiveStoryScreens> screens;
   Peer<ScenePeer, NoScene> scene;
   Peer<GuiControlsPeer, DefaultGuiControls> gui;
 };

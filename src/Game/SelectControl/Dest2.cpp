@@ -486,7 +486,13 @@ bool DestOpen(u32 count, const u8* texts, u32 textBytes, const u32* modes, i32 h
   if (!menu->Setup(task, count, texts, textBytes, modes, hintId)) {
     task->SetWork(nullptr);
     delete menu;
-    KillTask(task);
+    // A task not yet in the ring is freed here; one in it ends with the frame.
+    if (task->IsLinked()) {
+      KillTask(task);
+    } else {
+      task->ClearSlot();
+      delete task;
+    }
     TRACE_ERROR();
     return false;
   }

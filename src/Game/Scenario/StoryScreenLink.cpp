@@ -1,0 +1,40 @@
+// The story's tray and dialog peers over the program's tray bar, dialogs
+// and backlog.
+#include "Game/BackLogControl/BackLog.h"
+#include "Game/Scenario/StoryPeers.h"
+#include "Game/TaskUtility.h"
+#include "Game/WindowControl/MessageDialog.h"
+#include "Game/WindowControl/SystemTray.h"
+#include "Game/WindowControl/YesNoDialog.h"
+
+// Without the tray's task (its art is not loaded) the story waits on without it.
+namespace {
+bool HasTray() { return SystemTrayGetTask() != nullptr; }
+}  // namespace
+
+bool LiveTray::Open(u32 mode) { return SystemTrayOpen(mode != 0); }
+bool LiveTray::IsOpen() { return HasTray() && SystemTrayIsOpen(); }
+void LiveTray::SetButtons(u32 mask) {
+  if (HasTray()) SystemTraySetButtons(mask);
+}
+u32 LiveTray::PollCommand(bool suppress) {
+  u32 code = 0;
+  return HasTray() && SystemTrayPollCommand(&code, suppress) ? code : 0;
+}
+bool LiveTray::HasCommand() { return HasTray() && SystemTrayHasCommand(); }
+void LiveTray::SetAutoWait(u32 ms) {
+  if (HasTray()) SystemTraySetAutoWait(ms);
+}
+bool LiveTray::HasAutoWait() { return HasTray() && SystemTrayHasAutoWait(); }
+void LiveTray::EnableSkipButton(bool on) {
+  if (HasTray()) SystemTrayEnableButton2(on);
+}
+void LiveTray::Invalidate() {
+  if (GameTask* t = SystemTrayGetDrawTask()) InvalidateTask(t, nullptr);
+}
+
+bool LiveStoryScreens::MessageDialogOpen(u32 confirmId, const char* text) { return ::MessageDialogOpen(text, confirmId); }
+bool LiveStoryScreens::YesNoDialogOpen(u32* result, const char* text, const char* yes, const char* no, u32 flags) {
+  return ::YesNoDialogOpen(result, text, yes, no, flags, nullptr);
+}
+bool LiveStoryScreens::BackLogOpen() { return ::BackLogOpen(nullptr) != nullptr; }

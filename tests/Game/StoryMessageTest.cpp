@@ -1,0 +1,212 @@
+// The message command and its waits with the real text window, headless
+// through the task controller: a page typed and waited for, a click going
+// on, the line waits by frames, skip passing only read text, auto mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/AppMode.h"
+#include "Game/FrameClock.h"
+#include "Game/SaveControl/LiveSceneState.h"
+#include "Game/Scenario/ScenarioNameTable.h"
+#include "Game/Scenario/ScenarioPaths.h"
+#include "Game/Scenario/ScenarioState.h"
+#include "Game/Scenario/ScenarioTask.h"
+#include "Game/Scenario/ScenarioUtility.h"
+#include "Game/Scenario/StoryCursor.h"
+#include "Game/Scenario/StoryMessage.h"
+#include "Game/Scenario/VariableInformation.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Game/TaskUtility.h"
+#include "Game/TextControl/AdvTextInfoPack.h"
+#include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/TextWindow.h"
+#include "Game/WindowControl/WaitIcon.h"
+#include "Game/WindowControl/WindowState.h"
+#include "LibCompile/LabelDatabase.h"
+#include "LibCompile/ScenarioAssembler.h"
+#include "LibGame/DataCache.h"
+#include "LibGame/InputPlus.h"
+#include "LibGame/PictureLoad.h"
+#include "LibGame/PictureTypeCheck.h"
+#include "LibGame/SkipText.h"
+#include "Platform/VirtualKey.h"
+#include "StageFixture.h"
+#include "TextFieldFixture.h"
+#include "WindowFixture.h"
+#include "support/ScenarioWriter.h"
+#include "support/TraceCapture.h"
+
+using namespace windowfixture;
+
+namespace {
+
+const std::string kSkin = R"(
+Skin "Test" {
+  Option NameExist;
+  ImageSet "Wnd.4ag";
+  TextWindow { FrameMargin 8 8 8 8; TextMargin 10 10 10 10; TextFontSize 16; LineSpace 0; CharAlign Start; }
+  NameWindow { Offset 0 -30; FrameMargin 4 4 4 4; TextMargin 4 4 4 4; TextFontSize 16; }
+}
+)";
+
+class StoryMessageTest : public StageTest {
+ protected:
+  void SetUp() override {
+    Start(plat::PixelLayout::Bgrx32);
+    ASSERT_TRUE(InitImageCodecs(&m_cache));
+    SetPictureKeyName(gaf::kPictureKeyName);
+    m_fonts = std::make_unique<FakeTextFonts>();
+    ASSERT_TRUE(m_fonts->loaded);
+    Art icon(24, 8, 0xFF00FF00);
+    ASSERT_TRUE(m_data.Write(StandardIcons("Icon.4ag") + kSkin,
+                             {{"Icon.4ag", windowfixture::Picture("Icon.4ag", {icon})},
+                              {"Wnd.4ag", windowfixture::Picture("Wnd.4ag", {Art(300, 100, 0xFFFF0000), Art(300, 100, 0xFF0000FF),
+                                                              Art(120, 28, 0xFF00FF00), Art(120, 28, 0xFFFFFFFF),
+                                                              Art(50, 50, 0xFF00FF00), Art(50, 50, 0xFFFFFFFF)})}}));
+    SetScenarioDataFolder(m_data.folder.c_str());
+    ASSERT_TRUE(CreateLiveSceneState());
+    ASSERT_TRUE(CreateSkipTextTables());
+    ASSERT_TRUE(GetUIFControl().Init());
+    GetSystemInf().SetTextSpeed(10);
+    m_pack = TextScene().GetTextPack(0);
+    ASSERT_NE(m_pack, nullptr);
+    m_pack->x = 100;
+    m_pack->y = 400;
+    ASSERT_TRUE(SkinDataLoad(m_data.folder.c_str()));
+    ASSERT_TRUE(TextWindowLoadSkin(m_data.folder.c_str()));
+    InstallStoryWaitHooks();
+    GetStoryPeers().tray.Set(&m_tray);  // the tray bar's own tests cover it
+    GetStoryPeers().screens.Set(&m_screens);
+    g_InputPlus().AssignKey(kButtonLeftClick, 0, plat::VK_LBUTTON);
+    g_InputPlus().SetScreenSize(800, 600);
+    g_InputPlus().OnMouseMove(10, 10);
+    ClearSkipAutoMode();
+    SetEffectSkipRequested(false);
+  }
+  void TearDown() override {
+    controler.ReleaseAll();
+    GetScenarioState().waitHooks.Set(nullptr);
+    GetStoryPeers().tray.Set(nullptr);
+    GetStoryPeers().screens.Set(nullptr);
+    TextWindowReleaseSkin();
+    GetUIFControl().Release();
+    ReleaseScenarioNameTable();
+    ReleaseVariableInformation();
+    ReleaseSkipTextTables();
+    GetStoryCursor().Reset();
+    ReleaseLiveSceneState();
+    m_fonts.reset();
+    Stop();
+    ReleaseImageCodecs();
+    m_cache.Clear();
+    ClearFatalReport();
+  }
+  void Run(const std::string& body) {
+    std::string error;
+    const std::string source = "var rv global 0\nvar mark global 1\nfile 0 \"t.txt\"\n*start\n" + body +
+                               "\nSetVariable mark 1\nIdle105\n";
+    ASSERT_TRUE(scenario_data::AssembleScenario(source, &m_assembled, &error)) << error;
+    ASSERT_TRUE(scenario_data::WriteAssembled(m_assembled, m_data.folder));
+    ASSERT_TRUE(LoadVariableInformation());
+    GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
+    ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
+    ASSERT_NE(StartScenarioTask(0, 0, nullptr), nullptr);
+    ASSERT_TRUE(StepFrame());
+  }
+  bool StepFrame() {
+    GetFrameClock().SetFrameTime(33);
+    GetFrameClock().clampedElapsed = 33;
+    const bool ok = Frame();
+    g_InputPlus().EndFrame();
+    return ok;
+  }
+  // Frames until mark is set: its number, 0 within the limit, -1 on a failed frame.
+  int FrameOfMark(int limit) {
+    for (int f = 1; f <= limit; ++f) {
+      if (!StepFrame()) return -1;
+      if (*FindScenarioVariable("mark")) return f;
+    }
+    return 0;
+  }
+  void Click() {
+    g_InputPlus().OnMouseDown(plat::VK_LBUTTON);
+    g_InputPlus().Update(true, false);
+    g_InputPlus().OnMouseUp(plat::VK_LBUTTON);
+  }
+  u32 WaitState() {
+    TextWindow* w = GetTextWindowWork(GetTextWindowTask());
+    return w ? w->GetWaitState() : 99;
+  }
+
+  DataCache m_cache;
+  NoTray m_tray;
+  NoStoryScreens m_screens;
+  std::unique_ptr<FakeTextFonts> m_fonts;
+  DataFolderFixture m_data;
+  scenario_data::AssembledData m_assembled;
+  AdvTextInfoPack* m_pack = nullptr;
+};
+
+TEST_F(StoryMessageTest, APageIsTypedWaitsAndAClickGoesOn) {
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage name=\"N\" \"AAAA\" \"AA\"");
+  // Typing: the window's wait state is 1 until the text is complete.
+  EXPECT_EQ(FrameOfMark(3), 0);
+  ASSERT_NE(GetTextWindowTask(), nullptr);
+  EXPECT_EQ(WaitState(), 1u);
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_EQ(WaitState(), 3u);  // the page wait
+  EXPECT_FALSE(ReadTextFlags().IsRead(0, 0));
+  Click();
+  EXPECT_EQ(FrameOfMark(3), 2);  // passed in the click's frame, the next command in the next
+  EXPECT_TRUE(ReadTextFlags().IsRead(0, 0));
+  EXPECT_EQ(m_pack->text.GetCount(), 0u);  // the page went into the history, the pack is empty
+}
+
+// Text mode 2 without the AutoPageFeed option: the script waits itself.
+TEST_F(StoryMessageTest, WithoutAutoPageFeedTheMessageGoesOnAndBrWaits) {
+  Run("TextMode 2\nOpenTextWindow\nMessage \"AAAA\"\nSetVariable rv 5\nbr");
+  EXPECT_EQ(FrameOfMark(2), 0);
+  EXPECT_EQ(*FindScenarioVariable("rv"), 5u);  // the message did not wait
+  EXPECT_TRUE(ReadTextFlags().IsRead(0, 0));   // and was marked read at once
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_EQ(WaitState(), 2u);
+  Click();
+  EXPECT_EQ(FrameOfMark(2), 1);  // a line wait goes on in the same frame
+}
+
+TEST_F(StoryMessageTest, BrnStartsANewLineAfterTheClick) {
+  Run("TextMode 2\nOpenTextWindow\nMessage \"AAAA\"\nbrn\nMessage \"AA\"\np");
+  EXPECT_EQ(FrameOfMark(40), 0);
+  const u32 before = m_pack->text.GetCount();
+  Click();
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_EQ(m_pack->text.GetCount(), before + 1);
+}
+
+TEST_F(StoryMessageTest, SkipPassesReadTextAndStopsAtUnreadText) {
+  ReadTextFlags().SetFlag(0, 0);  // the first message was read before
+  GetSystemInf().SetConfirm(0, true);
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage \"AAAA\"\nMessage \"AA\"");
+  SetSkipMode(true);
+  // The read page passes without a click; the unread one ends skip mode.
+  EXPECT_EQ(FrameOfMark(60), 0);
+  EXPECT_FALSE(IsSkipMode());
+  EXPECT_EQ(WaitState(), 3u);
+}
+
+TEST_F(StoryMessageTest, AutoModeGoesOnAfterTheTyping) {
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage \"AAAA\"");
+  SetAutoMode(true);
+  EXPECT_GT(FrameOfMark(60), 0);
+}
+
+TEST_F(StoryMessageTest, WaitsWithAPackSelectorAboveOneFail) {
+  fixture::TraceCapture trace;
+  Run("TextMode 2\nOpenTextWindow\nMessage \"AAAA\"\np pack=2");
+  EXPECT_EQ(FrameOfMark(3), -1);
+  EXPECT_TRUE(trace.Contains(u8"ETA_FAILED"));
+}
+
+}  // namespace
