@@ -159,14 +159,15 @@ class NoStoryScreens : public StoryScreensPeer {
   TaskProc ExtraMenuAction() override { return nullptr; }
 };
 
-// The program's message and yes/no dialogs and its backlog; the screens of
-// later work (save, load, configuration, ending, title, movie) are not here
-// yet and are refused.
+// The program's message and yes/no dialogs, its backlog and the movie; the
+// screens of later work (save, load, configuration, ending, title) are not
+// here yet and are refused.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
   bool YesNoDialogOpen(u32* result, const char* text, const char* yes, const char* no, u32 flags) override;
   bool BackLogOpen() override;
+  bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) override;
 };
 
 // The parts of the scene state and the global save the story commands touch.

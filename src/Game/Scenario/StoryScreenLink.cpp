@@ -1,6 +1,7 @@
 // The story's tray and dialog peers over the program's tray bar, dialogs
 // and backlog.
 #include "Game/BackLogControl/BackLog.h"
+#include "Game/MoviePlayback.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/TaskUtility.h"
 #include "Game/WindowControl/MessageDialog.h"
@@ -38,3 +39,6 @@ bool LiveStoryScreens::YesNoDialogOpen(u32* result, const char* text, const char
   return ::YesNoDialogOpen(result, text, yes, no, flags, nullptr);
 }
 bool LiveStoryScreens::BackLogOpen() { return ::BackLogOpen(nullptr) != nullptr; }
+bool LiveStoryScreens::StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) {
+  return ::StartMovie(task, continuation, number, skippable);
+}
