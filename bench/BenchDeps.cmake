@@ -15,3 +15,6 @@ if(TARGET bench_sound)
 endif()
 # The text page benchmark's reference is the same plain FreeType loop.
 target_link_libraries(bench_text_page PRIVATE PkgConfig::KELMAR_BENCH_FREETYPE)
+# The present benchmark paints with cairo as the desktop window does.
+pkg_check_modules(KELMAR_BENCH_CAIRO REQUIRED IMPORTED_TARGET cairo)
+target_link_libraries(bench_present PRIVATE PkgConfig::KELMAR_BENCH_CAIRO)

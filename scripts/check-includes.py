@@ -98,6 +98,9 @@ def rights(path):
     if top == "tools":
         if parts[1] == "desktop_smoke":
             return ALL, False
+        if parts[1] == "demodata":
+            # The demo's data builder draws with the fixture writers, as fuzzseeds does.
+            return ALL, True
         return {"Format"} | BELOW["Format"], False
     if top in ("fuzz", "bench"):
         return ALL, True

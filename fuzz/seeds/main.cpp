@@ -10,6 +10,8 @@
 #include "LibApp/Crc16.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
+#include "LibApp/BoundedFile.h"
+#include "LibCompile/DefFileCompiler.h"
 #include "LibCompile/LabelDatabaseCodec.h"
 #include "LibGame/ScenarioFile.h"
 #include "LibGame/ScenarioKeys.h"
@@ -26,7 +28,9 @@
 #include "support/ScenarioWriter.h"
 #include "support/SettingsFileWriter.h"
 #include "support/SoundStateWriter.h"
+#include "support/SoundPackWriter.h"
 #include "support/StageImageWriter.h"
+#include "support/TextTableWriter.h"
 #include "support/VarcWriter.h"
 
 using namespace fixture;
@@ -497,6 +501,55 @@ void LipSeeds() {
   Seed("lip", "motion.bin", motion);
 }
 
+Bytes Tagged(u8 selector, const Bytes& block) {
+  Bytes b{selector};
+  b.insert(b.end(), block.begin(), block.end());
+  return b;
+}
+
+void TextBlockSeeds() {
+  const Bytes ruby = WriteRubyBlock({{1, 2, 3, 0, 7, ScrambleText("\x82\xA0\x82\xA2", 0x5A)}, {4, 0, 2, 1, 8, "xy"}});
+  Seed("textblocks", "ruby.bin", Tagged(0, ruby));
+  Seed("textblocks", "ruby-cut.bin", Tagged(0, Cut(ruby, ruby.size() - 3)));
+  Seed("textblocks", "ruby-count.bin", Tagged(0, WriteRubyBlock({{1, 2, 3, 0, 7, "ab"}}, 0x10000000u)));
+  Seed("textblocks", "ruby-length.bin", Tagged(0, WriteRubyBlock({{1, 2, 3, 0, 7, "ab", 0xFFFFFFF0u}})));
+  Seed("textblocks", "indent.bin", Tagged(1, WriteIndentBlock({{0, 2}, {3, 1}, {9, 0}})));
+  Seed("textblocks", "indent-count.bin", Tagged(1, WriteIndentBlock({{0, 2}}, 5)));
+  Seed("textblocks", "colour.bin", Tagged(2, WriteColourBlock({{0, 0, 1}, {2, 5, 3}})));
+  Seed("textblocks", "empty.bin", Tagged(2, WriteColourBlock({})));
+}
+
+void SoundPackSeeds() {
+  using testsupport::PackEntry;
+  const auto tone = testsupport::EncodeVorbis(testsupport::SineTone(4410, 1, 440.0), 1);
+  const auto stereo = testsupport::EncodeVorbis(testsupport::SineTone(22050, 2, 220.0), 2, 22050);
+  Seed("soundpack", "one.bin", testsupport::SoundPack({{tone}}));
+  Seed("soundpack", "two-loop.bin", testsupport::SoundPack({{tone, 100}, {stereo, 0, 0}}));
+  Seed("soundpack", "bad-version.bin", testsupport::SoundPack({{tone}}, 7));
+  Seed("soundpack", "bad-offset.bin", testsupport::SoundPack({{tone, 0, 0, 0, 0xFFFFFF00u}}));
+  Seed("soundpack", "cut.bin", Cut(testsupport::SoundPack({{stereo}}), 300));
+}
+
+void ClipSeeds() {
+  Seed("clipdef", "plain.def", Text("100 0 0xFFFF 0xFFFF 0x2FFFF 0x2FFFF"));
+  Seed("clipdef", "turned.def", Text("100 3600 1 2 3 4"));
+  Seed("clipdef", "short.def", Text("100 3600 1 2 3"));
+  Seed("clipdef", "signs.def", Text("-5 -3600 -1 -2 0x7FFFFFFF -0x80000000"));
+}
+
+void PartsSeeds() {
+  const std::string text =
+      "Sequence {\n Image \"eye.4ag\";\n Position 7 9;\n Loop On;\n KeyFrame 3 {\n  KeyFrame 1 100 0;\n"
+      "  KeyFrame 2 50 1;\n  KeyFrame 0 20 0;\n }\n}\n";
+  Seed("parts", "text.bin", Tagged(0, Text(text)));
+  BoundedFile f;
+  std::vector<u8> compiled;
+  if (f.OpenMemory(text.data(), text.size()) &&
+      CompileDefinitionText(f, static_cast<u32>(text.size()), compiled, nullptr, nullptr))
+    Seed("parts", "compiled.bin", Tagged(1, compiled));
+  Seed("parts", "no-keys.bin", Tagged(0, Text("Sequence {\n Image \"a.4ag\";\n}\n")));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzzseeds <corpus folder>\n");
@@ -520,6 +573,10 @@ int main(int argc, char** argv) {
   SoundSeeds();
   LipSeeds();
   StageSeeds();
+  TextBlockSeeds();
+  SoundPackSeeds();
+  ClipSeeds();
+  PartsSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -16,6 +16,9 @@ struct ScreenImage {
   PixelLayout layout = PixelLayout::Bgrx32;
   int32_t pitch = 0;
   const uint8_t* bits = nullptr;
+  // The part that changed since the previous image (right and bottom
+  // exclusive); all of it when empty.
+  int32_t changedLeft = 0, changedTop = 0, changedRight = 0, changedBottom = 0;
 };
 
 // The last screen image, converted to 0x00RRGGBB (headless only), and how

@@ -245,7 +245,7 @@ SurfaceResult Surface::Fill(const PixelRect* dstRect, u32 pixel) {
     u8* row = m_bits.data() + static_cast<i64>(y) * m_pitch;
     for (i32 x = clip.left; x < clip.right; ++x) WritePixel(row + static_cast<i64>(x) * m_bytes, m_bytes, pixel);
   }
-  if (m_screen) Present();
+  if (m_screen) Present(&clip);
   return SurfaceResult::Ok;
 }
 
@@ -274,7 +274,7 @@ SurfaceResult Surface::Copy(const PixelRect* dstRect, Surface* src, const PixelR
     case 3: CopyRectKeyDispatch<3>(keyed, m_bits.data(), m_pitch, d, clip, sbits, src->m_pitch, s, src->m_key); break;
     default: CopyRectKeyDispatch<4>(keyed, m_bits.data(), m_pitch, d, clip, sbits, src->m_pitch, s, src->m_key); break;
   }
-  if (m_screen) Present();
+  if (m_screen) Present(&clip);
   return SurfaceResult::Ok;
 }
 
@@ -330,10 +330,17 @@ SurfaceResult Surface::ReleaseDC(SurfaceDC* dc) {
   return Unlock();
 }
 
-void Surface::Present() const {
+void Surface::Present(const PixelRect* changed) const {
   System& system = Sys();
   CapturedFrame& frame = system.LastFrame();
-  system.Present().Present(ScreenImage{m_width, m_height, m_layout, m_pitch, m_bits.data()}, frame);
+  ScreenImage image{m_width, m_height, m_layout, m_pitch, m_bits.data()};
+  if (changed) {
+    image.changedLeft = changed->left;
+    image.changedTop = changed->top;
+    image.changedRight = changed->right;
+    image.changedBottom = changed->bottom;
+  }
+  system.Present().Present(image, frame);
   ++frame.serial;
 }
 

@@ -101,7 +101,8 @@ class Surface {
   Surface() = default;
   ~Surface();
   static Surface* Make(int32_t width, int32_t height);
-  void Present() const;
+  // changed: the part drawn (null: all of it).
+  void Present(const PixelRect* changed = nullptr) const;
 
   uint32_t m_refs = 1;
   int32_t m_width = 0;

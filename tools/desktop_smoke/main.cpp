@@ -5,6 +5,7 @@
 // Exit status 0 when everything arrived as expected; each failure is printed.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,6 +111,55 @@ void PresentAndCheck(const char* label) {
   CheckScreen(label);
 }
 
+// A one-pixel checkerboard, scaled to the screen: the middle of every source
+// pixel must still be pure black or white (a blurring scale turns it grey).
+void CheckCheckerboard(const char* label) {
+  CDDS board;
+  if (!board.CreateSurface(800, 600, DDSCAPS_SYSTEMMEMORY, kNoColorKey)) {
+    Check(false, std::string(label) + ": checkerboard made");
+    return;
+  }
+  board.ClsColor(RGB(0, 0, 0), nullptr);
+  for (i32 y = 0; y < 600; ++y)
+    for (i32 x = y % 2; x < 800; x += 2) {
+      Rect cell{x, y, x + 1, y + 1};
+      board.ClsColor(RGB(255, 255, 255), &cell);
+    }
+  Pump(150);
+  PresentFrame(&board);
+  Pump(150);
+  i32 w = 0, h = 0;
+  std::vector<u32> pixels;
+  std::string error;
+  if (!plat::CaptureClientArea(MainWindow(), &w, &h, &pixels, &error)) {
+    Check(false, std::string(label) + ": checkerboard screenshot (" + error + ")");
+    board.Release();
+    return;
+  }
+  const double scale = std::min(w / 800.0, h / 600.0);
+  const double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
+  int wrong = 0, checked = 0;
+  char first[160] = "";
+  for (i32 sy = 0; sy < 600; sy += 7)
+    for (i32 sx = 0; sx < 800; sx += 5) {
+      // The first screen pixel lying wholly inside the source pixel; below a
+      // scale of 2 some source pixels hold none, and those are skipped.
+      const int x = static_cast<int>(std::ceil(left + sx * scale - 1e-6));
+      const int y = static_cast<int>(std::ceil(top + sy * scale - 1e-6));
+      if (x + 1 > left + (sx + 1) * scale + 1e-6 || y + 1 > top + (sy + 1) * scale + 1e-6) continue;
+      const u32 want = (sx + sy) % 2 ? 0x000000 : 0xFFFFFF;
+      const u32 got = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF;
+      ++checked;
+      if (!Near(got, want) && wrong++ == 0)
+        std::snprintf(first, sizeof first, " first at source (%d, %d): %06X", sx, sy, got);
+    }
+  char text[320];
+  std::snprintf(text, sizeof text, "%s: checkerboard two-level at scale %.2f on %dx%d (%d of %d wrong%s)", label, scale, w, h,
+                wrong, checked, first);
+  Check(wrong == 0, text);
+  board.Release();
+}
+
 }  // namespace
 
 int main() {
@@ -165,6 +215,7 @@ int main() {
   Check(plat::IsFullScreen(MainWindow()), "the menu command switched to full screen");
   Check(!GetSystemInf().IsWindowMode(), "the setting follows");
   PresentAndCheck("full screen");
+  CheckCheckerboard("full screen");
 
   // A key through the display server: 'a' arrives as virtual key 0x41.
   g_messages.clear();

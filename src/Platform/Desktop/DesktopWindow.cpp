@@ -4,6 +4,7 @@
 // the frame is scaled with its aspect kept between black bars.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
 #include "Platform/FrameMapping.h"
+#include "Platform/FrameScaler.h"
 #include "Platform/Surface.h"
 #include "Platform/System.h"
 #include "Platform/WindowInternal.h"
@@ -30,6 +32,10 @@ struct DesktopData {
   GtkWidget* area = nullptr;
   GtkWidget* menubar = nullptr;
   cairo_surface_t* image = nullptr;  // the last screen image, 32-bit B, G, R, X
+  // The image at the size it is shown, in device pixels, when that is not 1:1.
+  cairo_surface_t* scaled = nullptr;
+  bool scaledCurrent = false;  // holds the whole of the current image
+  SharpScaler scaler;
   std::map<uint32_t, guint> timers;
   std::map<uint32_t, GtkWidget*> menuItems;
   uint8_t vkByKeycode[256] = {};
@@ -54,56 +60,139 @@ void AreaToFrame(WindowState& w, double x, double y, int32_t* fx, int32_t* fy) {
   MapWindowToFrame(ViewportOf(w), static_cast<int32_t>(std::floor(x)), static_cast<int32_t>(std::floor(y)), fx, fy);
 }
 
+// The size the frame is shown at in device pixels (the desktop's scale factor included).
+void DeviceSize(WindowState& w, const FrameViewport& v, int* width, int* height, int* factor) {
+  DesktopData* d = Data(w);
+  *factor = std::max(gtk_widget_get_scale_factor(d->area), 1);
+  *width = v.width * *factor;
+  *height = v.height * *factor;
+}
+
+bool OneToOne(WindowState& w, const FrameViewport& v) {
+  int width = 0, height = 0, factor = 1;
+  DeviceSize(w, v, &width, &height, &factor);
+  return width == v.frameWidth && height == v.frameHeight;
+}
+
+// Brings the scaled image up to date: all of it when its size changed or it
+// is stale, else only what reads the changed rectangle. Returns the device
+// pixels rewritten.
+ScaleRect UpdateScaled(WindowState& w, const FrameViewport& v, const ScaleRect& changed) {
+  DesktopData* d = Data(w);
+  int width = 0, height = 0, factor = 1;
+  DeviceSize(w, v, &width, &height, &factor);
+  if (!d->scaled || cairo_image_surface_get_width(d->scaled) != width ||
+      cairo_image_surface_get_height(d->scaled) != height) {
+    if (d->scaled) cairo_surface_destroy(d->scaled);
+    d->scaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    d->scaledCurrent = false;
+  }
+  // Shown 1:1 on the desktop's device pixels, never scaled again by cairo.
+  cairo_surface_set_device_scale(d->scaled, factor, factor);
+  const int32_t frameWidth = cairo_image_surface_get_width(d->image), frameHeight = cairo_image_surface_get_height(d->image);
+  d->scaler.Configure(frameWidth, frameHeight, width, height);
+  cairo_surface_flush(d->scaled);
+  const auto* source = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(d->image));
+  auto* output = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(d->scaled));
+  const int32_t sourcePitch = cairo_image_surface_get_stride(d->image) / 4;
+  const int32_t outputPitch = cairo_image_surface_get_stride(d->scaled) / 4;
+  ScaleRect done{0, 0, width, height};
+  if (d->scaledCurrent) {
+    done = d->scaler.ScaleChanged(source, sourcePitch, output, outputPitch, changed);
+  } else {
+    d->scaler.Scale(source, sourcePitch, output, outputPitch);
+    d->scaledCurrent = true;
+  }
+  cairo_surface_mark_dirty(d->scaled);
+  return done;
+}
+
 void Paint(WindowState& w, cairo_t* cr) {
   DesktopData* d = Data(w);
   const FrameViewport v = ViewportOf(w);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
   if (!d->image) return;
+  cairo_surface_t* shown = d->image;
+  if (!OneToOne(w, v)) {
+    // An expose after a resize finds the scaled image stale.
+    if (!d->scaledCurrent || !d->scaled) UpdateScaled(w, v, ScaleRect{0, 0, 0, 0});
+    shown = d->scaled;
+  }
   cairo_save(cr);
-  cairo_translate(cr, v.left, v.top);
-  const bool scaled = v.width != v.frameWidth || v.height != v.frameHeight;
-  cairo_scale(cr, double(v.width) / v.frameWidth, double(v.height) / v.frameHeight);
-  cairo_set_source_surface(cr, d->image, 0, 0);
-  if (scaled) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_rectangle(cr, 0, 0, w.clientWidth, w.clientHeight);
+  // The image is opaque: a plain copy, not a blend.
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, shown, v.left, v.top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, v.left, v.top, v.width, v.height);
   cairo_fill(cr);
   cairo_restore(cr);
 }
 
 WindowState* StateOf(gpointer user) { return FindWindow(user); }
 
-// Converts the screen image into the window's image and paints it at once:
-// waiting for the toolkit's frame clock would drop paints.
+// Converts the changed part of the screen image into the window's image and
+// paints it at once (waiting for the toolkit's frame clock would drop paints).
+// Only the window pixels that show the change are repainted.
 void PaintImage(const ScreenImage& image, WindowHandle target) {
   WindowState* w = StateOf(target);
   if (!w) return;
   DesktopData* d = Data(*w);
+  ScaleRect changed{std::max(image.changedLeft, 0), std::max(image.changedTop, 0),
+                    std::min(image.changedRight, image.width), std::min(image.changedBottom, image.height)};
+  if (changed.left >= changed.right || changed.top >= changed.bottom) changed = ScaleRect{0, 0, image.width, image.height};
   if (!d->image || cairo_image_surface_get_width(d->image) != image.width ||
       cairo_image_surface_get_height(d->image) != image.height) {
     if (d->image) cairo_surface_destroy(d->image);
     d->image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    d->scaledCurrent = false;
+    changed = ScaleRect{0, 0, image.width, image.height};
   }
   cairo_surface_flush(d->image);
   unsigned char* dst = cairo_image_surface_get_data(d->image);
   const int stride = cairo_image_surface_get_stride(d->image);
-  for (int y = 0; y < image.height; ++y) {
+  const int32_t count = changed.right - changed.left;
+  for (int y = changed.top; y < changed.bottom; ++y) {
     const uint8_t* src = image.bits + static_cast<int64_t>(y) * image.pitch;
-    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<int64_t>(y) * stride);
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<int64_t>(y) * stride) + changed.left;
     switch (image.layout) {
-      case PixelLayout::Bgrx32: std::memcpy(out, src, static_cast<size_t>(image.width) * 4); break;
+      case PixelLayout::Bgrx32: std::memcpy(out, src + changed.left * 4, static_cast<size_t>(count) * 4); break;
       case PixelLayout::Bgr24:
-        for (int x = 0; x < image.width; ++x) out[x] = src[x * 3] | src[x * 3 + 1] << 8 | src[x * 3 + 2] << 16;
+        src += changed.left * 3;
+        for (int x = 0; x < count; ++x) out[x] = src[x * 3] | src[x * 3 + 1] << 8 | src[x * 3 + 2] << 16;
         break;
       default:
-        for (int x = 0; x < image.width; ++x) out[x] = PixelToRgb(image.layout, src[x * 2] | src[x * 2 + 1] << 8);
+        src += changed.left * 2;
+        for (int x = 0; x < count; ++x) out[x] = PixelToRgb(image.layout, src[x * 2] | src[x * 2 + 1] << 8);
         break;
     }
   }
   cairo_surface_mark_dirty(d->image);
   GdkWindow* gw = gtk_widget_get_window(d->area);
-  if (!gw || !gtk_widget_get_mapped(d->area)) return;
-  cairo_rectangle_int_t rect{0, 0, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area)};
+  if (!gw || !gtk_widget_get_mapped(d->area)) {
+    d->scaledCurrent = false;
+    return;
+  }
+  const FrameViewport v = ViewportOf(*w);
+  // The repainted part of the drawing area, in its (logical) pixels.
+  cairo_rectangle_int_t rect{v.left + changed.left, v.top + changed.top, count, changed.bottom - changed.top};
+  if (OneToOne(*w, v)) {
+    d->scaledCurrent = false;  // the scaled image no longer follows the frame
+  } else {
+    int width = 0, height = 0, factor = 1;
+    DeviceSize(*w, v, &width, &height, &factor);
+    const bool whole = !d->scaledCurrent || !d->scaled || cairo_image_surface_get_width(d->scaled) != width ||
+                       cairo_image_surface_get_height(d->scaled) != height;
+    const ScaleRect done = UpdateScaled(*w, v, changed);
+    if (whole) {
+      rect = cairo_rectangle_int_t{0, 0, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area)};
+    } else {
+      const int left = done.left / factor, top = done.top / factor;
+      rect = cairo_rectangle_int_t{v.left + left, v.top + top, (done.right + factor - 1) / factor - left,
+                                   (done.bottom + factor - 1) / factor - top};
+    }
+  }
+  if (rect.width <= 0 || rect.height <= 0) return;
   cairo_region_t* region = cairo_region_create_rectangle(&rect);
   GdkDrawingContext* dc = gdk_window_begin_draw_frame(gw, region);
   if (dc) {
@@ -372,6 +461,7 @@ class DesktopBackend : public WindowBackend {
     if (presentTarget == w.handle) presentTarget = nullptr;
     for (auto& [id, source] : d->timers) g_source_remove(source);
     if (d->image) cairo_surface_destroy(d->image);
+    if (d->scaled) cairo_surface_destroy(d->scaled);
     gtk_widget_destroy(d->window);
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     delete d;

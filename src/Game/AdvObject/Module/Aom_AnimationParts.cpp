@@ -198,6 +198,11 @@ u32 GetPartsSource(const char* name) {
   return 0;
 }
 
+bool ReadPartsDefinition(BoundedFile& file, u32 size, bool compiled, PartsSequence* sequence) {
+  sequence->Reset();
+  return ReadDefinitionFile(&file, size, compiled, kTopLevel, nullptr, sequence);
+}
+
 bool LoadPartsDefinition(u32 source, const char* name, u32 form, PartsSequence* sequence, Picture004* pictures,
                          Rect* bounds, bool animationEnabled) {
   if (!name || !sequence || !pictures || !bounds) {
@@ -223,8 +228,7 @@ bool LoadPartsDefinition(u32 source, const char* name, u32 form, PartsSequence* 
       TRACE_ERROR();
       return false;
     }
-    sequence->Reset();
-    const bool ok = ReadDefinitionFile(&file, size, form != 0, kTopLevel, nullptr, sequence);
+    const bool ok = ReadPartsDefinition(file, size, form != 0, sequence);
     file.Close();
     if (!ok) {
       sequence->keys.clear();

@@ -35,6 +35,9 @@ struct PartsSequence {
   void Reset();
 };
 
+class BoundedFile;
+// Reads an "ap.dta" of size bytes (compiled or text form) into the sequence.
+bool ReadPartsDefinition(BoundedFile& file, u32 size, bool compiled, PartsSequence* sequence);
 // 0 "gb.arc" under "parts\", 1 "bu.arc", 2 "env.arc", 3 "fx.arc".
 u32 GetPartsSource(const char* name);
 bool LoadPartsDefinition(u32 source, const char* name, u32 form, PartsSequence* sequence, Picture004* pictures,

@@ -1,0 +1,88 @@
+// Scales the 32-bit frame (B, G, R, X) to the size it is shown at, keeping
+// edges crisp ("sharp bilinear"): every source pixel becomes a flat block of
+// output pixels, and only the output pixel that straddles two blocks is
+// blended, by how much of it each block covers. At a whole factor that is
+// nearest sampling; at 1.8 or 3.6 no pixel is doubled unevenly and the
+// middle of every source pixel keeps its colour.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+struct ScaleRect {
+  int32_t left, top, right, bottom;  // right and bottom exclusive
+};
+
+class SharpScaler {
+ public:
+  // The widest vector path used: the best the processor has, unless lowered
+  // (the tests run every path).
+  enum class Path { Scalar, Ssse3, Avx2 };
+  SharpScaler();
+  void LimitPath(Path path);
+  Path ActivePath() const { return m_path; }
+
+  // Builds the column and row tables; does nothing when the sizes are the same as last time.
+  void Configure(int32_t sourceWidth, int32_t sourceHeight, int32_t outputWidth, int32_t outputHeight);
+  int32_t OutputWidth() const { return static_cast<int32_t>(m_columns.size()); }
+  int32_t OutputHeight() const { return static_cast<int32_t>(m_rows.size()); }
+
+  // Scales the whole frame. Pitches are in pixels.
+  void Scale(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch);
+  // Scales only the output pixels that read from the changed source rectangle
+  // and returns them (empty when the rectangle is).
+  ScaleRect ScaleChanged(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                         const ScaleRect& changed);
+
+ private:
+  // An output pixel reads source pixel `first`, blended with `first + 1` by weight/256.
+  struct Tap {
+    int32_t first;
+    int32_t second;   // first + 1, or first itself when the weight is 0
+    uint32_t weight;
+  };
+  // Four output columns whose sources lie in one load of four pixels:
+  // the byte shuffles that pick them and the weights per channel.
+  struct Group {
+    int32_t base = 0;
+    bool vector = false;
+    uint32_t vectorRun = 0;  // vector groups from this one on
+    alignas(16) uint8_t firstBytes[16] = {};
+    alignas(16) uint8_t secondBytes[16] = {};
+    alignas(16) uint16_t weights[16] = {};
+  };
+  struct Pair {
+    int32_t base[2] = {};
+    alignas(32) uint8_t firstBytes[32] = {};
+    alignas(32) uint8_t secondBytes[32] = {};
+    alignas(32) uint16_t weightsLow[16] = {};   // pixels 0 and 1 of each group
+    alignas(32) uint16_t weightsHigh[16] = {};  // pixels 2 and 3
+  };
+  static std::vector<Tap> BuildTaps(int32_t sourceSize, int32_t outputSize);
+  void BuildGroups();
+  // Output columns [begin, end) of one source row; out points at column begin.
+  void ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out) const;
+  // The output range [begin, end) whose taps read any of source [low, high).
+  static void AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end);
+  // The source row scaled across, pointing at column `begin`: an output row
+  // or a scratch row that holds it, or a scratch row filled now; `keep` is a
+  // row that must stay cached.
+  const uint32_t* ScaledRow(const uint32_t* source, int32_t sourcePitch, int32_t row, int32_t keep, int32_t begin,
+                            int32_t end);
+
+  Path m_path = Path::Scalar;
+  int32_t m_sourceWidth = 0, m_sourceHeight = 0;
+  std::vector<Tap> m_columns, m_rows;
+  std::vector<Group> m_groups;
+  std::vector<Pair> m_pairs;
+  // The two most recent rows scaled across, for the blended output rows.
+  std::vector<uint32_t> m_scratch[2];
+  int32_t m_scratchRow[2] = {-1, -1};
+  int m_nextScratch = 0;
+  const uint32_t* m_cachedOutput = nullptr;  // from column `begin` of this call
+  int32_t m_cachedOutputRow = -1;
+  const uint32_t* CachedScratch(int32_t row) const;
+};
+
+}  // namespace plat

@@ -1,0 +1,137 @@
+// The crisp scaler against area coverage worked out here: source pixel i
+// covers [i * s, (i + 1) * s) of the output, and an output pixel is the
+// average of what covers it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Platform/FrameScaler.h"
+
+namespace {
+
+struct Frame {
+  int32_t width, height;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Frame Pattern(int32_t width, int32_t height) {
+  Frame f{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height)};
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      f.pixels[static_cast<size_t>(y) * width + x] = (x * 37 + y * 11) % 256 << 16 | (x * 5 + y * 71) % 256 << 8 |
+                                                     ((x ^ y) * 29) % 256;
+  return f;
+}
+
+// The weight of each source pixel over output pixel [x, x + 1).
+std::vector<std::pair<int32_t, double>> Coverage(int32_t x, int32_t source, int32_t output) {
+  const double s = static_cast<double>(output) / source;
+  std::vector<std::pair<int32_t, double>> weights;
+  for (int32_t i = 0; i < source; ++i) {
+    const double overlap = std::min((i + 1) * s, x + 1.0) - std::max(i * s, static_cast<double>(x));
+    if (overlap > 1e-9) weights.push_back({i, overlap});
+  }
+  return weights;
+}
+
+uint32_t Reference(const Frame& f, int32_t x, int32_t y, int32_t outWidth, int32_t outHeight) {
+  double channel[3] = {0, 0, 0};
+  for (auto [sx, wx] : Coverage(x, f.width, outWidth))
+    for (auto [sy, wy] : Coverage(y, f.height, outHeight))
+      for (int c = 0; c < 3; ++c) channel[c] += wx * wy * ((f.At(sx, sy) >> (8 * c)) & 0xFF);
+  uint32_t out = 0;
+  for (int c = 0; c < 3; ++c) out |= static_cast<uint32_t>(std::lround(channel[c])) << (8 * c);
+  return out;
+}
+
+int MaxChannelDifference(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF)));
+  return worst;
+}
+
+std::vector<uint32_t> ScaleAll(const Frame& f, int32_t outWidth, int32_t outHeight,
+                               plat::SharpScaler::Path path = plat::SharpScaler::Path::Avx2) {
+  plat::SharpScaler scaler;
+  scaler.LimitPath(path);
+  scaler.Configure(f.width, f.height, outWidth, outHeight);
+  std::vector<uint32_t> out(static_cast<size_t>(outWidth) * outHeight, 0xDEADBEEF);
+  scaler.Scale(f.pixels.data(), f.width, out.data(), outWidth);
+  return out;
+}
+
+const plat::SharpScaler::Path kPaths[] = {plat::SharpScaler::Path::Scalar, plat::SharpScaler::Path::Ssse3,
+                                           plat::SharpScaler::Path::Avx2};
+
+TEST(FrameScalerTest, WholeFactorsAreNearestAndFractionalOnesFollowTheCoverage) {
+  const Frame f = Pattern(21, 7);
+  const struct {
+    int32_t width, height;
+    int tolerance;  // 0: exact copies of source pixels
+  } cases[] = {{21, 7, 0}, {42, 14, 0}, {63, 21, 0}, {38, 13, 2}, {50, 17, 2}, {76, 25, 2}, {27, 7, 2}, {84, 14, 2}};
+  for (plat::SharpScaler::Path path : kPaths)
+  for (const auto& c : cases) {
+    const std::vector<uint32_t> out = ScaleAll(f, c.width, c.height, path);
+    for (int32_t y = 0; y < c.height; ++y)
+      for (int32_t x = 0; x < c.width; ++x) {
+        const uint32_t got = out[static_cast<size_t>(y) * c.width + x] & 0xFFFFFF;
+        const uint32_t want = Reference(f, x, y, c.width, c.height);
+        ASSERT_LE(MaxChannelDifference(got, want), c.tolerance)
+            << "path " << static_cast<int>(path) << ", " << c.width << "x" << c.height << " at (" << x << ", " << y << "): " << std::hex << got << " vs " << want;
+      }
+  }
+}
+
+TEST(FrameScalerTest, ACheckerboardStaysTwoLevelInTheMiddleOfEverySourcePixel) {
+  Frame f{40, 30, std::vector<uint32_t>(40 * 30)};
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) f.pixels[static_cast<size_t>(y) * 40 + x] = (x + y) % 2 ? 0xFFFFFF : 0x000000;
+  // 1920x1080 and 3840x2160 full screen: factors 1.8 and 3.6.
+  for (double factor : {1.8, 2.4, 3.6}) {
+    const int32_t w = static_cast<int32_t>(std::lround(40 * factor)), h = static_cast<int32_t>(std::lround(30 * factor));
+    const std::vector<uint32_t> out = ScaleAll(f, w, h);
+    for (int32_t sy = 0; sy < 30; ++sy)
+      for (int32_t sx = 0; sx < 40; ++sx) {
+        const int32_t x = static_cast<int32_t>((sx + 0.5) * w / 40.0), y = static_cast<int32_t>((sy + 0.5) * h / 30.0);
+        ASSERT_EQ(out[static_cast<size_t>(y) * w + x] & 0xFFFFFF, f.At(sx, sy)) << factor << " at source " << sx << ", " << sy;
+      }
+  }
+}
+
+TEST(FrameScalerTest, AChangedRectangleRescalesExactlyTheOutputThatReadsIt) {
+  const int32_t w = 36, h = 27;
+  for (plat::SharpScaler::Path path : kPaths) {
+  SCOPED_TRACE(static_cast<int>(path));
+  Frame f = Pattern(20, 15);
+  plat::SharpScaler scaler;
+  scaler.LimitPath(path);
+  scaler.Configure(f.width, f.height, w, h);
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h);
+  scaler.Scale(f.pixels.data(), f.width, out.data(), w);
+  // Change a block, rescale only it, and compare with a full scale of the new frame.
+  for (int32_t y = 4; y < 9; ++y)
+    for (int32_t x = 6; x < 11; ++x) f.pixels[static_cast<size_t>(y) * f.width + x] = 0x123456;
+  std::vector<uint32_t> partial = out;
+  const plat::ScaleRect r = scaler.ScaleChanged(f.pixels.data(), f.width, partial.data(), w, {6, 4, 11, 9});
+  const std::vector<uint32_t> full = ScaleAll(f, w, h, path);
+  EXPECT_EQ(partial, full);
+  // The reported rectangle holds every output pixel that changed, and no more than a pixel beyond.
+  EXPECT_LE(r.left, static_cast<int32_t>(6 * 1.8)); EXPECT_GE(r.right, static_cast<int32_t>(std::ceil(11 * 1.8)));
+  EXPECT_LE(r.top, static_cast<int32_t>(4 * 1.8)); EXPECT_GE(r.bottom, static_cast<int32_t>(std::ceil(9 * 1.8)));
+  EXPECT_GE(r.left, static_cast<int32_t>(6 * 1.8) - 1); EXPECT_LE(r.right, static_cast<int32_t>(std::ceil(11 * 1.8)) + 1);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) {
+        ASSERT_EQ(partial[static_cast<size_t>(y) * w + x], out[static_cast<size_t>(y) * w + x]) << x << ", " << y;
+      }
+  // An empty or outside rectangle draws nothing.
+  const plat::ScaleRect none = scaler.ScaleChanged(f.pixels.data(), f.width, partial.data(), w, {30, 0, 40, 5});
+  EXPECT_EQ(none.right - none.left, 0);
+  }
+}
+
+}  // namespace
