@@ -475,11 +475,7 @@ TEST_F(ObjectTest, PresetModulesFollowTheirSet) {
   EXPECT_EQ(m->GetFlags(), CModule::kFlagPassive);
   PresetModuleSet* set = manager->AddPreset(4);
   ASSERT_NE(set, nullptr);
-  // A filter (type 100 and above) that reports flags 0.
-  struct FilterStandIn : CModule_Null {
-    u32 GetType() override { return 100; }
-  };
-  ASSERT_TRUE(manager->RegisterModuleFactory(100, MakeModuleFactory<FilterStandIn>));
+  // A filter without the area list (smoothing) reports flags 0.
   ASSERT_NE(set->AttachModule(0, manager->CreateModule(100)), nullptr);
   ASSERT_TRUE(m->Restore());
   ASSERT_TRUE(m->GetInfoString(info, sizeof info));

@@ -6,6 +6,7 @@
 
 #include "Game/AdvObject/AdvObjectScriptBg.h"
 #include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/AdvObject/Module/Aom_Filter.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
 #include "Game/BgControl/BG.h"
 #include "Game/FrameClock.h"
@@ -35,22 +36,6 @@
 using namespace fixture;
 
 namespace {
-
-// Stands in for the colour filter: keeps the 7 bytes it is given.
-struct ColourStandIn : CModule_Null {
-  static constexpr u32 kSize = 7;
-  u8 block[kSize] = {};
-  bool restored = false;
-  u32 GetType() override { return kColorFilterModuleType; }
-  u32 GetDataSize() override { return kSize; }
-  bool ReadData(const u8** cursor, u32* remaining, u16* crc) override {
-    return BufferRead(cursor, remaining, block, kSize, crc);
-  }
-  bool Restore() override {
-    restored = true;
-    return true;
-  }
-};
 
 class BgTest : public StageTest {
  protected:
@@ -82,9 +67,6 @@ class BgTest : public StageTest {
     StageTest::TearDown();
     ReleaseImageCodecs();
     cache.Clear();
-  }
-  void UseColourStandIn() {
-    ASSERT_TRUE(live->RegisterModuleFactory(kColorFilterModuleType, MakeModuleFactory<ColourStandIn>));
   }
   u32 Width(u32 plane) {
     CObject* o = live->FindObject(plane);
@@ -126,18 +108,20 @@ TEST_F(BgTest, ObjectsTakeAPictureAnEmptySizeOrAColour) {
 }
 
 TEST_F(BgTest, ColourPlanesCarryTheColourModule) {
-  EXPECT_FALSE(BgSetColor(0x00336699));  // no colour module registered
-  UseColourStandIn();
   ASSERT_TRUE(BgSetColor(0x00336699));
   CObject* o = live->FindObject(1);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->GetImageId(), 60000000u);
   EXPECT_EQ(o->GetPictureFrame(0)->GetWidth(), 800);
-  auto* m = static_cast<ColourStandIn*>(o->FindModule(0));
+  auto* m = static_cast<CModule_FilterBase*>(o->FindModule(0));
   ASSERT_NE(m, nullptr);
-  const u8 want[7] = {0x00, 0x01, 0x00, 0x99, 0x66, 0x33, 0x00};
-  EXPECT_EQ(std::memcmp(m->block, want, 7), 0);
-  EXPECT_TRUE(m->restored);
+  EXPECT_EQ(m->GetType(), kColorFilterModuleType);
+  EXPECT_EQ(m->GetOpacity(), 256);
+  EXPECT_EQ(m->GetBlend(), 0);
+  EXPECT_EQ(static_cast<u32>(m->GetValue(0)), 0x00336699u);
+  // The plane shows the colour (a COLORREF: red 0x99, green 0x66, blue 0x33).
+  ASSERT_TRUE(Frame() && Frame());
+  EXPECT_EQ(PixelAt(*Picture(), 400, 300) & 0xFFFFFF, 0x996633u);
 }
 
 TEST_F(BgTest, PlanesAndScreenCopies) {
@@ -262,7 +246,6 @@ class BgCommandTest : public BgTest {
 };
 
 TEST_F(BgCommandTest, TheThreeCommandsSetAndClearPlanes) {
-  UseColourStandIn();
   Run("op 90 2 65\n"
       "Nop\n"
       "op 90 4 66\n"

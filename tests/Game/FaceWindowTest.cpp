@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CharacterFixture.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/WindowControl/FaceWindow.h"
 #include "Game/WindowControl/TextWindow.h"
 #include "Game/WindowControl/WindowState.h"
@@ -131,8 +132,29 @@ TEST_F(FaceWindowTest, CommandsPassBlocksOfTheirSizes) {
   }
 }
 
-TEST_F(FaceWindowTest, AFilterWithoutFilterModulesFailsTheCommand) {
-  Run("opblock 168 0 u32:0 u32:0 u32:1 u16:0 u16:256 u32:0 u32:0\nSetVariable mark 1\n");
+TEST_F(FaceWindowTest, AFilterGoesOntoTheFaceAndStaysAfterAStop) {
+  // Kind 2 (module type 101) with its operand bytes after the 16-byte header.
+  const i32 params = GetFilterParamSize(101);
+  ASSERT_GE(params, 0);
+  std::string operands;
+  for (i32 i = 0; i < params; ++i) operands += " u8:0";
+  ASSERT_TRUE(FrameWith([] { ASSERT_TRUE(FaceOpen()); }));
+  Run("op 157 0 1\nopblock 168 0 u32:3 u32:0x500 u32:2 u16:0 u16:256" + operands + "\nSetVariable mark 1\nop 105 0 0\n");
+  EXPECT_EQ(Mark(), 1u);
+  ASSERT_EQ(face->GetActionCount(), 2u);
+  EXPECT_EQ(face->GetAction(1)->GetDataSize(), 16u + static_cast<u32>(params));
+  ASSERT_TRUE(FrameWith([] { ASSERT_TRUE(FaceSetHidden(0, 0)); }));
+  ASSERT_NE(Object(), nullptr);
+  ASSERT_NE(Object()->FindModule(3), nullptr);
+  EXPECT_EQ(Object()->FindModule(3)->GetType(), 101u);
+  EXPECT_EQ(Object()->FindModule(3)->GetDrawOrder(), 5u);
+  ASSERT_TRUE(FaceSetHidden(1, 0));
+  EXPECT_EQ(face->GetActionCount(), 1u) << "the filter action is persistent";
+  EXPECT_NE(Object()->FindModule(3), nullptr);
+}
+
+TEST_F(FaceWindowTest, AnUnknownFilterKindFailsTheCommand) {
+  Run("opblock 168 0 u32:0 u32:0 u32:14 u16:0 u16:256 u32:0 u32:0\nSetVariable mark 1\n");
   EXPECT_FALSE(runOk);
   EXPECT_EQ(face->GetActionCount(), 0u);
 }

@@ -288,14 +288,6 @@ TEST_F(TransitionTest, AFailedStartLeavesTheSlotFree) {
 }
 
 // Scenario commands 121, 126 and 130, and the fades 122 and 124.
-struct ColourStandIn : CModule_Null {
-  u8 block[7] = {};
-  u32 GetType() override { return kColorFilterModuleType; }
-  u32 GetDataSize() override { return sizeof block; }
-  bool ReadData(const u8** cursor, u32* remaining, u16* crc) override {
-    return BufferRead(cursor, remaining, block, sizeof block, crc);
-  }
-};
 class InputHooks : public ScriptWaitHooks {
  public:
   void StopAutoSkipOnInput() override {}
@@ -324,8 +316,6 @@ class TransitionCommandTest : public TransitionTest {
     GetScenarioState().waitHooks.Set(&input);
     Engine().stage->transitionHooks.Set(&windows);
     GetSystemInf().SetScreenEffect(1);
-    // The colour filter is not under test: a stand-in keeps its block.
-    ASSERT_TRUE(GetObjectManager()->RegisterModuleFactory(kColorFilterModuleType, MakeModuleFactory<ColourStandIn>));
   }
   void TearDown() override {
     controler.ReleaseAll();

@@ -2,8 +2,10 @@
 
 #include <iterator>
 
+#include "Game/AdvObject/Module/Aom_ActiveFilter.h"
 #include "Game/AdvObject/Module/Aom_AnimationParts.h"
 #include "Game/AdvObject/Module/Aom_AnimationSimple.h"
+#include "Game/AdvObject/Module/Aom_Filter.h"
 #include "Game/AdvObject/Module/Aom_KeyFrameMotion.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
 #include "Game/AdvObject/Module/Aom_TempMotion.h"
@@ -11,11 +13,27 @@
 
 namespace {
 
-// Types 100 to 124 (filters, active filters, animations, temporary motions)
-// join this table as their module classes land.
 const ModuleFactoryEntry kTable[] = {
     {0, MakeModuleFactory<CModule_Null>},
     {1, MakeModuleFactory<CModule_Preset>},
+    {100, MakeModuleFactory<CModule_Filter_Smooth>},
+    {101, MakeModuleFactory<CModule_Filter_Negative>},
+    {102, MakeModuleFactory<CModule_Filter_HueSatura>},
+    {103, MakeModuleFactory<CModule_Filter_Brightness>},
+    {104, MakeModuleFactory<CModule_Filter_GrayScale>},
+    {105, MakeModuleFactory<CModule_Filter_Monotone>},
+    {106, MakeModuleFactory<CModule_Filter_RotateScale>},
+    {107, MakeModuleFactory<CModule_Filter_Color>},
+    {108, MakeModuleFactory<CModule_Filter_BrightnessInvert>},
+    {109, MakeModuleFactory<CModule_Filter_LensFlare>},
+    {110, MakeModuleFactory<CModule_Filter_Mosaic>},
+    {111, MakeModuleFactory<CModule_Filter_Zigzag>},
+    {112, MakeModuleFactory<CModule_Filter_Replace>},
+    {113, MakeModuleFactory<CModule_ActiveFilter_RandomNoise>},
+    {114, MakeModuleFactory<CModule_ActiveFilter_Replace>},
+    {115, MakeModuleFactory<CModule_ActiveFilter_Vibrate>},
+    {116, MakeModuleFactory<CModule_ActiveFilter_Blur>},
+    {117, MakeModuleFactory<CModule_ActiveFilter_RasterScroll>},
     {118, MakeModuleFactory<CModule_Animation_Simple>},
     {119, MakeModuleFactory<CModule_Animation_KeyFrameMotion>},
     {120, MakeModuleFactory<CModule_Animation_Parts>},

@@ -52,14 +52,12 @@ bool LoadEnvironmentFrame(Picture004* picture, u32 frame) {
   return true;
 }
 
-bool LoadEnvironmentPicture(Picture004* picture, u32 number) {
-  if (!picture) {
+bool LoadEnvironmentNamedPicture(Picture004* picture, const char* entry) {
+  if (!picture || !entry) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "出力先が指定されていません");
     return false;
   }
-  char entry[32];
-  std::snprintf(entry, sizeof entry, "deo-%04u.4ag", number);
   BoundedFile file;
   char archive[512];
   if (!OpenEnvEntry(&file, entry, archive, sizeof archive)) return false;
@@ -73,6 +71,12 @@ bool LoadEnvironmentPicture(Picture004* picture, u32 number) {
     return false;
   }
   return true;
+}
+
+bool LoadEnvironmentPicture(Picture004* picture, u32 number) {
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "deo-%04u.4ag", number);
+  return LoadEnvironmentNamedPicture(picture, entry);
 }
 
 bool LoadObjectPicture(Picture004* picture, u32 bank, u32 number) {

@@ -11,3 +11,5 @@ bool LoadObjectPicture(Picture004* picture, u32 bank, u32 number);
 bool LoadEnvironmentFrame(Picture004* picture, u32 frame);
 // Every frame of "deo-%04u.4ag" (number) in "env.arc".
 bool LoadEnvironmentPicture(Picture004* picture, u32 number);
+// Every frame of the named picture in "env.arc".
+bool LoadEnvironmentNamedPicture(Picture004* picture, const char* entry);

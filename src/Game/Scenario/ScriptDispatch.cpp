@@ -6,6 +6,7 @@
 #include "Game/BustupControl/Bustup.h"
 #include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/WindowControl/FaceWindow.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptTextTableCommands.h"
@@ -140,6 +141,11 @@ struct Table {
                                      FaceSetScale,  FaceSetAngle,   FaceSetOpacity,  FaceSetBlend,
                                      FaceSetVibrate, FaceSetShake,  FaceSetMove,     FaceSetFilter};
     for (u32 i = 0; i < std::size(faceCommands); ++i) entries[157 + i] = faceCommands[i];
+    entries[120] = AddFilterObject;
+    entries[146] = ObjectFilterPreset;
+    entries[150] = ObjMod_Filter;
+    entries[151] = EnvironmentAdd;
+    entries[152] = EnvironmentWait;
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Game/AdvFace/AdvFace.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/AdvObject/AdvObject.h"
 #include "Game/AdvObject/Module/Aom_KeyFrameMotion.h"
 #include "Game/AppMode.h"
@@ -342,7 +343,7 @@ i32 FaceSetFilter(GameTask* task) {
   in.U32();
   const u32 kind = in.U32();
   if (!in.Ok()) return Failed();
-  const i32 params = GetFaceDisplayState().filters->ParamSize(kind + 99);
+  const i32 params = GetFilterParamSize(kind + 99);
   if (params < 0) return Failed();
   return ApplyData(task, "SetFilter", 16 + static_cast<u32>(params));
 }
