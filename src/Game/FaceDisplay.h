@@ -2,7 +2,6 @@
 #pragma once
 #include <memory>
 
-#include "Game/AdvFace/FaceAction.h"
 #include "LibApp/Peer.h"
 #include "LibApp/Types.h"
 
@@ -31,6 +30,5 @@ struct FaceDisplayState {
   Peer<SaveKindProvider, NoSceneState> saveKind;
   std::unique_ptr<CAdvFace> controller;  // the live face
   GameTask* window = nullptr;            // the face window task; it clears the slot when it goes
-  Peer<FaceFilterService, NoFaceFilterService> filters;
 };
 FaceDisplayState& GetFaceDisplayState();

@@ -339,7 +339,9 @@ TEST_F(FaceTest, TheRegistryRefusesLongDuplicateAndMissingNames) {
   EXPECT_EQ(face->CreateAction("SetFaces"), nullptr);
   CAdvFace stored;
   EXPECT_FALSE(stored.RegisterAction("X", MakeCounting)) << "a stored face has no registry";
-  EXPECT_FALSE(stored.AddAction(face->CreateAction("SetFace")));
+  CFaceAction* refused = face->CreateAction("SetFace");
+  EXPECT_FALSE(stored.AddAction(refused));
+  refused->Release();  // a refused action stays the caller's
 }
 
 // ---- the save block ----

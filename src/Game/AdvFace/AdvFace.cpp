@@ -11,6 +11,7 @@
 #include "Game/EngineContext.h"
 #include "Game/FaceDisplay.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/WindowControl/FaceWindow.h"
 #include "LibApp/BoundedFile.h"
 #include "LibApp/BufferIo.h"
 #include "LibApp/Crc16.h"
@@ -534,10 +535,7 @@ bool HasFaceController() { return GetFaceDisplayState().controller != nullptr; }
 
 bool CreateFaceController() {
   auto face = std::unique_ptr<CAdvFace>(new (std::nothrow) CAdvFace);
-  if (!face || !face->Initialize(true)) FAIL_FALSE();
-  const FaceActionEntry* table = GetFaceActionTable();
-  for (u32 i = 0; i < kFaceActionCount; ++i)
-    if (!face->RegisterAction(table[i].name, table[i].factory)) FAIL_FALSE();
+  if (!face || !face->Initialize(true) || !FaceRegisterActions(face.get())) FAIL_FALSE();
   GetFaceDisplayState().controller = std::move(face);
   return true;
 }

@@ -9,7 +9,7 @@
 #include "Game/AdvFace/Afa_Module.h"
 #include "Game/AdvObject/AdvObject.h"
 #include "Game/AdvObject/LiveObjectManager.h"
-#include "Game/FaceDisplay.h"
+#include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "LibApp/BufferIo.h"
 #include "LibApp/TraceFail.h"
 #include "LibDx/BlendBlt.h"
@@ -21,16 +21,14 @@ constexpr u32 kHeader = 16;
 constexpr u32 kMaxBlock = 1024;
 constexpr u32 kFirstFilterType = 99;
 
-FaceFilterService& Filters() { return *GetFaceDisplayState().filters; }
-
 class SetFilter : public CFaceAction {
  public:
   bool Step(u32 mode, u32, CObject* object) override {
     if (mode == kFaceStop) return true;
     if (m_block.size() < kHeader) FAIL_FALSE();
     if (!FaceModulesAllowed(object, false, 0) || !HasObjectManager()) return true;
-    if (!Filters().SetFilterModule(GetObjectManager(), object, Word(0), Word(4) >> 8, Word(8), Half(12), Half(14),
-                                   m_block.data() + kHeader))
+    if (!SetFilterModule(GetObjectManager(), object, Word(0), Word(4) >> 8, Word(8), Half(12), Half(14),
+                         m_block.data() + kHeader, static_cast<u32>(m_block.size()) - kHeader, nullptr))
       FAIL_FALSE();
     object->Invalidate(nullptr);
     return true;
@@ -42,7 +40,7 @@ class SetFilter : public CFaceAction {
     u32 kind;
     std::memcpy(&kind, *cursor + 8, 4);
     if (kind < 1 || kind > 13) FAIL_FALSE();
-    const i32 params = Filters().ParamSize(kind + kFirstFilterType);
+    const i32 params = GetFilterParamSize(kind + kFirstFilterType);
     if (params < 0) FAIL_FALSE();
     const u32 size = kHeader + static_cast<u32>(params);
     if (size > kMaxBlock || size > *left) FAIL_FALSE();
@@ -62,7 +60,7 @@ class SetFilter : public CFaceAction {
       return true;
     }
     std::snprintf(text, size, "id=%u, prio=%u, type=%u(%s), blend=%u(%s), opa=%u, data=%u bytes", Word(0),
-                  Word(4) >> 8, Word(8), Filters().KindName(Word(8)), Half(12), GetBlendModeName(Half(12)), Half(14),
+                  Word(4) >> 8, Word(8), GetFilterKindName(Word(8)), Half(12), GetBlendModeName(Half(12)), Half(14),
                   static_cast<u32>(m_block.size()));
     return true;
   }

@@ -30,7 +30,7 @@ class SetMove : public CFaceAction {
     if (mode == kFaceStop) {
       if (!Repeating() && m_owner) Bake();
       if (!object) FAIL_FALSE();
-      object->DeleteModule(slot);
+      if (object->FindModule(slot)) object->DeleteModule(slot);
       if (m_owner) m_owner->SetDirty(0xBE);
       return true;
     }

@@ -20,7 +20,7 @@ class SetShake : public CFaceAction {
     if (mode == kFaceStop) {
       if (endless) return true;
       if (!object) FAIL_FALSE();
-      object->DeleteModule(kFaceMotionSlot);
+      if (object->FindModule(kFaceMotionSlot)) object->DeleteModule(kFaceMotionSlot);
       return true;
     }
     if (!FaceModulesAllowed(object, true, instant)) return true;

@@ -22,7 +22,7 @@ class SetVibrate : public CFaceAction {
     if (mode == kFaceStop) {
       if (m_v[0] == 0) return true;
       if (!object) FAIL_FALSE();
-      object->DeleteModule(kFaceMotionSlot);
+      if (object->FindModule(kFaceMotionSlot)) object->DeleteModule(kFaceMotionSlot);
       return true;
     }
     if (!FaceModulesAllowed(object, true, instant)) return true;

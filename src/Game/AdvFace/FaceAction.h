@@ -60,22 +60,3 @@ struct FaceActionEntry {
 inline constexpr u32 kFaceActionCount = 12;
 // The names and factories in registration order.
 const FaceActionEntry* GetFaceActionTable();
-
-// The filter modules the filter action attaches; they belong to the filter
-// part of the stage. By default there are none, and the action fails.
-class CManager;
-class FaceFilterService {
- public:
-  virtual ~FaceFilterService() = default;
-  // Operand bytes of a filter module type; -1 for a type without filters.
-  virtual i32 ParamSize(u32 moduleType) = 0;
-  virtual const char* KindName(u32 kind) = 0;
-  virtual bool SetFilterModule(CManager* manager, CObject* object, u32 slot, u32 drawOrder, u32 kind, u32 blend,
-                               u32 opacity, const u8* operands) = 0;
-};
-class NoFaceFilterService : public FaceFilterService {
- public:
-  i32 ParamSize(u32) override { return -1; }
-  const char* KindName(u32) override { return "unknown"; }
-  bool SetFilterModule(CManager*, CObject*, u32, u32, u32, u32, u32, const u8*) override { return false; }
-};

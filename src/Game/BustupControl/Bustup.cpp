@@ -135,6 +135,8 @@ bool BustupApply(CManager* manager, bool show, u32 id, i32 x, i32 y, u32 priorit
     InvalidateTask(o->GetTask(), nullptr);
   }
   if (name && name[0]) {
+    // A kept bust-up still has the animation of its last setting in the slot.
+    if (o->FindModule(kBustupPartsSlot)) o->DeleteModule(kBustupPartsSlot);
     CModule* parts = manager->CreateModule(CModule_Animation_Parts::kType);
     if (!parts) FAIL_FALSE();
     PartsParam param{};
@@ -147,7 +149,7 @@ bool BustupApply(CManager* manager, bool show, u32 id, i32 x, i32 y, u32 priorit
       o->DeleteModule(kBustupPartsSlot);
       FAIL_FALSE();
     }
-  } else {
+  } else if (o->FindModule(kBustupPartsSlot)) {
     o->DeleteModule(kBustupPartsSlot);
   }
   return true;
@@ -202,7 +204,7 @@ i32 ScriptBustupModule(GameTask* task) {
   if (o && preset != 0) {
     CModule* m = o->FindModule(0);
     if (!m || m->GetType() != CModule_Preset::kType) {
-      o->DeleteModule(0);
+      if (o->FindModule(0)) o->DeleteModule(0);
       m = manager->CreateModule(CModule_Preset::kType);
       if (!m) return Failed();
       m->SetDrawOrder(order);
@@ -218,7 +220,7 @@ i32 ScriptBustupModule(GameTask* task) {
     if (!m->Restore()) return Failed();
     o->Invalidate(nullptr);
   } else if (o) {
-    o->DeleteModule(0);
+    if (o->FindModule(0)) o->DeleteModule(0);
   }
   ScriptNextCommand(task);
   return 2;

@@ -6,6 +6,7 @@
 #include "Game/AdvObject/AdvObjectScriptFilter.h"
 #include "Game/BustupControl/Bustup.h"
 #include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
+#include "Game/WindowControl/FaceWindow.h"
 #include "Game/Scenario/ScriptBgCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
@@ -197,6 +198,10 @@ struct Table {
     entries[154] = ScriptBustupClearAll;
     entries[155] = ScriptBustupModule;
     entries[156] = ScriptBustupDisplayMode;
+    const TaskProc faceCommands[] = {FaceSetFace,   FaceSetDefault, FaceSetPosition, FaceSetOffset,
+                                     FaceSetScale,  FaceSetAngle,   FaceSetOpacity,  FaceSetBlend,
+                                     FaceSetVibrate, FaceSetShake,  FaceSetMove,     FaceSetFilter};
+    for (u32 i = 0; i < std::size(faceCommands); ++i) entries[157 + i] = faceCommands[i];
     entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
   }
 };
