@@ -556,8 +556,10 @@ TEST_P(TextWindowTest, TheDemoSkinShowsAMessagePageWithTheNameAndThePageIcon) {
   EXPECT_EQ(Work()->GetWaitIconType(), kWaitIconPageEnd);
   // The window at (60, 430), its art 680 x 150: the corner ornament and the
   // line of the border opaque, the background translucent over the black stage.
+  // (The bottom-right corner lies under the story's tray bar.)
   ExpectNear(60, 430, 0xE8F0FF);
-  ExpectNear(739, 579, 0xE8F0FF);
+  ExpectNear(60, 579, 0xE8F0FF);
+  ExpectNear(739, 430, 0xE8F0FF);
   ExpectNear(300, 431, 0xC8D8F0);
   EXPECT_NE(Rgb(400, 540), 0u);
   // The name window 44 above, 12 in; the page icon 40 and 36 in from the corner.
