@@ -82,6 +82,7 @@ TEST(EllipseTest, CirclesInAPlaneAreCutAtItsEdges) {
 TEST(EllipseTest, OnlyTheFirstSevenModesHaveFills) {
   AlphaSurface plane;
   ASSERT_TRUE(plane.Create(8, 8, 4, false));
+  ASSERT_TRUE(plane.Fill(0));
   EllipseView v = PlaneView(plane);
   for (u32 mode : {7u, 20u, 21u, 100u}) EXPECT_FALSE(EllipseFill(&v, 4, 4, 3, 1, 256, mode, nullptr)) << mode;
   EXPECT_FALSE(EllipseFill(nullptr, 4, 4, 3, 1, 256, 0, nullptr));
