@@ -30,6 +30,11 @@ GameTask* CreateTaskInTable(GameTask** table, i32 index, const char* name) {
 
 GameTask* CreateTask(GameTask** slot, const char* name) { return CreateTaskInTable(slot, 0, name); }
 
+i32 TaskActionFailed(SrcPos pos) {
+  Trace(&pos, 0, "ETA_FAILED\n");
+  return -1;
+}
+
 i32 ReleaseTaskWork(GameTask* task) {
   if (TaskWork* work = task->GetWork()) {
     delete work;

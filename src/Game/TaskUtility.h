@@ -2,6 +2,7 @@
 #pragma once
 #include "Game/FrameCompositor.h"
 #include "Game/TaskControler.h"
+#include "LibApp/SrcPos.h"
 #include "LibGame/GameTask.h"
 
 // The compositor the utilities invalidate on (the task system's, set with
@@ -14,6 +15,9 @@ GameTask* CreateTaskInTable(GameTask** table, i32 index, const char* name);
 GameTask* CreateTask(GameTask** slot, const char* name);
 // Release callback that deletes the work object.
 i32 ReleaseTaskWork(GameTask* task);
+// The end of a task action that failed: "ETA_FAILED" traced at the caller's
+// place (SRCPOS), and -1 for the controller.
+i32 TaskActionFailed(SrcPos pos);
 void KillTask(GameTask* task);
 void KillTaskAndSlot(GameTask* task);
 void ShowTask(GameTask* task);

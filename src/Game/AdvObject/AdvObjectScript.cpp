@@ -10,19 +10,9 @@
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/AdvObject/AdvObjectModuleAttach.h"
 #include "LibApp/Trace.h"
+#include "Game/TaskUtility.h"
 
 namespace {
-
-i32 Fail() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
-i32 Next(GameTask* task) {
-  ScriptNextCommand(task);
-  return 2;
-}
 
 struct Address {
   u32 type = 0;
@@ -48,21 +38,21 @@ i32 ForEachObject(GameTask* task, CManager* manager, const Address& a, Fn fn) {
     CObject* o = manager->FindObject(a.id);
     if (!o) {
       ReportMissingObject(a.id, a.type, a.localId);
-      return Next(task);
+      return ScriptCommandNext(task);
     }
-    if (!fn(o)) return Fail();
+    if (!fn(o)) return TaskActionFailed(SRCPOS);
     o->AddState(CObject::kStateGeometry);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   u32 first = 0, end = 0;
-  if (!GetObjectIdRange(a.type, &first, &end)) return Fail();
+  if (!GetObjectIdRange(a.type, &first, &end)) return TaskActionFailed(SRCPOS);
   const std::vector<CObject*> objects = manager->GetObjects();
   for (CObject* o : objects) {
     if (o->GetId() < first || o->GetId() >= end) continue;
-    if (!fn(o)) return Fail();
+    if (!fn(o)) return TaskActionFailed(SRCPOS);
     o->AddState(CObject::kStateGeometry);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 // The three commands of the form {i32 x, i32 y, u8 relative}.
@@ -70,12 +60,12 @@ template <class Get, class Set>
 i32 PointCommand(GameTask* task, Get get, Set set) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const i32 x = in.I32(), y = in.I32();
   const bool relative = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   return ForEachObject(task, manager, a, [&](CObject* o) {
     Point p{x, y};
     if (relative) {
@@ -104,25 +94,25 @@ void ReportMissingObject(u32 objectId, u32 type, u32 localId) {
 i32 ObjectCreate(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const u32 layer = in.U8(), priority = in.U32();
   const i32 x = in.I16(), y = in.I16();
   const u32 width = static_cast<u16>(in.I16()), height = static_cast<u16>(in.I16());
   const u32 blend = in.U8();
   const i16 opacity = in.I16();
   const bool visible = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   if (a.localId == 0) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "id=0 を指定してオブジェクトを作成することはできません。\n");
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
   char name[64];
   std::snprintf(name, sizeof name, "%s-%u", GetObjectTypeName(a.type), a.localId);
   CObject* o = manager->CreateObject(a.id, priority, LayerFlags(layer, 2) | CObject::kFlagReuse, name);
-  if (!o) return Fail();
+  if (!o) return TaskActionFailed(SRCPOS);
   o->DeleteAllModules();
   o->SetImageId(CObject::kNoImage);
   o->SetBlend(0);
@@ -132,43 +122,43 @@ i32 ObjectCreate(GameTask* task) {
   o->SetBlend(blend);      // refused (with a trace) from 21: 0 stays
   o->SetOpacity(opacity);  // refused outside 0..256: 256 stays
   o->SetVisible(visible);
-  if (!o->UpdateImage()) return Fail();
+  if (!o->UpdateImage()) return TaskActionFailed(SRCPOS);
   o->AddState(CObject::kStateGeometry);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ObjectDelete(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   auto report = [&](u32 id, u32 local) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "オブジェクト %u( %u, %u ) の削除に失敗しました。", id, a.type, local);
   };
   if (a.localId != 0) {
     if (manager->FindObject(a.id) && !manager->DeleteObjectById(a.id)) report(a.id, a.localId);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   u32 first = 0, end = 0;
-  if (!GetObjectIdRange(a.type, &first, &end)) return Fail();
+  if (!GetObjectIdRange(a.type, &first, &end)) return TaskActionFailed(SRCPOS);
   std::vector<u32> ids;
   for (CObject* o : manager->GetObjects())
     if (o->GetId() >= first && o->GetId() < end) ids.push_back(o->GetId());
   for (u32 id : ids)
     if (!manager->DeleteObjectById(id)) report(id, id - first);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ObjectShow(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const bool visible = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   return ForEachObject(task, manager, a, [&](CObject* o) {
     o->SetVisible(visible);
     return true;
@@ -178,11 +168,11 @@ i32 ObjectShow(GameTask* task) {
 i32 ObjectAnchor(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const u32 ax = in.U8(), ay = in.U8();
-  if (!in.Ok() || ax >= 3 || ay >= 3) return Fail();
+  if (!in.Ok() || ax >= 3 || ay >= 3) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   static constexpr u32 kX[] = {0, CObject::kAnchorXCentre, CObject::kAnchorXRight};
   static constexpr u32 kY[] = {0, CObject::kAnchorYCentre, CObject::kAnchorYBottom};
   return ForEachObject(task, manager, a, [&](CObject* o) {
@@ -209,12 +199,12 @@ i32 ObjectScale(GameTask* task) {
 i32 ObjectAngle(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const i32 angle = in.I32();
   const bool relative = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   return ForEachObject(task, manager, a, [&](CObject* o) {
     const i64 v = static_cast<i64>(angle) + (relative ? o->GetAngle() : 0);
     o->SetAngle(static_cast<i16>(v % 3600));
@@ -225,12 +215,12 @@ i32 ObjectAngle(GameTask* task) {
 i32 ObjectOpacity(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const i32 value = in.I16();
   const bool relative = in.U8() != 0;
-  if (!in.Ok() || value > 256 || (!relative && value < 0)) return Fail();
+  if (!in.Ok() || value > 256 || (!relative && value < 0)) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   return ForEachObject(task, manager, a, [&](CObject* o) {
     const i32 v = relative ? std::clamp<i32>(o->GetOpacity() + value, 0, 256) : value;
     return o->SetOpacity(static_cast<i16>(v));
@@ -240,24 +230,24 @@ i32 ObjectOpacity(GameTask* task) {
 i32 ObjectBlend(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const u32 blend = in.U8();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   return ForEachObject(task, manager, a, [&](CObject* o) { return o->SetBlend(blend); });
 }
 
 i32 ObjectImage(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const u32 bank = in.U8();
   u32 number = in.U32();
   const u32 index = in.U8();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   if (number == 0) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "画像番号にゼロは指定できません。");
@@ -274,11 +264,11 @@ i32 ObjectImage(GameTask* task) {
 i32 ObjectPicture(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const u32 index = in.U8();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   return ForEachObject(task, manager, a, [&](CObject* o) {
     o->SetPictureIndex(index);
     return true;
@@ -288,32 +278,32 @@ i32 ObjectPicture(GameTask* task) {
 i32 ObjectMotionAdd(GameTask* task) {
   OperandReader in;
   Address a;
-  if (!OpenAddress(in, a)) return Fail();
+  if (!OpenAddress(in, a)) return TaskActionFailed(SRCPOS);
   const u32 n = in.U32();
   u32 available = 0;
   const u8* block = in.Rest(&available);
-  if (!in.Ok() || available < 4) return Fail();
+  if (!in.Ok() || available < 4) return TaskActionFailed(SRCPOS);
   u32 option;
   std::memcpy(&option, block, 4);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   if (a.localId == 0) {
     TraceNotSupported();
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   CObject* o = manager->FindObject(a.id);
   if (!o) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "id=%u (type=%u, local-id=%u) の AdvObject は存在していません。\nスクリプトを無視します。\n", a.id,
           a.type, a.localId);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   if (!SetObjectMotion(manager, o, n, option, block, available, false)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "モーション追加/停止失敗。: id=%u (type=%u, local-id=%u)\n", a.id, a.type, a.localId);
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 bool SetObjectMotion(CManager* manager, CObject* object, u32 n, u32 option, const u8* block, u32 size, bool exact) {

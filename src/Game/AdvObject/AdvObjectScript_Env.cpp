@@ -27,12 +27,6 @@ const EffectCreator kCreators[8] = {{0, 0},   {118, 3}, {113, 3}, {109, 2},
 constexpr u32 kStripImageBase = 5 * CObject::kBankSize;
 constexpr u32 kStripVariants = 4;
 
-i32 Fail() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 bool CreateStrip(CManager* manager, CObject* object, const u8* params, u32 available) {
   u32 v = 0;
   if (available < 4) {
@@ -134,13 +128,13 @@ bool DeleteAllEnvironments(CManager* manager) {
 i32 EnvironmentAdd(GameTask* task) {
   OperandReader in;
   ScriptCommand command;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 number = in.U32(), word = in.U32(), effectType = in.U32();
   u32 available = 0;
   const u8* params = in.Rest(&available);
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   if (number == 0) {
     DeleteAllEnvironments(manager);
   } else if (effectType == 0) {
@@ -148,7 +142,7 @@ i32 EnvironmentAdd(GameTask* task) {
   } else if (!AddEnvironment(manager, number, word & 0xFF, word >> 8, effectType, params, available)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "環境効果の追加に失敗しました。id=%u, type=%u", number, effectType);
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
   ScriptNextCommand(task);
   return 2;
@@ -157,10 +151,10 @@ i32 EnvironmentAdd(GameTask* task) {
 i32 EnvironmentWait(GameTask* task) {
   OperandReader in;
   ScriptCommand command;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 number = in.U32();
   const bool skippable = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
   CObject* o = manager && number >= 1 && number <= kEnvironmentCount
                    ? manager->FindObject(number + kEnvironmentIdBase)

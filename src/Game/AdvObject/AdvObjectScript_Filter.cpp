@@ -15,17 +15,6 @@ namespace {
 
 constexpr u32 kBlendLimit = 21;
 
-i32 Fail() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
-i32 Next(GameTask* task) {
-  ScriptNextCommand(task);
-  return 2;
-}
-
 bool Open(OperandReader& in) {
   ScriptCommand command;
   return GetCurrentScriptCommand(&command) && in.Open(command);
@@ -123,14 +112,14 @@ bool DeleteAllFilterObjects(CManager* manager) {
 
 i32 AddFilterObject(GameTask* task) {
   OperandReader in;
-  if (!Open(in)) return Fail();
+  if (!Open(in)) return TaskActionFailed(SRCPOS);
   const u32 number = in.U32(), word = in.U32(), kind = in.U32();
   const u32 blend = static_cast<u16>(in.I16()), opacity = static_cast<u16>(in.I16());
   u32 available = 0;
   const u8* operands = in.Rest(&available);
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   if (number == 0) {
     DeleteAllFilterObjects(manager);
   } else if (kind == 0) {
@@ -139,72 +128,72 @@ i32 AddFilterObject(GameTask* task) {
                                  available)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "フィルタの追加に失敗しました。id=%u, type=%u", number, kind);
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ObjMod_Filter(GameTask* task) {
   OperandReader in;
-  if (!Open(in)) return Fail();
+  if (!Open(in)) return TaskActionFailed(SRCPOS);
   const u32 type = in.U8(), localId = in.U32();
   const u32 slot = in.U32(), drawOrder = in.U32(), kind = in.U32();
   const u32 blend = static_cast<u16>(in.I16()), opacity = static_cast<u16>(in.I16());
   u32 available = 0;
   const u8* operands = in.Rest(&available);
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   const u32 id = MakeObjectId(type, localId);
   CObject* object = localId ? manager->FindObject(id) : nullptr;
   if (!object) {
     ReportMissingObject(id, type, localId);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   CModule* module = nullptr;
   if (!SetFilterModule(manager, object, slot, drawOrder, kind, blend, opacity, operands, available, &module))
-    return Fail();
-  if (!module->Restore()) return Fail();
+    return TaskActionFailed(SRCPOS);
+  if (!module->Restore()) return TaskActionFailed(SRCPOS);
   object->Invalidate(nullptr);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ObjectFilterPreset(GameTask* task) {
   OperandReader in;
-  if (!Open(in)) return Fail();
+  if (!Open(in)) return TaskActionFailed(SRCPOS);
   const u32 number = in.U32(), slotNumber = in.U32(), drawOrder = in.U32(), kind = in.U32();
   const u32 blend = static_cast<u16>(in.I16()), opacity = static_cast<u16>(in.I16());
   u32 available = 0;
   const u8* operands = in.Rest(&available);
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   SrcPos pos = SRCPOS;
   if (number == 0) {
     manager->DeleteAllPresets();
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   const u32 p = number - 1;
   PresetModuleSet* set = manager->FindPreset(p);
   if (!set) {
-    if (slotNumber == 0) return Next(task);
+    if (slotNumber == 0) return ScriptCommandNext(task);
     set = manager->AddPreset(p);
     if (!set) {
       Trace(&pos, 0, "プリセットの新規作成に失敗しました。\n");
-      return Fail();
+      return TaskActionFailed(SRCPOS);
     }
   }
   if (slotNumber == 0) {
     manager->DeletePreset(p);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   if (kind >= kFilterKindCount) {
     Trace(&pos, 0, "効果内容が無効な値です。 : Type=%u\n", kind);
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
   if (blend >= kBlendLimit) {
     Trace(&pos, 0, "合成方法が無効な値です。 : Type=%u\n", kind);
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
   const u32 s = slotNumber - 1;
   if (set->FindModule(s)) set->DeleteModule(s);
@@ -234,5 +223,5 @@ i32 ObjectFilterPreset(GameTask* task) {
       return -1;
     }
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }

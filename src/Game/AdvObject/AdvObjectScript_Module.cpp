@@ -12,19 +12,9 @@
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Trace.h"
+#include "Game/TaskUtility.h"
 
 namespace {
-
-i32 Fail() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
-i32 Next(GameTask* task) {
-  ScriptNextCommand(task);
-  return 2;
-}
 
 bool ReadAddress(OperandReader& in, u32* type, u32* localId) {
   ScriptCommand command;
@@ -52,13 +42,13 @@ i32 ModuleWaitStep(GameTask* task) {
   const bool running = m && m->IsActive();
   if (running && !finish) return 0;
   if (running) m->Finish();
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 // Installs the wait on the module of the slot, or moves on without one.
 i32 StartModuleWait(GameTask* task, CManager* manager, u32 id, u32 slot, bool skippable) {
   CObject* o = manager->FindObject(id);
-  if (!o || !o->FindModule(slot)) return Next(task);
+  if (!o || !o->FindModule(slot)) return ScriptCommandNext(task);
   ScenarioState& s = GetScenarioState();
   s.waitObjectId = id;
   s.waitModuleSlot = slot;
@@ -73,16 +63,16 @@ i32 StartModuleWait(GameTask* task, CManager* manager, u32 id, u32 slot, bool sk
 i32 ObjectMotionWait(GameTask* task) {
   OperandReader in;
   u32 type = 0, localId = 0;
-  if (!ReadAddress(in, &type, &localId)) return Fail();
+  if (!ReadAddress(in, &type, &localId)) return TaskActionFailed(SRCPOS);
   const u32 n = in.U32();
   const bool skippable = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   if (localId == 0) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "id=0 は現在未サポートです。\n");
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
   return StartModuleWait(task, manager, MakeObjectId(type, localId), n + kMotionSlotBase, skippable);
 }
@@ -90,29 +80,29 @@ i32 ObjectMotionWait(GameTask* task) {
 i32 ObjectModuleWait(GameTask* task) {
   OperandReader in;
   u32 type = 0, localId = 0;
-  if (!ReadAddress(in, &type, &localId)) return Fail();
+  if (!ReadAddress(in, &type, &localId)) return TaskActionFailed(SRCPOS);
   const u32 slot = in.U32();
   const bool skippable = in.U8() != 0;
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
-  if (localId == 0) return Next(task);  // one object only: there is none to wait for
+  if (!manager) return TaskActionFailed(SRCPOS);
+  if (localId == 0) return ScriptCommandNext(task);  // one object only: there is none to wait for
   return StartModuleWait(task, manager, MakeObjectId(type, localId), slot, skippable);
 }
 
 i32 ObjectModuleDelete(GameTask* task) {
   OperandReader in;
   u32 type = 0, localId = 0;
-  if (!ReadAddress(in, &type, &localId)) return Fail();
+  if (!ReadAddress(in, &type, &localId)) return TaskActionFailed(SRCPOS);
   const u32 slot = in.U32();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   const u32 id = MakeObjectId(type, localId);
   CObject* o = localId ? manager->FindObject(id) : nullptr;
   if (!o) {
     ReportMissingObject(id, type, localId);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   if (slot == 0) {
     o->DeleteAllModules();
@@ -121,34 +111,34 @@ i32 ObjectModuleDelete(GameTask* task) {
     Trace(&pos, 0, "オブジェクト %u( %u, %u ) のモジュール %u の削除に失敗しました。", id, type, localId, slot);
   }
   o->AddState(CObject::kStateGeometry);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ObjectPartsCreate(GameTask* task) {
   OperandReader in;
   u32 type = 0, localId = 0;
-  if (!ReadAddress(in, &type, &localId)) return Fail();
+  if (!ReadAddress(in, &type, &localId)) return TaskActionFailed(SRCPOS);
   const u32 slot = in.U32(), drawOrder = in.U32();
   // The 36-byte parts block into the 40-byte parameter block: option, then
   // the name, whose last 4 bytes stay 0.
   u8 param[40] = {};
   for (u32 i = 0; i < 36; ++i) param[i] = in.U8();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
-  if (!manager) return Fail();
+  if (!manager) return TaskActionFailed(SRCPOS);
   const u32 id = MakeObjectId(type, localId);
   CObject* o = localId ? manager->FindObject(id) : nullptr;
   if (!o) {
     ReportMissingObject(id, type, localId);
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   CModule* module = AttachModuleOfType(manager, o, slot, 120, drawOrder);
   if (!module) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "オブジェクト %u( %u, %u ) のモジュール %u の作成に失敗しました。", id, type, localId, slot);
-    return Fail();
+    return TaskActionFailed(SRCPOS);
   }
-  if (!module->SetParam(param, sizeof param) || !module->Restore()) return Fail();
+  if (!module->SetParam(param, sizeof param) || !module->Restore()) return TaskActionFailed(SRCPOS);
   o->AddState(CObject::kStateGeometry);
-  return Next(task);
+  return ScriptCommandNext(task);
 }

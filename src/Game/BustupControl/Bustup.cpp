@@ -25,12 +25,6 @@ constexpr const char kTracePath[] = "Game/BustupControl/Bustup";
 constexpr u32 kFirstId = 11;
 constexpr u32 kBustupBank = 2;
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 ScriptWaitHooks& Hooks() { return *GetScenarioState().waitHooks; }
 
 struct Record {
@@ -90,7 +84,7 @@ i32 BustupApplyStep(GameTask* task) {
   Record records[kBustupRecordsPerCommand];
   u32 count = 0;
   bool visible = false;
-  if (!ReadRecords(records, &count, &visible) || !ApplyRecords(records, count)) return Failed();
+  if (!ReadRecords(records, &count, &visible) || !ApplyRecords(records, count)) return TaskActionFailed(SRCPOS);
   if (Hooks().IsWaitSkipInput()) SetEffectSkipRequested(true);
   task->SetAction(WaitTransitionStep, 0);
   return 0;
@@ -162,30 +156,29 @@ bool BustupDeleteAll(CManager* manager) {
 
 bool BustupHideAll() { return BustupDeleteAll(HasObjectManager() ? GetObjectManager() : nullptr); }
 
-
 i32 ScriptBustupSet(GameTask* task) {
   Hooks().StopAutoSkipOnInput();
   Record records[kBustupRecordsPerCommand];
   u32 count = 0;
   bool visible = false;
-  if (!ReadRecords(records, &count, &visible)) return Failed();
+  if (!ReadRecords(records, &count, &visible)) return TaskActionFailed(SRCPOS);
   if (visible && !IsTransitionRunning()) {
     if (GetSystemInf().GetScreenEffect(false) != 0 && !IsSkipMode() && CrossFade(kBustupCrossFadeMs, 0xFFFFFFFFu)) {
       task->SetAction(BustupApplyStep, 0);
       return 0;
     }
-    if (!ApplyRecords(records, count)) return Failed();
+    if (!ApplyRecords(records, count)) return TaskActionFailed(SRCPOS);
     ScriptNextCommand(task);
     return 0;
   }
-  if (!ApplyRecords(records, count)) return Failed();
+  if (!ApplyRecords(records, count)) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   return 2;
 }
 
 i32 ScriptBustupClearAll(GameTask* task) {
   Hooks().StopAutoSkipOnInput();
-  if (!HasObjectManager()) return Failed();
+  if (!HasObjectManager()) return TaskActionFailed(SRCPOS);
   BustupDeleteAll(GetObjectManager());
   ScriptNextCommand(task);
   return 2;
@@ -194,11 +187,11 @@ i32 ScriptBustupClearAll(GameTask* task) {
 i32 ScriptBustupModule(GameTask* task) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Failed();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 id = static_cast<u16>(in.I16());
   in.I16();
   const u32 order = in.U32(), preset = in.U32();
-  if (!in.Ok() || !HasObjectManager()) return Failed();
+  if (!in.Ok() || !HasObjectManager()) return TaskActionFailed(SRCPOS);
   CManager* manager = GetObjectManager();
   CObject* o = manager->FindObject(id + 10);
   if (o && preset != 0) {
@@ -206,18 +199,18 @@ i32 ScriptBustupModule(GameTask* task) {
     if (!m || m->GetType() != CModule_Preset::kType) {
       if (o->FindModule(0)) o->DeleteModule(0);
       m = manager->CreateModule(CModule_Preset::kType);
-      if (!m) return Failed();
+      if (!m) return TaskActionFailed(SRCPOS);
       m->SetDrawOrder(order);
       if (!o->AttachModule(0, m)) {
         m->Destroy();
-        return Failed();
+        return TaskActionFailed(SRCPOS);
       }
     }
     u8 block[10] = {};
     const u32 number = preset - 1;
     std::memcpy(block, &number, 4);
     m->ReadOperands(block, sizeof block);
-    if (!m->Restore()) return Failed();
+    if (!m->Restore()) return TaskActionFailed(SRCPOS);
     o->Invalidate(nullptr);
   } else if (o) {
     if (o->FindModule(0)) o->DeleteModule(0);
@@ -229,9 +222,9 @@ i32 ScriptBustupModule(GameTask* task) {
 i32 ScriptBustupDisplayMode(GameTask* task) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Failed();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 h = in.U8(), v = in.U8();
-  if (!in.Ok() || h >= 3 || v >= 3) return Failed();
+  if (!in.Ok() || h >= 3 || v >= 3) return TaskActionFailed(SRCPOS);
   SetBustupLayer(h | (v << 2));
   ScriptNextCommand(task);
   return 2;

@@ -20,12 +20,6 @@
 
 namespace {
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 StoryPeers& Peers() { return GetScenarioState().peers; }
 
 // The scenario task holds no work of its own: only the pointer is cleared.
@@ -56,21 +50,21 @@ i32 StartScenarioMode(GameTask* task) {
     SrcPos pos = SRCPOS;
     ShowMessageBox(&pos, nullptr, plat::MB_ICONERROR, ProgramStrings[PS_GameTitle], "%s",
                    "必要なデータを読み込めませんでした。");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   task->SetReleaseCallback(ReleaseTaskWorkDefault);
   SetAppMode(kAppModeScenario);
   GetFrameClock().SetFrameTime(0);
-  if (GetScenarioFile() < 0 || !OpenScenarioFile(static_cast<u32>(GetScenarioFile()))) return Failed();
-  if (!GetStoryCursor().Seek(GetScriptOffset())) return Failed();
+  if (GetScenarioFile() < 0 || !OpenScenarioFile(static_cast<u32>(GetScenarioFile()))) return TaskActionFailed(SRCPOS);
+  if (!GetStoryCursor().Seek(GetScriptOffset())) return TaskActionFailed(SRCPOS);
   ClearSkipAutoMode();
   SetEffectSkipRequested(false);
   InstallStoryWaitHooks();
   const bool restored = Peers().textWindow->RestoreFromHistory();
-  if (!Peers().tray->Open(1)) return Failed();
+  if (!Peers().tray->Open(1)) return TaskActionFailed(SRCPOS);
   Peers().tray->SetButtons(3);
-  if (!Peers().waitIcon->Create()) return Failed();
-  if (!Peers().screens->FaceOpen()) return Failed();
+  if (!Peers().waitIcon->Create()) return TaskActionFailed(SRCPOS);
+  if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
   Peers().gui->RemoveAll();
   if (!restored) HideWindows();
   ScriptRecordPosition();
@@ -107,8 +101,8 @@ i32 ResumeScenarioAction(GameTask* task) {
   const i32 r = StartScenarioMode(task);
   if (r != 0 && r != 2) return r;
   SetDrawEnabled(true);
-  if (SoundManager* sound = GetSoundManager(); sound && !sound->ResumeAll()) return Failed();
-  if (!Peers().screens->FaceOpen()) return Failed();
+  if (SoundManager* sound = GetSoundManager(); sound && !sound->ResumeAll()) return TaskActionFailed(SRCPOS);
+  if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
   ScriptRunCurrentCommand(task);
   return 2;
 }
@@ -130,7 +124,7 @@ TaskProc GetReplayReturnAction() { return GetScenarioState().replayReturn; }
 i32 StartReplayAction(GameTask* task) {
   if (!GetScenarioState().replayReturn) {
     TRACE_ERROR();
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   SetDrawEnabled(false);
   BackLogClearHistory();

@@ -50,6 +50,11 @@ const char* ScriptCommandName(u32 opcode);
 // that traces and fails.
 TaskProc ScriptGetCommandHandler(u32 opcode);
 void ScriptNextCommand(GameTask* task);
+// A handler's end that moves to the next command: 2 for the controller.
+inline i32 ScriptCommandNext(GameTask* task) {
+  ScriptNextCommand(task);
+  return 2;
+}
 TaskProc ScriptAdvanceAndGetHandler();
 void ScriptRunCurrentCommand(GameTask* task);
 void ScriptRecordPosition();

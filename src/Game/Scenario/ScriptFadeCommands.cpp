@@ -15,16 +15,10 @@ namespace {
 
 StageState& Stage() { return *Engine().stage; }
 
-i32 Fail() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 // The duration is the low half of the operand word, the mode its high half.
 i32 FadeCommand(GameTask* task, u32 white) {
   ScriptCommand command;
-  if (!GetCurrentScriptCommand(&command)) return Fail();
+  if (!GetCurrentScriptCommand(&command)) return TaskActionFailed(SRCPOS);
   const u32 duration = command.operand & 0xFFFF, mode = command.operand >> 16;
   return FadeToColorCommand(task, duration, (mode != 0 ? kFadeBrightness : 0) | white);
 }
@@ -56,6 +50,6 @@ i32 FadeColorWait(GameTask* task) {
   windows.HideWindows();
   KillTaskAndSlot(Stage().fadeTask);
   windows.CloseWindowsByFlags(0xFFFFFFFFu);
-  if (!BgSetColor(Stage().fadeColour)) return Fail();
+  if (!BgSetColor(Stage().fadeColour)) return TaskActionFailed(SRCPOS);
   return 0;
 }

@@ -6,14 +6,9 @@
 #include "Game/Scenario/VariableInformation.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
+#include "Game/TaskUtility.h"
 
 namespace {
-
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
 
 void ErrorBox(const char* text) {
   SrcPos pos = SRCPOS;
@@ -106,39 +101,39 @@ bool ScriptCall(GameTask* task, const CallTarget& target) {
 i32 ScriptJump(GameTask* task) {
   ScriptCommand c;
   LabelRecord record;
-  if (!GetCurrentScriptCommand(&c) || !ResolveJumpTarget(&record, c.small)) return Failed();
-  if (!GoToPosition(record.file, record.offset)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !ResolveJumpTarget(&record, c.small)) return TaskActionFailed(SRCPOS);
+  if (!GoToPosition(record.file, record.offset)) return TaskActionFailed(SRCPOS);
   ScriptRunCurrentCommand(task);
   return 2;
 }
 
 i32 ScriptConditionalJump(GameTask* task, bool condition, i32 index) {
   LabelRecord record;
-  if (!ResolveJumpTarget(&record, index)) return Failed();  // resolved even when not taken
+  if (!ResolveJumpTarget(&record, index)) return TaskActionFailed(SRCPOS);  // resolved even when not taken
   if (!condition) {
     ScriptNextCommand(task);
     return 0;
   }
-  if (!GoToPosition(record.file, record.offset)) return Failed();
+  if (!GoToPosition(record.file, record.offset)) return TaskActionFailed(SRCPOS);
   ScriptRunCurrentCommand(task);
   return 0;
 }
 
 i32 ScriptConditionalCall(GameTask* task, bool condition, i32 index) {
   LabelRecord record;
-  if (!ResolveJumpTarget(&record, index)) return Failed();
+  if (!ResolveJumpTarget(&record, index)) return TaskActionFailed(SRCPOS);
   if (!condition) {
     ScriptNextCommand(task);
     return 0;
   }
-  if (!ScriptCall(task, {record.file, record.offset})) return Failed();
+  if (!ScriptCall(task, {record.file, record.offset})) return TaskActionFailed(SRCPOS);
   return 0;
 }
 
 i32 ScriptConditionalJumpCommand(GameTask* task) {
   ScriptCommand c;
   bool condition = false;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   if (!ReadCondition(c, 22, &condition)) return -1;
   return ScriptConditionalJump(task, condition, c.small);
 }
@@ -146,7 +141,7 @@ i32 ScriptConditionalJumpCommand(GameTask* task) {
 i32 ScriptConditionalCallCommand(GameTask* task) {
   ScriptCommand c;
   bool condition = false;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   if (!ReadCondition(c, 36, &condition)) return -1;
   return ScriptConditionalCall(task, condition, c.small);
 }
@@ -154,8 +149,8 @@ i32 ScriptConditionalCallCommand(GameTask* task) {
 i32 ScriptCallCommand(GameTask* task) {
   ScriptCommand c;
   LabelRecord record;
-  if (!GetCurrentScriptCommand(&c) || !ResolveJumpTarget(&record, c.small)) return Failed();
-  if (!ScriptCall(task, {record.file, record.offset})) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !ResolveJumpTarget(&record, c.small)) return TaskActionFailed(SRCPOS);
+  if (!ScriptCall(task, {record.file, record.offset})) return TaskActionFailed(SRCPOS);
   return 2;
 }
 
@@ -163,15 +158,15 @@ i32 ScriptReturn(GameTask* task) {
   u32 file = 0, offset = 0;
   if (!PopCallStack(&file, &offset)) {
     ErrorBox("コールスタックが空です。");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   if (static_cast<i32>(file) != GetScenarioFile() && !OpenScenarioFile(file)) {
     ErrorBox("シナリオファイルを開けませんでした。");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   if (!GetStoryCursor().Seek(static_cast<i32>(offset))) {
     ErrorBox("ジャンプ先アドレスが無効です。");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   ScriptNextCommand(task);  // on to the command after the call
   return 2;
@@ -182,12 +177,12 @@ namespace {
 // The common part of jt/clt and jsw/clsw once the jump-table index is known.
 i32 Branch(GameTask* task, bool jump, u32 index) {
   LabelRecord record;
-  if (!ResolveJumpTarget(&record, static_cast<i32>(index))) return Failed();
+  if (!ResolveJumpTarget(&record, static_cast<i32>(index))) return TaskActionFailed(SRCPOS);
   if (jump) {
-    if (!GoToPosition(record.file, record.offset)) return Failed();
+    if (!GoToPosition(record.file, record.offset)) return TaskActionFailed(SRCPOS);
     ScriptRunCurrentCommand(task);
   } else if (!ScriptCall(task, {record.file, record.offset})) {
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   return 2;
 }
@@ -212,9 +207,9 @@ i32 ScriptTableBranch(GameTask* task, const char*, bool jump) {
   ScriptCommand c;
   OperandReader r;
   i32 v = 0, n = 0;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   if (!ReadBranchHead(&r, c, &v, &n)) return -1;
-  if (n < 2 || !r.Has(static_cast<u64>(n), 4)) return Failed();
+  if (n < 2 || !r.Has(static_cast<u64>(n), 4)) return TaskActionFailed(SRCPOS);
   if (v < 1 || v >= n) v = n;  // the last entry is the default
   u32 index = 0;
   for (i32 i = 0; i < v; ++i) index = r.U32();
@@ -225,9 +220,9 @@ i32 ScriptSwitchBranch(GameTask* task, const char*, bool jump) {
   ScriptCommand c;
   OperandReader r;
   i32 v = 0, n = 0;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   if (!ReadBranchHead(&r, c, &v, &n)) return -1;
-  if (n < 2 || !r.Has(static_cast<u64>(n), 8)) return Failed();
+  if (n < 2 || !r.Has(static_cast<u64>(n), 8)) return TaskActionFailed(SRCPOS);
   u32 index = 0;
   for (i32 k = 1; k <= n; ++k) {
     const i32 key = r.I32();

@@ -17,12 +17,6 @@
 
 namespace {
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 StoryPeers& Peers() { return GetScenarioState().peers; }
 
 void StopSkipAutoOnLink() {
@@ -51,7 +45,7 @@ i32 ChoiceWait(GameTask* task) {
   Peers().scene->PushSavePoint(1);
   StopSkipAutoOnLink();
   u32* rv = FindScenarioVariable("rv");
-  if (!rv) return Failed();
+  if (!rv) return TaskActionFailed(SRCPOS);
   *rv = v;
   Peers().gui->RemoveAll();
   ScriptNextCommand(task);
@@ -65,12 +59,12 @@ i32 ChoiceWaitStart(GameTask* task) {
 
 i32 SelectCommand(GameTask* task, bool hint, bool conditional, bool tray) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   const u32 count = c.small;
   // The count is checked before anything of the block is read.
   if (count > kMaxChoices) {
     TRACE_ERROR();
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   KillMessageWindows();
   StopSkipAutoOnLink();
@@ -80,15 +74,15 @@ i32 SelectCommand(GameTask* task, bool hint, bool conditional, bool tray) {
     Peers().tray->SetButtons(0x1FF);
   }
   OperandReader r;
-  if (!r.Open(c)) return Failed();
+  if (!r.Open(c)) return TaskActionFailed(SRCPOS);
   const i32 hintId = hint ? r.I32() : -1;
   u32 modes[kMaxChoices] = {};
   if (conditional) {
     for (u32 i = 0; i < count; ++i) {
       const u32 ref = r.U32();
-      if (!r.Ok()) return Failed();
+      if (!r.Ok()) return TaskActionFailed(SRCPOS);
       const u32* variable = GetScenarioVariable(static_cast<u16>(ref));
-      if (!variable) return Failed();
+      if (!variable) return TaskActionFailed(SRCPOS);
       u32 value = *variable;
       if (value >= 3) {
         SrcPos pos = SRCPOS;
@@ -100,12 +94,12 @@ i32 SelectCommand(GameTask* task, bool hint, bool conditional, bool tray) {
   }
   u32 available = 0;
   const u8* texts = r.Rest(&available);
-  if (!r.Ok() || !texts) return Failed();
+  if (!r.Ok() || !texts) return TaskActionFailed(SRCPOS);
   u8* buffer = GetScenarioState().messageText;
   if (!UnscrambleTextRecords(buffer, sizeof GetScenarioState().messageText, texts, available, count, false))
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   if (!DestOpen(count, buffer, sizeof GetScenarioState().messageText, conditional ? modes : nullptr, hintId))
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   if (!hint && !conditional) Peers().gui->RemoveAll();
   task->SetAction(ChoiceWaitStart, 0);
   return 0;

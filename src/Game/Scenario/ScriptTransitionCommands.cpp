@@ -10,14 +10,9 @@
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/Trace.h"
+#include "Game/TaskUtility.h"
 
 namespace {
-
-i32 Fail() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
 
 ScriptWaitHooks& Hooks() { return *GetScenarioState().waitHooks; }
 
@@ -58,9 +53,9 @@ i32 ScriptTransitionByNumber(GameTask* task) {
   Hooks().StopAutoSkipOnInput();
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 duration = in.U32(), flags = in.U32(), word = in.U32();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   const u32 order = TransitionDrawOrder(word, 4);
   KillTransitionAndSlot();
   ApplyFlags(flags);
@@ -74,10 +69,10 @@ i32 ScriptScrollTransition(GameTask* task) {
   Hooks().StopAutoSkipOnInput();
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 word = in.U32(), direction = in.U8();
   const u32 distance = static_cast<u16>(in.I16()), duration = static_cast<u16>(in.I16());
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   const u32 order = TransitionDrawOrder(word, 4);
   KillTransitionAndSlot();
   if (TransitionEffectsAllowed()) Scroll(duration, direction, distance, order);
@@ -92,11 +87,11 @@ namespace {
 i32 MaskCommand(GameTask* task, u32 defaultLayer, bool fromBg) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 number = in.U32();
   const i32 width = in.I32();
   const u32 duration = in.U32(), flags = in.U32(), word = in.U32();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   const u32 order = TransitionDrawOrder(word, defaultLayer);
   KillTransitionAndSlot();
   ApplyFlags(flags);
@@ -120,7 +115,7 @@ i32 ScriptMaskTransitionBg(GameTask* task) { return MaskCommand(task, 3, true); 
 i32 ScriptMaskClippingTransition(GameTask* task) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Fail();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   const u32 number = in.U32();
   const bool reverse = in.U8() != 0;
   const u32 duration = in.U32(), flags = in.U32();
@@ -132,7 +127,7 @@ i32 ScriptMaskClippingTransition(GameTask* task) {
   over.maskX = in.I32();
   over.maskY = in.I32();
   const u32 word = in.U32();
-  if (!in.Ok()) return Fail();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   const u32 order = TransitionDrawOrder(word, 4);
   KillTransitionAndSlot();
   ApplyFlags(flags);

@@ -8,6 +8,7 @@
 #include "LibApp/Trace.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibGame/SkipText.h"
+#include "Game/TaskUtility.h"
 
 namespace {
 
@@ -18,12 +19,6 @@ u32* Variable(u16 reference) {
     Trace(&pos, 0, "シナリオ変数 ix=%u は存在していません。", reference);
   }
   return cell;
-}
-
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
 }
 
 enum class Op { Set, Add, Sub, Mul, Div, And, Or };
@@ -54,37 +49,37 @@ bool Apply(Op op, u32* target, u32 value) {
 
 i32 WithImmediate(GameTask* task, Op op) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   u32* target = Variable(c.small);
   if (!target) return -1;
-  if (!Apply(op, target, c.operand)) return Failed();
+  if (!Apply(op, target, c.operand)) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   return 2;
 }
 
 i32 WithVariable(GameTask* task, Op op) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   u32* target = Variable(c.small);
   const u32* source = Variable(static_cast<u16>(c.operand & 0xFFFF));  // both are looked up and traced
   if (!target || !source) return -1;
-  if (!Apply(op, target, *source)) return Failed();
+  if (!Apply(op, target, *source)) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   return 2;
 }
 
 i32 FromTable(GameTask* task, Op op) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   const u32* rv = FindScenarioVariable("rv");
-  if (!rv) return Failed();
+  if (!rv) return TaskActionFailed(SRCPOS);
   const i32 pick = static_cast<i32>(*rv);
   if (pick >= 1 && pick <= 5) {
     OperandReader r;
     r.Open(c);
     i16 values[5];
     for (i16& v : values) v = r.I16();
-    if (!r.Ok()) return Failed();
+    if (!r.Ok()) return TaskActionFailed(SRCPOS);
     u32* target = Variable(c.small);
     if (!target) return -1;
     Apply(op, target, static_cast<u32>(static_cast<i32>(values[pick - 1])));
@@ -118,9 +113,9 @@ i32 ScriptOrVariables(GameTask* task) { return WithVariable(task, Op::Or); }
 
 i32 ScriptRandom(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   u32* rv = FindScenarioVariable("rv");
-  if (!rv) return Failed();
+  if (!rv) return TaskActionFailed(SRCPOS);
   const i32 n = static_cast<i32>(c.operand);
   // r is 0..32767, so the remainder keeps r's sign: 0..|n| - 1.
   *rv = n == 0 ? 0u : static_cast<u32>(static_cast<i32>(EngineRandom()) % n);
@@ -134,7 +129,7 @@ i32 ScriptOrVariableFromTable(GameTask* task) { return FromTable(task, Op::Or); 
 
 i32 ScriptLabelPoint(GameTask* task, const char*) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   LabelRecord record;
   if (!GetLabelById(&record, static_cast<u32>(GetScenarioFile()), c.operand)) {
     TRACE_ERROR();

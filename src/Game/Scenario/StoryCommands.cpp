@@ -28,17 +28,6 @@ namespace {
 
 constexpr u32 kReturnCountdownMs = 100;
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
-i32 Next(GameTask* task) {
-  ScriptNextCommand(task);
-  return 2;
-}
-
 ScenarioState& State() { return GetScenarioState(); }
 StoryPeers& Peers() { return GetScenarioState().peers; }
 
@@ -64,7 +53,7 @@ i32 BackLogShowWindows(GameTask* task) {
 }
 i32 BackLogOpenStep(GameTask* task) {
   if (IsTransitionRunning()) return 0;
-  if (!Peers().screens->BackLogOpen()) return Failed();
+  if (!Peers().screens->BackLogOpen()) return TaskActionFailed(SRCPOS);
   task->SetAction(BackLogShowWindows, 0);
   return 0;
 }
@@ -145,41 +134,41 @@ bool Story(i32* result, bool suppress, GameTask* task, TaskProc resume) {
 
 i32 ScriptSetFileMark2(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   Peers().scene->MarkFileSeen(c.small ? c.small : static_cast<u32>(GetScenarioFile()));
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptSetFileMark1(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   Peers().scene->MarkFilePlayed(c.small & 0xFF);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptSceneTitle(GameTask* task) {
   ScriptCommand c;
   OperandReader r;
-  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return TaskActionFailed(SRCPOS);
   u32 available = 0;
   const u8* text = r.Rest(&available);
-  if (!text || c.small > available) return Failed();
+  if (!text || c.small > available) return TaskActionFailed(SRCPOS);
   SetSceneTitle(reinterpret_cast<const char*>(text), c.small);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
-i32 ScriptSceneStackPush(GameTask* task) { return PushScene() ? Next(task) : Failed(); }
-i32 ScriptSceneStackPop(GameTask* task) { return PopScene() ? Next(task) : Failed(); }
+i32 ScriptSceneStackPush(GameTask* task) { return PushScene() ? ScriptCommandNext(task) : TaskActionFailed(SRCPOS); }
+i32 ScriptSceneStackPop(GameTask* task) { return PopScene() ? ScriptCommandNext(task) : TaskActionFailed(SRCPOS); }
 i32 ScriptSceneStackClear(GameTask* task) {
   ClearSceneStack();
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptSetSceneValue(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   Peers().scene->SetSaveKind(c.operand);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 namespace {
@@ -206,13 +195,13 @@ i32 ScriptReturnScene(GameTask* task) {
   if (scene.GetSaveNodePosition() == 0) {
     SrcPos pos = SRCPOS;
     TraceMessageBox(&pos, nullptr, 0, "ReturnScene", "%s", "ルートシーンにいるので、これ以上戻ることはできません。");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   SetDrawEnabled(false);
   Peers().gui->RemoveAll();
   State().returnCountdown = kReturnCountdownMs;
   ResetScenarioScreen(100, true, false);
-  if (!scene.PopSaveNodes(1)) return Failed();
+  if (!scene.PopSaveNodes(1)) return TaskActionFailed(SRCPOS);
   task->SetAction(ReturnCountdown, 0);
   GetFrameClock().SetFrameTime(0);
   return 2;
@@ -223,17 +212,17 @@ i32 ScriptReturnRootScene(GameTask* task) {
   if (scene.GetSaveNodePosition() == 0) {
     SrcPos pos = SRCPOS;
     TraceMessageBox(&pos, nullptr, 0, "ReturnRootScene", "%s", "既にルートシーンにいるので何も行いません。");
-    return Next(task);
+    return ScriptCommandNext(task);
   }
-  if (!scene.PopAllSaveNodes()) return Failed();
-  return Next(task);
+  if (!scene.PopAllSaveNodes()) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }
 
 namespace {
 
 i32 WaitClickStep(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   Peers().textWindow->SetWaitState(0);
   if (Peers().waitIcon->Exists()) Peers().waitIcon->Show(0);
   Peers().tray->SetButtons(3);
@@ -253,7 +242,7 @@ i32 WaitClickStep(GameTask* task) {
 
 i32 ScriptWaitClick(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   if (c.operand == 0) ClearSkipAutoMode();
   SetEffectSkipRequested(false);
   if (IsAutoMode()) Peers().tray->SetAutoWait(GetSystemInf().GetAutoWait());
@@ -265,7 +254,7 @@ i32 ScriptWaitClick(GameTask* task) {
 
 i32 ScriptGetSystemSetting(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   const SystemInf& inf = GetSystemInf();
   u32 value = 0;
   switch (c.operand) {
@@ -288,19 +277,19 @@ i32 ScriptGetSystemSetting(GameTask* task) {
       value = 0;
     }
   }
-  if (!SetRv(value)) return Failed();
-  return Next(task);
+  if (!SetRv(value)) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptEnding(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   SetEffectSkipRequested(false);
   ResetScenarioScreen(100, true, true);
   if (!Peers().screens->StartEnding(task, c.operand)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "the ending screen is not available");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   return 0;
 }
@@ -326,16 +315,16 @@ i32 ScriptAskSave(GameTask* task) {
   State().storyResult = 1;
   if (!Peers().screens->YesNoDialogOpen(&State().storyResult, "いままでのプレイ内容をセーブしますか？", "はい",
                                         "いいえ", GetSystemInf().IsAutoSelectDefault() ? 16 : 0))
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   task->SetAction(AskSaveAnswer, 0);
   return 0;
 }
 
 i32 ScriptSetSceneFlag(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   Peers().scene->SetSceneOpened(c.operand);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 namespace {
@@ -357,7 +346,7 @@ void LeaveReplay() {
 i32 EndReplayAction(GameTask* task) {
   LeaveReplay();
   TaskProc back = GetReplayReturnAction();
-  if (!back) return Failed();
+  if (!back) return TaskActionFailed(SRCPOS);
   task->SetAction(back, 0);
   return 0;
 }
@@ -365,7 +354,7 @@ i32 EndReplayAction(GameTask* task) {
 i32 EndExtraPlayAction(GameTask* task) {
   LeaveReplay();
   TaskProc back = Peers().screens->ExtraMenuAction();
-  if (!back) return Failed();
+  if (!back) return TaskActionFailed(SRCPOS);
   task->SetAction(back, 0);
   return 0;
 }
@@ -374,13 +363,13 @@ i32 ScriptEndReplay(GameTask* task) {
   const u32 mode = Peers().scene->GetPlayMode();
   if (mode == 1) return EndReplayAction(task);
   if (mode == 2) return EndExtraPlayAction(task);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptIsReplay(GameTask* task) {
   const u32 mode = Peers().scene->GetPlayMode();
-  if (!SetRv(mode == 1 || mode == 2 ? 1 : 0)) return Failed();
-  return Next(task);
+  if (!SetRv(mode == 1 || mode == 2 ? 1 : 0)) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptReturnToTitle(GameTask* task) {
@@ -395,7 +384,7 @@ i32 ScriptReturnToTitle(GameTask* task) {
   if (!Peers().screens->StartTitle(task)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "the title screen is not available");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   ClearSkipAutoMode();
   BgmCommand(0, 0, false, 100, 256);
@@ -407,7 +396,7 @@ namespace {
 
 i32 MovieContinuation(GameTask* task) {
   const i32 r = StartScenarioMode(task);
-  if (r != 0 && r != 2) return Failed();
+  if (r != 0 && r != 2) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   g_InputPlus().SetMousePos(0);
   return 2;
@@ -417,33 +406,33 @@ i32 MovieContinuation(GameTask* task) {
 
 i32 ScriptPlayMovie(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   ResetScenarioScreen(300, true, true);
   SetEffectSkipRequested(false);
   ClearSkipAutoMode();
   if (!Peers().screens->StartMovie(task, MovieContinuation, c.operand & 0xFFFF, (c.operand >> 16) != 0)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "ETA_FAILED\n");
-    return Next(task);
+    return ScriptCommandNext(task);
   }
   return 2;
 }
 
 i32 ScriptSetClearFlag(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   Peers().scene->AddClearFlags(1u << ((c.small & 0xFF) & 31));
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptTPRecovery(GameTask* task) {
   ReportForbiddenScript("ScriptTPRecovery");
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptGetChoiceOrder(GameTask* task) {
   const u32 order = GetSystemInf().GetChoiceOrder();
   const u32 value = order <= 2 ? order : ((EngineRandom() & 1) ? 1 : 2);
-  if (!SetRv(value)) return Failed();
-  return Next(task);
+  if (!SetRv(value)) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }

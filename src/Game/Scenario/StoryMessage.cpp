@@ -34,12 +34,6 @@
 
 namespace {
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 StoryPeers& Peers() { return GetScenarioState().peers; }
 AdvTextInfoPack* CurrentPack() { return TextScene().GetTextPack(0); }
 
@@ -106,7 +100,7 @@ i32 WaitVoiceFade(GameTask* task) {
   if (IsWaitSkipInput()) SetEffectSkipRequested(true);
   ScriptCommand c;
   MessageCommandInfo info;
-  if (!GetCurrentScriptCommand(&c) || !DecodeMessageCommand(c, &info)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !DecodeMessageCommand(c, &info)) return TaskActionFailed(SRCPOS);
   if (info.voiceId && IsVoicePlaying(0)) {
     if (!IsEffectSkipRequested()) return 0;
     VoiceCommand(0, 0, 0, false, 0);
@@ -119,7 +113,7 @@ i32 WaitVoiceFade(GameTask* task) {
 
 i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
   AdvTextInfoPack* pack = CurrentPack();
-  if (!pack) return Failed();
+  if (!pack) return TaskActionFailed(SRCPOS);
   // Page overflow: the new lines would not fit under what the window holds.
   if (Window() && info.recordCount + FieldLines() > kMaxWindowLines) {
     TextWindowRequestClearAt(static_cast<u32>(TextScene().GetTextWindowIndex() < 0 ? 0 : TextScene().GetTextWindowIndex()));
@@ -139,7 +133,7 @@ i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
   pack->showing |= 1;
   u8* buffer = GetScenarioState().messageText;
   if (!UnscrambleTextRecords(buffer, kMessageTextBufferSize, info.records, info.recordBytes, info.recordCount, false))
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   // Character colour at the end of the text so far.
   TextCharDefColorEntry colour;
   colour.line = pack->recordIndex;
@@ -147,15 +141,15 @@ i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
   const i32 index = pack->colourIndex != -1 ? pack->colourIndex : GetMessageColorIndex(flags, info, buffer);
   if (index != -1) {
     colour.category = static_cast<u32>(index);
-    if (!pack->colours.Add(&colour)) return Failed();
+    if (!pack->colours.Add(&colour)) return TaskActionFailed(SRCPOS);
   }
   auto ruby = std::make_unique<TextRuby>();
   if (info.rubyCount) {
     u32 used = 0;
-    if (!TextRubyParse(info.ruby, info.rubyBytes, info.rubyCount, ruby.get(), &used)) return Failed();
+    if (!TextRubyParse(info.ruby, info.rubyBytes, info.rubyCount, ruby.get(), &used)) return TaskActionFailed(SRCPOS);
   }
   ruby->Offset(pack->recordIndex, pack->recordDisplayLength);
-  if (!pack->accumulatedRuby.Merge(ruby.get(), 0, 0) || !ruby->Merge(&pack->standingRuby, 0, 0)) return Failed();
+  if (!pack->accumulatedRuby.Merge(ruby.get(), 0, 0) || !ruby->Merge(&pack->standingRuby, 0, 0)) return TaskActionFailed(SRCPOS);
   // The records as one block: their sizes for the backlog.
   u32 size = 0;
   for (u32 i = 0; i < info.recordCount; ++i) size += 4 + U32At(buffer + size);
@@ -185,13 +179,13 @@ i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
     records.push_back({len, reinterpret_cast<const char*>(buffer + at + 4)});
     at += 4 + len;
   }
-  if (!pack->text.AppendRecords(info.recordCount, records.data())) return Failed();
-  if (!TextWindowCreateCurrent(GetTextWindowSlot())) return Failed();
-  if (!ShowPack(pack, startLine, startByte, pack->recordFlags & 1, ruby.get(), true)) return Failed();
+  if (!pack->text.AppendRecords(info.recordCount, records.data())) return TaskActionFailed(SRCPOS);
+  if (!TextWindowCreateCurrent(GetTextWindowSlot())) return TaskActionFailed(SRCPOS);
+  if (!ShowPack(pack, startLine, startByte, pack->recordFlags & 1, ruby.get(), true)) return TaskActionFailed(SRCPOS);
   pack->ReadHeader();
-  if (!OpenTrayAndIcon()) return Failed();
+  if (!OpenTrayAndIcon()) return TaskActionFailed(SRCPOS);
   Peers().gui->RemoveAll();
-  if (!Peers().screens->FaceOpen()) return Failed();
+  if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
   i32 result;
   if (pack->IsAutoPageFeed()) {
     pack->FixEntries();
@@ -222,9 +216,9 @@ i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
 i32 BeginTextClickWait(GameTask* task, const char* name, TaskProc next) {
   SetEffectSkipRequested(false);
   AdvTextInfoPack* pack = CurrentPack();
-  if (!pack) return Failed();
+  if (!pack) return TaskActionFailed(SRCPOS);
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   const bool read = IsRead(c.operand);
   if (pack->IsAutoPageFeed()) {
     SrcPos pos = SRCPOS;
@@ -242,11 +236,11 @@ i32 BeginTextClickWait(GameTask* task, const char* name, TaskProc next) {
   }
   pack->messageKey = c.operand;
   pack->scenarioFile = static_cast<u32>(GetScenarioFile());
-  if (!Peers().tray->Open(1)) return Failed();
+  if (!Peers().tray->Open(1)) return TaskActionFailed(SRCPOS);
   Peers().tray->SetButtons(3);
   if (GameTask* icon = GetWaitIconTask()) SetTaskVisible(icon, true);
   Peers().gui->RemoveAll();
-  if (c.small > 1) return Failed();
+  if (c.small > 1) return TaskActionFailed(SRCPOS);
   pack->showing |= 1;
   if (IsSkipMode() && (IsWaitSkipInput() || !read)) {
     SetSkipMode(false);
@@ -323,10 +317,10 @@ bool ClearMessageShown() {
 
 i32 ScriptShowMessage(GameTask* task) {
   SetEffectSkipRequested(false);
-  if (!CurrentPack()) return Failed();
+  if (!CurrentPack()) return TaskActionFailed(SRCPOS);
   ScriptCommand c;
   MessageCommandInfo info;
-  if (!GetCurrentScriptCommand(&c) || !DecodeMessageCommand(c, &info)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !DecodeMessageCommand(c, &info)) return TaskActionFailed(SRCPOS);
   if (info.voiceId) {
     if (IsVoicePlaying(0)) StopOtherVoices(0, 400);
     if (!IsEffectSkipRequested() && !IsSkipMode()) AddVoicePlayback(info.voiceId);
@@ -343,7 +337,7 @@ i32 ScriptP(GameTask* task) { return BeginTextClickWait(task, "p", EnterPageWait
 i32 WaitMessageTyping(GameTask* task) {
   TrayPeer& tray = *Peers().tray;
   const bool trayCommand = tray.HasCommand();
-  if (!CurrentPack()) return Failed();
+  if (!CurrentPack()) return TaskActionFailed(SRCPOS);
   const bool skipInput = IsWaitSkipInput();
   if (IsSkipMode()) {
     if (skipInput && GetSystemInf().IsClickStopsSkip() && !trayCommand) {
@@ -395,16 +389,16 @@ i32 WaitLineClick(GameTask* task) {
   if (TextWindowHasSelectedLink(window)) Peers().scene->PushSavePoint(4);
   Peers().tray->SetButtons(3);
   AdvTextInfoPack* pack = CurrentPack();
-  if (!pack) return Failed();
+  if (!pack) return TaskActionFailed(SRCPOS);
   pack->colourIndex = -1;
   pack->FixEntries();
   ScriptCommand c;
   if (GetCurrentScriptCommand(&c) && c.opcode == 84) {
     TextWindowSetWaitState(window, 0);
-    if (!pack->text.NewRecord()) return Failed();
+    if (!pack->text.NewRecord()) return TaskActionFailed(SRCPOS);
     pack->FixEntries();
     Peers().gui->RemoveAll();
-    if (!ShowPack(pack, pack->recordIndex, pack->recordByteLength, false, nullptr, false)) return Failed();
+    if (!ShowPack(pack, pack->recordIndex, pack->recordByteLength, false, nullptr, false)) return TaskActionFailed(SRCPOS);
     pack->ReadHeader();
   }
   ReadTextFlags().SetFlag(static_cast<u32>(GetScenarioFile()), pack->messageKey);
@@ -429,7 +423,7 @@ i32 WaitMessageClick(GameTask* task) {
   TextWindowSetWaitState(window, 0);
   Peers().tray->SetButtons(3);
   AdvTextInfoPack* pack = CurrentPack();
-  if (!pack) return Failed();
+  if (!pack) return TaskActionFailed(SRCPOS);
   TextWindow* w = Window();
   if (!w) {
     TRACE_ERROR();

@@ -27,17 +27,6 @@
 
 namespace {
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
-i32 Next(GameTask* task) {
-  ScriptNextCommand(task);
-  return 2;
-}
-
 StoryPeers& Peers() { return GetScenarioState().peers; }
 AdvTextInfoPack* Pack() { return TextScene().GetTextPack(0); }
 
@@ -93,9 +82,9 @@ void TextPositionFromEnd(u16 recordIndex, u16 displayLength, u16 row, u16 column
 
 i32 ScriptOpenTextWindow(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
-  if (!TextWindowCreateCurrent(GetTextWindowSlot())) return Failed();
-  if (!Peers().tray->Open(1)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
+  if (!TextWindowCreateCurrent(GetTextWindowSlot())) return TaskActionFailed(SRCPOS);
+  if (!Peers().tray->Open(1)) return TaskActionFailed(SRCPOS);
   Peers().tray->SetButtons(3);
   Peers().waitIcon->SetVisible(true);
   Peers().gui->RemoveAll();
@@ -105,7 +94,7 @@ i32 ScriptOpenTextWindow(GameTask* task) {
 
 i32 ScriptHideTextWindow(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   HideWindows();
   Peers().textWindow->SetWaitState(0);
   ScriptNextCommand(task);
@@ -115,11 +104,11 @@ i32 ScriptHideTextWindow(GameTask* task) {
 i32 ScriptTMvPekHref(GameTask* task) {
   ScriptCommand c;
   OperandReader r;
-  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return TaskActionFailed(SRCPOS);
   const u16 row = static_cast<u16>(r.I16()), column = static_cast<u16>(r.I16());
   r.I16();
   const u32 ref = r.U32(), id = r.U32();
-  if (!r.Ok()) return Failed();
+  if (!r.Ok()) return TaskActionFailed(SRCPOS);
   AdvTextInfoPack* pack = Pack();
   u16 line = row, col = column;
   if (pack) TextPositionFromEnd(pack->recordIndex, pack->recordDisplayLength, row, column, &line, &col);
@@ -132,46 +121,46 @@ i32 ScriptTMvPekHref(GameTask* task) {
   if (!GetStoryCursor().GetJumpTarget(static_cast<i32>(id), entry)) {
     SrcPos pos = SRCPOS;
     TraceMessageBox(&pos, nullptr, 0, "TMvPekHref()", "%s", "ジャンプテーブルＩＤが範囲外です。\n");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   LabelRecord label;
   if (!GetLabelById(&label, entry[0], entry[1])) {
     SrcPos pos = SRCPOS;
     TraceMessageBox(&pos, nullptr, 0, "TMvPekHref()", "%s", "ラベル情報がありません。\n");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptTMvPekFont(GameTask* task) {
   AdvTextInfoPack* pack = Pack();
-  if (!pack) return Failed();
+  if (!pack) return TaskActionFailed(SRCPOS);
   ScriptCommand c;
   OperandReader r;
-  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return TaskActionFailed(SRCPOS);
   const u16 row = static_cast<u16>(r.I16()), column = static_cast<u16>(r.I16());
   TextFontEntry e{};
   e.count = static_cast<u16>(r.I16());
   e.sizeOperand = static_cast<u16>(r.I16());
   e.colourOperand = r.U32();
   e.decorationOperand = r.U32();
-  if (!r.Ok()) return Failed();
+  if (!r.Ok()) return TaskActionFailed(SRCPOS);
   TextPositionFromEnd(pack->recordIndex, pack->recordDisplayLength, row, column, &e.line, &e.column);
   if (!pack->fonts.Add(&e)) {
     SrcPos pos = SRCPOS;
     TraceMessageBox(&pos, nullptr, 0, "TMvPekFont", "%s", "フォント設定追加に失敗しました。");
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptTextStyle(GameTask* task) {
   ScriptCommand c;
   OperandReader r;
-  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !r.Open(c)) return TaskActionFailed(SRCPOS);
   const u16 size = static_cast<u16>(r.I16());
   const u32 first = r.U32(), second = r.U32();
-  if (!r.Ok()) return Failed();
+  if (!r.Ok()) return TaskActionFailed(SRCPOS);
   i32 scale = 0;
   if (TextFontResolveSize(&scale, 100, 100, size) && scale > 0) Peers().scene->SetTextScale(static_cast<u32>(scale));
   u32 a = 0xFFFFFFFFu, b = 0xFFFFFFFFu;
@@ -179,118 +168,118 @@ i32 ScriptTextStyle(GameTask* task) {
   TextFontResolveColor(&b, 0, 0, second);
   // The block has no third colour: the second serves for both.
   Peers().scene->SetTextColours(a, b, b, (a != 0xFFFFFFFFu ? 1 : 0) | (b != 0xFFFFFFFFu ? 2 : 0));
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptClearTextStateWord(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
-  if (c.operand != 0) return Failed();  // only window 0 exists
-  return Next(task);
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
+  if (c.operand != 0) return TaskActionFailed(SRCPOS);  // only window 0 exists
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptTextMode(GameTask* task) {
   ScriptCommand c;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !pack) return Failed();
-  if (!pack->SetTextMode(c.operand)) return Failed();
-  if (!RefreshWindowAfterMode(pack)) return Failed();
-  return Next(task);
+  if (!GetCurrentScriptCommand(&c) || !pack) return TaskActionFailed(SRCPOS);
+  if (!pack->SetTextMode(c.operand)) return TaskActionFailed(SRCPOS);
+  if (!RefreshWindowAfterMode(pack)) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptTextOption(GameTask* task) {
   ScriptCommand c;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !pack) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !pack) return TaskActionFailed(SRCPOS);
   SrcPos pos = SRCPOS;
   if (pack->GetTextMode() != kTextModeExtended) {
     TraceMessageBox(&pos, nullptr, 0, "", "%s",
                     "現在のテキストモードは拡張モードではないため、このコマンドは使用できません。");
   } else if (c.small == 0) {
-    if (!pack->SetAutoPageFeed(c.operand != 0)) return Failed();
+    if (!pack->SetAutoPageFeed(c.operand != 0)) return TaskActionFailed(SRCPOS);
   } else if (c.small == 1) {
-    if (!pack->SetShowName(c.operand != 0)) return Failed();
+    if (!pack->SetShowName(c.operand != 0)) return TaskActionFailed(SRCPOS);
   } else {
     TraceMessageBox(&pos, nullptr, 0, "", "オプション %u は無効です。", c.small);
   }
-  if (!RefreshWindowAfterMode(pack)) return Failed();
-  return Next(task);
+  if (!RefreshWindowAfterMode(pack)) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptTypingMode(GameTask* task) {
   ScriptCommand c;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !pack) return Failed();
-  if (c.operand > 2 || !pack->SetTypingMode(static_cast<u8>(c.operand))) return Failed();
-  return Next(task);
+  if (!GetCurrentScriptCommand(&c) || !pack) return TaskActionFailed(SRCPOS);
+  if (c.operand > 2 || !pack->SetTypingMode(static_cast<u8>(c.operand))) return TaskActionFailed(SRCPOS);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptSetSkin(GameTask* task) {
   ScriptCommand c;
   OperandReader r;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !r.Open(c) || !pack) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !r.Open(c) || !pack) return TaskActionFailed(SRCPOS);
   u32 available = 0;
   const u8* block = r.Rest(&available);
   // 264 bytes of room, the name cut at 259 so it always ends in a zero.
   char name[264] = {};
-  if (!block || available < 4) return Failed();
+  if (!block || available < 4) return TaskActionFailed(SRCPOS);
   const u32 length = U32At(block);
   u8 record[4 + 259];
   const u32 kept = length < 259 ? length : 259;
-  if (available - 4 < kept) return Failed();
+  if (available - 4 < kept) return TaskActionFailed(SRCPOS);
   std::memcpy(record, &kept, 4);
   std::memcpy(record + 4, block + 4, kept);
-  if (!UnscrambleTextRecords(name, sizeof name - 1, record, 4 + kept, 1, false)) return Failed();
+  if (!UnscrambleTextRecords(name, sizeof name - 1, record, 4 + kept, 1, false)) return TaskActionFailed(SRCPOS);
   name[259] = '\0';
   const i32 skin = SkinDataFindSkin(name + 4);
   if (skin < 0) {
     SrcPos pos = SRCPOS;
     TraceMessageBox(&pos, nullptr, 0, ProgramStrings[PS_GameTitle],
                     "スキン \"%s\" は未定義のスキンです。\nスキン設定を確認してください。", name + 4);
-    return Failed();
+    return TaskActionFailed(SRCPOS);
   }
   if (static_cast<u32>(skin) != pack->skin) {
     pack->skin = static_cast<u32>(skin);
-    if (!TextWindowLoadSkin(DataFolder())) return Failed();
+    if (!TextWindowLoadSkin(DataFolder())) return TaskActionFailed(SRCPOS);
     if (GameTask* window = GetTextWindowTask()) {
-      if (!TextWindowCreateCurrent(GetTextWindowSlot())) return Failed();
+      if (!TextWindowCreateCurrent(GetTextWindowSlot())) return TaskActionFailed(SRCPOS);
       TextWindow* w = GetTextWindowWork(window);
-      if (!WaitIconCreate(0, 0, w ? w->GetWaitIconDefs() : nullptr)) return Failed();
-      if (w && !w->SetupFrames()) return Failed();
+      if (!WaitIconCreate(0, 0, w ? w->GetWaitIconDefs() : nullptr)) return TaskActionFailed(SRCPOS);
+      if (w && !w->SetupFrames()) return TaskActionFailed(SRCPOS);
       if (w) w->RefreshWaitIcon();
       InvalidateTask(window, nullptr);
     }
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptMoveTextWindow(GameTask* task) {
   ScriptCommand c;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !pack) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !pack) return TaskActionFailed(SRCPOS);
   pack->x = static_cast<i16>(c.operand & 0xFFFF);
   pack->y = static_cast<i16>(c.operand >> 16);
   if (GameTask* window = GetTextWindowTask()) {
     const Point at{pack->x, pack->y};
-    if (!TextWindowMove(window, &at, nullptr)) return Failed();
+    if (!TextWindowMove(window, &at, nullptr)) return TaskActionFailed(SRCPOS);
     InvalidateTask(window, nullptr);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptAppendText(GameTask* task) {
   AdvTextInfoPack* pack = Pack();
-  if (!pack) return Failed();
-  if (!pack->text.NewRecord() || !pack->FixEntries() || !ShowPack(pack, false, false)) return Failed();
+  if (!pack) return TaskActionFailed(SRCPOS);
+  if (!pack->text.NewRecord() || !pack->FixEntries() || !ShowPack(pack, false, false)) return TaskActionFailed(SRCPOS);
   pack->ReadHeader();
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptClearText(GameTask* task) {
   ScriptCommand c;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !pack) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !pack) return TaskActionFailed(SRCPOS);
   const u16 n = static_cast<u16>(c.operand & 0xFFFF);
   // Only the first window exists: n = 0 (all) and n = 1 reset the same pack.
   if (n <= 1) {
@@ -299,24 +288,24 @@ i32 ScriptClearText(GameTask* task) {
     else TextWindowRequestClearAt(0);
   }
   if (GameTask* window = GetTextWindowTask()) {
-    if (!ShowPack(pack, false, true)) return Failed();
+    if (!ShowPack(pack, false, true)) return TaskActionFailed(SRCPOS);
     if (window->IsVisible()) InvalidateTask(window, nullptr);
     else HideTask(window);
   }
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptSetTextTarget(GameTask* task) {
   ScriptCommand c;
   AdvTextInfoPack* pack = Pack();
-  if (!GetCurrentScriptCommand(&c) || !pack) return Failed();
+  if (!GetCurrentScriptCommand(&c) || !pack) return TaskActionFailed(SRCPOS);
   pack->colourIndex = static_cast<i32>(c.operand & 0xFFFF) - 1;
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptAddFieldText(GameTask* task) {
   ScriptCommand c;
-  if (!GetCurrentScriptCommand(&c)) return Failed();
+  if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   TextWindow* w = GetTextWindowWork(GetTextWindowTask());
   if (!w) {
     TRACE_ERROR();
@@ -327,7 +316,7 @@ i32 ScriptAddFieldText(GameTask* task) {
   TextRun run;
   run.text = text.c_str();
   w->GetText().GetTextField().AddText(&run);
-  return Next(task);
+  return ScriptCommandNext(task);
 }
 
 i32 ScriptAddSkinFieldText(GameTask* task) {
@@ -348,5 +337,5 @@ i32 ScriptAddSkinFieldText(GameTask* task) {
   run.text = " \n";
   field.AddText(&run);
   field.Update();
-  return Next(task);
+  return ScriptCommandNext(task);
 }

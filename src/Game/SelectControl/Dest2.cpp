@@ -34,12 +34,6 @@ u32 U32At(const u8* p) {
   return v;
 }
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 i32 RootProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
   Dest2* menu = GetChoiceMenu();
   if (message == kUIFNotify && menu) return menu->ItemProc(item, message, data);
@@ -48,13 +42,13 @@ i32 RootProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
 
 i32 Dest2Action(GameTask* task) {
   Dest2* menu = dynamic_cast<Dest2*>(task->GetWork());
-  if (!menu || !menu->Step(GetFrameElapsed())) return Failed();
+  if (!menu || !menu->Step(GetFrameElapsed())) return TaskActionFailed(SRCPOS);
   return 0;
 }
 
 i32 Dest2Draw(GameTask* task) {
   Dest2* menu = dynamic_cast<Dest2*>(task->GetWork());
-  if (!menu || !menu->Draw()) return Failed();
+  if (!menu || !menu->Draw()) return TaskActionFailed(SRCPOS);
   return 0;
 }
 

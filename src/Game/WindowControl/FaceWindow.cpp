@@ -25,12 +25,6 @@ namespace {
 
 constexpr const char kTracePath[] = "Game/WindowControl/FaceWindow";
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 GameTask*& Slot() { return GetFaceDisplayState().window; }
 
 FaceWork* WorkOf(GameTask* task) { return task ? dynamic_cast<FaceWork*>(task->GetWork()) : nullptr; }
@@ -211,7 +205,7 @@ i32 FaceAction(GameTask* task) {
   if (!w) return 0;
   bool changed = false;
   if (w->refresh) {
-    if (!FaceRefreshPlacement()) return Failed();
+    if (!FaceRefreshPlacement()) return TaskActionFailed(SRCPOS);
     w->refresh = false;
     changed = true;
   }
@@ -289,10 +283,10 @@ namespace {
 i32 ApplyData(GameTask* task, const char* name, u32 size) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Failed();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   u32 available = 0;
   const u8* data = in.Rest(&available);
-  if (!data || available < size || !FaceApplyAction(name, data, size)) return Failed();
+  if (!data || available < size || !FaceApplyAction(name, data, size)) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   return 2;
 }
@@ -301,16 +295,16 @@ i32 ApplyData(GameTask* task, const char* name, u32 size) {
 
 i32 FaceSetFace(GameTask* task) {
   ScriptCommand command;
-  if (!GetCurrentScriptCommand(&command)) return Failed();
+  if (!GetCurrentScriptCommand(&command)) return TaskActionFailed(SRCPOS);
   u8 data[4];
   std::memcpy(data, &command.operand, 4);
-  if (!FaceApplyAction("SetFace", data, 4)) return Failed();
+  if (!FaceApplyAction("SetFace", data, 4)) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   return 2;
 }
 
 i32 FaceSetDefault(GameTask* task) {
-  if (!FaceApplyAction("SetDefault", nullptr, 0)) return Failed();
+  if (!FaceApplyAction("SetDefault", nullptr, 0)) return TaskActionFailed(SRCPOS);
   ScriptNextCommand(task);
   return 2;
 }
@@ -327,23 +321,23 @@ i32 FaceSetShake(GameTask* task) { return ApplyData(task, "SetShake", 17); }
 i32 FaceSetMove(GameTask* task) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Failed();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   in.U32();
   const u32 option = in.U32();
   const u32 count = static_cast<u16>(in.I16());
-  if (!in.Ok()) return Failed();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   return ApplyData(task, "SetMove", 10 + count * CModule_Animation_KeyFrameMotion::GetFrameSize(option, nullptr));
 }
 
 i32 FaceSetFilter(GameTask* task) {
   ScriptCommand command;
   OperandReader in;
-  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return Failed();
+  if (!GetCurrentScriptCommand(&command) || !in.Open(command)) return TaskActionFailed(SRCPOS);
   in.U32();
   in.U32();
   const u32 kind = in.U32();
-  if (!in.Ok()) return Failed();
+  if (!in.Ok()) return TaskActionFailed(SRCPOS);
   const i32 params = GetFilterParamSize(kind + 99);
-  if (params < 0) return Failed();
+  if (params < 0) return TaskActionFailed(SRCPOS);
   return ApplyData(task, "SetFilter", 16 + static_cast<u32>(params));
 }

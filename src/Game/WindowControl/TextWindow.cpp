@@ -65,12 +65,6 @@ bool PrepareFrame(DDSWindowB* frame, const WindowPieceSet& set, const SkinMargin
   return true;
 }
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 void DeleteHalfMade(GameTask* task, bool wasLinked) {
   if (!task) return;
   if (wasLinked) {
@@ -688,16 +682,16 @@ u32 TextWindowCharColour(i32 index, void*) {
 
 i32 TextWindowAction(GameTask* task) {
   TextWindow* w = task ? dynamic_cast<TextWindow*>(task->GetWork()) : nullptr;
-  if (!w || !w->ChooseWaitIcon()) return Failed();
+  if (!w || !w->ChooseWaitIcon()) return TaskActionFailed(SRCPOS);
   // The name frame comes and goes with the name.
   if (w->HasNameShown() != w->IsNameDrawn()) InvalidateTask(task, nullptr);
   return 0;
 }
 
 i32 TextWindowDraw(GameTask* task) {
-  if (!TextScene().GetTextPack(0)) return Failed();
+  if (!TextScene().GetTextPack(0)) return TaskActionFailed(SRCPOS);
   TextWindow* w = task ? dynamic_cast<TextWindow*>(task->GetWork()) : nullptr;
-  if (!w || !w->Draw(GetFrameUpdateList())) return Failed();
+  if (!w || !w->Draw(GetFrameUpdateList())) return TaskActionFailed(SRCPOS);
   return 0;
 }
 

@@ -20,12 +20,6 @@ constexpr u32 kIconDraw = GameTask::MakeDrawPriority(254, 10010);
 // first cell as one still picture.
 u32 CellCount(const WaitIconDef& d) { return d.cells == 0 ? 1u : d.cells; }
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 WaitIconWork* WorkOf(GameTask* task) { return task ? dynamic_cast<WaitIconWork*>(task->GetWork()) : nullptr; }
 
 }  // namespace
@@ -150,14 +144,14 @@ bool WaitIconShow(u32 type) {
 
 i32 WaitIconAction(GameTask* task) {
   WaitIconWork* w = WorkOf(task);
-  if (!w) return Failed();
+  if (!w) return TaskActionFailed(SRCPOS);
   const u32 cell = w->cell;
   GameTask* windowTask = GetTextWindowTask();
   TextWindow* window = windowTask ? dynamic_cast<TextWindow*>(windowTask->GetWork()) : nullptr;
   if (window) {
     u32 type;
     bool changed;
-    if (!window->TakeWaitIconState(&type, &changed)) return Failed();
+    if (!window->TakeWaitIconState(&type, &changed)) return TaskActionFailed(SRCPOS);
     const i32 index = TextScene().GetTextWindowIndex();
     if (index != w->windowIndex) {
       w->windowIndex = index;
@@ -166,7 +160,7 @@ i32 WaitIconAction(GameTask* task) {
     if (changed) {
       Point at{0, 0};
       if (!window->GetWaitIconPos(&at)) at = Point{0, 0};
-      if (!WaitIconSetAt(type, at.x, at.y)) return Failed();
+      if (!WaitIconSetAt(type, at.x, at.y)) return TaskActionFailed(SRCPOS);
     }
   }
   if (w->type < kWaitIconTypes) {

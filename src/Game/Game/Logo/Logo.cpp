@@ -24,12 +24,6 @@ constexpr u32 kWaitMs = 3000;
 
 LogoWork* Work(GameTask* task) { return static_cast<LogoWork*>(task->GetWork()); }
 
-i32 Failed() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 void Next(GameTask* task, TaskProc step) { task->SetAction(step, 0); }
 // A transition wait first, then step.
 void WaitThen(GameTask* task, TaskProc step) { task->SetAction(LogoWaitTransition, reinterpret_cast<uintptr_t>(step)); }
@@ -63,13 +57,13 @@ i32 Logo(GameTask* task) {
     task->SetReleaseCallback(ReleaseTaskWork);
   }
   Work(task)->m_countdown = 0;
-  if (!CrossFade(1000, 0xFFFFFFFFu)) return Failed();
+  if (!CrossFade(1000, 0xFFFFFFFFu)) return TaskActionFailed(SRCPOS);
   Next(task, LogoShowPicture);
   return 0;
 }
 
 i32 LogoShowPicture(GameTask* task) {
-  if (!BgSetPicture(2)) return Failed();
+  if (!BgSetPicture(2)) return TaskActionFailed(SRCPOS);
   WaitThen(task, LogoStartCall);
   return 0;
 }
@@ -101,13 +95,13 @@ i32 LogoWait(GameTask* task) {
 }
 
 i32 LogoFadeOut(GameTask* task) {
-  if (!CrossFade(300, 0xFFFFFFFFu)) return Failed();
+  if (!CrossFade(300, 0xFFFFFFFFu)) return TaskActionFailed(SRCPOS);
   Next(task, LogoShowWhite);
   return 0;
 }
 
 i32 LogoShowWhite(GameTask* task) {
-  if (!BgSetColor(0xFFFFFF)) return Failed();
+  if (!BgSetColor(0xFFFFFF)) return TaskActionFailed(SRCPOS);
   if (IsVoicePlaying(0)) VoiceCommand(0, 0, 0, false, 1000);
   WaitThen(task, LogoEnd);
   return 0;
