@@ -1,5 +1,7 @@
 // Flat task utilities over the one task controller and the one compositor.
 #pragma once
+#include <new>
+
 #include "Game/FrameCompositor.h"
 #include "Game/TaskControler.h"
 #include "LibApp/SrcPos.h"
@@ -40,3 +42,21 @@ u32 GetScreenHeight();
 const FrameUpdateList* GetFrameUpdateList();
 void InvalidateScreen();
 void InvalidateLayerRect(u32 layer, const Rect* rect, const char* name);
+
+// A task in the slot (as CreateTask) with a new W as its work, released with
+// the task; null, with no task left behind, on failure.
+template <class W>
+W* CreateTaskWithWork(GameTask** slot, const char* name, GameTask** task) {
+  *task = CreateTask(slot, name);
+  if (!*task) return nullptr;
+  ReleaseTaskWork(*task);
+  W* work = new (std::nothrow) W;
+  if (!work) {
+    KillTask(*task);
+    *task = nullptr;
+    return nullptr;
+  }
+  (*task)->SetWork(work);
+  (*task)->SetReleaseCallback(ReleaseTaskWork);
+  return work;
+}

@@ -110,16 +110,9 @@ bool ScreenEffectsAllowed() { return GetSystemInf().GetScreenEffect(false) != 0 
 GameTask* FlashCreate(GameTask** slot, u32 colour, u32 peak, u32 blend, u32 fadeIn, u32 hold, u32 fadeOut, u32 repeat,
                       u32 taskPriority, u32 drawPriority) {
   if (repeat == 0 || blend >= 21) return FAIL(nullptr);
-  GameTask* task = CreateTask(slot, "");
-  if (!task) return FAIL(nullptr);
-  ReleaseTaskWork(task);
-  auto* w = new (std::nothrow) FlashWork;
-  if (!w) {
-    KillTask(task);
-    return FAIL(nullptr);
-  }
-  task->SetWork(w);
-  task->SetReleaseCallback(ReleaseTaskWork);
+  GameTask* task = nullptr;
+  auto* w = CreateTaskWithWork<FlashWork>(slot, "", &task);
+  if (!w) return FAIL(nullptr);
   w->target = GetDrawTarget();
   w->colour = colour;
   w->peak = peak > 256 ? 256 : peak;

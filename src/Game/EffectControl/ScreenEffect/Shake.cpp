@@ -69,16 +69,9 @@ i32 ShakeWait(GameTask* task) { return WaitForScreenEffect(task, Slot()); }
 
 GameTask* ShakeCreate(GameTask** slot, i32 amplitudeX, i32 amplitudeY, u32 period, u32 humpLimit, u32 taskPriority,
                       u32 drawPriority) {
-  GameTask* task = CreateTask(slot, "");
-  if (!task) return FAIL(nullptr);
-  ReleaseTaskWork(task);
-  auto* w = new (std::nothrow) ShakeWork;
-  if (!w) {
-    KillTask(task);
-    return FAIL(nullptr);
-  }
-  task->SetWork(w);
-  task->SetReleaseCallback(ReleaseTaskWork);
+  GameTask* task = nullptr;
+  auto* w = CreateTaskWithWork<ShakeWork>(slot, "", &task);
+  if (!w) return FAIL(nullptr);
   w->target = GetDrawTarget();
   w->amplitudeX = amplitudeX;
   w->amplitudeY = amplitudeY;

@@ -84,16 +84,9 @@ const SurprisePreset& GetSurprisePreset(i32 index) { return kPresets[index >= 0 
 
 GameTask* SurpriseCreate(GameTask** slot, u32 taskPriority, u32 drawPriority, i32 duration,
                          const SurprisePreset& preset) {
-  GameTask* task = CreateTask(slot, "");
-  if (!task) return FAIL(nullptr);
-  ReleaseTaskWork(task);
-  auto* w = new (std::nothrow) SurpriseWork;
-  if (!w) {
-    KillTask(task);
-    return FAIL(nullptr);
-  }
-  task->SetWork(w);
-  task->SetReleaseCallback(ReleaseTaskWork);
+  GameTask* task = nullptr;
+  auto* w = CreateTaskWithWork<SurpriseWork>(slot, "", &task);
+  if (!w) return FAIL(nullptr);
   w->target = GetDrawTarget();
   w->duration = w->remaining = duration < 1 ? 1 : duration > 32767 ? 32767 : duration;
   w->preset = preset;

@@ -112,16 +112,9 @@ i32 VibrateWait(GameTask* task) { return WaitForScreenEffect(task, Slot()); }
 
 GameTask* VibrateCreate(GameTask** slot, const VibrateParams* p, u32 taskPriority, u32 drawPriority) {
   if (!p) return FAIL(nullptr);
-  GameTask* task = CreateTask(slot, "");
-  if (!task) return FAIL(nullptr);
-  ReleaseTaskWork(task);
-  auto* w = new (std::nothrow) VibrateWork;
-  if (!w) {
-    KillTask(task);
-    return FAIL(nullptr);
-  }
-  task->SetWork(w);
-  task->SetReleaseCallback(ReleaseTaskWork);
+  GameTask* task = nullptr;
+  auto* w = CreateTaskWithWork<VibrateWork>(slot, "", &task);
+  if (!w) return FAIL(nullptr);
   w->target = GetDrawTarget();
   const i32 amplitude[5] = {p->amplitudeX, p->amplitudeY, p->scaleX, p->scaleY, p->angle};
   const i32 decay[5] = {p->decayX, p->decayY, p->decayScaleX, p->decayScaleY, p->decayAngle};
