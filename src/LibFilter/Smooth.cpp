@@ -1,13 +1,17 @@
 #include "LibFilter/Smooth.h"
 
+#include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "LibDx/CpuFeatures.h"
 #include "LibFilter/FilterImage.h"
+#include "LibFilter/LevelKernels.h"
 
 namespace {
 
@@ -210,6 +214,114 @@ void SmoothRows32(const FilterImage& im, i32 rx, i32 ry) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Four pixels' sums from column i.
+__attribute__((target("avx2"))) inline __m256i Load4(const u16* base, i32 i) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 4 * i));
+}
+
+// Column sums += row pa - row ps (either may be null).
+__attribute__((target("avx2"))) void SmoothColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
+  i32 x = 0;
+  for (; x + 4 <= w; x += 4) {
+    __m256i* c = reinterpret_cast<__m256i*>(c0 + 4 * x);
+    __m256i a = _mm256_loadu_si256(c);
+    if (pa) a = _mm256_add_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * x))));
+    if (ps) a = _mm256_sub_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ps + 4 * x))));
+    _mm256_storeu_si256(c, a);
+  }
+  for (; x < w; ++x)
+    for (int k = 0; k < 4; ++k) {
+      const i32 v = (pa ? pa[4 * x + k] : 0) - (ps ? ps[4 * x + k] : 0);
+      c0[4 * x + k] = static_cast<u16>(c0[4 * x + k] + v);
+    }
+}
+
+// The same sums four pixels a step in AVX2 (a pixel's four 16-bit lanes, four
+// pixels to a register). Each row: one pass adds the entering source row and
+// takes off the leaving one; then the sums of four neighbouring columns
+// (B(i) = col i + .. + col i + 3) for every column, so the window of four
+// pixels moves on by four with one B added and one taken off.
+__attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32 rx, i32 ry) {
+  FilterOutput out;
+  if (!out.Begin(SRCPOS, im)) return;
+  const i32 w = im.width, h = im.height;
+  const i32 span = 2 * rx + 1;
+  // Groups of four pixels, the last one padded.
+  const i32 groups = (w + 3) / 4;
+  // Padded columns: rx zeros on the left, then w columns, zeros to the right
+  // far enough for the last group's window and its B sums.
+  const i32 cols = 4 * groups + span + 8;
+  std::vector<u16> col(static_cast<size_t>(cols) * 4, 0), box(static_cast<size_t>(cols) * 4, 0);
+  u16* c0 = col.data() + 4 * rx;
+  std::vector<u16> mul(static_cast<size_t>(4 * groups) * 4, 0);
+  i32 mulRows = -1;
+
+  for (i32 y = 0; y < ry + 1 && y < h; ++y) SmoothColumnsAvx2(c0, SrcRow(im, y), nullptr, w);
+
+  const __m128i byte3 = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const u16* cp = col.data();
+  const u16* bp = box.data();
+  for (i32 y = 0; y < h; ++y) {
+    if (y > 0)
+      SmoothColumnsAvx2(c0, y + ry < h ? SrcRow(im, y + ry) : nullptr, y - ry - 1 >= 0 ? SrcRow(im, y - ry - 1) : nullptr,
+                        w);
+    const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
+    if (rows != mulRows) {
+      for (i32 x = 0; x < w; ++x) {
+        const i32 n = (x + rx + 1 < w ? x + rx + 1 : w) - (x - rx > 0 ? x - rx : 0);
+        const u16 m = static_cast<u16>(65536 / (n * rows));
+        for (int k = 0; k < 4; ++k) mul[4 * x + k] = m;
+      }
+      mulRows = rows;
+    }
+    // B for every padded column a window reads.
+    const i32 boxes = 4 * groups + span;
+    for (i32 i = 0; i < boxes; i += 4) {
+      const __m256i b = _mm256_add_epi16(_mm256_add_epi16(Load4(cp, i), Load4(cp, i + 1)),
+                                         _mm256_add_epi16(Load4(cp, i + 2), Load4(cp, i + 3)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(box.data() + 4 * i), b);
+    }
+    // Windows of pixels x .. x + 3: padded columns x + j .. x + j + span.
+    __m256i sum = _mm256_setzero_si256();
+    for (i32 k = 0; k < span; ++k) sum = _mm256_add_epi16(sum, Load4(cp, k));
+    const u8* in = SrcRow(im, y);
+    u8* o = out.Row(y);
+    for (i32 g = 0; g < groups; ++g) {
+      const i32 x = 4 * g;
+      const __m256i v = _mm256_mulhi_epu16(sum, Load4(mul.data(), x));
+      const __m128i px = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
+      if (x + 4 <= w) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), _mm_blendv_epi8(px, src, byte3));
+      } else {
+        alignas(16) u8 tmp[16];
+        const size_t n = static_cast<size_t>(w - x) * 4;
+        std::memcpy(tmp, in + 4 * x, n);
+        _mm_store_si128(reinterpret_cast<__m128i*>(tmp), _mm_blendv_epi8(px, _mm_load_si128(reinterpret_cast<const __m128i*>(tmp)), byte3));
+        std::memcpy(o + 4 * x, tmp, n);
+      }
+      sum = _mm256_add_epi16(sum, _mm256_sub_epi16(Load4(bp, x + span), Load4(bp, x)));
+    }
+  }
+  out.End();
+}
+#endif
+
+using SmoothRowsFn = void (*)(const FilterImage& im, i32 rx, i32 ry);
+
+const LevelKernels<SmoothRowsFn>& SmoothKernels32() {
+#if defined(__x86_64__)
+  static const SmoothRowsFn byLevel[kSimdLevelCount] = {nullptr, SmoothRows32, nullptr, SmoothRows32Avx2};
+#elif defined(__SSE2__)
+  static const SmoothRowsFn byLevel[kSimdLevelCount] = {nullptr, SmoothRows32};
+#else
+  static const SmoothRowsFn byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<SmoothRowsFn> kernels(byLevel);
+  return kernels;
+}
+
 void SmoothWorker(const FilterImage& im, const Rect&, const void* params) {
   SmoothParams p = *static_cast<const SmoothParams*>(params);
   auto clamp = [](i32 r) { return r < 0 ? 0 : r > kSmoothMaxRadius ? kSmoothMaxRadius : r; };
@@ -219,12 +331,12 @@ void SmoothWorker(const FilterImage& im, const Rect&, const void* params) {
     TRACE_ERROR();
     return;
   }
-#if defined(__SSE2__)
-  if (im.bytesPerPixel == 4 && im.width >= 2 && im.height >= 2 && GetSimdLevel() >= kSimdSse2) {
-    SmoothRows32(im, p.radiusX, p.radiusY);
-    return;
+  if (im.bytesPerPixel == 4 && im.width >= 2 && im.height >= 2) {
+    if (const SmoothRowsFn rows = SmoothKernels32().Get()) {
+      rows(im, p.radiusX, p.radiusY);
+      return;
+    }
   }
-#endif
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() { SmoothRows<Bpp>(im, p.radiusX, p.radiusY); });
 }
 

@@ -62,24 +62,34 @@ void BlurRow32Sse2(u8* p, u8* h, i32 width, i32 w) {
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void BlurRow32Avx2(u8* p, u8* h, i32 width, i32 w) {
+// Sixteen pixels a step. Byte 3 goes through the same sum with weight 0 for
+// the picture and 256 for the history (h x 256 >> 8 is h), so no blend.
+__attribute__((target("avx2"))) inline __m256i BlurBytes(__m256i pv, __m256i hv, __m256i wv, __m256i rest) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i wv = _mm256_set1_epi16(static_cast<i16>(w));
-  const __m256i rest = _mm256_set1_epi16(static_cast<i16>(256 - w));
-  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(hv, zero), rest),
+                                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(pv, zero), wv)),
+                                       8);
+  const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(hv, zero), rest),
+                                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(pv, zero), wv)),
+                                       8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) void BlurRow32Avx2(u8* p, u8* h, i32 width, i32 w) {
+  const i64 w4 = static_cast<i64>(w) * 0x0000000100010001LL;  // w, w, w, 0 as words
+  const i64 r4 = static_cast<i64>(256 - w) * 0x0000000100010001LL | (256LL << 48);
+  const __m256i wv = _mm256_set1_epi64x(w4), rest = _mm256_set1_epi64x(r4);
   i32 x = 0;
-  for (; x + 8 <= width; x += 8, p += 32, h += 32) {
-    const __m256i pv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
-    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(hv, zero), rest),
-                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(pv, zero), wv)),
-                                         8);
-    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(hv, zero), rest),
-                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(pv, zero), wv)),
-                                         8);
-    const __m256i out = _mm256_blendv_epi8(hv, _mm256_packus_epi16(lo, hi), colour);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h), out);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+  for (; x + 16 <= width; x += 16, p += 64, h += 64) {
+    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i h0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h));
+    const __m256i h1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + 32));
+    const __m256i o0 = BlurBytes(p0, h0, wv, rest), o1 = BlurBytes(p1, h1, wv, rest);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h), o0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + 32), o1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), o0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), o1);
   }
   BlurRow32Sse2(p, h, width - x, w);
 }
