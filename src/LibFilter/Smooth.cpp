@@ -221,20 +221,34 @@ __attribute__((target("avx2"))) inline __m256i Load4(const u16* base, i32 i) {
 }
 
 // Column sums += row pa - row ps (either may be null).
-__attribute__((target("avx2"))) void SmoothColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
+template <bool Add, bool Sub>
+__attribute__((target("avx2"))) void ColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
   i32 x = 0;
   for (; x + 4 <= w; x += 4) {
     __m256i* c = reinterpret_cast<__m256i*>(c0 + 4 * x);
     __m256i a = _mm256_loadu_si256(c);
-    if (pa) a = _mm256_add_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * x))));
-    if (ps) a = _mm256_sub_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ps + 4 * x))));
+    if constexpr (Add)
+      a = _mm256_add_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * x))));
+    if constexpr (Sub)
+      a = _mm256_sub_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ps + 4 * x))));
     _mm256_storeu_si256(c, a);
   }
   for (; x < w; ++x)
     for (int k = 0; k < 4; ++k) {
-      const i32 v = (pa ? pa[4 * x + k] : 0) - (ps ? ps[4 * x + k] : 0);
+      i32 v = 0;
+      if constexpr (Add) v += pa[4 * x + k];
+      if constexpr (Sub) v -= ps[4 * x + k];
       c0[4 * x + k] = static_cast<u16>(c0[4 * x + k] + v);
     }
+}
+
+void SmoothColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
+  if (pa && ps)
+    ColumnsAvx2<true, true>(c0, pa, ps, w);
+  else if (pa)
+    ColumnsAvx2<true, false>(c0, pa, ps, w);
+  else if (ps)
+    ColumnsAvx2<false, true>(c0, pa, ps, w);
 }
 
 // The same sums four pixels a step in AVX2 (a pixel's four 16-bit lanes, four
@@ -287,21 +301,25 @@ __attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32
     for (i32 k = 0; k < span; ++k) sum = _mm256_add_epi16(sum, Load4(cp, k));
     const u8* in = SrcRow(im, y);
     u8* o = out.Row(y);
-    for (i32 g = 0; g < groups; ++g) {
-      const i32 x = 4 * g;
-      const __m256i v = _mm256_mulhi_epu16(sum, Load4(mul.data(), x));
-      const __m128i px = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
-      if (x + 4 <= w) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), _mm_blendv_epi8(px, src, byte3));
-      } else {
-        alignas(16) u8 tmp[16];
-        const size_t n = static_cast<size_t>(w - x) * 4;
-        std::memcpy(tmp, in + 4 * x, n);
-        _mm_store_si128(reinterpret_cast<__m128i*>(tmp), _mm_blendv_epi8(px, _mm_load_si128(reinterpret_cast<const __m128i*>(tmp)), byte3));
-        std::memcpy(o + 4 * x, tmp, n);
-      }
+    const u16* mp = mul.data();
+    auto colours = [mp](__m256i sums, i32 x) __attribute__((target("avx2"))) {
+      const __m256i v = _mm256_mulhi_epu16(sums, Load4(mp, x));
+      return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
+    };
+    i32 x = 0;
+    for (; x + 4 <= w; x += 4) {
+      const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), _mm_blendv_epi8(colours(sum, x), src, byte3));
       sum = _mm256_add_epi16(sum, _mm256_sub_epi16(Load4(bp, x + span), Load4(bp, x)));
+    }
+    if (x < w) {
+      // The last pixels through a block on the stack, so nothing past the row is touched.
+      alignas(16) u8 tmp[16];
+      const size_t n = static_cast<size_t>(w - x) * 4;
+      std::memcpy(tmp, in + 4 * x, n);
+      const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(tmp));
+      _mm_store_si128(reinterpret_cast<__m128i*>(tmp), _mm_blendv_epi8(colours(sum, x), src, byte3));
+      std::memcpy(o + 4 * x, tmp, n);
     }
   }
   out.End();
