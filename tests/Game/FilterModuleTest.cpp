@@ -571,6 +571,25 @@ TEST_F(BlurPassTest, WeightsAndLevelsGiveTheSameHistory) {
       }
       ASSERT_EQ(PixelAt(s, x, 1) & 0xFFFFFF, want) << x;
     }
+    // An odd weight over the pattern, byte 3 of the history marked: the
+    // colour bytes follow the formula, byte 3 stays the history's, and the
+    // history and the picture agree.
+    for (i32 x = 0; x < 37; ++x) h.GetRow(3)[4 * x + 3] = static_cast<u8>(x * 5 + 1);
+    std::vector<u8> old(h.GetRow(3), h.GetRow(3) + 37 * 4);
+    Paint(s);
+    BlurApply(&s, &h, 77);
+    for (i32 x = 0; x < 37; ++x) {
+      const u32 p = PatternAt(x, 3);
+      u32 want = static_cast<u32>(old[4 * x + 3]) << 24;
+      for (int c = 0; c < 3; ++c) {
+        const i32 v = old[4 * x + c];
+        want |= static_cast<u32>(v + ((static_cast<i32>((p >> (8 * c)) & 255) - v) * 77 >> 8)) << (8 * c);
+      }
+      ASSERT_EQ(PixelAt(s, x, 3), want) << x;
+      u32 hist;
+      std::memcpy(&hist, h.GetRow(3) + 4 * x, 4);
+      ASSERT_EQ(hist, want) << x;
+    }
   }
   SetSimdLevel(GetSupportedSimdLevel());
   AlphaSurface h;

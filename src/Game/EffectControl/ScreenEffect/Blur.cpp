@@ -137,7 +137,7 @@ bool BlurPrepare(AlphaSurface* plane, u32 width, u32 height, u32 bitsPerPixel) {
     bytes = 3;
   else if (bitsPerPixel == 24 || bitsPerPixel == 32)
     bytes = 4;
-  if (!plane || bytes == 0 || !plane->Create(width * bytes, height, 1, true)) {
+  if (!plane || bytes == 0 || !plane->Create(width * bytes, height, 1, false)) {
     TRACE_ERROR();
     return false;
   }
