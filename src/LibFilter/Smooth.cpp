@@ -277,9 +277,11 @@ __attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32
   const u16* cp = col.data();
   const u16* bp = box.data();
   for (i32 y = 0; y < h; ++y) {
-    if (y > 0)
-      SmoothColumnsAvx2(c0, y + ry < h ? SrcRow(im, y + ry) : nullptr, y - ry - 1 >= 0 ? SrcRow(im, y - ry - 1) : nullptr,
-                        w);
+    if (y > 0) {
+      const u8* entering = y + ry < h ? SrcRow(im, y + ry) : nullptr;
+      const u8* leaving = y - ry - 1 >= 0 ? SrcRow(im, y - ry - 1) : nullptr;
+      SmoothColumnsAvx2(c0, entering, leaving, w);
+    }
     const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
     if (rows != mulRows) {
       for (i32 x = 0; x < w; ++x) {

@@ -61,7 +61,7 @@ TEST_F(BlurTest, RunningSumsMatchTheWindowSumsAtEveryLayoutAndRadius) {
     SetSimdLevel(level);
     Use(layout);
     for (auto [rx, ry] : radii)
-    for (auto [w, h] : {std::pair{17, 11}, std::pair{8, 2}, std::pair{1, 3}}) {
+    for (auto [w, h] : {std::pair{17, 11}, std::pair{8, 2}, std::pair{1, 3}, std::pair{6, 4}, std::pair{3, 5}}) {
       SCOPED_TRACE(::testing::Message() << SimdLevelName(level) << " " << LayoutName(layout) << " " << rx << ","
                                         << ry << " " << w << "x" << h);
       CDDS s, d;
