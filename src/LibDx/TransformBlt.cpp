@@ -254,7 +254,7 @@ void SelectTransformBlitTable(bool fast) {
 }
 bool IsFastTransformTableActive() { return g_activeTransform == &g_fastTransform.table; }
 
-void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly) {
+void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly, const Rect* limit) {
   auto abs32 = [](i32 v) { return v < 0 ? -static_cast<i64>(v) : static_cast<i64>(v); };
   if (abs32(p->scaleX) < 10 || abs32(p->scaleY) < 10) return;
   if (!boundsOnly && (mode >= kBlendModeCount || p->opacity <= 0)) return;
@@ -294,5 +294,17 @@ void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool bounds
   const u32 bpp = p->bytesPerPixel;
   if (bpp > 4) return;
   TransformKernel k = ActiveTransform()[mode][bpp];
-  if (k) k(p, &b, u0, v0, &m);
+  if (!k) return;
+  if (!limit) {
+    k(p, &b, u0, v0, &m);
+    return;
+  }
+  // The walk steps by m across and down from the bounds' corner, so the
+  // part's corner is reached by the same sums.
+  Rect part = b;
+  if (!ClipRect(nullptr, limit, &part)) return;
+  const i64 across = part.left - b.left, down = part.top - b.top;
+  const i64 pu = u0 + across * m.m[0] + down * m.m[1];
+  const i64 pv = v0 + across * m.m[2] + down * m.m[3];
+  k(p, &part, pu, pv, &m);
 }
