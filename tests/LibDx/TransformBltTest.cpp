@@ -242,7 +242,8 @@ TEST(TransformBlt, VectorPathMatchesScalarWalk) {
     const i32 ops[] = {256, 128, 255, 1};
     const i32 op = ops[rng() % 4];
     const bool useAlpha = rng() & 1;
-    const i32 angle = static_cast<i32>(rng() % 65536);
+    // Every third case unturned or half turned, where each row samples one source row.
+    const i32 angle = i % 3 == 0 ? 0 : i % 3 == 1 && i % 2 ? 32768 : static_cast<i32>(rng() % 65536);
     const i32 sx = static_cast<i32>(rng() % 150000) + 20000, sy = static_cast<i32>(rng() % 150000) - 75000;
     const i32 x16 = static_cast<i32>(rng() % (48 << 16)), y16 = static_cast<i32>(rng() % (40 << 16));
     std::vector<u8> scalar;
