@@ -121,7 +121,7 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
     return;
   }
   const u32 bytes = layout == plat::PixelLayout::Bgrx32 ? 4 : 2;
-  const double warm = MemcpyMicroseconds(800u * 600u * bytes);
+  const double before = MemcpyMicroseconds(800u * 600u * bytes);
   std::vector<u8> from(800u * 600u * bytes, 0x5A), to(800u * 600u * bytes, 0);
   double copies = 0;
   // Frames with and without the transition's draw alternate, so that a change
@@ -138,9 +138,12 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
     base += NowMicroseconds() - t0;
     task->AddFlags(GameTask::kVisible);
     if (!ran) break;
-    // And the memcpy of the frame beside them, under the same load.
-    t0 = NowMicroseconds();
+    // And the memcpy of the frame beside them, under the same load: timed
+    // the second time, with both buffers in the cache, as the figure is meant.
     std::memcpy(to.data(), from.data(), to.size());
+    benchmark::ClobberMemory();
+    t0 = NowMicroseconds();
+    std::memcpy(from.data(), to.data(), to.size());
     benchmark::ClobberMemory();
     copies += NowMicroseconds() - t0;
     ++frames;
@@ -152,7 +155,7 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
   }
   const double draw = (total - base) / frames;
   const double copy = copies / frames;
-  state.counters["memcpy_warm_us"] = warm;
+  state.counters["memcpy_before_us"] = before;
   state.counters["memcpy_us"] = copy;
   state.counters["draw_us"] = draw;
   state.counters["ratio"] = draw / copy;
