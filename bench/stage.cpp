@@ -135,22 +135,36 @@ void RunStage(benchmark::State& state, bool whole) {
   }
   g_invalidateAll = whole;
   g_mover = whole ? nullptr : stage.bustups[1];
-  const double memcpy5 = FiveMemcpyMicroseconds();
-  double total = 0;
+  const double before = FiveMemcpyMicroseconds();
+  // The five memcpy calls run beside each frame, under the same load: timed
+  // the second time, with the buffers in the cache as in the separate figure.
+  const size_t bytes = 800u * 600u * 4u;
+  std::vector<std::vector<u8>> copies(6, std::vector<u8>(bytes, 0x5A));
+  auto five = [&] {
+    for (int i = 0; i < 5; ++i) std::memcpy(copies[i + 1].data(), copies[i].data(), bytes);
+    benchmark::ClobberMemory();
+  };
+  double total = 0, copied = 0;
   i64 frames = 0;
   for (auto _ : state) {
-    const double t0 = NowMicroseconds();
+    double t0 = NowMicroseconds();
     if (!stage.controler.RunFrame()) {
       state.SkipWithError("frame failed");
       break;
     }
     total += NowMicroseconds() - t0;
+    five();
+    t0 = NowMicroseconds();
+    five();
+    copied += NowMicroseconds() - t0;
     ++frames;
     benchmark::ClobberMemory();
   }
   g_invalidateAll = false;
   g_mover = nullptr;
   if (frames == 0) return;
+  const double memcpy5 = copied / frames;
+  state.counters["memcpy5_before_us"] = before;
   state.counters["memcpy5_us"] = memcpy5;
   state.counters["ratio"] = (total / frames) / memcpy5;
   state.SetLabel(whole ? "whole frame (target ratio <= 4)" : "one bust-up moved 10 px (target ratio <= 1.5)");

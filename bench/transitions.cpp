@@ -121,19 +121,31 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
     return;
   }
   const u32 bytes = layout == plat::PixelLayout::Bgrx32 ? 4 : 2;
-  const double copy = MemcpyMicroseconds(800u * 600u * bytes);
-  // The frame without the transition's draw, measured on the same stage.
-  auto frameTime = [&](int frames) {
-    const double t0 = NowMicroseconds();
-    for (int i = 0; i < frames; ++i) stage.controler.RunFrame();
-    return (NowMicroseconds() - t0) / frames;
-  };
-  double total = 0;
+  const double before = MemcpyMicroseconds(800u * 600u * bytes);
+  std::vector<u8> from(800u * 600u * bytes, 0x5A), to(800u * 600u * bytes, 0);
+  double copies = 0;
+  // Frames with and without the transition's draw alternate, so that a change
+  // of the machine's load falls on both alike; their difference is the draw.
+  double total = 0, base = 0;
   i64 frames = 0;
   for (auto _ : state) {
-    const double t0 = NowMicroseconds();
+    double t0 = NowMicroseconds();
     if (!stage.controler.RunFrame()) break;
     total += NowMicroseconds() - t0;
+    task->RemoveFlags(GameTask::kVisible);
+    t0 = NowMicroseconds();
+    const bool ran = stage.controler.RunFrame();
+    base += NowMicroseconds() - t0;
+    task->AddFlags(GameTask::kVisible);
+    if (!ran) break;
+    // And the memcpy of the frame beside them, under the same load: timed
+    // the second time, with both buffers in the cache, as the figure is meant.
+    std::memcpy(to.data(), from.data(), to.size());
+    benchmark::ClobberMemory();
+    t0 = NowMicroseconds();
+    std::memcpy(from.data(), to.data(), to.size());
+    benchmark::ClobberMemory();
+    copies += NowMicroseconds() - t0;
     ++frames;
     benchmark::ClobberMemory();
   }
@@ -141,10 +153,9 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
     state.SkipWithError("transition ended");
     return;
   }
-  task->RemoveFlags(GameTask::kVisible);
-  const double base = frameTime(20);
-  task->AddFlags(GameTask::kVisible);
-  const double draw = total / frames - base;
+  const double draw = (total - base) / frames;
+  const double copy = copies / frames;
+  state.counters["memcpy_before_us"] = before;
   state.counters["memcpy_us"] = copy;
   state.counters["draw_us"] = draw;
   state.counters["ratio"] = draw / copy;

@@ -211,6 +211,13 @@ bool BlendFillMask(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, const Rect* clip,
 bool BlendBltTransform(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlpha, i32 srcAlphaPitch,
                        const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
                        i32 angle) {
+  return BlendBltTransformList(dst, clip, src, srcAlpha, srcAlphaPitch, srcRect, opacity, mode, x16, y16, scaleX,
+                               scaleY, angle, nullptr);
+}
+
+bool BlendBltTransformList(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlpha, i32 srcAlphaPitch,
+                           const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                           i32 angle, const AreaList* areas) {
   if (!dst || !src) return false;
   const Rect s = srcRect ? *srcRect : Rect{0, 0, src->GetWidth(), src->GetHeight()};
   const Rect c = SurfaceClip(dst, clip);
@@ -246,7 +253,15 @@ bool BlendBltTransform(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlph
   if (src->Lock(&srcBits, &srcPitch, &s)) {
     p.srcBits = srcBits;
     p.srcPitch = srcPitch;
-    TransformBlit(&p, mode, nullptr, false);
+    if (!areas) {
+      TransformBlit(&p, mode, nullptr, false);
+    } else {
+      for (u32 i = 0; i < areas->count; ++i) {
+        const Rect& r = areas->rects[i];
+        const Rect limit{r.left - c.left, r.top - c.top, r.right - c.left, r.bottom - c.top};
+        if (!RectIsEmpty(limit)) TransformBlit(&p, mode, nullptr, false, &limit);
+      }
+    }
     src->Unlock(&s);
   }
   dst->Unlock(&c);

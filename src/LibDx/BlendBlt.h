@@ -27,6 +27,10 @@ bool BlendFillMask(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, const Rect* clip,
 bool BlendBltTransform(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlpha, i32 srcAlphaPitch,
                        const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
                        i32 angle);
+// The same, drawn only inside the areas (null: everywhere); each pixel as the whole draw gives it.
+bool BlendBltTransformList(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlpha, i32 srcAlphaPitch,
+                           const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                           i32 angle, const AreaList* areas);
 bool GetTransformBltBounds(Rect* out, const Rect* clip, const Rect* srcRect, i32 x16, i32 y16, i32 scaleX,
                            i32 scaleY, i32 angle);
 bool RotateScalePoint(Point* out, const Point* point, const Point* scale16, i32 angle);

@@ -1,5 +1,7 @@
 #include "LibDx/LevelTable.h"
 
+#include <cstring>
+
 #include "LibDx/PixelOp.h"
 
 namespace {
@@ -53,15 +55,23 @@ void LevelKernelImpl(const BlendBltParams* p, const u8* table) {
   // The table is indexed by the source alpha plane; without one nothing is drawn.
   if (!p->srcAlpha || !table) return;
   const Channels16 ch = Bpp == 2 ? MakeChannels16(p->redMask, p->greenMask, p->blueMask) : Channels16{};
+  // Locals, so that the byte stores cannot force the record to be re-read, and
+  // each alpha level's weights made once instead of once a pixel.
   const u32 step = Bpp == 2 ? 2 : p->bytesPerPixel;
-  for (i32 y = 0; y < p->height; ++y) {
+  const i32 width = p->width, height = p->height;
+  i32 weight[256], inverse[256];
+  for (i32 i = 0; i < 256; ++i) {
+    weight[i] = (table[i] * p->opacity) >> 8;
+    inverse[i] = 256 - weight[i];
+  }
+  for (i32 y = 0; y < height; ++y) {
     const u8* s = p->srcBits + static_cast<i64>(y) * p->srcPitch;
     const u8* b = p->backBits + static_cast<i64>(y) * p->backPitch;
     const u8* a = p->srcAlpha + static_cast<i64>(y) * p->srcAlphaPitch;
     u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
-    for (i32 x = 0; x < p->width; ++x, s += step, b += step, o += step, ++a) {
-      const i32 t = (table[*a] * p->opacity) >> 8;
-      const i32 inv = 256 - t;
+    for (i32 x = 0; x < width; ++x, s += step, b += step, o += step) {
+      const i32 t = weight[a[x]];
+      const i32 inv = inverse[a[x]];
       if constexpr (Bpp == 2) {
         const u32 S = pixel_detail::Load16(s), D = pixel_detail::Load16(b);
         if (Mode == kBlendNormal && inv < 2) {
@@ -73,10 +83,15 @@ void LevelKernelImpl(const BlendBltParams* p, const u8* table) {
         }
       } else {
         if constexpr (Mode == kBlendNormal) {
-          const u8* from = inv < 2 ? s : inv == 256 ? b : nullptr;
-          for (int c = 0; c < 3; ++c) {
-            const i32 S = s[c], D = b[c];
-            o[c] = static_cast<u8>(from ? from[c] : S + (((D - S) * inv) >> 8));
+          if (inv == 256) {
+            if (o != b) std::memcpy(o, b, 3);
+          } else if (inv < 2) {
+            std::memcpy(o, s, 3);
+          } else {
+            const i32 s0 = s[0], s1 = s[1], s2 = s[2];
+            o[0] = static_cast<u8>(s0 + (((b[0] - s0) * inv) >> 8));
+            o[1] = static_cast<u8>(s1 + (((b[1] - s1) * inv) >> 8));
+            o[2] = static_cast<u8>(s2 + (((b[2] - s2) * inv) >> 8));
           }
         } else {
           for (int c = 0; c < 3; ++c) o[c] = static_cast<u8>(Level8<Mode>(s[c], b[c], t, inv));

@@ -106,9 +106,30 @@ void TransformWalk(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, c
   }
 }
 
+// Without a turn (the step down the rows moves no column, the step across no
+// row) each row samples one source row: its test and address are made once.
+bool RowsStayLevel(const Fixed2x2* m) { return m->m[2] == 0 && m->m[1] == 0; }
+
 template <u32 Bpp>
 void CopyTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m) {
   constexpr u32 n = Bpp > 3 ? 3 : Bpp;
+  if (RowsStayLevel(m)) {
+    const u64 sw = static_cast<u64>(p->srcWidth), sh = static_cast<u64>(p->srcHeight);
+    const i64 du = m->m[0];
+    i64 rv = v0;
+    for (i32 y = b->top; y < b->bottom; ++y, rv += m->m[3]) {
+      const u64 sy = static_cast<u64>(rv >> 16);
+      if (!(sy < sh)) continue;
+      const u8* row = p->srcBits + static_cast<i64>(sy) * p->srcPitch;
+      u8* o = p->outBits + static_cast<i64>(y) * p->outPitch + static_cast<i64>(b->left) * Bpp;
+      i64 u = u0;
+      for (i32 x = b->left; x < b->right; ++x, o += Bpp, u += du) {
+        const u64 sx = static_cast<u64>(u >> 16);
+        if (sx < sw) std::memcpy(o, row + sx * Bpp, n);
+      }
+    }
+    return;
+  }
   TransformWalk<Bpp>(p, b, u0, v0, m, [p](u8* o, const u8*, i64 sx, i64 sy) {
     const u8* s = p->srcBits + sy * p->srcPitch + sx * Bpp;
     for (u32 i = 0; i < n; ++i) o[i] = s[i];
@@ -130,12 +151,40 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
   const u8* const srcAlpha = p->srcAlpha;
   const i64 srcAlphaPitch = p->srcAlphaPitch;
   const i32 right = b->right;
+  const bool level = RowsStayLevel(m);
   i64 ru = u0, rv = v0;
   for (i32 y = b->top; y < b->bottom; ++y, ru += m->m[1], rv += m->m[3]) {
     i64 u = ru, v = rv;
     u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
     const u8* d = p->backBits + static_cast<i64>(y) * p->backPitch;
     i32 x = b->left;
+    if (level) {
+      const u64 sy = static_cast<u64>(v >> 16);
+      if (!(sy < sh)) continue;
+      const u8* srcRow = srcBits + static_cast<i64>(sy) * srcPitch;
+      const u8* alphaRow = HasAlpha ? srcAlpha + static_cast<i64>(sy) * srcAlphaPitch : nullptr;
+      while (x < right) {
+        while (x < right && !(static_cast<u64>(u >> 16) < sw)) {
+          u += du;
+          ++x;
+        }
+        const i32 start = x;
+        u8* l = line.data();
+        u8* a = alpha.data();
+        while (x < right) {
+          const u64 sx = static_cast<u64>(u >> 16);
+          if (!(sx < sw)) break;
+          std::memcpy(l, srcRow + sx * Bpp, Bpp);
+          l += Bpp;
+          if constexpr (HasAlpha) *a++ = alphaRow[sx];
+          u += du;
+          ++x;
+        }
+        const i32 n = x - start;
+        if (n > 0) row(o + static_cast<i64>(start) * Bpp, line.data(), d + static_cast<i64>(start) * Bpp, alpha.data(), n, p->opacity, &ch);
+      }
+      continue;
+    }
     while (x < right) {
       // Unsigned compares also reject negative source positions.
       while (x < right && !(static_cast<u64>(u >> 16) < sw && static_cast<u64>(v >> 16) < sh)) {
@@ -254,7 +303,7 @@ void SelectTransformBlitTable(bool fast) {
 }
 bool IsFastTransformTableActive() { return g_activeTransform == &g_fastTransform.table; }
 
-void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly) {
+void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly, const Rect* limit) {
   auto abs32 = [](i32 v) { return v < 0 ? -static_cast<i64>(v) : static_cast<i64>(v); };
   if (abs32(p->scaleX) < 10 || abs32(p->scaleY) < 10) return;
   if (!boundsOnly && (mode >= kBlendModeCount || p->opacity <= 0)) return;
@@ -294,5 +343,17 @@ void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool bounds
   const u32 bpp = p->bytesPerPixel;
   if (bpp > 4) return;
   TransformKernel k = ActiveTransform()[mode][bpp];
-  if (k) k(p, &b, u0, v0, &m);
+  if (!k) return;
+  if (!limit) {
+    k(p, &b, u0, v0, &m);
+    return;
+  }
+  // The walk steps by m across and down from the bounds' corner, so the
+  // part's corner is reached by the same sums.
+  Rect part = b;
+  if (!ClipRect(nullptr, limit, &part)) return;
+  const i64 across = part.left - b.left, down = part.top - b.top;
+  const i64 pu = u0 + across * m.m[0] + down * m.m[1];
+  const i64 pv = v0 + across * m.m[2] + down * m.m[3];
+  k(p, &part, pu, pv, &m);
 }

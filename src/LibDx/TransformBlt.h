@@ -15,7 +15,9 @@ bool GetRotatedBounds(Rect* out, const Rect* rect, i32 scaleX, i32 scaleY, i32 a
 // The truncated 16.16 cosine and sine of an angle in 65536ths of a turn.
 void FixedCosSin(i32 angle, i32* c, i32* s);
 
-void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly);
+// limit (in the clip's coordinates, as the bounds) draws only that part, with
+// the same samples as the whole draw gives there.
+void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool boundsOnly, const Rect* limit = nullptr);
 
 using TransformKernel = void (*)(const TransformBltParams*, const Rect* bounds, i64 u0, i64 v0, const Fixed2x2* step);
 using TransformKernelTable = TransformKernel[kBlendModeCount][5];

@@ -180,3 +180,44 @@ TEST(BlendRows, ExhaustiveChannelPairsAt24Bits) {
   }
   SetSimdLevel(top);
 }
+
+// Pictures' alpha comes in runs of 0 and 255 with soft edges between: the
+// vector rows take whole runs by a shortcut, which must give the weighted
+// result exactly, at run edges on and off the vector width.
+TEST(BlendRows, AlphaRunsMatchScalar) {
+  const u32 top = GetSupportedSimdLevel();
+  if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
+  std::mt19937 rng(777);
+  for (int bppIndex = 0; bppIndex < 4; ++bppIndex) {
+    const int bpp = bppIndex == 3 ? 2 : bppIndex + 2;
+    const u32* masks = bppIndex == 3 ? kMasks555 : bpp == 2 ? kMasks565 : kMasks32;
+    Frame f = MakeFrame(rng, 150, 4, bpp);
+    // Row y: runs of 0, 255 and soft values, the run length and start shifted by row.
+    for (int y = 0; y < f.h; ++y) {
+      const int run = 16 + 7 * y;
+      for (int x = 0; x < f.w; ++x) {
+        const int k = ((x + 3 * y) / run) % 3;
+        f.srcA[static_cast<size_t>(y) * (f.w + 1) + x] = k == 0 ? 0 : k == 1 ? 255 : static_cast<u8>(rng());
+      }
+    }
+    for (int fast = 0; fast < 2; ++fast) {
+      const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
+      for (u32 mode : {u32{kBlendNormal}, u32{kBlendAdd}, u32{kBlendMultiply}}) {
+        for (i32 op : {256, 255, 100}) {
+          SetSimdLevel(kSimdNone);
+          const Result want = RunBlend(f, table, mode, true, false, op, masks);
+          const Result wantFill = RunFill(f, mode, true, false, op, 0x123456 & (bpp == 2 ? 0xFFFF : 0xFFFFFF), masks);
+          for (u32 level = kSimdSse2; level <= top; ++level) {
+            SetSimdLevel(level);
+            ASSERT_EQ(RunBlend(f, table, mode, true, false, op, masks).dst, want.dst)
+                << "mode " << mode << " bpp " << bpp << " fast " << fast << " op " << op << " level " << level;
+            ASSERT_EQ(RunFill(f, mode, true, false, op, 0x123456 & (bpp == 2 ? 0xFFFF : 0xFFFFFF), masks).dst,
+                      wantFill.dst)
+                << "fill mode " << mode << " bpp " << bpp << " op " << op << " level " << level;
+          }
+        }
+      }
+    }
+  }
+  SetSimdLevel(top);
+}

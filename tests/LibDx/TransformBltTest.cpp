@@ -242,7 +242,8 @@ TEST(TransformBlt, VectorPathMatchesScalarWalk) {
     const i32 ops[] = {256, 128, 255, 1};
     const i32 op = ops[rng() % 4];
     const bool useAlpha = rng() & 1;
-    const i32 angle = static_cast<i32>(rng() % 65536);
+    // Every third case unturned or half turned, where each row samples one source row.
+    const i32 angle = i % 3 == 0 ? 0 : i % 3 == 1 && i % 2 ? 32768 : static_cast<i32>(rng() % 65536);
     const i32 sx = static_cast<i32>(rng() % 150000) + 20000, sy = static_cast<i32>(rng() % 150000) - 75000;
     const i32 x16 = static_cast<i32>(rng() % (48 << 16)), y16 = static_cast<i32>(rng() % (40 << 16));
     std::vector<u8> scalar;
@@ -262,4 +263,39 @@ TEST(TransformBlt, VectorPathMatchesScalarWalk) {
     }
   }
   SetSimdLevel(top);
+}
+
+// A draw limited to parts gives the whole draw's pixels inside them and
+// leaves the rest: a picture turned across a frame's update rectangles
+// draws the same whether the frame is redrawn whole or in pieces.
+TEST(TransformBlt, LimitedDrawMatchesTheWholeDrawInsideAndKeepsTheRest) {
+  std::mt19937 rng(9);
+  for (int i = 0; i < 60; ++i) {
+    const int bpp = i % 2 ? 2 : 4;
+    const Canvas src = RandomCanvas(rng, 5 + static_cast<int>(rng() % 40), 5 + static_cast<int>(rng() % 30), bpp);
+    std::vector<u8> alpha(static_cast<size_t>(src.w) * src.h);
+    for (auto& a : alpha) a = static_cast<u8>(rng());
+    const Canvas start = RandomCanvas(rng, 64, 48, bpp);
+    const i32 angle = static_cast<i32>(rng() % 65536);
+    const i32 scale = static_cast<i32>(rng() % 100000) + 40000;
+    const i32 x16 = static_cast<i32>(rng() % (64 << 16)), y16 = static_cast<i32>(rng() % (48 << 16));
+    const i32 op = (i & 3) == 0 ? 256 : 200;
+    Canvas whole = start;
+    TransformBltParams pw = MakeParams(whole, src, alpha.data(), op, x16, y16, scale, scale, angle);
+    TransformBlit(&pw, kBlendNormal, nullptr, false);
+    // Three parts that do not overlap, one of them outside the picture's bounds.
+    const Rect parts[3] = {{0, 0, 64, 11}, {5 + static_cast<i32>(rng() % 20), 11, 50, 40}, {60, 44, 64, 48}};
+    Canvas pieces = start;
+    TransformBltParams pp = MakeParams(pieces, src, alpha.data(), op, x16, y16, scale, scale, angle);
+    for (const Rect& r : parts) TransformBlit(&pp, kBlendNormal, nullptr, false, &r);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        bool inside = false;
+        for (const Rect& r : parts) inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        const Canvas& want = inside ? whole : start;
+        ASSERT_EQ(0, std::memcmp(pieces.bits.data() + y * pieces.pitch + x * bpp,
+                                 want.bits.data() + y * want.pitch + x * bpp, bpp))
+            << "case " << i << " at " << x << "," << y << (inside ? " inside" : " outside");
+      }
+  }
 }

@@ -595,8 +595,8 @@ bool CObject::Draw(const AreaList* areas) {
       MosaicAreaEs::AddTranslated(&target->GetMosaicAreas(), &m_work.GetMosaicAreas(), clip, p.left, p.top);
     } else {
       const TransformNumbers t = GetTransformNumbers(p);
-      ok = BlendBltTransform(target, clip, &m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()),
-                             nullptr, m_opacity, m_blend, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle);
+      ok = BlendBltTransformList(target, clip, &m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()),
+                                 nullptr, m_opacity, m_blend, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle, areas);
       MosaicAreaEs::AddTransformed(&target->GetMosaicAreas(), &m_work.GetMosaicAreas(), clip, t.cx16 >> 16,
                                    t.cy16 >> 16, m_work.GetWidth() / 2, m_work.GetHeight() / 2, t.scaleX, t.scaleY,
                                    t.angle);

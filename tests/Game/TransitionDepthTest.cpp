@@ -1,0 +1,165 @@
+// The transitions at both pixel sizes: every numbered transition runs from
+// the old scene to the new one in 32 and 16 bits, and the cross-fade and the
+// mask wipe give their hand-worked pixels in 16 bits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/EffectControl/Transition/Trans_Mask.h"
+#include "Game/EffectControl/Transition/Transition.h"
+#include "Game/FrameClock.h"
+#include "StageFixture.h"
+
+namespace {
+
+constexpr u32 kTop = 0xFFFFFFFFu;
+constexpr i32 W = 800, H = 600;
+
+class TransitionDepthTest : public StageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
+ protected:
+  void SetUp() override {
+    Start(GetParam());
+    manager.reset();
+    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
+    external = GetObjectManager();
+    background = Solid(1, 1, 0, W, H, 0);
+    ASSERT_NE(background, nullptr);
+    ASSERT_TRUE(Settle());
+  }
+  void TearDown() override {
+    KillTransitionAndSlot();
+    controler.ReleaseAll();
+    ReleaseObjectManager();
+    external = nullptr;
+    StageTest::TearDown();
+  }
+  bool Wide() const { return GetParam() == plat::PixelLayout::Bgrx32; }
+  // Bands of 20 rows, each a different pixel value of the layout.
+  void PaintBands() {
+    CDDS* f = background->GetPictureFrame(0);
+    for (i32 y = 0; y < H; y += 20) {
+      const Rect r{0, y, W, y + 20};
+      f->Cls(static_cast<u32>(Wide() ? 0x00406080 + y * 0x00010203 : 0x4210 + (y / 20) * 0x0841), &r);
+    }
+    background->Invalidate(nullptr);
+  }
+  void PaintSolid(u32 pixel) {
+    background->GetPictureFrame(0)->Cls(pixel, nullptr);
+    background->Invalidate(nullptr);
+  }
+  bool Step(u32 ms) {
+    GetFrameClock().SetFrameTime(ms);
+    return Frame();
+  }
+  // Starts in one frame and changes the scene in the next, as a script does.
+  void StartAndChange(const std::function<bool()>& start, const std::function<void()>& change) {
+    bool started = false;
+    GetFrameClock().SetFrameTime(0);
+    ASSERT_TRUE(FrameWith([&] { started = start(); }));
+    ASSERT_TRUE(started);
+    GetFrameClock().SetFrameTime(0);
+    ASSERT_TRUE(FrameWith(change));
+  }
+  // The picture's pixels, for comparing whole frames.
+  std::vector<u32> Grab() {
+    std::vector<u32> out;
+    CDDS* p = Picture();
+    u8* bits;
+    i32 pitch;
+    u32 bpp;
+    EXPECT_TRUE(p->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+    const u32 n = bpp / 8;
+    for (i32 y = 0; y < H; y += 5)
+      for (i32 x = 0; x < W; x += 5) {
+        u32 v = 0;
+        std::memcpy(&v, bits + y * pitch + x * n, n);
+        out.push_back(n == 4 ? v & 0xFFFFFF : v);
+      }
+    p->Unlock(nullptr);
+    return out;
+  }
+  static u32 Differences(const std::vector<u32>& a, const std::vector<u32>& b) {
+    u32 n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
+  u32 Pixel(i32 x, i32 y) { return PixelAt(*Picture(), x, y) & (Wide() ? 0xFFFFFFu : 0xFFFFu); }
+  CObject* background = nullptr;
+};
+
+TEST_P(TransitionDepthTest, EveryNumberGoesFromTheOldSceneToTheNewThroughFramesOfNeither) {
+  const u32 fresh = Wide() ? 0x00102030u : 0x1082u;
+  // The new scene alone, as the last frame must show it.
+  PaintSolid(fresh);
+  ASSERT_TRUE(Step(0));
+  const std::vector<u32> newScene = Grab();
+  for (u32 n = 0; n <= 48; ++n) {
+    SCOPED_TRACE(n);
+    PaintBands();
+    ASSERT_TRUE(Step(0));
+    const std::vector<u32> oldScene = Grab();
+    ASSERT_GT(Differences(oldScene, newScene), 0u);
+    StartAndChange([&] { return StartTransitionByNumber(n, 600, kTop); }, [&] { PaintSolid(fresh); });
+    EXPECT_EQ(Differences(Grab(), oldScene), 0u) << "the old scene stays until the first step";
+    u32 frames = 0, between = 0;
+    while (IsTransitionRunning() && frames < 100) {
+      ASSERT_TRUE(Step(50));
+      ++frames;
+      const std::vector<u32> now = Grab();
+      if (IsTransitionRunning() && Differences(now, oldScene) > 0 && Differences(now, newScene) > 0) ++between;
+    }
+    EXPECT_FALSE(IsTransitionRunning());
+    EXPECT_GE(frames, 12u);
+    EXPECT_LE(frames, 14u);
+    EXPECT_GT(between, 0u) << "no frame between the two scenes";
+    EXPECT_EQ(Differences(Grab(), newScene), 0u) << "the last frame shows the new scene alone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TransitionDepthTest,
+                         ::testing::Values(plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565));
+
+// Hand-worked in 5-6-5: white (0xFFFF) fading or wiping to black (0).
+using TransitionRgb565Test = TransitionDepthTest;
+
+TEST_P(TransitionRgb565Test, CrossFadeAtAQuarterIsThreeQuartersOfEachChannel) {
+  PaintSolid(0xFFFF);
+  ASSERT_TRUE(Step(0));
+  StartAndChange([] { return CrossFade(400, kTop); }, [&] { PaintSolid(0); });
+  ASSERT_TRUE(Step(0));
+  ASSERT_TRUE(Step(100));
+  // level 100 * 256 / 400 = 64: the old picture at opacity 192 over black,
+  // each channel (c * 192) >> 8: red 31 -> 23 (0xB800), green 63 -> 47
+  // (0x05E0), blue 31 -> 23 (0x0017).
+  for (auto [x, y] : {std::pair{0, 0}, {400, 300}, {799, 599}}) EXPECT_EQ(Pixel(x, y), 0xBDF7u) << x << "," << y;
+}
+
+TEST_P(TransitionRgb565Test, MaskWipeFollowsTheRampAtSamplePixels) {
+  // A mask that rises by one level every 4 columns.
+  std::vector<u8> mask(static_cast<size_t>(W) * H);
+  for (i32 y = 0; y < H; ++y)
+    for (i32 x = 0; x < W; ++x) mask[static_cast<size_t>(y) * W + x] = static_cast<u8>(x / 4);
+  PaintSolid(0xFFFF);
+  ASSERT_TRUE(Step(0));
+  StartAndChange([&] { return MaskBlend2(400, mask.data(), W, 64, kTop); }, [&] { PaintSolid(0); });
+  ASSERT_TRUE(Step(0));
+  ASSERT_TRUE(Step(100));
+  // f = 100 * 65536 / 400 = 16384; offset = ((64 + 256) * 16384 >> 16) - 64
+  // = 16; gain 0x1000000 / 64 = 0x40000, so level t = 4 (mask - 16) within
+  // 0..255 and the old picture keeps 256 - t parts of 256 less per channel.
+  EXPECT_EQ(Pixel(40, 100), 0u) << "mask 10: t 0, the new scene";
+  EXPECT_EQ(Pixel(64, 100), 0u) << "mask 16: t 0";
+  // Mask 50: t 136, inverse 120. Red 0xFFFF - (0xF800 * 120 >> 8) = 0x8BBF
+  // -> 0x8800; green 0xFFFF - 945 -> 0x0440; blue 0xFFFF - 15 -> 0x0010.
+  EXPECT_EQ(Pixel(200, 300), 0x8C50u);
+  // Mask 80 and above: t 255, an inverse below 2, which keeps the old pixel.
+  EXPECT_EQ(Pixel(320, 300), 0xFFFFu);
+  EXPECT_EQ(Pixel(799, 599), 0xFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rgb565, TransitionRgb565Test, ::testing::Values(plat::PixelLayout::Rgb565));
+
+}  // namespace
