@@ -1,11 +1,15 @@
 // The desktop present's own cost: the 800x600 frame scaled crisp to the
 // size it is shown at full screen on a 1920x1080 screen (1440x1080) and on a
-// 3840x2160 screen (2880x2160), then painted 1:1 with cairo into an image of
-// the screen's size, beside a memcpy of the scaled image's bytes. Target: at
-// most 2 times at both sizes. For reference, the bilinear cairo scale the
-// present used before, and the windowed present at scale 1 (a 1:1 paint of
-// the frame) beside a memcpy of the frame. The display server's own copy is
-// not measured: it is the same 1:1 copy for every method.
+// 3840x2160 screen (2880x2160), beside a memcpy of the scaled image's bytes.
+// Target: at most 2 times at both sizes. Two figures each:
+// - the scale alone: what the program does on X11, where the window's image
+//   lies in shared memory that the display server reads itself;
+// - the scale and then a 1:1 cairo paint into an image of the screen's size:
+//   where the toolkit's surface is a plain image the paint copies into.
+// For reference, the bilinear cairo scale the present used before, and the
+// windowed present at scale 1 (a 1:1 paint of the frame) beside a memcpy of
+// the frame. The display server's own copy is not measured: it is the same
+// 1:1 copy for every method.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -149,6 +153,8 @@ int main(int argc, char** argv) {
   std::printf("\nmedians, as times a memcpy of the scaled image (the frame for the windowed present):\n");
   ratio("BM_SharpScaleAndPaint/0", "BM_Memcpy/1440/1080", 2, "crisp scale + paint, 1920x1080 screen");
   ratio("BM_SharpScaleAndPaint/1", "BM_Memcpy/2880/2160", 2, "crisp scale + paint, 3840x2160 screen");
+  ratio("BM_SharpScale/0", "BM_Memcpy/1440/1080", 2, "crisp scale alone, 1920x1080 screen");
+  ratio("BM_SharpScale/1", "BM_Memcpy/2880/2160", 2, "crisp scale alone, 3840x2160 screen");
   ratio("BM_CairoBilinear/0", "BM_Memcpy/1440/1080", 0, "cairo bilinear (before), 1920x1080 screen");
   ratio("BM_CairoBilinear/1", "BM_Memcpy/2880/2160", 0, "cairo bilinear (before), 3840x2160 screen");
   ratio("BM_WindowedPaint", "BM_Memcpy/800/600", 0, "windowed present at scale 1");

@@ -18,6 +18,7 @@
 #include "LibGame/SkipText.h"
 #include "Platform/File.h"
 #include "Platform/Registry.h"
+#include "support/AniCursorWriter.h"
 #include "support/Bytes.h"
 #include "support/DtfaWriter.h"
 #include "support/Gaf4Writer.h"
@@ -598,6 +599,112 @@ void SlotSeeds() {
   Seed("slot", "thumb-length.bin", WriteSlotFile(thumb));
 }
 
+// Message commands for the text history: records and ruby as the scenario
+// stores them, behind the target's heads.
+Bytes HistoryMessage(const std::vector<std::string>& lines, u8 flags, const std::vector<RubyBlockEntry>& ruby,
+                     u8 lineBase = 0, u8 columnShift = 0) {
+  Bytes rubyBytes, records;
+  for (const RubyBlockEntry& e : ruby) {
+    PutU16(rubyBytes, e.line);
+    PutU16(rubyBytes, e.column);
+    PutU16(rubyBytes, e.baseCount);
+    PutU16(rubyBytes, e.flags);
+    PutU32(rubyBytes, e.id);
+    PutU32(rubyBytes, static_cast<u32>(e.text.size()));
+    rubyBytes.insert(rubyBytes.end(), e.text.begin(), e.text.end());
+  }
+  for (const std::string& line : lines) {
+    PutU32(records, static_cast<u32>(line.size()));
+    const std::string scrambled = ScrambleText(line, scenario_keys::kTextRecordKey);
+    records.insert(records.end(), scrambled.begin(), scrambled.end());
+  }
+  Bytes b{static_cast<u8>(lines.size()), flags, static_cast<u8>(ruby.size())};
+  PutU16(b, static_cast<u32>(rubyBytes.size()));
+  PutU16(b, static_cast<u32>(records.size()));
+  b.push_back(lineBase);
+  b.push_back(columnShift);
+  b.insert(b.end(), rubyBytes.begin(), rubyBytes.end());
+  b.insert(b.end(), records.begin(), records.end());
+  return b;
+}
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+
+void TextHistorySeeds() {
+  const Bytes name = HistoryMessage({"\x81\x79\x96\xBC\x81\x7A", "\x82\xA0\x82\xA2\x82\xA4"}, 1,
+                                    {{1, 0, 2, 0, 5, "\x82\xA9"}});
+  const Bytes plain = HistoryMessage({"hello", "", "a longer line of the message"}, 0, {});
+  const Bytes hero = HistoryMessage({"\x81\x9C\x81\x9C\x81\x9C\x81\xA1\x81\xA1\x81\xA1 \x82\xCD", "\x81\x9C\x81\x9C\x81\x9C"}, 4, {{0, 3, 1, 1, 2, "x"}, {7, 0, 1, 0, 3, "y"}}, 2, 1);
+  Seed("texthistory", "name.bin", Joined({{0, 20}, name, plain}));
+  Seed("texthistory", "narrow.bin", Joined({{5, 0}, plain, name, hero}));
+  Seed("texthistory", "hero.bin", Joined({{0, 0}, hero, hero, hero}));
+  Seed("texthistory", "cut.bin", Cut(Joined({{3, 1}, name}), 20));
+}
+
+void GlobalSeeds() {
+  CreateSkipTextTables();
+  GlobalShape g;
+  g.readFlags = WriteFlagBlock(std::vector<u32>(ReadTextFlags().GetAreaSize() / 4, 0));
+  g.passedFlags = WriteFlagBlock(std::vector<u32>(PassedLabelFlags().GetAreaSize() / 4, 0));
+  g.variables = {{"clear", 0}, {"endings", 0}};
+  Seed("globalsave", "plain.bin", WriteGlobalFile(g));
+  GlobalShape busy = g;
+  busy.cgShown[1] = 4;
+  busy.sceneViewed[18] = 0x80000001u;
+  busy.knownCharacters = 0x3F;
+  busy.clearFlags = 5;
+  busy.name1 = "\x82\xA0\x82\xA2";
+  busy.name2 = "abcdef";
+  busy.variables = {{"clear", 8}, {"endings", 2}};
+  const Bytes valid = WriteGlobalFile(busy);
+  Seed("globalsave", "busy.bin", valid);
+  Seed("globalsave", "cut.bin", Cut(valid, valid.size() / 2));
+  GlobalShape info = g;
+  info.infoLength = 25;
+  Seed("globalsave", "info-length.bin", WriteGlobalFile(info));
+  GlobalShape scene = g;
+  scene.sceneOpenedLength = 77;
+  Seed("globalsave", "scene-length.bin", WriteGlobalFile(scene));
+  GlobalShape flags = g;
+  flags.readFlags = WriteFlagBlock({0, 0});
+  Seed("globalsave", "flag-size.bin", WriteGlobalFile(flags));
+}
+
+void MaskSeeds() {
+  Seed("mask", "grey.png", PatternPng(16, 12, 0));
+  Seed("mask", "grey-alpha.png", PatternPng(8, 8, 4, 2));
+  Seed("mask", "colour.png", PatternPng(5, 3, 2, 3));
+  PngShape interlaced;
+  interlaced.width = 9;
+  interlaced.height = 7;
+  interlaced.colorType = 0;
+  interlaced.bitDepth = 4;
+  interlaced.interlace = true;
+  interlaced.samples = PatternSamples(9, 7, 0, 4);
+  for (u8& v : interlaced.samples) v &= 15;
+  Seed("mask", "interlaced-4bit.png", EncodePng(interlaced));
+  Seed("mask", "cut.png", Cut(PatternPng(16, 12, 0), 40));
+}
+
+void CursorSeeds() {
+  CursorImage colour = ArrowCursorImage(16, 0xFF2040C0u);
+  colour.hotX = 3;
+  colour.hotY = 5;
+  CursorImage palette = ArrowCursorImage(8, 0xFF00FF00u);
+  palette.bits = 4;
+  CursorImage mono = ArrowCursorImage(8, 0xFFFFFFFFu);
+  mono.bits = 1;
+  const Bytes a = CursorResource(colour), b = CursorResource(palette), c = CursorResource(mono);
+  Seed("anicursor", "one.ani", AnimatedCursor({a}, {}, {}));
+  Seed("anicursor", "three.ani", AnimatedCursor({a, b, c}, {4, 8, 12, 6}, {0, 2, 1, 2}));
+  Seed("anicursor", "bad-step.ani", AnimatedCursor({a, b}, {}, {5, 0, 1}));
+  Seed("anicursor", "cut.ani", Cut(AnimatedCursor({a, b}, {}, {}), 300));
+  Seed("anicursor", "resource.cur", c);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: fuzzseeds <corpus folder>\n");
@@ -627,6 +734,10 @@ int main(int argc, char** argv) {
   ClipSeeds();
   PartsSeeds();
   MovieSeeds();
+  TextHistorySeeds();
+  GlobalSeeds();
+  MaskSeeds();
+  CursorSeeds();
   std::printf("%d seeds written to %s\n", g_count, g_root.c_str());
   return 0;
 }

@@ -4,67 +4,70 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-#include <immintrin.h>
-#include <tmmintrin.h>
-#endif
-
 namespace plat {
 namespace {
 
-// Per channel a + (b - a) * w / 256 on packed pixels; the X byte becomes 0.
+// Output pixels from which a scale streams its writes: above what the caches
+// hold (16 MB), where writing past them saves reading every line first.
+constexpr int64_t kStreamPixels = 4 << 20;
+
+// Per channel a + round((b - a) * w / 256) on packed pixels, as the vector
+// kernels do; the X byte becomes 0.
 inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
-  const uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const uint32_t g = (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  // a * (256 - w) + b * w + 128 never passes 16 bits a channel.
+  const uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t g = (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
   return rb | g;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same blend eight pixels at a time.
-__attribute__((target("avx2"))) int32_t BlendRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
-                                                      int32_t count) {
-  const __m256i zero = _mm256_setzero_si256(), mask = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i wb = _mm256_set1_epi16(static_cast<short>(w)), wa = _mm256_set1_epi16(static_cast<short>(256 - w));
-  int32_t x = 0;
-  for (; x + 8 <= count; x += 8) {
-    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
-    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
-    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
-                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)), 8);
-    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
-                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)), 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_and_si256(_mm256_packus_epi16(lo, hi), mask));
-  }
-  return x;
-}
-
+#define KELMAR_SCALER_SSSE3 1
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
 #endif
 
-// Two rows blended by w/256, four pixels at a time in 16-bit lanes (SSE2 is
-// in every x86-64 processor).
-void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int32_t count, bool avx2) {
+// Pixels before out reaches the vector width's alignment (for streamed writes).
+int32_t AlignHead(const uint32_t* out, int32_t count, SharpScaler::Path path) {
+  const uintptr_t bytes = path == SharpScaler::Path::Avx2 ? 32 : 16;
+  const auto at = reinterpret_cast<uintptr_t>(out);
+  if (at % 4) return count;  // never for pixel rows
+  return std::min(count, static_cast<int32_t>(((bytes - at % bytes) % bytes) / 4));
+}
+
+// Two rows blended by w/256, the widest path first.
+void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int32_t count, SharpScaler::Path path,
+               bool stream) {
   int32_t x = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  if (avx2) x = BlendRowsAvx2(a, b, w, out, count);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i wb = _mm_set1_epi16(static_cast<short>(w)), wa = _mm_set1_epi16(static_cast<short>(256 - w));
-  for (; x + 4 <= count; x += 4) {
-    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-    // a * (256 - w) + b * w never passes 255 * 256, so 16 bits hold it.
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0xFFFFFF)));
-  }
+#if KELMAR_SCALER_SSSE3
+  if (stream && path != SharpScaler::Path::Scalar)
+    for (const int32_t head = AlignHead(out, count, path); x < head; ++x) out[x] = Lerp(a[x], b[x], w);
+  if (path == SharpScaler::Path::Avx2) x += scaler::BlendRowsAvx2(a + x, b + x, w, out + x, count - x, stream);
+  if (path != SharpScaler::Path::Scalar) x += scaler::BlendRowsSsse3(a + x, b + x, w, out + x, count - x, stream);
+#else
+  (void)path;
+  (void)stream;
 #endif
   for (; x < count; ++x) out[x] = Lerp(a[x], b[x], w);
+}
+
+void CopyRow(const uint32_t* in, uint32_t* out, int32_t count, SharpScaler::Path path, bool stream) {
+  int32_t x = 0;
+#if KELMAR_SCALER_SSSE3
+  if (stream && path != SharpScaler::Path::Scalar) x = AlignHead(out, count, path);
+  if (x) std::memcpy(out, in, static_cast<size_t>(x) * 4);
+  if (path == SharpScaler::Path::Avx2) x += scaler::CopyRowAvx2(in + x, out + x, count - x, stream);
+  if (path != SharpScaler::Path::Scalar) x += scaler::CopyRowSsse3(in + x, out + x, count - x, stream);
+#else
+  (void)path;
+  (void)stream;
+#endif
+  if (x < count) std::memcpy(out + x, in + x, static_cast<size_t>(count - x) * 4);
 }
 
 // Across a row, one output pixel: its two source pixels blended (the same
@@ -73,59 +76,6 @@ template <typename Tap>
 inline uint32_t ScalePixel(const uint32_t* source, const Tap& t) {
   return Lerp(source[t.first], source[t.second], t.weight);
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-#define KELMAR_SCALER_SSSE3 1
-// Four output pixels from one 16-byte load of four source pixels: byte
-// shuffles pick each pixel's two sources, then one blend in 16-bit lanes.
-template <typename Group>
-__attribute__((target("ssse3"))) void ScaleGroupsSsse3(const uint32_t* source, const Group* groups, size_t count,
-                                                        uint32_t* out) {
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), mask = _mm_set1_epi32(0xFFFFFF);
-  for (size_t g = 0; g < count; ++g, out += 4) {
-    const Group& group = groups[g];
-    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + group.base));
-    const __m128i a = _mm_shuffle_epi8(window, _mm_load_si128(reinterpret_cast<const __m128i*>(group.firstBytes)));
-    const __m128i b = _mm_shuffle_epi8(window, _mm_load_si128(reinterpret_cast<const __m128i*>(group.secondBytes)));
-    const __m128i wlo = _mm_load_si128(reinterpret_cast<const __m128i*>(group.weights));
-    const __m128i whi = _mm_load_si128(reinterpret_cast<const __m128i*>(group.weights + 8));
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(full, wlo)),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wlo)), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(full, whi)),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), whi)), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
-  }
-}
-
-// Eight output pixels: two groups, one in each 128-bit lane.
-template <typename Pair>
-__attribute__((target("avx2"))) void ScalePairsAvx2(const uint32_t* source, const Pair* pairs, size_t count,
-                                                     uint32_t* out) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256), mask = _mm256_set1_epi32(0xFFFFFF);
-  for (size_t p = 0; p < count; ++p, out += 8) {
-    const Pair& pair = pairs[p];
-    const __m256i window = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + pair.base[0]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + pair.base[1])), 1);
-    const __m256i a = _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.firstBytes)));
-    const __m256i b = _mm256_shuffle_epi8(window, _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.secondBytes)));
-    const __m256i wlo = _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.weightsLow));
-    const __m256i whi = _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.weightsHigh));
-    const __m256i lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_sub_epi16(full, wlo)),
-                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wlo)), 8);
-    const __m256i hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_sub_epi16(full, whi)),
-                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), whi)), 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(_mm256_packus_epi16(lo, hi), mask));
-  }
-}
-
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-#endif
 
 }  // namespace
 
@@ -174,36 +124,46 @@ void SharpScaler::Configure(int32_t sourceWidth, int32_t sourceHeight, int32_t o
 
 void SharpScaler::BuildGroups() {
   m_groups.assign(m_columns.size() / 4, Group{});
+  m_blocks.assign(m_groups.size(), scaler::Block16{});
   for (size_t g = 0; g < m_groups.size(); ++g) {
     Group& group = m_groups[g];
+    scaler::Block16& block = m_blocks[g];
     const Tap* taps = &m_columns[g * 4];
-    group.base = taps[0].first;
+    block.base[0] = taps[0].first;
     // A group whose sources do not fit one load of four pixels (scales below
     // 1.5, or the right edge) is done pixel by pixel.
-    group.vector = group.base + 4 <= m_sourceWidth;
+    group.vector = block.base[0] + 4 <= m_sourceWidth;
     for (int k = 0; k < 4; ++k) {
-      const int32_t first = taps[k].first - group.base, second = taps[k].second - group.base;
+      const int32_t first = taps[k].first - block.base[0], second = taps[k].second - block.base[0];
       if (first < 0 || second > 3) group.vector = false;
+      uint8_t* firstBytes = k < 2 ? block.firstLo : block.firstHi;
+      uint8_t* secondBytes = k < 2 ? block.secondLo : block.secondHi;
+      int16_t* weights = k < 2 ? block.weightLo : block.weightHi;
       for (int c = 0; c < 4; ++c) {
-        group.firstBytes[k * 4 + c] = static_cast<uint8_t>(std::clamp(first, 0, 3) * 4 + c);
-        group.secondBytes[k * 4 + c] = static_cast<uint8_t>(std::clamp(second, 0, 3) * 4 + c);
-        group.weights[k * 4 + c] = static_cast<uint16_t>(taps[k].weight);
+        const int lane = (k % 2) * 4 + c;
+        // Each channel to the low byte of its lane; the high byte and the X channel read 0.
+        firstBytes[2 * lane] = c < 3 ? static_cast<uint8_t>(std::clamp(first, 0, 3) * 4 + c) : 0x80;
+        secondBytes[2 * lane] = c < 3 ? static_cast<uint8_t>(std::clamp(second, 0, 3) * 4 + c) : 0x80;
+        firstBytes[2 * lane + 1] = secondBytes[2 * lane + 1] = 0x80;
+        weights[lane] = c < 3 ? static_cast<int16_t>(taps[k].weight << 7) : 0;
       }
     }
   }
   for (size_t g = m_groups.size(); g-- > 0;)
     m_groups[g].vectorRun = m_groups[g].vector ? 1 + (g + 1 < m_groups.size() ? m_groups[g + 1].vectorRun : 0) : 0;
-  // Pair p holds groups 2p and 2p + 1, laid out for one 256-bit register each.
-  m_pairs.assign(m_groups.size() / 2, Pair{});
+  // Pair p holds groups 2p and 2p + 1, one in each 128-bit lane.
+  m_pairs.assign(m_groups.size() / 2, scaler::Block32{});
   for (size_t p = 0; p < m_pairs.size(); ++p) {
-    Pair& pair = m_pairs[p];
+    scaler::Block32& pair = m_pairs[p];
     for (int half = 0; half < 2; ++half) {
-      const Group& group = m_groups[2 * p + static_cast<size_t>(half)];
-      pair.base[half] = group.base;
-      std::memcpy(pair.firstBytes + 16 * half, group.firstBytes, 16);
-      std::memcpy(pair.secondBytes + 16 * half, group.secondBytes, 16);
-      std::memcpy(pair.weightsLow + 8 * half, group.weights, 16);
-      std::memcpy(pair.weightsHigh + 8 * half, group.weights + 8, 16);
+      const scaler::Block16& block = m_blocks[2 * p + static_cast<size_t>(half)];
+      pair.base[half] = block.base[0];
+      std::memcpy(pair.firstLo + 16 * half, block.firstLo, 16);
+      std::memcpy(pair.firstHi + 16 * half, block.firstHi, 16);
+      std::memcpy(pair.secondLo + 16 * half, block.secondLo, 16);
+      std::memcpy(pair.secondHi + 16 * half, block.secondHi, 16);
+      std::memcpy(pair.weightLo + 8 * half, block.weightLo, 16);
+      std::memcpy(pair.weightHi + 8 * half, block.weightHi, 16);
     }
   }
 }
@@ -226,10 +186,10 @@ void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, u
           if (!pairs) lead = 0;
         }
         uint32_t* at = out + (x - begin);
-        if (lead) ScaleGroupsSsse3(source, &m_groups[g], 1, at);
-        if (pairs) ScalePairsAvx2(source, &m_pairs[(g + lead) / 2], pairs, at + 4 * lead);
+        if (lead) scaler::ScaleBlocksSsse3(source, &m_blocks[g], 1, at);
+        if (pairs) scaler::ScaleBlocksAvx2(source, &m_pairs[(g + lead) / 2], pairs, at + 4 * lead);
         const size_t done = lead + 2 * pairs;
-        if (done < run) ScaleGroupsSsse3(source, &m_groups[g + done], run - done, at + 4 * done);
+        if (done < run) scaler::ScaleBlocksSsse3(source, &m_blocks[g + done], run - done, at + 4 * done);
         x += 4 * static_cast<int32_t>(run);
         continue;
       }
@@ -287,14 +247,22 @@ ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch,
   m_scratchRow[0] = m_scratchRow[1] = -1;
   m_cachedOutput = nullptr;
   m_cachedOutputRow = -1;
+  // A large part of the frame is written past the caches: nothing reads it
+  // back before the display does, and it saves reading every line first.
+  const bool stream = m_path != Path::Scalar && static_cast<int64_t>(count) * (out.bottom - out.top) >= kStreamPixels;
   for (int32_t y = out.top; y < out.bottom; ++y) {
     const Tap t = m_rows[static_cast<size_t>(y)];
     uint32_t* line = output + static_cast<int64_t>(y) * outputPitch + out.left;
+    if (t.weight == 0 && stream) {
+      // Streamed rows are not read back: copy from the scratch row.
+      CopyRow(ScaledRow(source, sourcePitch, t.first, -1, out.left, out.right), line, count, m_path, true);
+      continue;
+    }
     if (t.weight == 0) {
       if (m_cachedOutputRow == t.first) {
-        std::memcpy(line, m_cachedOutput, static_cast<size_t>(count) * 4);
+        CopyRow(m_cachedOutput, line, count, m_path, false);
       } else if (const uint32_t* cached = CachedScratch(t.first)) {
-        std::memcpy(line, cached + out.left, static_cast<size_t>(count) * 4);
+        CopyRow(cached + out.left, line, count, m_path, false);
       } else {
         ScaleRow(source + static_cast<int64_t>(t.first) * sourcePitch, out.left, out.right, line);
       }
@@ -304,8 +272,11 @@ ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch,
     }
     const uint32_t* a = ScaledRow(source, sourcePitch, t.first, -1, out.left, out.right);
     const uint32_t* b = ScaledRow(source, sourcePitch, t.first + 1, t.first, out.left, out.right);
-    BlendRows(a, b, t.weight, line, count, m_path == Path::Avx2);
+    BlendRows(a, b, t.weight, line, count, m_path, stream);
   }
+#if KELMAR_SCALER_SSSE3
+  if (stream) scaler::Fence();
+#endif
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/FrameScalerKernels.h"
+
 namespace plat {
 
 struct ScaleRect {
@@ -42,25 +44,14 @@ class SharpScaler {
     int32_t second;   // first + 1, or first itself when the weight is 0
     uint32_t weight;
   };
-  // Four output columns whose sources lie in one load of four pixels:
-  // the byte shuffles that pick them and the weights per channel.
+  // Four output columns whose sources lie in one load of four pixels.
   struct Group {
-    int32_t base = 0;
     bool vector = false;
     uint32_t vectorRun = 0;  // vector groups from this one on
-    alignas(16) uint8_t firstBytes[16] = {};
-    alignas(16) uint8_t secondBytes[16] = {};
-    alignas(16) uint16_t weights[16] = {};
-  };
-  struct Pair {
-    int32_t base[2] = {};
-    alignas(32) uint8_t firstBytes[32] = {};
-    alignas(32) uint8_t secondBytes[32] = {};
-    alignas(32) uint16_t weightsLow[16] = {};   // pixels 0 and 1 of each group
-    alignas(32) uint16_t weightsHigh[16] = {};  // pixels 2 and 3
   };
   static std::vector<Tap> BuildTaps(int32_t sourceSize, int32_t outputSize);
   void BuildGroups();
+
   // Output columns [begin, end) of one source row; out points at column begin.
   void ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out) const;
   // The output range [begin, end) whose taps read any of source [low, high).
@@ -75,7 +66,8 @@ class SharpScaler {
   int32_t m_sourceWidth = 0, m_sourceHeight = 0;
   std::vector<Tap> m_columns, m_rows;
   std::vector<Group> m_groups;
-  std::vector<Pair> m_pairs;
+  std::vector<scaler::Block16> m_blocks;  // one per group
+  std::vector<scaler::Block32> m_pairs;   // groups 2p and 2p + 1
   // The two most recent rows scaled across, for the blended output rows.
   std::vector<uint32_t> m_scratch[2];
   int32_t m_scratchRow[2] = {-1, -1};

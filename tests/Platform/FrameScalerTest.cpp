@@ -134,4 +134,30 @@ TEST(FrameScalerTest, AChangedRectangleRescalesExactlyTheOutputThatReadsIt) {
   }
 }
 
+TEST(FrameScalerTest, EveryPathGivesThePixelsOfTheScalarPathAtFullScreenSizes) {
+  // 2880x2160 is large enough to be written past the caches; odd pitches and
+  // a frame that is not 800 wide move the rows off the vector alignment.
+  const Frame f = Pattern(800, 600);
+  const struct {
+    int32_t width, height, pitch;
+  } cases[] = {{1440, 1080, 1440}, {2880, 2160, 2881}, {1023, 767, 1027}};
+  for (const auto& c : cases) {
+    std::vector<std::vector<uint32_t>> results;
+    for (plat::SharpScaler::Path path : kPaths) {
+      plat::SharpScaler scaler;
+      scaler.LimitPath(path);
+      scaler.Configure(f.width, f.height, c.width, c.height);
+      std::vector<uint32_t> out(static_cast<size_t>(c.pitch) * c.height + 1, 0xDEADBEEF);
+      // One pixel in, so that no row starts aligned by chance of the allocation.
+      scaler.Scale(f.pixels.data(), f.width, out.data() + 1, c.pitch);
+      EXPECT_EQ(out[0], 0xDEADBEEFu);
+      for (int32_t y = 0; y < c.height; ++y)
+        for (int32_t x = c.width; x < c.pitch; ++x) ASSERT_EQ(out[1 + static_cast<size_t>(y) * c.pitch + x], 0xDEADBEEFu);
+      results.push_back(std::move(out));
+    }
+    for (size_t i = 1; i < results.size(); ++i)
+      EXPECT_TRUE(results[i] == results[0]) << c.width << "x" << c.height << ", path " << i;
+  }
+}
+
 }  // namespace

@@ -149,6 +149,9 @@ bool GlobalSave::Read() {
   return ReadBody(file);
 }
 
+bool GlobalSave::WriteTo(plat::File& file) { return WriteBody(file); }
+bool GlobalSave::ReadFrom(BoundedFile& file) { return ReadBody(file); }
+
 void GlobalSave::SetDefaults() {
   GlobalSaveRecord& r = Record();
   std::memset(&r, 0, sizeof r);

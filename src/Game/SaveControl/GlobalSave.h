@@ -7,6 +7,11 @@
 #include "LibApp/Types.h"
 #include "Platform/MessageBox.h"
 
+class BoundedFile;
+namespace plat {
+class File;
+}
+
 inline constexpr u32 kCgBits = 384;
 inline constexpr u32 kSceneBits = 608;
 inline constexpr u32 kGlobalVersion = 256;
@@ -36,6 +41,9 @@ class GlobalSave {
   static std::string Path();
   static bool Write();
   static bool Read();
+  // The file's body from an open file, as Write and Read do.
+  static bool WriteTo(plat::File& file);
+  static bool ReadFrom(BoundedFile& file);
   static void SetDefaults();
   // Reads the file; when it is missing or unreadable the defaults are set, an
   // unreadable file is kept beside as "Kelmar000.bin.bak" (named in the trace)

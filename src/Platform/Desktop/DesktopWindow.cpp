@@ -80,6 +80,22 @@ bool OneToOne(WindowState& w, const FrameViewport& v) {
   return width == v.frameWidth && height == v.frameHeight;
 }
 
+// An image the window shows without a copy of its own where the display
+// allows it (on X11 one in shared memory, which the server reads itself);
+// a plain image before the window exists.
+cairo_surface_t* WindowImage(DesktopData* d, int width, int height, int factor) {
+  if (GdkWindow* gw = d->area ? gtk_widget_get_window(d->area) : nullptr) {
+    cairo_surface_t* image = gdk_window_create_similar_image_surface(gw, CAIRO_FORMAT_RGB24, width, height, factor);
+    if (image && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(image) == CAIRO_SURFACE_TYPE_IMAGE && cairo_image_surface_get_data(image) &&
+        cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 && cairo_image_surface_get_width(image) == width &&
+        cairo_image_surface_get_height(image) == height)
+      return image;
+    if (image) cairo_surface_destroy(image);
+  }
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+}
+
 // Brings the scaled image up to date: all of it when its size changed or it
 // is stale, else only what reads the changed rectangle. Returns the device
 // pixels rewritten.
@@ -90,7 +106,7 @@ ScaleRect UpdateScaled(WindowState& w, const FrameViewport& v, const ScaleRect& 
   if (!d->scaled || cairo_image_surface_get_width(d->scaled) != width ||
       cairo_image_surface_get_height(d->scaled) != height) {
     if (d->scaled) cairo_surface_destroy(d->scaled);
-    d->scaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    d->scaled = WindowImage(d, width, height, factor);
     d->scaledCurrent = false;
   }
   // Shown 1:1 on the desktop's device pixels, never scaled again by cairo.
@@ -117,8 +133,17 @@ void Paint(WindowState& w, cairo_t* cr) {
   DesktopData* d = Data(w);
   const FrameViewport v = ViewportOf(w);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  if (!d->image) return;
+  if (!d->image) {
+    cairo_paint(cr);
+    return;
+  }
+  // Black only around the frame: the frame is opaque and covers the rest.
+  cairo_save(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area));
+  cairo_rectangle(cr, v.left, v.top, v.width, v.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
   cairo_surface_t* shown = d->image;
   if (!OneToOne(w, v)) {
     // An expose after a resize finds the scaled image stale.
@@ -150,7 +175,7 @@ void PaintImage(const ScreenImage& image, WindowHandle target) {
   if (!d->image || cairo_image_surface_get_width(d->image) != image.width ||
       cairo_image_surface_get_height(d->image) != image.height) {
     if (d->image) cairo_surface_destroy(d->image);
-    d->image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
+    d->image = WindowImage(d, image.width, image.height, 1);
     d->scaledCurrent = false;
     changed = ScaleRect{0, 0, image.width, image.height};
   }
