@@ -26,6 +26,15 @@ void PaintCoverage(u8* bits, i32 pitch, u8* alpha, i32 alphaPitch, const AlphaSu
     u8* d = bits + static_cast<i64>(y) * pitch;
     u8* a = alpha + static_cast<i64>(y) * alphaPitch;
     std::memcpy(a, c, w);
+    if constexpr (Bpp == 4) {
+      // The cleared pixels are 0, the fourth byte too: a whole-pixel select.
+      const u32 p32 = pixel & 0x00FFFFFFu;
+      for (u32 x = 0; x < w; ++x) {
+        const u32 v = c[x] ? p32 : 0u;
+        std::memcpy(d + 4 * x, &v, 4);
+      }
+      continue;
+    }
     for (u32 x = 0; x < w; ++x, d += Bpp) {
       if (!c[x]) continue;
       for (u32 k = 0; k < bytes; ++k) d[k] = colour[k];
