@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/EngineContext.h"
 #include "Game/TextControl/FontTable.h"
 #include "Game/TextControl/TextField.h"
 #include "LibDx/BlendBlt.h"
@@ -87,6 +88,8 @@ struct Display {
 };
 Display& GetDisplay() {
   static Display* d = [] {
+    // The bench's own engine context (the font table lives there), made before the device it holds.
+    new EngineContext;
     CpuFeatures(&CpuFeatureWord);
     SelectBlendBltTable((CpuFeatureWord & 0x800000) != 0);
     plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);

@@ -46,6 +46,12 @@ struct SurfaceDC {
   int32_t width;
   int32_t height;
   PixelLayout layout;
+  // The pen of the line drawing (SurfaceDraw.h) and its current position.
+  uint32_t penColour = 0;  // COLORREF 0x00BBGGRR
+  uint8_t penStyle = 0;    // SurfacePenStyle
+  uint32_t penPhase = 0;   // where a dotted pen's pattern stands
+  int32_t penX = 0;
+  int32_t penY = 0;
 };
 
 class Surface {

@@ -154,6 +154,7 @@ System::System(BackendKind kind, Drivers drivers, const DisplayOptions& display)
   SetPitchPadding(display.pitchPadding);
   if (!m_drivers.audio) m_drivers.audio = MakeNoAudioDriver("no sound device");
   if (!m_drivers.cursor) m_drivers.cursor = MakeRecordingCursorDriver();
+  if (!m_drivers.caret) m_drivers.caret = MakeRecordingCaretDriver();
 }
 
 System::~System() {

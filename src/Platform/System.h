@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Platform/Backend.h"
+#include "Platform/Caret.h"
 #include "Platform/Cursor.h"
 #include "Platform/Display.h"
 #include "Platform/Handles.h"
@@ -96,6 +97,7 @@ struct Drivers {
   std::unique_ptr<PadSystem> pads;
   std::unique_ptr<AudioDriver> audio;  // null: no sound device
   std::unique_ptr<CursorDriver> cursor;  // null: cursors are only recorded
+  std::unique_ptr<CaretDriver> caret;    // null: the caret is only recorded
   // Starts the toolkit; null when there is nothing to start.
   std::function<bool()> start;
 };
@@ -128,6 +130,7 @@ class System {
   PadSystem& Pads() { return *m_drivers.pads; }
   AudioDriver& Audio() { return *m_drivers.audio; }
   CursorDriver& Cursor() { return *m_drivers.cursor; }
+  CaretDriver& Caret() { return *m_drivers.caret; }
   // The software mixer every sound buffer of this System plays through.
   AudioMixer& Mixer() { return *m_mixer; }
   const std::shared_ptr<AudioMixer>& SharedMixer() { return m_mixer; }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "Platform/Caret.h"
 #include "Platform/GamePad.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/System.h"
@@ -44,6 +45,8 @@ struct System::State {
   uint32_t nextCursor = 2;
   uint32_t cursorCount = 0;
   uint32_t shownCursor = 0;
+  // The caret and the input method switch.
+  CaretState caret;
   PadForegroundQuery padForegroundQuery = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "LibDx/DDS.h"
 #include "LibGame/DataCache.h"
 #include "LibGame/PictureLoad.h"
+#include "GuiRegistryProbe.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
 #include "support/VarcWriter.h"
@@ -259,6 +260,18 @@ TEST_F(StoryCommandTest, ClickWaitPassesOnAClickAndTheTrayCommandsAreActedOn) {
   EXPECT_EQ(Var("mark"), 0u);
   Click();
   EXPECT_EQ(FrameOfMark(3), 2);  // passed in the frame of the click, the next command in the next frame
+}
+
+TEST_F(StoryCommandTest, ClickAndEffectWaitsEmptyTheGuiRegistry) {
+  IdleGuiControl probe;
+  ASSERT_TRUE(RegisterProbe(&probe));
+  Start("WaitClick 1\nSetVariable rv 1\nWaitSoundEffect");
+  ASSERT_TRUE(Step());
+  EXPECT_TRUE(RegistryEmpty());
+  ASSERT_TRUE(RegisterProbe(&probe));
+  Click();
+  EXPECT_EQ(FrameOfMark(4), 3);  // the click; the effect wait starts, and without an effect passes
+  EXPECT_TRUE(RegistryEmpty());
 }
 
 TEST_F(StoryCommandTest, ACommandFromAClosedTrayIsNotActedOn) {

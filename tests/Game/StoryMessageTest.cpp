@@ -32,6 +32,7 @@
 #include "LibGame/PictureTypeCheck.h"
 #include "LibGame/SkipText.h"
 #include "Platform/VirtualKey.h"
+#include "GuiRegistryProbe.h"
 #include "StageFixture.h"
 #include "TextFieldFixture.h"
 #include "WindowFixture.h"
@@ -174,6 +175,34 @@ TEST_F(StoryMessageTest, WithoutAutoPageFeedTheMessageGoesOnAndBrWaits) {
   EXPECT_EQ(WaitState(), 2u);
   Click();
   EXPECT_EQ(FrameOfMark(2), 1);  // a line wait goes on in the same frame
+}
+
+// Opening the window, starting a line wait and ending it each empty the
+// program's GUI control registry.
+TEST_F(StoryMessageTest, TheWindowAndWaitCommandsEmptyTheGuiRegistry) {
+  IdleGuiControl probe;
+  ASSERT_TRUE(RegisterProbe(&probe));
+  Run("TextMode 2\nOpenTextWindow wait\nMessage \"AAAA\"\nbr\nMessage \"BB\"\np");
+  for (int f = 0; f < 3 && !GetTextWindowTask(); ++f) ASSERT_TRUE(StepFrame());
+  ASSERT_NE(GetTextWindowTask(), nullptr);
+  EXPECT_TRUE(RegistryEmpty());
+  // The line wait empties it as it starts.
+  ASSERT_TRUE(RegisterProbe(&probe));
+  for (int f = 0; f < 40 && WaitState() != 2; ++f) ASSERT_TRUE(StepFrame());
+  ASSERT_EQ(WaitState(), 2u);
+  EXPECT_TRUE(RegistryEmpty());
+  // So does the page wait, and its end.
+  ASSERT_TRUE(RegisterProbe(&probe));
+  Click();
+  EXPECT_EQ(FrameOfMark(40), 0);
+  ASSERT_EQ(WaitState(), 3u);
+  EXPECT_TRUE(RegistryEmpty());
+  ASSERT_TRUE(RegisterProbe(&probe));
+  g_InputPlus().Update(true, false);  // the first click's release
+  Click();
+  const int f = FrameOfMark(40);
+  EXPECT_GT(f, 0) << WaitState();
+  EXPECT_TRUE(RegistryEmpty());
 }
 
 TEST_F(StoryMessageTest, BrnStartsANewLineAfterTheClick) {

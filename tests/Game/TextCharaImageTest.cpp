@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
 #include "LibDx/SurfaceFixture.h"
 #include "Platform/Fonts/FakeFonts.h"
@@ -158,6 +159,51 @@ TEST_F(TextCharaImageTest, SuppliedTextMetricsPlaceTheImage) {
   image.GetImageRect(&r);
   EXPECT_EQ(r.top, 2 + 17 - 12);  // internal leading + ascent - origin y
   EXPECT_EQ(image.m_cellHeight, 20);
+}
+
+// Without a shadow the image is painted straight from the coverage; it must
+// hold exactly what the Normal blend of the colour through the coverage onto
+// a cleared image gives, in every pixel layout, for a new image and for one
+// redecorated in place.
+TEST_F(TextCharaImageTest, AnImageWithoutShadowMatchesTheBlendOfItsCoverage) {
+  const std::vector<u8> levels = {0, 1, 2, 31, 32, 33, 63, 64, 64, 17, 0, 48};
+  for (plat::PixelLayout layout :
+       {plat::PixelLayout::Bgrx32, plat::PixelLayout::Bgr24, plat::PixelLayout::Rgb565, plat::PixelLayout::Rgb555}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    UseLayout(layout);
+    fake_.SetLevels(kCode, false, levels);
+    TextCharaImage image;
+    GlyphStyle style = Style(0, 0);
+    style.flags = 0;
+    style.colour = 0x3366CC;
+    ASSERT_TRUE(image.Render(kCode, font_.get(), nullptr, style));
+    for (u32 colour : {0x3366CCu, 0xFFFFFFu, 0x010203u}) {
+      SCOPED_TRACE(colour);
+      if (colour != style.colour) {  // the first round checks the new image
+        style.colour = colour;
+        ASSERT_TRUE(image.Redecorate(style));
+      }
+      ASSERT_TRUE(image.m_image);
+      const i32 w = image.m_srcRect.right, h = image.m_srcRect.bottom;
+      ASSERT_EQ(w, 4);
+      ASSERT_EQ(h, 3);
+      CDDS want;
+      ASSERT_TRUE(want.CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+      ASSERT_TRUE(want.CreateAlpha(4));
+      ASSERT_TRUE(want.Cls(0, nullptr));
+      want.FillAlpha(0);
+      const Rect mask{0, 0, w, h};
+      ASSERT_TRUE(BlendFillMask(&want, want.GetAlpha(), static_cast<i32>(want.GetAlphaPitch()), nullptr, 0, 0, colour,
+                                image.m_coverage.GetTopRow(), image.m_coverage.GetPitch(), &mask, 256, 0, nullptr));
+      for (i32 y = 0; y < h; ++y)
+        for (i32 x = 0; x < w; ++x) {
+          EXPECT_EQ(PixelAt(*image.m_image, x, y), PixelAt(want, x, y)) << x << "," << y;
+          EXPECT_EQ(image.m_image->GetAlpha()[y * image.m_image->GetAlphaPitch() + x],
+                    want.GetAlpha()[y * want.GetAlphaPitch() + x])
+              << x << "," << y;
+        }
+    }
+  }
 }
 
 }  // namespace

@@ -98,6 +98,33 @@ TEST(TextTables, WrittenBlocksLoadAsShownEntries) {
   EXPECT_EQ(colour.GetEntries()[0].category, 0x12345678u);
 }
 
+// A block read and written again keeps every byte, for each record shape
+// (ruby with its text, and an empty one, indents, colours).
+TEST(TextTables, WrittenBlocksSaveBackByteForByte) {
+  const Bytes ruby_block = fixture::WriteRubyBlock(
+      {{1, 2, 2, 3, 7, kYomi, {}}, {0, 0, 0, 0, 9, "", {}}, {4, 0, 1, 1, 0x01020304, std::string(1024, 'r'), {}}});
+  const Bytes indent_block = fixture::WriteIndentBlock({{1, 2}, {3, 4}, {0xFFFF, 0x8001}});
+  const Bytes colour_block = fixture::WriteColourBlock({{1, 2, 0x12345678}, {9, 0, 0}});
+  const Bytes empty_block = fixture::WriteColourBlock({});
+  u32 in = 0, out = 0;
+  TextRuby ruby;
+  ASSERT_TRUE(Loaded(ruby, ruby_block, &in));
+  EXPECT_EQ(Saved(ruby, &out), ruby_block);
+  EXPECT_EQ(in, ruby_block.size());
+  EXPECT_EQ(out, ruby_block.size());
+  TextIndent indent;
+  ASSERT_TRUE(Loaded(indent, indent_block, &in));
+  EXPECT_EQ(Saved(indent, &out), indent_block);
+  EXPECT_EQ(out, in);
+  TextCharDefColor colour;
+  ASSERT_TRUE(Loaded(colour, colour_block, &in));
+  EXPECT_EQ(Saved(colour, &out), colour_block);
+  EXPECT_EQ(out, in);
+  ASSERT_TRUE(Loaded(colour, empty_block, &in));
+  EXPECT_EQ(Saved(colour, &out), empty_block);
+  EXPECT_EQ(out, 10u);
+}
+
 TEST(TextTables, EveryFlippedByteAndEveryCutIsRefused) {
   const Bytes blocks[] = {fixture::WriteRubyBlock({{1, 2, 2, 3, 7, kYomi, {}}}),
                           fixture::WriteIndentBlock({{1, 2}}), fixture::WriteColourBlock({{1, 2, 3}})};

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "Game/AppGlobals.h"
 #include "Game/UserInterface/UIFWidgets.h"
 #include "Game/UserInterface/UserInterfaceState.h"
 #include "support/TaskTestKit.h"
+#include "Platform/Caret.h"
+#include "Platform/Window.h"
 #include "support/WidgetTestKit.h"
 
 namespace {
@@ -299,6 +302,55 @@ TEST_F(UIFTest, ButtonCancelAnsweredNonZeroGivesUpTheFocus) {
   ASSERT_TRUE(button->SetFocus());
   ASSERT_TRUE(frames.Play("0 key down 27\n+20 key up 27\n", 3));
   EXPECT_FALSE(button->HasFocus());
+}
+
+TEST_F(UIFTest, EditShowsTheCaretOnDecideHidesItOnTheNextAndThenSwallowsKeys) {
+  plat::WindowDesc wd;
+  wd.proc = [](plat::WindowHandle, uint32_t, uintptr_t, intptr_t) -> intptr_t { return 0; };
+  MainWindow() = plat::CreateMainWindow(wd);
+  ASSERT_NE(MainWindow(), nullptr);
+  UIFItem* box = Container(1, 20, 10, 400, 400);
+  UIFItem* edit = Make(box, "Edit", Desc(1, kUIFCanFocus, 100, 100, 120, 20));
+  Make(box, "Button", Desc(2, kUIFCanFocus, 100, 140, 120, 20));
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(frames.Play(Move(130, 115), 2));
+  ASSERT_TRUE(edit->HasFocus());
+  EXPECT_EQ(plat::GetCaretState().window, nullptr);
+  // Decide: a caret 2 wide and as tall as the item at its place, the input method on.
+  ASSERT_TRUE(frames.Play("0 key down 13\n+20 key up 13\n", 3));
+  plat::CaretState c = plat::GetCaretState();
+  EXPECT_EQ(c.window, MainWindow());
+  EXPECT_EQ(c.x, 120);
+  EXPECT_EQ(c.y, 110);
+  EXPECT_EQ(c.width, 2);
+  EXPECT_EQ(c.height, 20);
+  EXPECT_TRUE(c.shown);
+  EXPECT_TRUE(c.inputMethodOn);
+  EXPECT_TRUE(ui().HasCapture());
+  // The next decide takes them away; the edit keeps the focus and swallows
+  // the arrow that would move it to the button below.
+  ASSERT_TRUE(frames.Play("0 key down 13\n+20 key up 13\n+20 key down 40\n+20 key up 40\n", 5));
+  c = plat::GetCaretState();
+  EXPECT_EQ(c.window, nullptr);
+  EXPECT_FALSE(c.inputMethodOn);
+  EXPECT_FALSE(ui().HasCapture());
+  EXPECT_TRUE(edit->HasFocus());
+  // The state stays 3 until the focus goes; focused anew, a decide shows the
+  // caret again, and losing the focus takes caret and input method away.
+  ASSERT_TRUE(frames.Play("0 key down 13\n+20 key up 13\n", 3));
+  EXPECT_EQ(plat::GetCaretState().window, nullptr);
+  ASSERT_TRUE(edit->KillFocus());
+  ASSERT_TRUE(frames.Play(Move(131, 116), 2));
+  ASSERT_TRUE(edit->HasFocus());
+  ASSERT_TRUE(frames.Play("0 key down 13\n+20 key up 13\n", 3));
+  EXPECT_TRUE(plat::GetCaretState().shown);
+  NotifyLog::Lines().clear();
+  ASSERT_TRUE(edit->KillFocus());
+  EXPECT_EQ(NotifyLog::Joined(), "7:1 5:1");
+  EXPECT_EQ(plat::GetCaretState().window, nullptr);
+  EXPECT_FALSE(plat::GetCaretState().inputMethodOn);
+  plat::DestroyWindow(MainWindow());
+  MainWindow() = nullptr;
 }
 
 }  // namespace

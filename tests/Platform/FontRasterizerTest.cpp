@@ -248,6 +248,10 @@ class PrivateFontTest : public FreeTypeFontsTest {
 };
 
 TEST_F(PrivateFontTest, TheToolsFontIsFoundByItsFaceNameWhileRegistered) {
+  // Matched by fontconfig first (and that match kept): registering still wins.
+  auto before = Make(plat::kPrivateFaceName, 24);
+  ASSERT_TRUE(before);
+  EXPECT_NE(before->GetFaceName(), plat::kPrivateFaceName);
   EXPECT_EQ(fonts_.AddPrivateFontFile((dir_ / "missing.bin").c_str()), 0);
   ASSERT_EQ(fonts_.AddPrivateFontFile(path_.c_str()), 1);
   auto font = Make(plat::kPrivateFaceName, 24);

@@ -1,11 +1,48 @@
 #include "Game/TextControl/TextCharaImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Game/TextControl/GlyphDraw.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
+#include "LibDx/DD.h"
 #include "LibDx/DDS.h"
+
+namespace {
+
+// The coverage blended at full opacity in the Normal mode onto the cleared
+// image: where it is not 0 the pixel becomes the colour, everywhere else it
+// stays 0, and the alpha is the coverage. Written directly, without the
+// general blend's per-pixel division.
+template <u32 Bpp>
+void PaintCoverage(u8* bits, i32 pitch, u8* alpha, i32 alphaPitch, const AlphaSurface& cov, u32 pixel) {
+  const u32 w = cov.GetWidth(), h = cov.GetHeight();
+  const u32 bytes = Bpp == 4 ? 3 : Bpp;  // the fourth byte of a 32-bit pixel is left as it is
+  u8 colour[4];
+  for (u32 i = 0; i < 4; ++i) colour[i] = static_cast<u8>(pixel >> (8 * i));
+  for (u32 y = 0; y < h; ++y) {
+    const u8* c = cov.GetRow(y);
+    u8* d = bits + static_cast<i64>(y) * pitch;
+    u8* a = alpha + static_cast<i64>(y) * alphaPitch;
+    std::memcpy(a, c, w);
+    if constexpr (Bpp == 4) {
+      // The cleared pixels are 0, the fourth byte too: a whole-pixel select.
+      const u32 p32 = pixel & 0x00FFFFFFu;
+      for (u32 x = 0; x < w; ++x) {
+        const u32 v = c[x] ? p32 : 0u;
+        std::memcpy(d + 4 * x, &v, 4);
+      }
+      continue;
+    }
+    for (u32 x = 0; x < w; ++x, d += Bpp) {
+      if (!c[x]) continue;
+      for (u32 k = 0; k < bytes; ++k) d[k] = colour[k];
+    }
+  }
+}
+
+}  // namespace
 
 TextCharaImage::TextCharaImage() = default;
 TextCharaImage::~TextCharaImage() = default;
@@ -89,6 +126,7 @@ bool TextCharaImage::Compose(const GlyphStyle& style) {
   m_marginLeft = -std::min(0, dx);
   m_marginTop = -std::min(0, dy);
   const i32 iw = w + (dx < 0 ? -dx : dx), ih = h + (dy < 0 ? -dy : dy);
+  bool fresh = false;  // a new surface's pixels are 0 already
   if (!m_image || m_image->GetWidth() < iw || m_image->GetHeight() < ih || !m_image->GetAlpha()) {
     auto image = std::make_unique<CDDS>();
     if (!image->CreateSurface(iw, ih, DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !image->CreateAlpha(4)) {
@@ -98,9 +136,12 @@ bool TextCharaImage::Compose(const GlyphStyle& style) {
       return false;
     }
     m_image = std::move(image);
+    fresh = true;
   }
-  m_image->Cls(0, nullptr);
-  m_image->FillAlpha(0);
+  if (!fresh) m_image->Cls(0, nullptr);
+  // Without a shadow a new image is exactly the coverage's size, and every
+  // alpha value is written from it below.
+  if (shadow || !fresh) m_image->FillAlpha(0);
   const Rect mask{0, 0, w, h};
   const u8* cov = m_coverage.GetTopRow();
   const i32 pitch = m_coverage.GetPitch();
@@ -109,8 +150,26 @@ bool TextCharaImage::Compose(const GlyphStyle& style) {
                   m_marginLeft + dx, m_marginTop + dy, style.shadowColour, cov, pitch, &mask, style.shadowOpacity, 0,
                   nullptr);
   }
-  BlendFillMask(m_image.get(), m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), nullptr, m_marginLeft,
-                m_marginTop, style.colour, cov, pitch, &mask, 256, 0, nullptr);
+  u8* bits = nullptr;
+  i32 bitsPitch = 0;
+  u32 bitCount = 0;
+  if (!shadow && m_image->LockAndGetBitCount(&bits, &bitsPitch, &bitCount, nullptr)) {
+    const u32 bpp = bitCount / 8;
+    u8* alpha = m_image->GetAlpha();
+    const i32 alphaPitch = static_cast<i32>(m_image->GetAlphaPitch());
+    const u32 pixel = CDD::RgbToPixel(style.colour);
+    if (bpp == 4) PaintCoverage<4>(bits, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
+    else if (bpp == 3) PaintCoverage<3>(bits, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
+    else if (bpp == 2) PaintCoverage<2>(bits, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
+    m_image->Unlock(nullptr);
+    if (bpp < 2 || bpp > 4) {
+      TRACE_ERROR();
+      return false;
+    }
+  } else {
+    BlendFillMask(m_image.get(), m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), nullptr,
+                  m_marginLeft, m_marginTop, style.colour, cov, pitch, &mask, 256, 0, nullptr);
+  }
   m_srcRect = Rect{0, 0, iw, ih};
   m_style = style;
   return true;

@@ -10,14 +10,21 @@
 using namespace textblock;
 
 namespace {
-const char kTag[4] = {'I', 'N', 'D', 'T'};
-constexpr u32 kEntryBytes = 6;
-
-bool ReadFail(u32* outLength, u32 read) {
-  if (outLength) *outLength = read;
-  TRACE_ERROR();
-  return false;
-}
+struct Shape {
+  static constexpr char kTag[5] = "INDT";
+  static constexpr u32 kFixed = 4;
+  static void Put(u8* b, const TextIndentEntry& e) {
+    PutU16(b, e.line);
+    PutU16(b + 2, e.count);
+  }
+  static bool Get(const u8* b, TextIndentEntry* e, u32* extra) {
+    *e = TextIndentEntry{GetU16(b), GetU16(b + 2), true};
+    *extra = 0;
+    return true;
+  }
+  static const std::vector<u8>* Extra(const TextIndentEntry&) { return nullptr; }
+  static std::vector<u8>* ExtraTarget(TextIndentEntry*) { return nullptr; }
+};
 }  // namespace
 
 bool TextIndent::Add(const TextIndentEntry* record) {
@@ -67,56 +74,12 @@ u32 TextIndent::CountShown() const {
 }
 
 bool TextIndent::Save(plat::File& file, u32* outLength) const {
-  if (outLength) *outLength = 0;
-  u8 head[8];
-  std::memcpy(head, kTag, 4);
-  PutU32(head + 4, CountShown());
-  u16 crc = 0;
-  if (!WriteFileCrc(file, head, sizeof head, &crc) || !WriteFileCrcTail(file, crc)) {
-    TRACE_ERROR();
-    return false;
-  }
-  u32 written = 10;
-  for (const TextIndentEntry& e : m_entries) {
-    if (!e.shown) continue;
-    u8 b[4];
-    PutU16(b, e.line);
-    PutU16(b + 2, e.count);
-    crc = 0;
-    if (!WriteFileCrc(file, b, sizeof b, &crc) || !WriteFileCrcTail(file, crc)) {
-      if (outLength) *outLength = written;
-      TRACE_ERROR();
-      return false;
-    }
-    written += kEntryBytes;
-  }
-  if (outLength) *outLength = written;
-  return true;
+  return WriteBlock<Shape>(file, m_entries, outLength);
 }
 
 bool TextIndent::Load(BoundedFile& file, u32* outLength) {
   Clear();
-  if (outLength) *outLength = 0;
-  u8 head[8];
-  u16 crc = 0;
-  if (!ReadFileCrc(file, head, sizeof head, &crc) || std::memcmp(head, kTag, 4) != 0 || !ReadTail(file, &crc))
-    return ReadFail(outLength, 0);
-  u32 read = 10;
-  const u32 count = GetU32(head + 4);
-  if (static_cast<u64>(count) * kEntryBytes > Remaining(file)) return ReadFail(outLength, read);
-  m_entries.reserve(count);
-  for (u32 i = 0; i < count; ++i) {
-    u8 b[4];
-    crc = 0;
-    if (!ReadFileCrc(file, b, sizeof b, &crc) || !ReadTail(file, &crc)) {
-      Clear();
-      return ReadFail(outLength, read);
-    }
-    read += kEntryBytes;
-    m_entries.push_back(TextIndentEntry{GetU16(b), GetU16(b + 2), true});
-  }
-  if (outLength) *outLength = read;
-  return true;
+  return ReadBlock<Shape>(file, &m_entries, outLength);
 }
 
 bool TextIndentParse(const void* data, u32 size, TextIndentEntry* entry, u32* consumed) {

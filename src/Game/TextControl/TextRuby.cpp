@@ -12,14 +12,6 @@ using namespace textblock;
 
 namespace {
 
-const char kTag[4] = {'R', 'U', 'B', 'Y'};
-
-bool ReadFail(u32* outLength, u32 read) {
-  if (outLength) *outLength = read;
-  TRACE_ERROR();
-  return false;
-}
-
 void PutHead(u8* b, const TextRubyEntry& e) {
   PutU16(b, e.line);
   PutU16(b + 2, e.column);
@@ -38,6 +30,19 @@ TextRubyEntry FromHead(const u8* b) {
   e.id = GetU32(b + 8);
   return e;
 }
+
+struct RubyShape {
+  static constexpr char kTag[5] = "RUBY";
+  static constexpr u32 kFixed = kRubyRecordHead;
+  static void Put(u8* b, const TextRubyEntry& e) { PutHead(b, e); }
+  static bool Get(const u8* b, TextRubyEntry* e, u32* extra) {
+    *e = FromHead(b);
+    *extra = GetU32(b + 12);
+    return *extra <= kRubyTextLimit;
+  }
+  static const std::vector<u8>* Extra(const TextRubyEntry& e) { return &e.text; }
+  static std::vector<u8>* ExtraTarget(TextRubyEntry* e) { return &e->text; }
+};
 
 }  // namespace
 
@@ -150,71 +155,12 @@ u32 TextRuby::CountShown() const {
 }
 
 bool TextRuby::Save(plat::File& file, u32* outLength) const {
-  if (outLength) *outLength = 0;
-  u8 head[8];
-  std::memcpy(head, kTag, 4);
-  PutU32(head + 4, CountShown());
-  u16 crc = 0;
-  if (!WriteFileCrc(file, head, sizeof head, &crc) || !WriteFileCrcTail(file, crc)) {
-    TRACE_ERROR();
-    return false;
-  }
-  u32 written = 10;
-  for (const TextRubyEntry& e : m_entries) {
-    if (!e.shown) continue;
-    u8 b[kRubyRecordHead];
-    PutHead(b, e);
-    crc = 0;
-    if (!WriteFileCrc(file, b, sizeof b, &crc) ||
-        (!e.text.empty() && !WriteFileCrc(file, e.text.data(), e.text.size(), &crc)) ||
-        !WriteFileCrcTail(file, crc)) {
-      if (outLength) *outLength = written;
-      TRACE_ERROR();
-      return false;
-    }
-    written += kRubyRecordHead + static_cast<u32>(e.text.size()) + 2;
-  }
-  if (outLength) *outLength = written;
-  return true;
+  return WriteBlock<RubyShape>(file, m_entries, outLength);
 }
 
 bool TextRuby::Load(BoundedFile& file, u32* outLength) {
   Clear();
-  if (outLength) *outLength = 0;
-  u8 head[8];
-  u16 crc = 0;
-  if (!ReadFileCrc(file, head, sizeof head, &crc) || std::memcmp(head, kTag, 4) != 0 || !ReadTail(file, &crc))
-    return ReadFail(outLength, 0);
-  u32 read = 10;
-  const u32 count = GetU32(head + 4);
-  // Every entry takes at least its fields and CRC: a count the rest of the
-  // file cannot hold is refused before anything is kept.
-  if (static_cast<u64>(count) * (kRubyRecordHead + 2) > Remaining(file)) return ReadFail(outLength, read);
-  m_entries.reserve(count);
-  for (u32 i = 0; i < count; ++i) {
-    u8 b[kRubyRecordHead];
-    crc = 0;
-    if (!ReadFileCrc(file, b, sizeof b, &crc)) {
-      Clear();
-      return ReadFail(outLength, read);
-    }
-    TextRubyEntry e = FromHead(b);
-    const u32 n = GetU32(b + 12);
-    if (n > kRubyTextLimit || n + 2u > Remaining(file)) {
-      Clear();
-      return ReadFail(outLength, read);
-    }
-    e.text.resize(n);
-    if ((n != 0 && !ReadFileCrc(file, e.text.data(), n, &crc)) || !ReadTail(file, &crc)) {
-      Clear();
-      return ReadFail(outLength, read);
-    }
-    read += kRubyRecordHead + n + 2;
-    e.shown = true;
-    m_entries.push_back(std::move(e));
-  }
-  if (outLength) *outLength = read;
-  return true;
+  return ReadBlock<RubyShape>(file, &m_entries, outLength);
 }
 
 bool TextRubyParse(const void* data, u32 size, u32 count, TextRuby* table, u32* consumed) {

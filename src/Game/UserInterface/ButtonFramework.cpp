@@ -1,6 +1,11 @@
 #include "Game/UserInterface/ButtonFramework.h"
 
+#include "Game/DrawFrameRect.h"
 #include "LibApp/Trace.h"
+#include "LibDx/BlendBlt.h"
+#include "LibDx/BlendParams.h"
+#include "LibDx/DDS.h"
+#include "Platform/SurfaceDraw.h"
 
 namespace {
 bool DefaultEvent(u32, const ButtonRecord*, void*) { return true; }
@@ -280,4 +285,32 @@ void ButtonFramework::Handle(ButtonRecord* hit, u32 f) {
     default:
       return;
   }
+}
+
+bool ButtonFramework::DebugDraw(CDDS* surface, i32, i32) {
+  if (!surface) {
+    TRACE_ERROR();
+    return false;
+  }
+  u32 colour = 0x0000FF;
+  plat::SurfacePenStyle pen = plat::kPenSolid;
+  if (IsBlocked()) {
+    colour = UnblocksOnFocus() ? 0xFF8080 : 0x808080;
+    pen = plat::kPenDotted;
+  }
+  for (const auto& [id, b] : buttons) {
+    const u32 c = Disabled(&b) ? 0xB4B4B4 : colour;
+    const Rect size{0, 0, b.right - b.left, b.bottom - b.top};
+    BlendFillMask(surface, nullptr, 0, nullptr, b.left, b.top, c, nullptr, 0, &size, 30, kBlendNormal, nullptr);
+    plat::SurfaceDC* dc = nullptr;
+    if (surface->GetDC(&dc) < 0 || !dc) {
+      TRACE_ERROR();
+      return false;
+    }
+    plat::SelectSurfacePen(dc, c, pen);
+    const Rect r{b.left, b.top, b.right, b.bottom};
+    DrawFrameRect(&r, dc);
+    surface->ReleaseDC(dc);
+  }
+  return true;
 }

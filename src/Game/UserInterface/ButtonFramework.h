@@ -56,6 +56,10 @@ class ButtonFramework : public GuiElement {
   void Reset() override;
   bool CanTakeFocus() override;
   const char* GetName() override { return "button framework"; }
+  bool Draw(CDDS* surface, i32 a, i32 b) override { return DebugDraw(surface, a, b); }
+  // Every button's rectangle lightly filled and outlined: red, grey dotted
+  // while blocked (pinkish when a focus unblocks it), disabled buttons light grey.
+  bool DebugDraw(CDDS* surface, i32, i32);
   bool IsBlocked() override { return (mode & kBlocked) != 0; }
   void SetBlocked(bool on) override { mode = on ? mode | kBlocked : mode & ~kBlocked; }
   bool UnblocksOnFocus() override { return (mode & kUnblockOnFocus) != 0; }

@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "Game/AppGlobals.h"
 #include "Game/UserInterface/UIFWidgetProc.h"
 #include "LibApp/Trace.h"
+#include "Platform/Caret.h"
 
 namespace {
 constexpr i32 kNotHandled = kUIFNotHandled;
@@ -84,9 +86,18 @@ i32 UIFButtonProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviou
 
 // ---------------------------------------------------------------- Edit
 
-// The caret and the input method switch are kept as state here; the screen
-// that owns the item shows them.
+// The caret is the process's one caret on the main window; the screen that
+// owns the item draws the field itself.
+void UIFEdit::ShowCaret() {
+  const plat::WindowHandle window = MainWindow();
+  imeOn = plat::SetInputMethodOpen(window, true);
+  caretShown = plat::CreateCaret(window, 2, item->GetDesc().height) &&
+               plat::SetCaretPosition(item->GetAbsX(), item->GetAbsY()) && plat::ShowCaret(true);
+}
+
 void UIFEdit::HideCaret() {
+  plat::DestroyCaret();
+  plat::SetInputMethodOpen(MainWindow(), false);
   caretShown = false;
   imeOn = false;
 }
@@ -99,8 +110,7 @@ i32 UIFEdit::OnKeys(const UIFKeyData& k) {
     case 2:
       if (k.pressed & (kUIFDecide | kUIFLeft)) {
         state = 3;
-        imeOn = true;
-        caretShown = true;
+        ShowCaret();
         c->SetCapture(item);
         return 0;
       }

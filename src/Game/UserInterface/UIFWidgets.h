@@ -58,6 +58,7 @@ class UIFEdit : public UIFBehaviour {
   i32 OnPointer(const UIFPointerData& p);
   void OnFocusGot();
   void OnFocusLost();
+  void ShowCaret();
   void HideCaret();
   UIFItem* item;
   u32 state = 0;

@@ -13,6 +13,7 @@ std::unique_ptr<WindowBackend> MakeWindowBackend();
 std::unique_ptr<PadSystem> MakeSdlPadSystem();
 std::unique_ptr<AudioDriver> MakeSdlAudio();
 std::unique_ptr<CursorDriver> MakeCursorDriver();
+std::unique_ptr<CaretDriver> MakeCaretDriver();
 // Shows the screen image in the window it was drawn for.
 void PresentInWindow(const ScreenImage& image);
 

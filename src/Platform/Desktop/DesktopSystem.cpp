@@ -162,6 +162,7 @@ std::unique_ptr<System> CreateDesktopSystem() {
   d.pads = desktop::MakeSdlPadSystem();
   d.audio = desktop::MakeSdlAudio();
   d.cursor = desktop::MakeCursorDriver();
+  d.caret = desktop::MakeCaretDriver();
   d.start = desktop::StartToolkit;
   return std::make_unique<System>(BackendKind::Desktop, std::move(d), DisplayOptions::FromEnvironment());
 }

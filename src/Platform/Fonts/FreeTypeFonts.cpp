@@ -77,6 +77,14 @@ struct FreeTypeRasterizer::Impl {
   std::unordered_map<uint32_t, FaceFile*> fallbackByCodePoint;
   GlyphCache cache;
   uint64_t rasterized = 0;
+  // What fontconfig matched for each family asked for: the face (null when
+  // none) and the family reported. Its configuration stays as loaded, so a
+  // name matches the same face for the life of the process.
+  struct Match {
+    FaceFile* face;
+    std::string chosen;
+  };
+  std::map<std::string, Match> matched;
 
   ~Impl() {
     for (auto& f : fallbacks) FcCharSetDestroy(f.charset);
@@ -129,6 +137,16 @@ struct FreeTypeRasterizer::Impl {
         return OpenFace(p.path, 0);
       }
     }
+    if (auto it = matched.find(name); it != matched.end()) {
+      *chosen = it->second.chosen;
+      return it->second.face;
+    }
+    FaceFile* face = MatchFamily(name, chosen);
+    if (fcReady) matched.emplace(name, Match{face, *chosen});
+    return face;
+  }
+
+  FaceFile* MatchFamily(const std::string& name, std::string* chosen) {
     std::string wanted = name;
     for (const FaceAlias& a : kAliases)
       if (name == a.requested) wanted = a.family;
