@@ -62,7 +62,7 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string output = dir / "out.txt";
   int status = testsupport::RunProgram({exe, "log"},
                                        {"KELMAR_PLATFORM=headless", "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
-                                        "KELMAR_MSGBOX_ANSWERS=ok,yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
+                                        "KELMAR_MSGBOX_ANSWERS=ok,ok,yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
                                         "XDG_CONFIG_HOME=" + (dir / "cfg"), "XDG_CONFIG_DIRS=" + (dir / "nosys"),
                                         "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
                                         "HOME=" + (dir / "home")},
