@@ -70,10 +70,12 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string text = testsupport::ReadText(output);
   EXPECT_EQ(status, 0) << text;
   auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
-  // A first start makes the settings file, and says so.
-  ASSERT_EQ(boxes.size(), 2u) << text;
+  // A first start makes the settings file and the global save, and says so.
+  ASSERT_EQ(boxes.size(), 3u) << text;
   EXPECT_EQ(boxes[0].text, "システム設定が見つかりませんでした。\n新規に作成します。");
-  EXPECT_EQ(boxes[1].text, "ゲームを終了します。\nよろしいですか？");
+  EXPECT_EQ(boxes[1].text, "グローバルセーブファイルが見つかりませんでした。\n新規に作成します。");
+  EXPECT_EQ(boxes[2].text, "ゲームを終了します。\nよろしいですか？");
+  EXPECT_TRUE(fs::is_regular_file(dir / "inst/SaveData/Kelmar000.bin"));
   EXPECT_EQ(fs::file_size(dir / "inst/SaveData/KelmarSys.bin"), 694u);
   // The loop ran, and left after the window went.
   const size_t enter = text.find("main massage loop - enter"), leave = text.find("main massage loop - leave");
