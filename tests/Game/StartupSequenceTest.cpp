@@ -276,12 +276,16 @@ TEST_F(StartupSequence, AnEightBitDesktopRunsFullScreenOnlyWhenThePlayerAgrees) 
   // No: the program ends quietly.
   fs::remove(dir / "boxes.txt");
   fs::remove_all(dir / "inst/SaveData");
+  // A start that ends before the global save is read leaves the player's file as it was.
+  testsupport::MakeDirs(dir / "inst/SaveData");
+  testsupport::WriteText(dir / "inst/SaveData/Kelmar000.bin", "the player's own");
   EXPECT_EQ(RunToEnd({"KELMAR_DESKTOP_BITS=8", "KELMAR_MSGBOX_ANSWERS=no"}), 0);
   boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u) << Output();
   EXPECT_EQ(boxes[0].style, 0x24u);
   EXPECT_TRUE(Traced("user canceled full screen starting."));
   EXPECT_FALSE(Traced("ExitErrorReprot entry"));
+  EXPECT_EQ(testsupport::ReadText(dir / "inst/SaveData/Kelmar000.bin"), "the player's own");
 }
 
 TEST_F(StartupSequence, TheMemoryFigureGivesThePictureCacheBudgetAndTheWarning) {
