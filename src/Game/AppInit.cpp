@@ -8,7 +8,10 @@
 #include "Game/InputFeed.h"
 #include "Game/MainWindow.h"
 #include "Game/ProgramStrings.h"
+#include "Game/SaveControl/GlobalSave.h"
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/SaveControl/LocalSaveStack.h"
+#include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
 #include "Game/Scenario/VariableInformation.h"
@@ -191,8 +194,15 @@ u32 CheckMemoryAndCache() {
 // place where that subsystem's own initialiser is called.
 namespace startup_seams {
 // The global save: read at start, made new (with the player told) when it
-// cannot be read. Belongs to the save data.
-void GlobalSave() {}
+// cannot be read.
+void GlobalSave() {
+  const GlobalSaveStart start = GlobalSave::LoadAtStart();
+  Engine().program->globalSaveLoaded = true;
+  if (start == GlobalSaveStart::Read) return;
+  SrcPos pos = SRCPOS;
+  ShowMessageBox(&pos, nullptr, plat::MB_ICONINFORMATION, ProgramStrings[PS_GameTitle], "%s", ProgramStrings[41]);
+  Trace(&pos, 1, "global save is newly created.\n");
+}
 // The yes/no and message dialogs' and the save/load screen's pictures.
 bool DialogPictures() { return true; }
 // The backlog screen's resources.
@@ -263,9 +273,13 @@ u32 InitApplication() {
     return kInitNoWidgetRoot;
   }
   if (u32 code = StartProgramTasks(); code != 0) return code;
-  if (!CreateLiveSceneState()) {
+  if (!LocalSaveUtilityInit(800, 600, GetTaskControler(), 10)) {
     TraceFailure(SRCPOS);
     return kInitNoLocalSave;
+  }
+  if (!CreateLocalSaveStack()) {
+    TraceFailure(SRCPOS);
+    return kInitNoLocalSaveStack;
   }
   InitSound();
   LoadSystemSounds();
@@ -307,11 +321,13 @@ void ShutdownApplication(plat::WindowHandle window) {
   FreeDebugLineList();
   StopTaskSystem();
   SaveSettingsAtShutdown(window);
+  if (Engine().program->globalSaveLoaded) GlobalSave::SaveAtShutdown(window);
   // The subsystems, newest first.
   ReleaseLiveSound();
   GetGuiControl().RemoveAll();
   GetUIFControl().Release();
   ReleaseVariableInformation();
+  ReleaseLocalSaveStack();
   ReleaseLiveSceneState();
   GetLabelDatabase().Free();
   ReleaseScenarioNameTable();

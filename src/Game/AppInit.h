@@ -20,7 +20,8 @@ constexpr u32 kInitNoBackLog = 9;
 constexpr u32 kInitNoReadText = 10;
 constexpr u32 kInitNoVariables = 11;
 constexpr u32 kInitNoDialogPictures = 17;
-constexpr u32 kInitNoLocalSave = 21;
+constexpr u32 kInitNoLocalSave = 20;
+constexpr u32 kInitNoLocalSaveStack = 21;
 constexpr u32 kInitLabelDatabase = 23;  // | the loader's code << 16
 constexpr u32 kInitNoPassedPoints = 24;
 
@@ -66,6 +67,9 @@ struct ProgramPeers {
   // Set by the first shut-down: close requests that arrive after it (a second
   // signal, the window's destruction) find nothing left to shut down.
   bool shutDown = false;
+  // The global save was read or made at start: only then does the shut-down
+  // write it (an early failure must not replace the player's file).
+  bool globalSaveLoaded = false;
 };
 
 // Hands the program's loop client and window control to the live context

@@ -8,6 +8,7 @@
 #include "Game/FrameStack.h"
 #include "Game/MainFrame.h"
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/SaveControl/LocalSaveHeader.h"
 #include "Game/Scenario/StoryCursor.h"
 #include "Game/TaskControler.h"
 #include "Game/TextControl/FontTable.h"
@@ -52,8 +53,9 @@ std::vector<std::string> DebugOverlayLines() {
   const ScenarioCursor& cursor = GetStoryCursor();
   lines.push_back(Format("ScenarioSave : File=%u  Pointer=%u(%u)  ScenarioMode=%s  SceneMode=%s(%u)  Mosaic=%s   ",
                          scene ? static_cast<u32>(GetScenarioFile()) : 0u,
-                         scene ? static_cast<u32>(GetScriptOffset()) : 0u, cursor.GetCurrentOffset(), "normal",
-                         "通常", 0u, "no"));
+                         scene ? static_cast<u32>(GetScriptOffset()) : 0u, cursor.GetCurrentOffset(),
+                         GetSaveModeName(GetSaveModeKind()), GetSaveKindName(GetSaveKind()),
+                         static_cast<u32>(GetSaveKind()), "no"));
   char title[64] = {};
   if (scene) GetSceneTitle(title);
   lines.push_back(Format("SaveTitle : \"%s\"   ", title));
@@ -65,7 +67,11 @@ std::vector<std::string> DebugOverlayLines() {
   lines.push_back(Format("Skip=%s, Auto=%s(%u), Fast=%s, ConsecutiveSkip=%s   ", OnOff(IsSkipMode()),
                          OnOff(IsAutoMode()), 0u, OnOff((g_dwButtonHeld() & 0x200) != 0),
                          OnOff(IsEffectSkipRequested())));
-  lines.push_back(Format("Chapter : Title=\"%s\", End=%s   ", "", "out space"));
+  char chapter[kChapterTextSize] = {};
+  GetChapterText(chapter);
+  char state[16] = "out space";
+  if (GetChapterState() != 0xFFFFFFFFu) std::snprintf(state, sizeof state, "%u", GetChapterState());
+  lines.push_back(Format("Chapter : Title=\"%s\", End=%s   ", chapter, state));
   return lines;
 }
 

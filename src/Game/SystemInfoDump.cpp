@@ -9,6 +9,7 @@
 #include "Game/MainWindow.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/SaveControl/LocalSaveHeader.h"
 #include "Game/Scenario/StoryCursor.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Backend.h"
@@ -43,11 +44,6 @@ std::string Numbered(u32 number, const char* name) {
   std::snprintf(buffer, sizeof buffer, "%u(%s)", number, name);
   return buffer;
 }
-
-// The play mode and the save-point kind of the live scene: the scene state
-// does not keep them yet, so a run is always normal play at a normal point.
-const char* const kPlayModeNames[] = {"normal", "recollect", "extra"};
-const char* const kSaveKindNames[] = {"通常", "通常イベント", "えっちイベント"};
 
 }  // namespace
 
@@ -91,9 +87,11 @@ bool SystemInfo(plat::File* f, void*) {
 bool ExitStateDump(plat::File* f, void*) {
   const u32 mode = GetAppMode();
   if (!PutText(f, Numbered(mode, GetAppModeName(mode))) || !PutU32(f, 0)) return false;
-  if (!PutText(f, Numbered(0, kPlayModeNames[0]))) return false;
+  const u32 playMode = GetSaveModeKind() & 0xFF;
+  if (!PutText(f, Numbered(playMode, GetSaveModeName(playMode)))) return false;
   const bool scene = HasLiveSceneState();
-  if (!PutText(f, scene ? Numbered(0, kSaveKindNames[0]) : Numbered(static_cast<u32>(-1), "invalid"))) return false;
+  const i32 kind = GetSaveKind();
+  if (!PutText(f, Numbered(static_cast<u32>(kind), GetSaveKindName(kind)))) return false;
   const ScenarioCursor& cursor = GetStoryCursor();
   const std::string name = cursor.HasCommand() ? cursor.GetScenarioName() : std::string();
   if (!PutText(f, Numbered(scene ? static_cast<u32>(GetScenarioFile()) : 0u, name.c_str()))) return false;

@@ -180,7 +180,10 @@ TEST_F(HostileStart, AFileSizeLimitMakesWritesFailWithoutKillingTheProgram) {
   // The traces go through a pipe to a writer started before the limit.
   RegisterInstall();
   testsupport::Process p;
-  ASSERT_TRUE(p.Start({"/bin/bash", "-c", "exec 3> >(cat); ulimit -f 1; exec \"$0\" log 1>&3 2>&3", exe}, Env(),
+  // The saves that cannot be written at shut-down are not tried again.
+  std::vector<std::string> env = Env();
+  env.push_back("KELMAR_MSGBOX_ANSWERS=no,no,no,no,no,no");
+  ASSERT_TRUE(p.Start({"/bin/bash", "-c", "exec 3> >(cat); ulimit -f 1; exec \"$0\" log 1>&3 2>&3", exe}, env,
                       output()));
   bool looping = false;
   for (int i = 0; i < 300 && !looping && p.Running(); ++i)

@@ -62,7 +62,7 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string output = dir / "out.txt";
   int status = testsupport::RunProgram({exe, "log"},
                                        {"KELMAR_PLATFORM=headless", "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
-                                        "KELMAR_MSGBOX_ANSWERS=ok,yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
+                                        "KELMAR_MSGBOX_ANSWERS=ok,ok,yes", "KELMAR_FRAME_DUMP=" + (dir / "frames"), "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"),
                                         "XDG_CONFIG_HOME=" + (dir / "cfg"), "XDG_CONFIG_DIRS=" + (dir / "nosys"),
                                         "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
                                         "HOME=" + (dir / "home")},
@@ -70,10 +70,12 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
   const std::string text = testsupport::ReadText(output);
   EXPECT_EQ(status, 0) << text;
   auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
-  // A first start makes the settings file, and says so.
-  ASSERT_EQ(boxes.size(), 2u) << text;
+  // A first start makes the settings file and the global save, and says so.
+  ASSERT_EQ(boxes.size(), 3u) << text;
   EXPECT_EQ(boxes[0].text, "システム設定が見つかりませんでした。\n新規に作成します。");
-  EXPECT_EQ(boxes[1].text, "ゲームを終了します。\nよろしいですか？");
+  EXPECT_EQ(boxes[1].text, "グローバルセーブファイルが見つかりませんでした。\n新規に作成します。");
+  EXPECT_EQ(boxes[2].text, "ゲームを終了します。\nよろしいですか？");
+  EXPECT_TRUE(fs::is_regular_file(dir / "inst/SaveData/Kelmar000.bin"));
   EXPECT_EQ(fs::file_size(dir / "inst/SaveData/KelmarSys.bin"), 694u);
   // The loop ran, and left after the window went.
   const size_t enter = text.find("main massage loop - enter"), leave = text.find("main massage loop - leave");

@@ -402,7 +402,7 @@ TEST_F(ScriptFrameTest, CommandsWithoutHandlersFailWithATrace) {
     u32 opcode;
     const char8_t* text;
   } cases[] = {{123, u8"has no handler"}, {176, u8"has no handler"}, {181, u8"has no handler"},
-               {0xFFFF, u8"has no handler"}, {54, u8") is not available"}};
+               {0xFFFF, u8"has no handler"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.opcode);
     TearDown();

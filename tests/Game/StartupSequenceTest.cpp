@@ -29,6 +29,7 @@ using testsupport::ShownBox;
 
 constexpr int kTimeoutMs = 60000;
 const char* const kNewSettingsText = "システム設定が見つかりませんでした。\n新規に作成します。";
+const char* const kNewGlobalSaveText = "グローバルセーブファイルが見つかりませんでした。\n新規に作成します。";
 
 std::string FatalReport(const char* code) {
   return std::string("エラーが発生しました。 [ ") + code + " ]\n\nアプリケーションを終了します。";
@@ -111,7 +112,7 @@ class StartupSequence : public ::testing::Test {
   std::string Output() const { return testsupport::ReadText(output()); }
   std::vector<ShownBox> Boxes() const {
     std::vector<ShownBox> boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
-    std::erase_if(boxes, [](const ShownBox& b) { return b.text == kNewSettingsText; });
+    std::erase_if(boxes, [](const ShownBox& b) { return b.text == kNewSettingsText || b.text == kNewGlobalSaveText; });
     return boxes;
   }
   LogContents ReadLog() {
@@ -215,7 +216,7 @@ TEST_F(StartupSequence, StepsRunInOrderToTheLogoAndTheStateDumpsHoldTheirFields)
   EXPECT_EQ(exit.U32(), 0u);
   EXPECT_EQ(exit.Text(), "0(normal)");
   exit.Text();
-  EXPECT_EQ(exit.Text(), "4294967295()");  // no scenario file yet
+  EXPECT_EQ(exit.Text(), "0()");  // the cleared scene state: no scenario opened yet
   EXPECT_EQ(exit.U32(), 0u);
   EXPECT_EQ(exit.U32(), 0xFFFFFFFFu);
   exit.U32();
@@ -275,12 +276,16 @@ TEST_F(StartupSequence, AnEightBitDesktopRunsFullScreenOnlyWhenThePlayerAgrees) 
   // No: the program ends quietly.
   fs::remove(dir / "boxes.txt");
   fs::remove_all(dir / "inst/SaveData");
+  // A start that ends before the global save is read leaves the player's file as it was.
+  testsupport::MakeDirs(dir / "inst/SaveData");
+  testsupport::WriteText(dir / "inst/SaveData/Kelmar000.bin", "the player's own");
   EXPECT_EQ(RunToEnd({"KELMAR_DESKTOP_BITS=8", "KELMAR_MSGBOX_ANSWERS=no"}), 0);
   boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u) << Output();
   EXPECT_EQ(boxes[0].style, 0x24u);
   EXPECT_TRUE(Traced("user canceled full screen starting."));
   EXPECT_FALSE(Traced("ExitErrorReprot entry"));
+  EXPECT_EQ(testsupport::ReadText(dir / "inst/SaveData/Kelmar000.bin"), "the player's own");
 }
 
 TEST_F(StartupSequence, TheMemoryFigureGivesThePictureCacheBudgetAndTheWarning) {
@@ -341,7 +346,8 @@ namespace {
 class LogoAndTitle : public StartupSequence {
  protected:
   // Runs with the input script until the program ends or the close at closeMs.
-  void Play(const std::string& input, int closeMs, const std::string& answers = "ok,yes") {
+  // The first two answers are for the new settings and the new global save.
+  void Play(const std::string& input, int closeMs, const std::string& answers = "ok,ok,yes") {
     testsupport::WriteText(dir / "input.txt", input);
     testsupport::WriteText(dir / "window.txt", std::to_string(closeMs) + " key 0x13\n");
     fs::remove(output());
@@ -393,7 +399,7 @@ TEST_F(LogoAndTitle, TitleButtonsStartTheStoryOrTellTheScreenIsMissingOrQuit) {
   // button does not react before the game is cleared; quit ends the program.
   fs::remove(dir / "boxes.txt");
   Play(Click(9000, 710, 443) + Click(11000, 710, 521) + Click(12000, 710, 483) + Click(13000, 710, 561), 20000,
-       "ok,ok,ok,yes");
+       "ok,ok,ok,ok,yes");
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u) << Output();
   EXPECT_EQ(boxes[0].text, "この画面はまだ利用できません。");

@@ -25,6 +25,7 @@ using testsupport::ShownBox;
 
 constexpr int kTimeoutMs = 60000;
 const char* const kNewSettingsText = "システム設定が見つかりませんでした。\n新規に作成します。";
+const char* const kNewGlobalSaveText = "グローバルセーブファイルが見つかりませんでした。\n新規に作成します。";
 const char* const kReinstallReport =
     "正しくインストールが完了していません。再インストールをしてください。 [ hr00000002 ]\n\nアプリケーションを終了します。";
 
@@ -94,10 +95,18 @@ class Startup : public ::testing::Test {
   }
 
   std::vector<ShownBox> Boxes() const { return testsupport::ReadMessageBoxLog(dir / "boxes.txt"); }
-  // The boxes but the one a start without a settings file shows.
+  // The boxes but the one a start without a global save shows.
+  std::vector<ShownBox> BoxesBesideNewGlobalSave() const {
+    std::vector<ShownBox> boxes = Boxes();
+    std::erase_if(boxes, [](const ShownBox& b) { return b.text == kNewGlobalSaveText; });
+    return boxes;
+  }
+  // The boxes but the ones a first start (no settings, no global save) shows.
   std::vector<ShownBox> BoxesBesideNewSettings() const {
     std::vector<ShownBox> boxes = Boxes();
-    std::erase_if(boxes, [](const ShownBox& b) { return b.text == kNewSettingsText && b.style == 0x40u; });
+    std::erase_if(boxes, [](const ShownBox& b) {
+      return (b.text == kNewSettingsText || b.text == kNewGlobalSaveText) && b.style == 0x40u;
+    });
     return boxes;
   }
   std::string output() const { return dir / "out.txt"; }
@@ -254,7 +263,7 @@ TEST_F(Startup, TheSettingsFileIsReadAndWrittenBack) {
     ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
     EXPECT_EQ(Close(p), 0);
   }
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(BoxesBesideNewGlobalSave().empty());
   fixture::SettingsFileImage back;
   std::string error;
   ASSERT_TRUE(fixture::ParseSettingsFile(fixture::ReadBytes(file), &back, &error)) << error;
@@ -273,7 +282,7 @@ TEST_F(Startup, TheSettingsFileIsReadAndWrittenBack) {
     ASSERT_TRUE(StartRunning(p, {"log"})) << testsupport::ReadText(output());
     EXPECT_EQ(Close(p), 0);
   }
-  auto boxes = Boxes();
+  auto boxes = BoxesBesideNewGlobalSave();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kNewSettingsText);
   EXPECT_EQ(boxes[0].style, 0x40u);

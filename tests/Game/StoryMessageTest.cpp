@@ -16,6 +16,7 @@
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Scenario/StoryCursor.h"
 #include "Game/Scenario/StoryMessage.h"
+#include "Game/Scenario/StoryRestore.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
@@ -236,6 +237,53 @@ TEST_F(StoryMessageTest, WaitsWithAPackSelectorAboveOneFail) {
   Run("TextMode 2\nOpenTextWindow\nMessage \"AAAA\"\np pack=2");
   EXPECT_EQ(FrameOfMark(3), -1);
   EXPECT_TRUE(trace.Contains(u8"ETA_FAILED"));
+}
+
+// A loaded game's window: the three pages of the text history, each with an
+// empty line after it, then the page that was on screen, all complete; the
+// same lines as the window that showed them.
+TEST_F(StoryMessageTest, ALoadedSceneShowsItsThreeSavedPagesAndThePageOnScreen) {
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage \"AAAA\"\nMessage \"BB\"\n"
+      "Message \"CCC\"\nMessage \"DDDDD\"");
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_EQ(FrameOfMark(40), 0);
+    ASSERT_EQ(WaitState(), 3u);
+    g_InputPlus().Update(true, false);  // the last click's release, so this one is a new press
+    Click();
+  }
+  ASSERT_EQ(FrameOfMark(40), 0);
+  ASSERT_EQ(WaitState(), 3u);
+  ASSERT_EQ(GetTextHistoryCount(), 3u);
+  EXPECT_EQ(m_pack->text.GetCount(), 1u);
+  auto lines = [] {
+    std::vector<i32> counts;
+    TextWindow* w = GetTextWindowWork(GetTextWindowTask());
+    if (w)
+      for (const LineBox& box : w->GetText().GetTextField().GetLineBoxes()) counts.push_back(box.count);
+    return counts;
+  };
+  const std::vector<i32> shown = lines();
+  ASSERT_GE(shown.size(), 7u);
+
+  // The window goes as on a load; the scene state alone brings it back.
+  ASSERT_TRUE(FrameWith([] { ResetScenarioScreen(0, false, false); }));
+  ASSERT_EQ(GetTextWindowTask(), nullptr);
+  i32 restored = -2;
+  ASSERT_TRUE(FrameWith([&] { restored = RestoreTextWindowFromHistory(); }));
+  EXPECT_EQ(restored, 1);
+  ASSERT_NE(GetTextWindowTask(), nullptr);
+  EXPECT_TRUE(TextWindowIsTextComplete(GetTextWindowTask()));
+  EXPECT_EQ(lines(), shown);
+  EXPECT_EQ(m_pack->text.GetCount(), 1u);  // the page on screen stays the current one
+  EXPECT_EQ(GetTextHistoryCount(), 3u);
+
+  // Without any text nothing is put back and the windows stay hidden.
+  ASSERT_TRUE(FrameWith([] { ResetScenarioScreen(0, false, false); }));
+  ClearTextHistoryEntries();
+  m_pack->Reset();
+  ASSERT_TRUE(FrameWith([&] { restored = RestoreTextWindowFromHistory(); }));
+  EXPECT_EQ(restored, 0);
+  EXPECT_EQ(GetTextWindowTask(), nullptr);
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ void ClearLiveSceneState() {
   std::memset(p, 0, sizeof *p);
   p->reserved[2] = 0xFFFFFFFFu;
   p->scenarioFile = 0xFFFFFFFFu;
+  // The text defaults of a new game.
+  p->textScale = 100;
+  p->textColourA = 0xFFFFFF;
 }
 
 void SetScenarioFile(i32 file) {

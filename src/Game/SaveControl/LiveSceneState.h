@@ -61,7 +61,8 @@ struct SceneLinkRecord {
 bool CreateLiveSceneState();
 void ReleaseLiveSceneState();
 bool HasLiveSceneState();
-// New-game position of the live node: no file, offset 0, empty stacks.
+// New-game position of the live node: no file, offset 0, empty stacks, the
+// default text size and colour.
 void ClearLiveSceneState();
 ScenePositionRecord* GetLivePositionRecord();
 SceneLinkRecord* GetLiveLinkRecord();

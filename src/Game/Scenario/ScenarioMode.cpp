@@ -1,6 +1,9 @@
 #include "Game/Scenario/ScenarioMode.h"
 
 #include "Game/AppMode.h"
+#include "Game/AdvObject/AdvObjectManager.h"
+#include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/EffectControl/Transition/Transition.h"
 #include "Game/BackLogControl/TextHistory.h"
 #include "Game/BgControl/BG.h"
 #include "Game/FrameClock.h"
@@ -15,10 +18,13 @@
 #include "Game/SoundControl/SoundManager.h"
 #include "Game/SoundControl/VoicePlaybackFade.h"
 #include "Game/TaskUtility.h"
+#include "Game/TextControl/AdvTextInfoPack.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 
 namespace {
+
+constexpr u32 kLoadCrossFadeMs = 1500;
 
 StoryPeers& Peers() { return GetScenarioState().peers; }
 
@@ -41,7 +47,7 @@ bool ResetTextPack(i32 window) {
     TRACE_ERROR();
     return false;
   }
-  GetScenarioState().peers.textWindow->RequestClear();
+  if (AdvTextInfoPack* pack = GetCurrentTextPack()) pack->Reset();
   return true;
 }
 
@@ -60,13 +66,14 @@ i32 StartScenarioMode(GameTask* task) {
   ClearSkipAutoMode();
   SetEffectSkipRequested(false);
   InstallStoryWaitHooks();
-  const bool restored = Peers().textWindow->RestoreFromHistory();
+  const i32 restored = Peers().textWindow->RestoreFromHistory();
+  if (restored < 0) return TaskActionFailed(SRCPOS);
   if (!Peers().tray->Open(1)) return TaskActionFailed(SRCPOS);
   Peers().tray->SetButtons(3);
   if (!Peers().waitIcon->Create()) return TaskActionFailed(SRCPOS);
   if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
   Peers().gui->RemoveAll();
-  if (!restored) HideWindows();
+  if (restored == 0) HideWindows();
   ScriptRecordPosition();
   ScriptRunCurrentCommand(task);
   SetDrawEnabled(true);
@@ -82,6 +89,7 @@ i32 ScenarioStartAction(GameTask* task) {
   }
   ClearSkipAutoMode();
   BackLogClearHistory();
+  Peers().scene->ResetSavePoints();
   Peers().scene->PushSavePoint(0);
   return 2;
 }
@@ -91,10 +99,31 @@ i32 NewGameAction(GameTask* task) {
   ResetScenarioScreen(0, true, true);
   ResetTextPack(-1);
   Peers().textWindow->RequestClear();
+  if (!Peers().scene->ResetLiveSaveState()) TRACE_ERROR();
   Peers().scene->SetPlayMode(0);
   BgSetColor(0);
   task->SetAction(ScenarioStartAction, 0);
   return 2;
+}
+
+i32 LoadGameRestoreAction(GameTask* task) {
+  task->SetReleaseCallback(ReleaseTaskWorkDefault);
+  ResetScenarioScreen(0, true, true);
+  Peers().gui->RemoveAll();
+  ResetTextPack(-1);
+  Peers().textWindow->ClearText();
+  if (!Peers().scene->ApplyLoadedSave()) return TaskActionFailed(SRCPOS);
+  SetDrawEnabled(true);
+  if (SoundManager* sound = GetSoundManager(); sound && !sound->ResumeAll()) return TaskActionFailed(SRCPOS);
+  if (CManager* objects = GetObjectManager(); objects && !objects->RestoreAll()) return TaskActionFailed(SRCPOS);
+  task->SetAction(WaitForTransition, TaskArg(ScenarioStartAction));
+  return 0;
+}
+
+i32 LoadGameAction(GameTask* task) {
+  if (!CrossFade(kLoadCrossFadeMs, 0xFFFFFFFFu)) return TaskActionFailed(SRCPOS);
+  task->SetAction(LoadGameRestoreAction, 0);
+  return 0;
 }
 
 i32 ResumeScenarioAction(GameTask* task) {
@@ -108,7 +137,7 @@ i32 ResumeScenarioAction(GameTask* task) {
 }
 
 bool SetStartPosition(u32 file, u32 offset) {
-  ClearLiveSceneState();
+  if (!Peers().scene->ResetLiveSaveState()) return false;
   SetScenarioFile(static_cast<i32>(file));
   SetScriptOffset(static_cast<i32>(offset));
   return true;

@@ -9,6 +9,10 @@ bool ScenarioPrepare();
 i32 StartScenarioMode(GameTask* task);
 i32 ScenarioStartAction(GameTask* task);
 i32 NewGameAction(GameTask* task);
+// A loaded game: a cross-fade, then the loaded entry applied to the scene
+// state and the scenario mode started over it.
+i32 LoadGameAction(GameTask* task);
+i32 LoadGameRestoreAction(GameTask* task);
 i32 ResumeScenarioAction(GameTask* task);
 bool SetStartPosition(u32 file, u32 offset);
 bool SetReplayStartPosition(u32 file, u32 offset, TaskProc returnAction);
@@ -16,5 +20,6 @@ TaskProc GetReplayReturnAction();
 i32 StartReplayAction(GameTask* task);
 i32 StartExtraPlayAction(GameTask* task);
 void ReleaseScenarioResources();
-// Index 0 or -1 (all) resets the text pack; any other traces "error.".
+// Index 0 or -1 (all) resets the scene state's text pack; any other traces
+// "error.".
 bool ResetTextPack(i32 window);

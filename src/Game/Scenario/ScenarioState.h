@@ -26,6 +26,7 @@ struct ScenarioState {
   StoryPeers peers;
   GameTask* windowTasks[8] = {};  // the game window task slots (WindowTaskSlot)
   u32 storyResult = 0;            // the yes/no answer of the save question
+  u32 chapterAnswer = 0;          // 1: record the chapter being entered, 0: do not
   u32 returnCountdown = 0;        // ms left while returning to an earlier scene state
   TaskProc resumeAction = nullptr;  // the wait to resume after the backlog
   TaskProc replayReturn = nullptr;  // where a recollection replay goes back to

@@ -8,6 +8,7 @@
 #include "Game/EffectControl/ScreenEffect/ScreenEffect.h"
 #include "Game/WindowControl/FaceWindow.h"
 #include "Game/Scenario/ScriptBgCommands.h"
+#include "Game/Scenario/ScriptChapterCommands.h"
 #include "Game/Scenario/ScriptFadeCommands.h"
 #include "Game/Scenario/ScriptSoundCommands.h"
 #include "Game/Scenario/ScriptTextTableCommands.h"
@@ -66,20 +67,10 @@ i32 ScriptInvalidCommand(GameTask*) {
   return -1;
 }
 
-// Commands whose handlers belong to other parts of the engine, not built
-// yet: they say so and fail, so a script that reaches one stops visibly.
-i32 ScriptUnbuiltCommand(GameTask*) {
-  SrcPos pos = SRCPOS;
-  const u16 op = GetStoryCursor().GetCurrentOpcode();
-  Trace(&pos, 0, "opcode %u (%s) is not available in this build", op, ScriptCommandName(op));
-  Trace(&pos, 0, "ETA_FAILED\n");
-  return -1;
-}
-
 struct Table {
   TaskProc entries[kScriptOpcodeCount];
   Table() {
-    for (auto& e : entries) e = ScriptUnbuiltCommand;
+    for (auto& e : entries) e = ScriptInvalidCommand;
     entries[0] = entries[58] = entries[111] = ScriptNop;
     entries[1] = ScriptSetVariable;
     entries[2] = ScriptAddVariable;
@@ -146,6 +137,10 @@ struct Table {
     entries[113] = ScriptWaitSoundEffect;
     entries[114] = ScriptWaitVoice;
     entries[52] = ScriptSetFileMark2;
+    entries[54] = ScriptChapterBegin;
+    entries[55] = ScriptChapterEnd;
+    entries[56] = ScriptChapterPoint;
+    entries[57] = ScriptChapterClear;
     entries[53] = ScriptSetFileMark1;
     entries[59] = ScriptSceneTitle;
     entries[60] = ScriptSceneStackPush;

@@ -59,8 +59,10 @@ void StopSkipAutoOnLink() {
   if (GetSystemInf().IsLinkStopsAuto()) SetAutoMode(false);
 }
 
+}  // namespace
+
 // The pack's text handed to the window from the given start.
-bool ShowPack(AdvTextInfoPack* pack, u32 startLine, u32 startByte, bool name, const TextRuby* ruby, bool tables) {
+bool ShowTextPack(AdvTextInfoPack* pack, u32 startLine, u32 startByte, bool name, const TextRuby* ruby, bool tables) {
   std::vector<PekTextRecord> lines;
   const u32 count = pack->text.GetCount();
   for (u32 i = 0; i < count; ++i) {
@@ -72,6 +74,8 @@ bool ShowPack(AdvTextInfoPack* pack, u32 startLine, u32 startByte, bool name, co
                               lines.empty() ? nullptr : lines.data(), tables ? &pack->fonts : nullptr, ruby,
                               tables ? &pack->indents : nullptr, tables ? &pack->colours : nullptr, pack->typingMode);
 }
+
+namespace {
 
 bool OpenTrayAndIcon() {
   if (!Peers().tray->Open(1)) return false;
@@ -181,7 +185,7 @@ i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
   }
   if (!pack->text.AppendRecords(info.recordCount, records.data())) return TaskActionFailed(SRCPOS);
   if (!TextWindowCreateCurrent(GetTextWindowSlot())) return TaskActionFailed(SRCPOS);
-  if (!ShowPack(pack, startLine, startByte, pack->recordFlags & 1, ruby.get(), true)) return TaskActionFailed(SRCPOS);
+  if (!ShowTextPack(pack, startLine, startByte, pack->recordFlags & 1, ruby.get(), true)) return TaskActionFailed(SRCPOS);
   pack->ReadHeader();
   if (!OpenTrayAndIcon()) return TaskActionFailed(SRCPOS);
   Peers().gui->RemoveAll();
@@ -398,7 +402,7 @@ i32 WaitLineClick(GameTask* task) {
     if (!pack->text.NewRecord()) return TaskActionFailed(SRCPOS);
     pack->FixEntries();
     Peers().gui->RemoveAll();
-    if (!ShowPack(pack, pack->recordIndex, pack->recordByteLength, false, nullptr, false)) return TaskActionFailed(SRCPOS);
+    if (!ShowTextPack(pack, pack->recordIndex, pack->recordByteLength, false, nullptr, false)) return TaskActionFailed(SRCPOS);
     pack->ReadHeader();
   }
   ReadTextFlags().SetFlag(static_cast<u32>(GetScenarioFile()), pack->messageKey);

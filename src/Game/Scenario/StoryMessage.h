@@ -5,6 +5,8 @@
 #include "LibGame/GameTask.h"
 
 struct ScriptCommand;
+class AdvTextInfoPack;
+class TextRuby;
 
 struct MessageCommandInfo {
   u16 flags = 0;
@@ -30,6 +32,9 @@ bool DecodeMessageCommand(const ScriptCommand& command, MessageCommandInfo* out)
 bool IsMessageTyped();
 i32 GetMessageColorIndex(u16 flags, const MessageCommandInfo& info, const u8* buffer);
 bool ClearMessageShown();
+// Hands the pack's records to the text window from the given start, with
+// its tables when asked.
+bool ShowTextPack(AdvTextInfoPack* pack, u32 startLine, u32 startByte, bool name, const TextRuby* ruby, bool tables);
 
 i32 ScriptShowMessage(GameTask* task);
 i32 ScriptBr(GameTask* task);

@@ -1,8 +1,8 @@
 // What the story commands ask of the windows, the tray bar, the dialogs and
 // the saved state. Each piece is a small interface held by the scenario
-// state. The windows' defaults are the window code's tasks; the others have
-// a null object that does nothing (no tray command, no dialog, nothing
-// saved) until their owners are wired in.
+// state. The windows' and the scene's defaults are the program's own; the
+// others have a null object that does nothing (no tray command, no dialog)
+// until their owners are wired in.
 #pragma once
 #include "LibApp/Peer.h"
 #include "LibApp/Types.h"
@@ -30,8 +30,9 @@ class TextWindowPeer {
   // The skin definition and the current skin's window images.
   virtual bool LoadSkin() = 0;
   // Rebuilds the window from the scene state's text history and its text
-  // pack (a loaded game); true when a text was put back on screen.
-  virtual bool RestoreFromHistory() = 0;
+  // pack (a loaded game): 1 when a text was put back on screen, 0 when
+  // there was none, -1 on failure.
+  virtual i32 RestoreFromHistory() = 0;
 };
 // The text window task of the window code (its own slot).
 class LiveTextWindow : public TextWindowPeer {
@@ -50,7 +51,7 @@ class LiveTextWindow : public TextWindowPeer {
   void Show() override;
   void Kill() override;
   bool LoadSkin() override;
-  bool RestoreFromHistory() override;
+  i32 RestoreFromHistory() override;
 };
 
 // The system tray bar: its commands as codes (0 none, 1 click used, 2 save,
@@ -199,6 +200,20 @@ class ScenePeer {
   // The scene's text settings (scale in percent, 10..1000; three colours).
   virtual bool SetTextScale(u32 percent) = 0;
   virtual void SetTextColours(u32 a, u32 b, u32 c, u32 which) = 0;  // which: bit 0 a, bit 1 b and c
+  // A new game's scene state; the rollback ring emptied; the loaded entry applied.
+  virtual bool ResetLiveSaveState() = 0;
+  virtual bool ResetSavePoints() = 0;  // ResetLocalSaveStack
+  virtual bool ApplyLoadedSave() = 0;
+  // The chapter state of the play and its history.
+  virtual u32 GetChapterState() = 0;  // 0xFFFFFFFF when no chapter is open
+  virtual void SetChapterState(u32 value) = 0;
+  virtual void GetChapterText(char* out) = 0;  // 129 bytes
+  virtual void SetChapterText(const char* text) = 0;
+  virtual void SetChapterPosition(u32 file, u32 label) = 0;
+  virtual void SetSceneTitle(const char* text) = 0;
+  virtual bool IsChapterHistoryAhead() = 0;
+  virtual bool StampAndStoreChapter() = 0;
+  virtual void ClearChapterHistory() = 0;
 };
 class NoScene : public ScenePeer {
  public:
@@ -237,12 +252,64 @@ class NoScene : public ScenePeer {
     if (which & 1) textColours[0] = a;
     if (which & 2) textColours[1] = b, textColours[2] = c;
   }
+  bool ResetLiveSaveState() override { return true; }
+  bool ResetSavePoints() override { return true; }
+  bool ApplyLoadedSave() override { return false; }
+  u32 GetChapterState() override { return 0xFFFFFFFFu; }
+  void SetChapterState(u32) override {}
+  void GetChapterText(char* out) override { out[0] = 0; }
+  void SetChapterText(const char*) override {}
+  void SetChapterPosition(u32, u32) override {}
+  void SetSceneTitle(const char*) override {}
+  bool IsChapterHistoryAhead() override { return false; }
+  bool StampAndStoreChapter() override { return true; }
+  void ClearChapterHistory() override {}
   u32 textScale = 100;
   u32 textColours[3] = {0xFFFFFF, 0, 0};
 
  private:
   u32 m_depth = 0;  // the stack's depth only, so the depth rules hold
   u32 m_playMode = 0;
+};
+
+// The program's live save state: the live scene node, the header, the
+// rollback ring, the chapter history and the global save.
+class LiveScene : public ScenePeer {
+ public:
+  bool HasSceneState() override;
+  u32 GetSoundStackDepth() override;
+  bool PushSound() override;
+  bool PopSound(u32 mask, u32 time) override;
+  void ClearSoundStack() override;
+  void MarkVoiceCharacter(u32 character) override;
+  void SetSaveKind(u32 kind) override;
+  void SetSceneOpened(u32 bit) override;
+  void AddClearFlags(u32 bits) override;
+  void MarkFilePlayed(u32 file) override;
+  void MarkFileSeen(u32 file) override;
+  bool PushSavePoint(u32 kind) override;
+  u32 GetPlayMode() override;
+  void SetPlayMode(u32 mode) override;
+  u32 GetSaveNodePosition() override;
+  bool PopSaveNodes(u32 count) override;
+  bool PopAllSaveNodes() override;
+  bool GetSaveLoadPermission(u32 bit) override;
+  bool AddTextHistoryEntry(const class AdvTextInfoPack* pack) override;
+  bool CommitTextSavePoint() override;
+  bool SetTextScale(u32 percent) override;
+  void SetTextColours(u32 a, u32 b, u32 c, u32 which) override;
+  bool ResetLiveSaveState() override;
+  bool ResetSavePoints() override;
+  bool ApplyLoadedSave() override;
+  u32 GetChapterState() override;
+  void SetChapterState(u32 value) override;
+  void GetChapterText(char* out) override;
+  void SetChapterText(const char* text) override;
+  void SetChapterPosition(u32 file, u32 label) override;
+  void SetSceneTitle(const char* text) override;
+  bool IsChapterHistoryAhead() override;
+  bool StampAndStoreChapter() override;
+  void ClearChapterHistory() override;
 };
 
 // The GUI controls of the text window.
@@ -261,7 +328,7 @@ struct StoryPeers {
   Peer<TrayPeer, LiveTray> tray;
   Peer<WaitIconPeer, LiveWaitIcon> waitIcon;
   Peer<StoryScreensPeer, LiveStoryScreens> screens;
-  Peer<ScenePeer, NoScene> scene;
+  Peer<ScenePeer, LiveScene> scene;
   Peer<GuiControlsPeer, DefaultGuiControls> gui;
 };
 StoryPeers& GetStoryPeers();

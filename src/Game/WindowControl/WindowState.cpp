@@ -3,12 +3,15 @@
 #include "Game/EngineContext.h"
 #include "Game/SaveControl/LiveSceneState.h"
 
-AdvTextInfoPack* LeastTextScene::GetTextPack(u32 index) {
-  if (index != 0 || !HasLiveSceneState()) return nullptr;
-  return &m_pack;
+AdvTextInfoPack* LiveTextScene::GetTextPack(u32 index) { return index == 0 ? GetCurrentTextPack() : nullptr; }
+i32 LiveTextScene::GetTextWindowIndex() { return ::GetTextWindowIndex(); }
+u32 LiveTextScene::GetTextScale() {
+  const i32 scale = ::GetTextScale();
+  return scale > 0 ? static_cast<u32>(scale) : 100;
 }
-
-i32 LeastTextScene::GetTextWindowIndex() { return HasLiveSceneState() ? 0 : -1; }
+u32 LiveTextScene::GetTextParamA() { return HasLiveSceneState() ? ::GetTextParamA() : 0xFFFFFF; }
+u32 LiveTextScene::GetTextParamB() { return ::GetTextParamB(); }
+void LiveTextScene::ClearTextHistoryEntries() { ::ClearTextHistoryEntries(); }
 
 WindowState::WindowState() = default;
 

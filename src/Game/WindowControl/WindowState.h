@@ -14,19 +14,16 @@
 
 class GameTask;
 
-// Until the scene state provides the text packs: one pack, the default text
-// settings, present while a live scene state exists.
-class LeastTextScene : public TextWindowScene {
+// The live scene node's text pack and text settings (none without a live
+// scene state).
+class LiveTextScene : public TextWindowScene {
  public:
   AdvTextInfoPack* GetTextPack(u32 index) override;
   i32 GetTextWindowIndex() override;
-  u32 GetTextScale() override { return 100; }
-  u32 GetTextParamA() override { return 0xFFFFFF; }
-  u32 GetTextParamB() override { return 0; }
-  void ClearTextHistoryEntries() override {}
-
- private:
-  AdvTextInfoPack m_pack;
+  u32 GetTextScale() override;
+  u32 GetTextParamA() override;
+  u32 GetTextParamB() override;
+  void ClearTextHistoryEntries() override;
 };
 
 struct WindowState {
@@ -43,6 +40,6 @@ struct WindowState {
   GameTask* textWindowTask = nullptr;
   GameTask* waitIconTask = nullptr;
   bool relayoutRequested = false;
-  Peer<TextWindowScene, LeastTextScene> scene;
+  Peer<TextWindowScene, LiveTextScene> scene;
 };
 WindowState& GetWindowState();
