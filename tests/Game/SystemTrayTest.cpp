@@ -331,7 +331,7 @@ TEST_F(SystemTrayTest, TheProgramsHostFollowsThePlayModeAndAnswersTheSettingsBut
   const std::string at = std::to_string(kBarX + b.x + 5) + " " + std::to_string(kBarY + b.y + 5);
   fixture::TraceCapture trace;
   const u32 depth = GetRootDepth();
-  ASSERT_TRUE(Play("0 move " + at + "\n+40 button down left\n+32 button up left\n", 4));
+  EXPECT_EQ(Codes(PlayPolling("0 move " + at + "\n+40 button down left\n+32 button up left\n", 8)), "1 1 12");
   EXPECT_NE(trace.Text().find("tray : the settings dialog is not available"), std::string::npos) << trace.Text();
   EXPECT_FALSE(IsAutoMode()) << "the click ends auto mode as the settings say";
   EXPECT_EQ(GetRootDepth(), depth + 1) << "the message dialog runs as the new root";
