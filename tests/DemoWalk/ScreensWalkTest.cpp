@@ -116,20 +116,28 @@ TEST_F(ScreensWalk, TrayBacklogMessageDialogAndYesNoDialogInTheStory) {
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
   EXPECT_NE(text.find("tray : the settings dialog is not available"), std::string::npos) << text;
-  // The screens in the frames, in the order of the walk: the backlog (its
+  // The screens in the frames, in the order of the walk after the story's
+  // start: the backlog (its
   // frame's left edge), the message dialog and then the yes/no dialog (their
   // frames' left edges at the height of the screen's middle).
   const std::vector<std::string> frames = Frames();
   ASSERT_GT(frames.size(), 50u);
-  size_t backLog = 0, message = 0, question = 0;
+  size_t story = 0, backLog = 0, message = 0, question = 0, trayOverBackLog = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     const Frame f = ReadFrame(frames[i]);
     ASSERT_GT(f.width, 0) << frames[i];
+    // The story: the message window's left edge on the dark screen (the logo and title come before).
+    if (!story && LitIn(f, 64, 74, 120) && !LitIn(f, 0, 10, 5)) story = i + 1;
+    if (!story) continue;
     if (!backLog && LitIn(f, 15, 30, 300)) backLog = i + 1;
+    // The tray's auto button (its light mark) is hidden with the other windows.
+    if (LitIn(f, 15, 30, 300) && LitIn(f, 470, 490, 562)) trayOverBackLog = i + 1;
     if (backLog && !message && LitIn(f, 208, 220, 300) && !LitIn(f, 15, 30, 300)) message = i + 1;
     if (message && !question && LitIn(f, 232, 244, 300) && !LitIn(f, 208, 220, 300)) question = i + 1;
   }
-  EXPECT_GT(backLog, 0u) << "the backlog never opened";
+  EXPECT_GT(story, 0u) << "the story never started";
+  EXPECT_GT(backLog, story) << "the backlog never opened";
+  EXPECT_EQ(trayOverBackLog, 0u) << "the tray bar is drawn over the backlog";
   EXPECT_GT(message, backLog) << "no message dialog after the backlog";
   EXPECT_GT(question, message) << "no yes/no dialog after the message dialog";
   const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
