@@ -32,6 +32,15 @@ launch() {
   if [ "$how" = xvfb ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi
 }
 
+# Waits until the process's output holds the text; fails when it ends first.
+wait_for() {
+  local text=$1 file=$2 pid=$3
+  while ! grep -q "$text" "$file" 2>/dev/null; do
+    if ! kill -0 "$pid" 2>/dev/null; then echo "the process ended early" >&2; cat "$file" >&2; exit 1; fi
+    sleep 0.005
+  done
+}
+
 # One run: prints "startup_ms shutdown_ms".
 one_run() {
   local platform=$1 prefix=$2
@@ -43,10 +52,7 @@ one_run() {
   KELMAR_PLATFORM=$platform KELMAR_MSGBOX_ANSWERS=ok,ok,ok,ok XDG_CONFIG_HOME="$work/cfg" \
     XDG_RUNTIME_DIR="$work/run" HOME="$work/home" SDL_AUDIODRIVER=dummy launch "$prefix" "$work/inst/kelmar" /regist >"$work/out.txt" 2>&1 &
   local pid=$!
-  while ! grep -q "Logo : start" "$work/out.txt" 2>/dev/null; do
-    if ! kill -0 $pid 2>/dev/null; then echo "the program ended early" >&2; cat "$work/out.txt" >&2; exit 1; fi
-    sleep 0.005
-  done
+  wait_for "Logo : start" "$work/out.txt" $pid
   local first=$(now_ms)
   # The program itself (under xvfb-run it is a child of the wrapper).
   local target=$(pgrep -n -f "$work/inst/kelmar" || echo $pid)
@@ -63,10 +69,7 @@ baseline_run() {
   KELMAR_PLATFORM=$platform XDG_RUNTIME_DIR="$work/run" HOME="$work/home" launch "$prefix" \
     "$build/tools/window_baseline" >"$work/base.txt" 2>&1 &
   local pid=$!
-  while ! grep -q "window open" "$work/base.txt" 2>/dev/null; do
-    if ! kill -0 $pid 2>/dev/null; then echo "the baseline ended early" >&2; cat "$work/base.txt" >&2; exit 1; fi
-    sleep 0.005
-  done
+  wait_for "window open" "$work/base.txt" $pid
   local open=$(now_ms)
   wait $pid
   local end=$(now_ms)
