@@ -5,13 +5,16 @@
 # on the desktop too when xvfb-run is installed (the program then runs under
 # Xvfb). The install is the demo data beside a copy of the program.
 #   bench/startup_timing.sh BUILD-DIR [RUNS]
-# Measured on the shared build machine (RelWithDebInfo, loaded, 10 runs):
-# headless start-up 194 ms and shut-down 174 ms; on the desktop under Xvfb
-# start-up 938 ms and shut-down 876 ms, each figure including the start of
-# xvfb-run and Xvfb, and the shut-down its 500 ms pause (real time on the
-# desktop, virtual time headless). The baseline of a process that only opens
-# and closes its window is not measured yet, so the target (start-up at most
-# three times that plus the loading of the data) is not checked here.
+# Measured on the shared build machine (RelWithDebInfo, loaded, 10 runs, two
+# runs of the script): headless start-up 279 / 300 ms and shut-down 98 / 112
+# ms, beside a baseline window open of 54 / 72 ms and 9 / 12 ms of reading the
+# data: the target (171 / 228 ms) is missed. On the desktop under Xvfb
+# start-up 589 / 934 ms and shut-down 676 / 734 ms, beside a baseline open of
+# 466 / 424 ms: the target (1409 / 1283 ms) is met. Each desktop figure
+# includes the start of xvfb-run and Xvfb, and the shut-down its 500 ms pause
+# (real time on the desktop, virtual time headless). The baseline is
+# tools/window_baseline: the same window opened, shown and closed, nothing
+# else; the reading is every file of the install's data read once.
 set -eu
 build=${1:?usage: startup_timing.sh BUILD-DIR [RUNS]}
 runs=${2:-10}
@@ -29,6 +32,15 @@ launch() {
   if [ "$how" = xvfb ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi
 }
 
+# Waits until the process's output holds the text; fails when it ends first.
+wait_for() {
+  local text=$1 file=$2 pid=$3
+  while ! grep -q "$text" "$file" 2>/dev/null; do
+    if ! kill -0 "$pid" 2>/dev/null; then echo "the process ended early" >&2; cat "$file" >&2; exit 1; fi
+    sleep 0.005
+  done
+}
+
 # One run: prints "startup_ms shutdown_ms".
 one_run() {
   local platform=$1 prefix=$2
@@ -40,10 +52,7 @@ one_run() {
   KELMAR_PLATFORM=$platform KELMAR_MSGBOX_ANSWERS=ok,ok,ok,ok XDG_CONFIG_HOME="$work/cfg" \
     XDG_RUNTIME_DIR="$work/run" HOME="$work/home" SDL_AUDIODRIVER=dummy launch "$prefix" "$work/inst/kelmar" /regist >"$work/out.txt" 2>&1 &
   local pid=$!
-  while ! grep -q "Logo : start" "$work/out.txt" 2>/dev/null; do
-    if ! kill -0 $pid 2>/dev/null; then echo "the program ended early" >&2; cat "$work/out.txt" >&2; exit 1; fi
-    sleep 0.005
-  done
+  wait_for "Logo : start" "$work/out.txt" $pid
   local first=$(now_ms)
   # The program itself (under xvfb-run it is a child of the wrapper).
   local target=$(pgrep -n -f "$work/inst/kelmar" || echo $pid)
@@ -53,13 +62,46 @@ one_run() {
   echo "$((first - start)) $((end - first))"
 }
 
+# The baseline: prints "open_ms close_ms" of the window-only process.
+baseline_run() {
+  local platform=$1 prefix=$2
+  local start=$(now_ms)
+  KELMAR_PLATFORM=$platform XDG_RUNTIME_DIR="$work/run" HOME="$work/home" launch "$prefix" \
+    "$build/tools/window_baseline" >"$work/base.txt" 2>&1 &
+  local pid=$!
+  wait_for "window open" "$work/base.txt" $pid
+  local open=$(now_ms)
+  wait $pid
+  local end=$(now_ms)
+  echo "$((open - start)) $((end - open))"
+}
+
+# Reading every file of the install's data once (the cache warm, as in the runs).
+read_ms() {
+  local start=$(now_ms)
+  find "$work/inst/HD" "$work/inst/CD" -type f -exec cat {} + >/dev/null
+  echo $(($(now_ms) - start))
+}
+
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2)}'; }
 
 measure() {
   local name=$1 platform=$2 prefix=$3
   : >"$work/times.txt"
   for _ in $(seq "$runs"); do one_run "$platform" "$prefix" >>"$work/times.txt"; done
-  echo "$name: start-up $(cut -d' ' -f1 "$work/times.txt" | median) ms, shut-down $(cut -d' ' -f2 "$work/times.txt" | median) ms (medians of $runs runs)"
+  : >"$work/base-times.txt"
+  : >"$work/read-times.txt"
+  for _ in $(seq "$runs"); do
+    baseline_run "$platform" "$prefix" >>"$work/base-times.txt"
+    read_ms >>"$work/read-times.txt"
+  done
+  local up=$(cut -d' ' -f1 "$work/times.txt" | median) down=$(cut -d' ' -f2 "$work/times.txt" | median)
+  local open=$(cut -d' ' -f1 "$work/base-times.txt" | median) close=$(cut -d' ' -f2 "$work/base-times.txt" | median)
+  local reading=$(median <"$work/read-times.txt")
+  local limit=$((3 * open + reading))
+  echo "$name: start-up $up ms, shut-down $down ms; baseline window open $open ms, close $close ms;" \
+    "reading the data $reading ms; target start-up <= $limit ms: $([ "$up" -le "$limit" ] && echo met || echo missed)" \
+    "(medians of $runs runs)"
 }
 
 # Warm-up: makes the settings file the measured runs start with.

@@ -13,8 +13,9 @@ endif()
 if(TARGET test_DemoWalk)
   target_compile_definitions(test_DemoWalk PRIVATE KELMAR_BUILD_DIR="${CMAKE_BINARY_DIR}"
                              KELMAR_MAKE_DEMO="${CMAKE_SOURCE_DIR}/scripts/make-demo.sh"
-                             KELMAR_DESKTOP_SMOKE="$<TARGET_FILE:desktop_smoke>")
-  add_dependencies(test_DemoWalk kelmar demo_data desktop_smoke)
+                             KELMAR_DESKTOP_SMOKE="$<TARGET_FILE:desktop_smoke>"
+                             KELMAR_SCENASM="$<TARGET_FILE:scenasm>" KELMAR_DEMO_SOURCE="${CMAKE_SOURCE_DIR}/demo")
+  add_dependencies(test_DemoWalk kelmar demo_data desktop_smoke scenasm)
   target_link_libraries(test_DemoWalk PRIVATE PkgConfig::KELMAR_PNG)
 endif()
 # The desktop backend's own pieces (SDL pads, the key table) are tested in a

@@ -2,6 +2,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/AppSound.h"
+#include "Game/BackLogControl/BackLog.h"
 #include "Game/DebugOverlay.h"
 #include "Game/EngineContext.h"
 #include "Game/FramePresent.h"
@@ -22,6 +23,8 @@
 #include "Game/TaskStartup.h"
 #include "Game/TextControl/FontTable.h"
 #include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/MessageDialog.h"
+#include "Game/WindowControl/YesNoDialog.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Log.h"
 #include "LibApp/LogFormat.h"
@@ -204,9 +207,14 @@ void GlobalSave() {
   Trace(&pos, 1, "global save is newly created.\n");
 }
 // The yes/no and message dialogs' and the save/load screen's pictures.
-bool DialogPictures() { return true; }
-// The backlog screen's resources.
-bool BackLog() { return true; }
+// (The save/load screen's join them when that screen exists.)
+bool DialogPictures() { return YesNoDialogLoad(DataFolder()) && MessageDialogLoad(DataFolder()); }
+void ReleaseDialogPictures() {
+  YesNoDialogRelease();
+  MessageDialogRelease();
+}
+// The backlog screen's art and the text history behind it.
+bool BackLog() { return BackLogInit(); }
 }  // namespace startup_seams
 
 u32 InitApplication() {
@@ -333,8 +341,10 @@ void ShutdownApplication(plat::WindowHandle window) {
   ReleaseScenarioNameTable();
   ReleaseSkipTextTables();
   ReleaseSystemSounds();
+  startup_seams::ReleaseDialogPictures();
   ReleaseLensFlarePicture();
   plat::SleepMs(500);
+  BackLogRelease();
   DestroyProgramFrameStack();
   StartupState& state = GetStartupState();
   state.m_pictureCache.Clear();

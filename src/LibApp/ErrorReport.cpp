@@ -3,6 +3,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Platform/Debug.h"
+#include "Platform/Text.h"
 
 namespace {
 LibAppContext::FatalReport& Fatal() { return LibApp().fatal; }
@@ -77,4 +82,11 @@ int TraceMessageBox(const SrcPos* pos, plat::WindowHandle, u32, const char*, con
   FormatAndTrace(text, pos, format, args);
   va_end(args);
   return plat::IDOK;
+}
+
+void DebugPrintSystemError(u32 code) {
+  std::string system = std::strerror(static_cast<int>(code));
+  if (system.size() > 1024) system.resize(1024);
+  const std::string line = plat::HostText(system.c_str()) + "\n";
+  plat::DebugOutput(line.c_str());
 }

@@ -19,3 +19,7 @@ int ShowMessageBox(const SrcPos* pos, plat::WindowHandle owner, u32 type, const 
 // The same formatting and trace, but no box.
 int TraceMessageBox(const SrcPos* pos, plat::WindowHandle owner, u32 type, const char* caption, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+
+// The system's text for an error code (the platform's last-error values),
+// at most 1024 bytes, with a line feed, to the debugger output.
+void DebugPrintSystemError(u32 code);

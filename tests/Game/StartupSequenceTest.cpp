@@ -20,6 +20,7 @@
 #include "support/SettingsFileWriter.h"
 #include "support/StartDataWriter.h"
 #include "support/TempDir.h"
+#include "support/WindowArtWriter.h"
 
 namespace {
 
@@ -249,6 +250,31 @@ TEST_F(StartupSequence, AMissingOrDamagedCursorFileEndsStartUpWithCodeSeven) {
     EXPECT_TRUE(Traced(std::string("カーソルをロードできませんでした。:file=")));
     EXPECT_FALSE(Traced("main massage loop - enter"));
     fs::remove(dir / "inst/Kelmar.log");
+  }
+}
+
+TEST_F(StartupSequence, TheDialogsAndTheBacklogArtAreLoadedAtStartUpOrItEnds) {
+  // With every picture the program starts and shuts down without an error.
+  ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
+  RunToLogo();
+  EXPECT_EQ(testsupport::FindMessage(ReadLog(), "error."), nullptr) << Output();
+  // A picture missing from the window archive ends start-up with its step's code.
+  struct Case {
+    const char* entry;
+    const char* code;
+  } cases[] = {{"MessageDialog.4ag", "00000011"}, {"LogWnd.4ag", "00000009"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_TRUE(fixture::WriteScreenArt(dir / "inst/HD", c.entry));
+    fs::remove(dir / "boxes.txt");
+    fs::remove(dir / "inst/Kelmar.log");
+    EXPECT_EQ(RunToEnd(), 0);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << Output();
+    EXPECT_EQ(boxes[0].text, FatalReport(c.code));
+    // After the window: the failed start shut down what it had set up, once.
+    EXPECT_TRUE(Traced("window is created.\n"));
+    EXPECT_FALSE(Traced("main massage loop - enter"));
   }
 }
 

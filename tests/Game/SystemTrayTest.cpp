@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "Game/AppMode.h"
+#include "Game/SaveControl/LocalSaveHeader.h"
+#include "Game/TaskUtility.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScriptHandlers.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/WindowControl/MessageDialog.h"
 #include "Game/WindowControl/ScreenArt.h"
 #include "Game/WindowControl/SystemTray.h"
 #include "ScreenFixture.h"
+#include "support/TraceCapture.h"
 #include "support/VarcWriter.h"
 
 namespace {
@@ -300,6 +304,37 @@ TEST_F(SystemTrayTest, AMissingArtEntryFailsTheOpenAndLeavesNoTask) {
   ASSERT_TRUE(FrameWith([&] { opened = SystemTrayOpen(true); }));
   EXPECT_FALSE(opened);
   EXPECT_EQ(SystemTrayGetTask(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own host: the play mode decides saving and loading, and the
+// settings button tells in the message dialog that there is no settings dialog.
+TEST_F(SystemTrayTest, TheProgramsHostFollowsThePlayModeAndAnswersTheSettingsButton) {
+  GetScreenArtState().hooks.Set(nullptr);
+  ASSERT_TRUE(MessageDialogLoad(DataFolder()));
+  ASSERT_TRUE(SetSaveModeKind(kPlayModeRecollect));
+  Open();
+  ASSERT_TRUE(SystemTraySetButtons(kTrayEnableAll));
+  EXPECT_FALSE(Tray()->AreButtonsEnabled(kTrayEnableSave)) << "no saving in a replay";
+  EXPECT_FALSE(Tray()->AreButtonsEnabled(kTrayEnableLoad));
+  EXPECT_TRUE(Tray()->AreButtonsEnabled(kTrayEnableBackLog | kTrayEnableSettings));
+  ASSERT_TRUE(SetSaveModeKind(kPlayModeExtra));
+  ASSERT_TRUE(SystemTraySetButtons(kTrayEnableAll));
+  EXPECT_TRUE(Tray()->AreButtonsEnabled(kTrayEnableSave | kTrayEnableLoad));
+
+  SetAutoMode(true);
+  GetSystemInf().SetClickStopsAuto(true);
+  const SystemTray::ButtonInfo& b = SystemTray::kButtons[5];
+  const std::string at = std::to_string(kBarX + b.x + 5) + " " + std::to_string(kBarY + b.y + 5);
+  fixture::TraceCapture trace;
+  const u32 depth = GetRootDepth();
+  EXPECT_EQ(Codes(PlayPolling("0 move " + at + "\n+40 button down left\n+32 button up left\n", 8)), "1 1 12");
+  EXPECT_NE(trace.Text().find("tray : the settings dialog is not available"), std::string::npos) << trace.Text();
+  EXPECT_FALSE(IsAutoMode()) << "the click ends auto mode as the settings say";
+  EXPECT_EQ(GetRootDepth(), depth + 1) << "the message dialog runs as the new root";
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "support/LogSinks.h"
 #include "support/MessageBoxLog.h"
 #include "support/TempDir.h"
@@ -106,6 +110,20 @@ TEST(HeadlessMessageBox, ScriptedAnswersThenDefaultButton) {
   EXPECT_EQ(shown[0].answer, plat::IDNO);
   EXPECT_EQ(shown[4].text, "five 5");
   EXPECT_EQ(shown[3].style, plat::MB_YESNO | plat::MB_DEFBUTTON2);
+}
+
+}  // namespace
+
+namespace {
+
+// The system's own wording of an error code reaches the debugger output as
+// one line, unchanged by the program's character set.
+TEST(DebugPrintSystemError, WritesTheSystemsTextOfTheCodeAsOneLine) {
+  for (int code : {ENOENT, EACCES}) {
+    testing::internal::CaptureStderr();
+    DebugPrintSystemError(static_cast<u32>(code));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(std::strerror(code)) + "\n") << code;
+  }
 }
 
 }  // namespace

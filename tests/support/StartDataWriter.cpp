@@ -6,6 +6,7 @@
 #include "support/AniCursorWriter.h"
 #include "support/SoundPackWriter.h"
 #include "support/TitleArtWriter.h"
+#include "support/WindowArtWriter.h"
 
 namespace fixture {
 
@@ -43,8 +44,8 @@ bool WriteStartData(const std::string& folder, std::string* error, const std::st
   std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   std::error_code ec;
   std::filesystem::create_directories(base, ec);
-  if (!WriteProgramCursors(base) || !WriteTitleArt(base) || !WriteStartSounds(base)) {
-    if (error) *error = "cursor files, title pictures or sound packs";
+  if (!WriteProgramCursors(base) || !WriteBackgroundArt(base) || !WriteScreenArt(base) || !WriteStartSounds(base)) {
+    if (error) *error = "cursor files, pictures or sound packs";
     return false;
   }
   scenario_data::AssembledData data;

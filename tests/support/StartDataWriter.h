@@ -1,5 +1,6 @@
 // The least data folder the program starts with: the two cursor files, the
-// logo's and title's pictures, the label database and the variable
+// logo's and title's pictures, the dialogs', tray's and backlog's art in
+// "wnd.arc", the label database and the variable
 // information, a story of one file, and the sound packs every start opens
 // (the silent stream, the system sounds, the title's music and call).
 #pragma once

@@ -5,7 +5,6 @@
 #include "LibGaf/GafFormat.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
-#include "support/VarcWriter.h"
 
 namespace fixture {
 namespace {
@@ -81,10 +80,9 @@ std::vector<u8> TitlePictureFile() {
   return Picture("title.4ag", frames);
 }
 
-bool WriteTitleArt(const std::string& folder) {
+bool WriteBackgroundArt(const std::string& folder) {
   const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  return WriteFile(base + "bg0000.4ag", BackgroundPictureFile()) &&
-         WriteFile(base + "wnd.arc", BuildVarc({VarcEntry{"title.4ag", TitlePictureFile()}}).bytes);
+  return WriteFile(base + "bg0000.4ag", BackgroundPictureFile());
 }
 
 }  // namespace fixture

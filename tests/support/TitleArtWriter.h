@@ -21,7 +21,8 @@ void TitleFrameSize(u32 frame, u32* width, u32* height);
 
 std::vector<u8> BackgroundPictureFile();
 std::vector<u8> TitlePictureFile();
-// HD/bg0000.4ag and HD/wnd.arc (holding title.4ag) under folder.
-bool WriteTitleArt(const std::string& folder);
+// bg0000.4ag under folder; "title.4ag" goes into the install's "wnd.arc"
+// with the screens' art (WriteScreenArt).
+bool WriteBackgroundArt(const std::string& folder);
 
 }  // namespace fixture

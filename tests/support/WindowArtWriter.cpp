@@ -6,6 +6,7 @@
 #include "LibGaf/GafFormat.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
+#include "support/TitleArtWriter.h"
 #include "support/VarcWriter.h"
 
 namespace fixture {
@@ -59,21 +60,23 @@ std::vector<CellArtFrame> DialogArtFrames() {
   return {{800, 144, 800, 144}, {800, 144, 800, 144}, {100, 176, 100, 44}, {100, 176, 100, 44}, {388, 48, 194, 16}};
 }
 
-std::vector<u8> ScreenArtArchive() {
-  return BuildVarc({{"SysTray.4ag", CellArtPicture("SysTray.4ag", TrayArtFrames())},
-                    {"LogWnd.4ag", CellArtPicture("LogWnd.4ag", BackLogArtFrames())},
-                    {"MessageDialog.4ag", CellArtPicture("MessageDialog.4ag", DialogArtFrames())}})
-      .bytes;
+namespace {
+std::vector<VarcEntry> ScreenArtEntries() {
+  return {{"SysTray.4ag", CellArtPicture("SysTray.4ag", TrayArtFrames())},
+          {"LogWnd.4ag", CellArtPicture("LogWnd.4ag", BackLogArtFrames())},
+          {"MessageDialog.4ag", CellArtPicture("MessageDialog.4ag", DialogArtFrames())}};
 }
+}  // namespace
 
-}  // namespace fixture
+std::vector<u8> ScreenArtArchive() { return BuildVarc(ScreenArtEntries()).bytes; }
 
-namespace fixture {
-
-bool WriteScreenArt(const std::string& folder) {
+bool WriteScreenArt(const std::string& folder, const std::string& leaveOut) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  const std::vector<u8> bytes = ScreenArtArchive();
+  std::vector<VarcEntry> entries = ScreenArtEntries();
+  entries.push_back({"title.4ag", TitlePictureFile()});
+  std::erase_if(entries, [&](const VarcEntry& e) { return e.name == leaveOut; });
+  const std::vector<u8> bytes = BuildVarc(entries).bytes;
   std::ofstream out(std::filesystem::path(folder) / "wnd.arc", std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);

@@ -26,8 +26,9 @@ std::vector<CellArtFrame> DialogArtFrames();
 
 // "wnd.arc" holding "SysTray.4ag", "LogWnd.4ag" and "MessageDialog.4ag".
 std::vector<u8> ScreenArtArchive();
-// Writes that archive as folder/wnd.arc (the folder made as needed): what an
-// install's data folder needs for the program to start.
-bool WriteScreenArt(const std::string& folder);
+// An install's "wnd.arc": those three pictures and the title's "title.4ag",
+// written as folder/wnd.arc (the folder made as needed), which is what the
+// program needs of it to start. The entry named by leaveOut is not written.
+bool WriteScreenArt(const std::string& folder, const std::string& leaveOut = "");
 
 }  // namespace fixture

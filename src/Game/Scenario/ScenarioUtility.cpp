@@ -14,6 +14,7 @@
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/GuiControl.h"
 #include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/SystemTray.h"
 #include "Game/WindowControl/TextWindow.h"
 #include "Game/WindowControl/WaitIcon.h"
 #include "LibApp/ErrorReport.h"
@@ -25,6 +26,7 @@ GameTask** GetWindowTaskTable() { return GetScenarioState().windowTasks; }
 GameTask* GetWindowTask(u32 slot) {
   if (slot == kTextWindowTask) return GetTextWindowTask();
   if (slot == kWaitIconTask) return GetWaitIconTask();
+  if (slot == kSystemTrayTask) return SystemTrayGetTask();
   return slot < kWindowTaskCount ? GetWindowTaskTable()[slot] : nullptr;
 }
 

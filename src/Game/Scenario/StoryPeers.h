@@ -160,15 +160,16 @@ class NoStoryScreens : public StoryScreensPeer {
   TaskProc ExtraMenuAction() override { return nullptr; }
 };
 
-// The program's message and yes/no dialogs, its backlog and the movie; the
-// screens of later work (save, load, configuration, ending, title) are not
-// here yet and are refused.
+// The program's message and yes/no dialogs, its backlog, the movie and the
+// title; the screens of later work (save, load, configuration, ending) are
+// not here yet and are refused.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
   bool YesNoDialogOpen(u32* result, const char* text, const char* yes, const char* no, u32 flags) override;
   bool BackLogOpen() override;
   bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) override;
+  bool StartTitle(GameTask* task) override;
 };
 
 // The parts of the scene state and the global save the story commands touch.

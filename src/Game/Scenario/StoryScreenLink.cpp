@@ -1,6 +1,7 @@
 // The story's tray and dialog peers over the program's tray bar, dialogs
 // and backlog.
 #include "Game/BackLogControl/BackLog.h"
+#include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MoviePlayback.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/TaskUtility.h"
@@ -41,4 +42,10 @@ bool LiveStoryScreens::YesNoDialogOpen(u32* result, const char* text, const char
 bool LiveStoryScreens::BackLogOpen() { return ::BackLogOpen(nullptr) != nullptr; }
 bool LiveStoryScreens::StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) {
   return ::StartMovie(task, continuation, number, skippable);
+}
+// The title without its opening, on the story's task.
+bool LiveStoryScreens::StartTitle(GameTask* task) {
+  if (!task) return false;
+  task->SetAction(StartTitleSkipIntro, 0);
+  return true;
 }

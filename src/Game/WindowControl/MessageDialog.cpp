@@ -15,6 +15,7 @@
 #include "Game/UserInterface/UserInterfaceState.h"
 #include "Game/WindowControl/ScreenArt.h"
 #include "LibApp/Trace.h"
+#include "LibDx/BlendParams.h"
 #include "LibDx/DDS.h"
 #include "LibGame/InputPlus.h"
 #include "Platform/Fonts/Fonts.h"
@@ -184,29 +185,14 @@ bool MessageDialogFrame::AllocLines(u32 capacity) {
   return true;
 }
 
-bool MessageDialogFrame::SetSkin(const DDSWindowPiece* table, u32 count, const i32* margins, i32 cellWidth,
-                                 i32 cellHeight) {
-  if (!m_window.SetPieces(table, count, cellWidth, cellHeight, 0) || !m_window.SetRect(margins)) {
-    TRACE_ERROR();
-    return false;
-  }
+bool MessageDialogFrame::SetSkin(const DialogSkin& skin) {
+  if (!ApplyDialogSkin(&m_window, skin, 0)) return false;
   m_flags |= kSkinSet;
   return true;
 }
 
 bool MessageDialogFrame::SetCheckPicture(CDDS* picture, i32 cellWidth, i32 cellHeight) {
-  if (!picture) {
-    m_checkPicture = nullptr;
-    return true;
-  }
-  if (cellWidth <= 0 || cellHeight <= 0 || picture->GetWidth() < cellWidth || picture->GetHeight() < cellHeight) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_checkPicture = picture;
-  m_cellWidth = cellWidth;
-  m_cellHeight = cellHeight;
-  return true;
+  return TakeCheckBoxArt(picture, cellWidth, cellHeight, &m_checkPicture, &m_cellWidth, &m_cellHeight);
 }
 
 bool MessageDialogFrame::LayoutText(const char* text) {
@@ -357,18 +343,9 @@ bool MessageDialogLoad(const char* dataFolder) {
     TRACE_ERROR();
     return false;
   }
-  DialogSkin& skin = Skin();
-  skin = DialogSkin{};
-  skin.pieces[0].frame = art.messageDialogArt.GetFrame(0);
-  skin.pieces[0].secondOpacity = 1;
-  skin.pieces[1].frame = art.messageDialogArt.GetFrame(1);
-  skin.pieces[1].secondOpacity = 0;
-  skin.pieceCount = 2;
   const i32 margins[4] = {80, 144, 80, 0};
-  std::copy(margins, margins + 4, skin.margins);
-  skin.cellWidth = 800;
-  skin.cellHeight = 144;
-  return true;
+  return FillDialogSkin(&Skin(), art.messageDialogArt.GetFrame(0), kBlendNormal, art.messageDialogArt.GetFrame(1),
+                        margins, 800, 144);
 }
 
 void MessageDialogRelease() {
@@ -410,8 +387,7 @@ GameTask* CreateMessageDialogFrame(MessageDialogDesc* desc) {
   AddTask(0, task, true);
   frame->m_target = GetDrawTarget();
   const DialogSkin& skin = *desc->skin;
-  if (!frame->AllocLines(2) ||
-      !frame->SetSkin(skin.pieces, skin.pieceCount, skin.margins, skin.cellWidth, skin.cellHeight) ||
+  if (!frame->AllocLines(2) || !frame->SetSkin(skin) ||
       !frame->SetCheckPicture(desc->checkPicture, desc->checkWidth, desc->checkHeight)) {
     KillFrameTask(task);
     TRACE_ERROR();

@@ -36,7 +36,7 @@ class MessageDialogFrame : public TaskWork, public UIFBehaviour {
   ~MessageDialogFrame() override;
 
   bool AllocLines(u32 capacity);
-  bool SetSkin(const DDSWindowPiece* table, u32 count, const i32* margins, i32 cellWidth, i32 cellHeight);
+  bool SetSkin(const DialogSkin& skin);
   bool SetCheckPicture(CDDS* picture, i32 cellWidth, i32 cellHeight);
   void SetAnchor(i32 x, i32 y) {
     m_anchorX = x;

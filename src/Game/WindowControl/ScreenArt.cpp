@@ -1,5 +1,7 @@
 #include "Game/WindowControl/ScreenArt.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Game/AppGlobals.h"
@@ -42,4 +44,45 @@ bool BlitArtFrame(CDDS* frame, i32 x, i32 y, i32 opacity) {
   if (!frame) return false;
   const Rect src{0, 0, frame->GetWidth(), frame->GetHeight()};
   return BlitArt(frame, src, x, y, opacity);
+}
+
+bool FillDialogSkin(DialogSkin* skin, CDDS* back, u32 backMode, CDDS* art, const i32* margins, i32 cellWidth,
+                    i32 cellHeight) {
+  *skin = DialogSkin{};
+  if (!back || !art) return false;
+  skin->pieces[0].frame = back;
+  std::fill(std::begin(skin->pieces[0].blendMode), std::end(skin->pieces[0].blendMode), backMode);
+  skin->pieces[0].secondOpacity = 1;
+  skin->pieces[1].frame = art;
+  skin->pieces[1].secondOpacity = 0;
+  skin->pieceCount = 2;
+  std::copy(margins, margins + 4, skin->margins);
+  skin->cellWidth = cellWidth;
+  skin->cellHeight = cellHeight;
+  return true;
+}
+
+bool ApplyDialogSkin(DDSWindowB* window, const DialogSkin& skin, u32 flags) {
+  if (!window->SetPieces(skin.pieces, skin.pieceCount, skin.cellWidth, skin.cellHeight, flags) ||
+      !window->SetRect(skin.margins)) {
+    TRACE_ERROR();
+    return false;
+  }
+  return true;
+}
+
+bool TakeCheckBoxArt(CDDS* picture, i32 cellWidth, i32 cellHeight, CDDS** outPicture, i32* outWidth,
+                     i32* outHeight) {
+  if (!picture) {
+    *outPicture = nullptr;
+    return true;
+  }
+  if (cellWidth <= 0 || cellHeight <= 0 || picture->GetWidth() < cellWidth || picture->GetHeight() < cellHeight) {
+    TRACE_ERROR();
+    return false;
+  }
+  *outPicture = picture;
+  *outWidth = cellWidth;
+  *outHeight = cellHeight;
+  return true;
 }

@@ -12,8 +12,8 @@
 class CDDS;
 class GameTask;
 
-// The screens' needs of the save data and the scenario mode; by default
-// saving and loading are allowed and nothing else happens.
+// The screens' needs of the save data and the scenario mode. The null
+// object (for tests) allows saving and loading and does nothing else.
 class ScreenHostHooks {
  public:
   virtual ~ScreenHostHooks() = default;
@@ -36,6 +36,17 @@ class NoScreenHostHooks : public ScreenHostHooks {
   void InvalidateWaitIcon() override {}
   void MarkCharacterHeard(u32) override {}
 };
+// The program's: the play mode's permission, the story's click settings, the
+// in-game notice in place of the settings dialog (there is none yet), the
+// wait icon's task and the scene peer's global-save mark.
+class LiveScreenHostHooks : public ScreenHostHooks {
+ public:
+  u32 GetSaveLoadPermission() override;
+  void EndAutoSkipByClick() override;
+  bool OpenSettingsTask() override;
+  void InvalidateWaitIcon() override;
+  void MarkCharacterHeard(u32 character) override;
+};
 
 // A frame skin in the form the window surface takes.
 struct DialogSkin {
@@ -45,6 +56,18 @@ struct DialogSkin {
   i32 cellWidth = 0;
   i32 cellHeight = 0;
 };
+
+// The dialogs' frame skin: back drawn with backMode in every cell at the
+// render's second opacity, art over it; false (skin emptied) without both.
+bool FillDialogSkin(DialogSkin* skin, CDDS* back, u32 backMode, CDDS* art, const i32* margins, i32 cellWidth,
+                    i32 cellHeight);
+// Hands the skin to a dialog's window surface (flags of SetPieces); traced on failure.
+bool ApplyDialogSkin(DDSWindowB* window, const DialogSkin& skin, u32 flags);
+// The dialogs' check box: cells of cellWidth x cellHeight in picture (null:
+// no check box). A picture smaller than one cell is refused (traced) and
+// nothing is changed.
+bool TakeCheckBoxArt(CDDS* picture, i32 cellWidth, i32 cellHeight, CDDS** outPicture, i32* outWidth,
+                     i32* outHeight);
 
 // The tray bar's two tasks.
 constexpr u32 kTrayTaskSlot = 0;
@@ -58,7 +81,7 @@ struct ScreenArtState {
   DialogSkin yesNoFrameSkin;
   DialogSkin yesNoButtonSkin;
   GameTask* traySlots[2] = {nullptr, nullptr};
-  Peer<ScreenHostHooks, NoScreenHostHooks> hooks;
+  Peer<ScreenHostHooks, LiveScreenHostHooks> hooks;
 };
 ScreenArtState& GetScreenArtState();
 ScreenHostHooks& GetScreenHostHooks();

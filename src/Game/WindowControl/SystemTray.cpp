@@ -65,6 +65,10 @@ void ShowWidgets(GameTask* task, u32 on) {
     root->SetShown(true);
     root->Enable(true);
   }
+  // The drawing task shows and hides with the bar, so a hidden bar is not drawn.
+  GameTask* draw = DrawSlot();
+  const bool visible = on && task->IsAlive() && task->IsVisible();
+  if (draw && draw != task && draw->IsVisible() != visible) SetTaskVisible(draw, visible);
 }
 
 i32 TrayAction(GameTask* task) {

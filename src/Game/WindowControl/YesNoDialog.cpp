@@ -128,21 +128,6 @@ i32 Start(GameTask* task) {
   return 0;
 }
 
-bool FillSkin(DialogSkin* skin, CDDS* back, u32 backMode, CDDS* art, const i32* margins, i32 w, i32 h) {
-  *skin = DialogSkin{};
-  if (!back || !art) return false;
-  skin->pieces[0].frame = back;
-  std::fill(std::begin(skin->pieces[0].blendMode), std::end(skin->pieces[0].blendMode), backMode);
-  skin->pieces[0].secondOpacity = 1;
-  skin->pieces[1].frame = art;
-  skin->pieces[1].secondOpacity = 0;
-  skin->pieceCount = 2;
-  std::copy(margins, margins + 4, skin->margins);
-  skin->cellWidth = w;
-  skin->cellHeight = h;
-  return true;
-}
-
 }  // namespace
 
 YesNoDialogWork::~YesNoDialogWork() {
@@ -161,39 +146,19 @@ YesNoDialog::~YesNoDialog() {
 }
 
 bool YesNoDialog::SetFrameSkin(const DialogSkin& skin) {
-  if (!m_frameWindow.SetPieces(skin.pieces, skin.pieceCount, skin.cellWidth, skin.cellHeight, 0) ||
-      !m_frameWindow.SetRect(skin.margins)) {
-    TRACE_ERROR();
-    return false;
-  }
+  if (!ApplyDialogSkin(&m_frameWindow, skin, 0)) return false;
   m_state |= kFrameSkinSet;
   return true;
 }
 
 bool YesNoDialog::SetButtonSkin(const DialogSkin& skin) {
-  if (!m_buttonWindow.SetPieces(skin.pieces, skin.pieceCount, skin.cellWidth, skin.cellHeight,
-                                kWindowCellsStacked) ||
-      !m_buttonWindow.SetRect(skin.margins)) {
-    TRACE_ERROR();
-    return false;
-  }
+  if (!ApplyDialogSkin(&m_buttonWindow, skin, kWindowCellsStacked)) return false;
   m_state |= kButtonSkinSet;
   return true;
 }
 
 bool YesNoDialog::SetCheckBox(CDDS* picture, i32 cellWidth, i32 cellHeight) {
-  if (!picture) {
-    m_checkPicture = nullptr;
-    return true;
-  }
-  if (cellWidth <= 0 || cellHeight <= 0 || picture->GetWidth() < cellWidth || picture->GetHeight() < cellHeight) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_checkPicture = picture;
-  m_cellWidth = cellWidth;
-  m_cellHeight = cellHeight;
-  return true;
+  return TakeCheckBoxArt(picture, cellWidth, cellHeight, &m_checkPicture, &m_cellWidth, &m_cellHeight);
 }
 
 bool YesNoDialog::SetTextColor(u32 state, u32 colour, i32 opacity) {
@@ -410,8 +375,8 @@ bool YesNoDialogLoad(const char* dataFolder) {
   }
   const i32 frameMargins[4] = {80, 14, 80, 10};
   const i32 buttonMargins[4] = {15, 10, 15, 15};
-  FillSkin(&art.yesNoFrameSkin, p.GetFrame(0), kBlendNormal, p.GetFrame(1), frameMargins, 800, 144);
-  FillSkin(&art.yesNoButtonSkin, p.GetFrame(2), kBlendMultiply, p.GetFrame(3), buttonMargins, 100, 44);
+  FillDialogSkin(&art.yesNoFrameSkin, p.GetFrame(0), kBlendNormal, p.GetFrame(1), frameMargins, 800, 144);
+  FillDialogSkin(&art.yesNoButtonSkin, p.GetFrame(2), kBlendMultiply, p.GetFrame(3), buttonMargins, 100, 44);
   return true;
 }
 
