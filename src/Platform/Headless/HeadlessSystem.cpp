@@ -14,7 +14,10 @@ class VirtualClock final : public ClockDriver {
  public:
   VirtualClock(uint32_t start, AudioDriver* audio) : m_time(start), m_audio(audio) {}
   uint32_t Now() override { return m_time.load(); }
-  void Sleep(uint32_t ms) override { Advance(ms); }
+  // A yield lets a millisecond pass, as on a real clock: a loop that only
+  // yields (the main frame while text is fast-forwarded) would freeze the
+  // clock, and every timed event with it, for ever.
+  void Sleep(uint32_t ms) override { Advance(ms ? ms : 1); }
   void Set(uint32_t ms) override {
     const uint32_t before = m_time.exchange(ms);
     // Sound follows forward moves only.
@@ -81,6 +84,12 @@ class CapturePresent final : public PresentDriver {
     std::snprintf(path, sizeof path, "%s/frame-%06u.png", folder, ++m_serial);
     std::string error;
     if (!m_dump->WriteFrame(path, f, &error)) std::fprintf(stderr, "kelmar: frame dump %s failed: %s\n", path, error.c_str());
+    // Each frame's virtual time, so a test can line the frames up with its input script and the audio capture.
+    std::snprintf(path, sizeof path, "%s/frame-times.txt", folder);
+    if (std::FILE* times = std::fopen(path, m_serial == 1 ? "w" : "a")) {
+      std::fprintf(times, "%u %u\n", m_serial, Sys().Clock().Now());
+      std::fclose(times);
+    }
   }
 
   std::shared_ptr<FrameDumpSink> m_dump;
