@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Platform/GamePad.h"
 #include "Platform/Headless/HeadlessDrivers.h"
@@ -72,12 +73,37 @@ class CapturePresent final : public PresentDriver {
       for (int32_t x = 0; x < image.width; ++x)
         out[x] = PixelToRgb(image.layout, ReadLayoutPixel(row + static_cast<int64_t>(x) * bytes, bytes));
     }
-    Dump(f);
+    Offer(f);
   }
   void SetDump(std::shared_ptr<FrameDumpSink> dump) { m_dump = std::move(dump); }
+  ~CapturePresent() override {
+    if (m_pendingValid) Dump(m_pending, m_pendingTime);
+  }
 
  private:
-  void Dump(const CapturedFrame& f) {
+  // With KELMAR_FRAME_DUMP_INTERVAL=ms a frame is written when it stayed on
+  // the screen that long or when that long has passed since the last one
+  // written (so a picture that is kept for a while is never lost, and fast
+  // changes are sampled); without it every frame is written.
+  void Offer(const CapturedFrame& f) {
+    const char* folder = GetControl("KELMAR_FRAME_DUMP");
+    if (!folder || !*folder || !m_dump) return;
+    const uint32_t now = Sys().Clock().Now();
+    const char* interval = GetControl("KELMAR_FRAME_DUMP_INTERVAL");
+    const uint32_t every = interval ? static_cast<uint32_t>(std::strtoul(interval, nullptr, 10)) : 0;
+    if (every == 0) {
+      Dump(f, now);
+      return;
+    }
+    if (m_pendingValid && (now - m_pendingTime >= every || now - m_lastWritten >= every)) Dump(m_pending, m_pendingTime);
+    m_pending = f;
+    m_pendingTime = now;
+    m_pendingValid = true;
+  }
+
+  void Dump(const CapturedFrame& f, uint32_t time) {
+    m_pendingValid = false;
+    m_lastWritten = time;
     const char* folder = GetControl("KELMAR_FRAME_DUMP");
     if (!folder || !*folder || !m_dump) return;
     char path[4096];
@@ -87,11 +113,15 @@ class CapturePresent final : public PresentDriver {
     // Each frame's virtual time, so a test can line the frames up with its input script and the audio capture.
     std::snprintf(path, sizeof path, "%s/frame-times.txt", folder);
     if (std::FILE* times = std::fopen(path, m_serial == 1 ? "w" : "a")) {
-      std::fprintf(times, "%u %u\n", m_serial, Sys().Clock().Now());
+      std::fprintf(times, "%u %u\n", m_serial, time);
       std::fclose(times);
     }
   }
 
+  CapturedFrame m_pending;
+  uint32_t m_pendingTime = 0;
+  uint32_t m_lastWritten = 0;
+  bool m_pendingValid = false;
   std::shared_ptr<FrameDumpSink> m_dump;
   uint32_t m_serial = 0;
 };
