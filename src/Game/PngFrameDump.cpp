@@ -38,6 +38,7 @@ bool PngFrameDump::WriteFrame(const std::string& path, const plat::CapturedFrame
     return false;
   }
   CPngWriter writer;
+  writer.SetFast(true);
   const Rect rect{0, 0, frame.width, frame.height};
   int code = writer.Open(WriteBytes, FlushBytes, file);
   if (code == 0) code = writer.Write(&rect, FramePixel, const_cast<plat::CapturedFrame*>(&frame), kPngRgb);

@@ -54,16 +54,17 @@ void MediaPlayer::Release() {
   m_state = State::Stopped;
 }
 
-bool MediaPlayer::Open(const char* hostPath) {
+bool MediaPlayer::Open(const char* path) {
   if (m_open) {
     if (GetState(25) != State::Stopped) Stop();
     Close();
   }
-  if (!hostPath || !plat::FileExists(hostPath)) {
+  if (!path || !plat::FileExists(path)) {
     Close();
     return false;
   }
-  m_path = hostPath;
+  // The decoder opens host paths: the game's folders are written with '\\'.
+  m_path = plat::ResolvePath(path);
   if (!Build()) {
     Close();
     return false;

@@ -38,7 +38,7 @@ class MediaPlayer {
   bool SetVideoWindow(plat::WindowHandle owner, const Rect& rect);
   void SetFrameSink(MovieFrameSink* sink) { m_sink = sink; }
   // hostPath is UTF-8.
-  bool Open(const char* hostPath);
+  bool Open(const char* path);  // a game path (either separator)
   bool Run();
   bool Stop();
   void Close();

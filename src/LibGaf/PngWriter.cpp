@@ -67,6 +67,10 @@ int CPngWriter::Run(const Rect& rect, PngPixelSourceFn source, void* context, u3
   png_set_IHDR(m_png, m_info, width, height, 8, static_cast<int>(colorType), PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_write_fn(m_png, this, WriteThunk, FlushThunk);
+  if (m_fast) {
+    png_set_compression_level(m_png, 1);
+    png_set_filter(m_png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  }
   m_row = new (std::nothrow) u8[static_cast<size_t>(width) * bytesPerPixel];
   if (!m_row) return 2;
   png_write_info(m_png, m_info);

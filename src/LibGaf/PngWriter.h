@@ -15,6 +15,8 @@ class CPngWriter : public ImageWriter {
 
   int Open(CodecWriteFn write, CodecFlushFn flush, void* context) override;
   int Write(const Rect* rect, PngPixelSourceFn source, void* context, u32 colorType) override;
+  // Fastest deflate and one fixed row filter, for files written many times a second (the frame dump).
+  void SetFast(bool fast) { m_fast = fast; }
 
  private:
   int CreateWriteStructs();
@@ -30,6 +32,7 @@ class CPngWriter : public ImageWriter {
   void* m_context = nullptr;
   u32 m_phase = 0;
   u8* m_row = nullptr;
+  bool m_fast = false;
 };
 
 // A packed-row sink: pixels of a per-pixel decode stored as rows of a plain buffer.

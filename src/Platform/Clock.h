@@ -16,7 +16,8 @@ struct LocalTime {
 };
 LocalTime GetLocalTime();
 
-// A virtual clock (the headless one) only moves when told or by SleepMs;
+// A virtual clock (the headless one) only moves when told or by SleepMs
+// (a yield, SleepMs(0), moves it by 1 ms);
 // a real clock ignores these.
 void SetVirtualTime(uint32_t ms);
 void AdvanceVirtualTime(uint32_t ms);

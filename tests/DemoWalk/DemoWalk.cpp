@@ -64,6 +64,19 @@ int CountBright(const Frame& f, int x0, int y0, int x1, int y1) {
   return n;
 }
 
+bool Near(uint32_t rgb, uint32_t want, int tol) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((rgb >> shift) & 255) - static_cast<int>((want >> shift) & 255)) > tol) return false;
+  return true;
+}
+
+int CountNear(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb, int tol) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += Near(f.At(x, y), rgb, tol);
+  return n;
+}
+
 int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
@@ -114,6 +127,7 @@ int DemoWalk::Run(const std::string& input, const std::string& window, const std
   testsupport::MakeDirs(dir / "frames");
   fs::remove(dir / "audio.wav", ec);
   fs::remove(dir / "boxes.txt", ec);
+  fs::remove(output(), ec);
   fs::remove(install + "/Kelmar.log", ec);
   testsupport::WriteText(dir / "input.txt", input);
   testsupport::WriteText(dir / "window.txt", window);
@@ -148,6 +162,26 @@ int DemoWalk::FrameCount() const {
   int n = 0;
   for (const auto& e : fs::directory_iterator(dir / "frames")) n += e.path().extension() == ".png";
   return n;
+}
+
+std::vector<std::pair<int, uint32_t>> DemoWalk::FrameTimes() const {
+  std::vector<std::pair<int, uint32_t>> times;
+  FILE* in = std::fopen((dir / "frames/frame-times.txt").c_str(), "r");
+  if (!in) return times;
+  int serial = 0;
+  unsigned ms = 0;
+  while (std::fscanf(in, "%d %u", &serial, &ms) == 2) times.emplace_back(serial, ms);
+  std::fclose(in);
+  return times;
+}
+
+int DemoWalk::FrameAt(uint32_t ms) const {
+  int found = 0;
+  for (const auto& [serial, time] : FrameTimes()) {
+    if (time > ms) break;
+    found = serial;
+  }
+  return found;
 }
 
 testsupport::LogContents DemoWalk::Log() const {

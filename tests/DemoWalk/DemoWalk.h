@@ -38,6 +38,11 @@ int Brightness(uint32_t rgb);
 // How many pixels of a region are light (text on the dark message window).
 int CountBright(const Frame& f, int x0, int y0, int x1, int y1);
 
+// Whether a pixel is within tol of a colour in each channel.
+bool Near(uint32_t rgb, uint32_t want, int tol = 24);
+// How many pixels of a region are near a colour.
+int CountNear(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb, int tol = 24);
+
 // How many pixels of a region differ between two frames of the same size.
 int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
 
@@ -66,6 +71,13 @@ class DemoWalk : public ::testing::Test {
   std::string output() const { return dir / "out.txt"; }
   std::string frame(int serial) const;
   int FrameCount() const;
+  // The dumped frames' serials and virtual times (frame-times.txt), in order.
+  std::vector<std::pair<int, uint32_t>> FrameTimes() const;
+  // The serial of the frame on the screen at virtual time ms (the last one
+  // dumped at or before it), 0 before the first.
+  int FrameAt(uint32_t ms) const;
+  // That frame read back (empty before the first frame).
+  Frame FrameOn(uint32_t ms) const { const int s = FrameAt(ms); return s ? ReadFrame(frame(s)) : Frame{}; }
   // The log of the last run; fails the test when it does not read.
   testsupport::LogContents Log() const;
   // The trace messages of the last run's log in order.

@@ -2,6 +2,7 @@
 // by scripts/make-demo.sh in temporary XDG folders, with scripted input and a
 // virtual clock. It is checked at named checkpoints: regions of the dumped
 // frames, the log's traces and state dumps, and the files written on the way.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,174 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   ASSERT_FALSE(boxes.empty()) << text;
   EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
   EXPECT_TRUE(fs::is_regular_file(install + "/SaveData/KelmarSys.bin"));
+}
+
+// The whole story, twice over one install: the logo skipped, new game, auto
+// mode, fast-forward (Ctrl held) up to each choice, the two choices made by
+// keys in the first run and by pad in the second (the crossroads the other
+// way), the movie, the ending and quit. The frames are read by their virtual
+// times (frame-times.txt), which follow the input script's clock.
+struct StoryRun {
+  std::string input;
+  bool pad = false;
+};
+
+// Key presses: down then up 100 ms later.
+std::string Key(int atMs, int vk) {
+  return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+100 key up " + std::to_string(vk) + "\n";
+}
+std::string PadPress(int atMs, const std::string& what) {
+  if (what == "down") return std::to_string(atMs) + " pad 1 axis y 256\n+100 pad 1 axis y 0\n";
+  return std::to_string(atMs) + " pad 1 button 0 down\n+100 pad 1 button 0 up\n";
+}
+
+constexpr int kVkReturn = 13, kVkControl = 17, kVkDown = 40, kVkA = 65;
+// The input script's times of the walk (ms).
+constexpr int kNewGame = 10000, kFirstFastForward = 14000, kFirstMenu = 17500, kFirstKeys = 18000;
+constexpr int kSecondFastForward = 21000, kSecondMenu = 24500, kSecondKeys = 25000, kBranchPage = 28500;
+constexpr int kAutoOn = 29000, kAutoOnPad = 36000, kEnding = 65000, kLastPage = 70000;
+
+StoryRun MakeStoryRun(bool pad) {
+  StoryRun run;
+  run.pad = pad;
+  std::string& in = run.input;
+  if (pad) in += "0 pad 1 attach\n";
+  in += ClickAt(500, 710, 405);  // the logo skipped
+  in += ClickAt(kNewGame, 710, 405);
+  in += std::to_string(kNewGame + 1000) + " move 20 20\n";
+  // Fast-forward to the story scene's choice of three, then its third item
+  // by keys (down three times) or its first by pad.
+  in += std::to_string(kFirstFastForward) + " key down 17\n" + std::to_string(kFirstMenu - 500) + " key up 17\n";
+  if (!pad) {
+    for (int i = 0; i < 3; ++i) in += Key(kFirstKeys + 500 * i, kVkDown);
+    in += Key(kFirstKeys + 1500, kVkReturn);
+  } else {
+    in += PadPress(kFirstKeys, "down") + PadPress(kFirstKeys + 1500, "decide");
+  }
+  // Fast-forward to the crossroads: the river by keys, the hill by pad.
+  in += std::to_string(kSecondFastForward) + " key down 17\n" + std::to_string(kSecondMenu - 500) + " key up 17\n";
+  if (!pad) {
+    in += Key(kSecondKeys, kVkDown) + Key(kSecondKeys + 1000, kVkReturn);
+  } else {
+    in += PadPress(kSecondKeys, "down") + PadPress(kSecondKeys + 500, "down") + PadPress(kSecondKeys + 1000, "decide");
+  }
+  // Auto mode over the voiced lines, on at once in the first run, after a
+  // pause without input in the second; it carries the story to the movie.
+  in += Key(pad ? kAutoOnPad : kAutoOn, kVkA);
+  in += Click(kLastPage);
+  return run;
+}
+
+TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
+  const auto menuShown = [](const Frame& f) { return CountNear(f, 150, 150, 650, 450, 0xB0C4DE, 12) > 1500; };
+  // The item under the focus has the yellow border; the items of a menu of n are 62 pixels high, centred.
+  const auto focusBand = [](const Frame& f, int items) {
+    int best = -1, most = 200;
+    const int top = 300 - 31 * items;
+    for (int band = 0; band < items; ++band) {
+      const int n = CountNear(f, 150, top + 62 * band, 650, top + 62 * band + 62, 0xFFE080, 24);
+      if (n > most) most = n, best = band;
+    }
+    return best;
+  };
+  const auto textIn = [](const Frame& f) { return CountBright(f, 80, 455, 720, 560); };
+  Frame beforeChoice[2], afterChoice[2];
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "second run, by pad" : "first run, by keys");
+    const StoryRun run = MakeStoryRun(pad);
+    const int status = Run(run.input, "90000 key 0x13\n", pad ? "yes" : "ok,yes", {"KELMAR_FRAME_DUMP_INTERVAL=100"});
+    const std::string text = testsupport::ReadText(output());
+    ASSERT_EQ(status, 0) << text;
+    ASSERT_GT(FrameCount(), 100);
+
+    // The story scene's menu of three, no item focused before the input.
+    const Frame menu = FrameOn(kFirstKeys - 100);
+    ASSERT_TRUE(menu.Loaded());
+    EXPECT_TRUE(menuShown(menu)) << "no choice menu after fast-forward (frame " << FrameAt(kFirstKeys - 100) << ")";
+    EXPECT_EQ(focusBand(menu, 3), -1);
+    if (!pad) {
+      // Each down moves the focus one item on.
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(focusBand(FrameOn(kFirstKeys + 500 * i + 400), 3), i) << "after down " << i + 1;
+    } else {
+      EXPECT_EQ(focusBand(FrameOn(kFirstKeys + 400), 3), 0) << "the pad's down focuses the first item";
+    }
+    EXPECT_FALSE(menuShown(FrameOn(kSecondFastForward - 100))) << "the menu did not close after the decision";
+
+    // The crossroads: a menu again, its focus by keys or pad.
+    const Frame crossroads = FrameOn(kSecondKeys - 100);
+    EXPECT_TRUE(menuShown(crossroads)) << "no crossroads menu (frame " << FrameAt(kSecondKeys - 100) << ")";
+    beforeChoice[pad] = crossroads;
+    EXPECT_EQ(focusBand(FrameOn(kSecondKeys + 900), 2), pad ? 1 : 0);
+    // The branch's first page typed in the window.
+    afterChoice[pad] = FrameOn(kBranchPage);
+    EXPECT_GT(textIn(afterChoice[pad]), 300) << "no text after the crossroads (frame " << FrameAt(kBranchPage) << ")";
+    if (pad) {
+      // Without auto mode the page waits: nothing in the window changes without input.
+      const Frame later = FrameOn(kAutoOnPad - 200);
+      EXPECT_LT(CountDiffering(afterChoice[pad], later, 60, 430, 740, 580), 200) << "the page moved on by itself";
+    }
+
+    // Auto mode: pages change with no input at all until the movie.
+    const auto times = FrameTimes();
+    const uint32_t autoFrom = pad ? kAutoOnPad : kAutoOn;
+    // A page typed shows as the window's light text growing by more than a
+    // tenth within a frame (the wait icon's blink changes it by less), at
+    // least a second after the last one.
+    int pages = 0, previous = 0;
+    uint32_t lastPage = 0;
+    uint32_t movieStart = 0, movieEnd = 0;
+    int movieColour = 0;
+    const uint32_t movieColours[3] = {0x203060, 0x503070, 0xC06020};
+    for (const auto& [serial, time] : times) {
+      if (time < autoFrom) continue;
+      const Frame f = ReadFrame(frame(serial));
+      ASSERT_TRUE(f.Loaded()) << serial;
+      // The movie: the three colours of the whole screen in order.
+      if (movieColour < 3 && Near(f.At(400, 300), movieColours[movieColour]) && Near(f.At(5, 5), movieColours[movieColour]) &&
+          Near(f.At(794, 594), movieColours[movieColour])) {
+        if (movieColour == 0) movieStart = time;
+        if (++movieColour == 3) movieEnd = time;
+      }
+      if (movieStart) continue;
+      const int t = textIn(f);
+      if (t > previous + previous / 10 + 40 && time > lastPage + 1000) ++pages, lastPage = time;
+      previous = t;
+    }
+    EXPECT_GE(pages, 3) << "auto mode did not carry the pages on";
+    ASSERT_EQ(movieColour, 3) << "the movie's three colours were not all shown";
+
+    // The ending after the movie: the dawn and Sou's line in the window, with the tray bar.
+    const Frame ending = FrameOn(kEnding);
+    ASSERT_TRUE(ending.Loaded());
+    EXPECT_GT(movieEnd, 0u);
+    EXPECT_TRUE(Near(ending.At(10, 10), 0xAAC8EF, 40)) << std::hex << ending.At(10, 10);
+    EXPECT_GT(textIn(ending), 300) << "no ending text";
+    EXPECT_GT(CountBright(ending, 440, 552, 790, 578), 40) << "no tray bar under the window";
+    // Without input the ending's first page stays.
+    EXPECT_LT(CountDiffering(ending, FrameOn(kLastPage - 500), 60, 430, 740, 580), 200);
+    // The last page ("――おわり") follows the click.
+    const Frame last = FrameOn(kLastPage + 5000);
+    EXPECT_GT(CountDiffering(ending, last, 80, 455, 720, 560), 500) << "the click did not bring the last page";
+    EXPECT_GT(textIn(last), 300);
+
+    // Sound: music from the story's start, the movie's sound while it plays,
+    // and a capture as long as the walk.
+    const std::vector<uint8_t> wav = Audio();
+    EXPECT_GT(WavSeconds(wav), times.back().second / 1000.0 - 2.0);
+    EXPECT_GT(WavPeak(wav, (kNewGame + 1500) / 1000.0, kFirstFastForward / 1000.0), 2000) << "no music in the story";
+    EXPECT_GT(WavPeak(wav, movieStart / 1000.0, movieEnd / 1000.0), 1000) << "the movie is silent";
+
+    // The screens' traces and the quit question answered.
+    EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+    const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+    ASSERT_FALSE(boxes.empty()) << text;
+    EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
+    for (const auto& box : boxes) EXPECT_EQ(box.text.find("ムービーファイル"), std::string::npos) << box.text;
+  }
+  // The two runs met the same crossroads and took it two ways: the same menu, different pages after it.
+  ASSERT_TRUE(beforeChoice[0].Loaded() && beforeChoice[1].Loaded() && afterChoice[0].Loaded() && afterChoice[1].Loaded());
+  EXPECT_LT(CountDiffering(beforeChoice[0], beforeChoice[1], 150, 150, 650, 450), 2000) << "the crossroads menus differ";
+  EXPECT_GT(CountDiffering(afterChoice[0], afterChoice[1], 80, 455, 720, 560), 500) << "both runs went the same way";
 }
 
 std::string FindOnPath(const std::string& name) {

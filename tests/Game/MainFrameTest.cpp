@@ -89,10 +89,10 @@ TEST_F(MainFrameTest, FirstFrameStartsFromNowAndLongFramesAreClamped) {
   EXPECT_EQ(clock.elapsed, 0u);  // not the 5,000,000 ms since the clock's origin
   EXPECT_EQ(clock.totalElapsed, 0u);
   EXPECT_TRUE(MainFrame());
-  EXPECT_EQ(clock.elapsed, 250u);
+  EXPECT_EQ(clock.elapsed, 251u);  // the work and the yield's millisecond of the virtual clock
   EXPECT_EQ(clock.clampedElapsed, 100u);
   EXPECT_EQ(GetFrameElapsed(), 100u);
-  EXPECT_EQ(clock.totalElapsed, 250u);
+  EXPECT_EQ(clock.totalElapsed, 251u);
   EXPECT_EQ(clock.totalClamped, 100u);
 }
 
@@ -129,10 +129,10 @@ TEST_F(MainFrameTest, FramesArePacedByTheFrameTimeSetting) {
   };
   const Case cases[] = {
       {0, 5, false, 0, 66}, {1, 5, false, 0, 33}, {2, 5, false, 0, 16}, {3, 0, false, 0, 1},
-      {3, 5, false, 0, 5},  // unlimited: no sleep once a millisecond is spent
-      {0, 40, false, 0, 66}, {2, 20, false, 0, 20},
-      {0, 5, true, 0, 5},    // skip mode never sleeps
-      {1, 5, false, kFastForwardButton, 5},
+      {3, 5, false, 0, 6},  // unlimited: only a yield (1 ms of the virtual clock) once a millisecond is spent
+      {0, 40, false, 0, 66}, {2, 20, false, 0, 21},
+      {0, 5, true, 0, 6},    // skip mode never sleeps, it yields
+      {1, 5, false, kFastForwardButton, 6},
   };
   for (const Case& c : cases) {
     ResetFrameDriver();

@@ -91,6 +91,7 @@ TEST(PlayWindow, ScriptedWindowSurvivesModeSwitchesAndPauseClosesInOrder) {
                                              static_cast<unsigned char>(logo)};
   bool fading = false;
   for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+    if (entry.path().extension() != ".png") continue;  // the frames' times are listed beside them
     const std::vector<unsigned char> p = PixelOf(entry.path().string(), 400, 300);
     ASSERT_EQ(p.size(), 3u);
     for (int c = 0; c < 3; ++c) EXPECT_LE(p[c], logoPixel[c]) << entry.path();

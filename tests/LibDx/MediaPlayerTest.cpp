@@ -145,6 +145,14 @@ TEST_F(MediaPlayerTest, OpeningAgainClosesTheFirstAndFailuresLeaveItClosed) {
   EXPECT_TRUE(Near(sink.centre, 0xFFFFFF));
   EXPECT_LE(PlayToEnd(2000), 1200u);
 
+  // A game path, with the game's '\\' separators, as the movie task builds it from the data folder.
+  std::string gamePath = Movie(silent);
+  const size_t slash = gamePath.rfind('/');
+  gamePath[slash] = '\\';
+  ASSERT_TRUE(player.Open(gamePath.c_str())) << gamePath;
+  ASSERT_TRUE(player.Run());
+  EXPECT_LE(PlayToEnd(2000), 1200u) << "the movie at a game path plays";
+
   EXPECT_FALSE(player.Open((dir / "missing.bin").c_str()));
   EXPECT_FALSE(player.IsOpen());
   const std::string junk = dir / "junk.bin";

@@ -135,6 +135,8 @@ TEST_F(SystemTest, TicksWrapSafely) {
   EXPECT_EQ(plat::TickDiff(plat::GetTickMs(), start), 0x20u);
   plat::SleepMs(0x10);  // the headless clock moves by sleeping
   EXPECT_EQ(plat::TickDiff(plat::GetTickMs(), start), 0x30u);
+  plat::SleepMs(0);  // a yield still lets time pass, or a loop of yields would never see its timers
+  EXPECT_EQ(plat::TickDiff(plat::GetTickMs(), start), 0x31u);
 }
 
 TEST_F(SystemTest, WindowTimersFireAcrossTheWrap) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Platform/GamePad.h"
 #include "Platform/Headless/HeadlessDrivers.h"
@@ -14,7 +15,10 @@ class VirtualClock final : public ClockDriver {
  public:
   VirtualClock(uint32_t start, AudioDriver* audio) : m_time(start), m_audio(audio) {}
   uint32_t Now() override { return m_time.load(); }
-  void Sleep(uint32_t ms) override { Advance(ms); }
+  // A yield lets a millisecond pass, as on a real clock: a loop that only
+  // yields (the main frame while text is fast-forwarded) would freeze the
+  // clock, and every timed event with it, for ever.
+  void Sleep(uint32_t ms) override { Advance(ms ? ms : 1); }
   void Set(uint32_t ms) override {
     const uint32_t before = m_time.exchange(ms);
     // Sound follows forward moves only.
@@ -69,20 +73,55 @@ class CapturePresent final : public PresentDriver {
       for (int32_t x = 0; x < image.width; ++x)
         out[x] = PixelToRgb(image.layout, ReadLayoutPixel(row + static_cast<int64_t>(x) * bytes, bytes));
     }
-    Dump(f);
+    Offer(f);
   }
   void SetDump(std::shared_ptr<FrameDumpSink> dump) { m_dump = std::move(dump); }
+  ~CapturePresent() override {
+    if (m_pendingValid) Dump(m_pending, m_pendingTime);
+  }
 
  private:
-  void Dump(const CapturedFrame& f) {
+  // With KELMAR_FRAME_DUMP_INTERVAL=ms a frame is written when it stayed on
+  // the screen that long or when that long has passed since the last one
+  // written (so a picture that is kept for a while is never lost, and fast
+  // changes are sampled); without it every frame is written.
+  void Offer(const CapturedFrame& f) {
+    const char* folder = GetControl("KELMAR_FRAME_DUMP");
+    if (!folder || !*folder || !m_dump) return;
+    const uint32_t now = Sys().Clock().Now();
+    const char* interval = GetControl("KELMAR_FRAME_DUMP_INTERVAL");
+    const uint32_t every = interval ? static_cast<uint32_t>(std::strtoul(interval, nullptr, 10)) : 0;
+    if (every == 0) {
+      Dump(f, now);
+      return;
+    }
+    if (m_pendingValid && (now - m_pendingTime >= every || now - m_lastWritten >= every)) Dump(m_pending, m_pendingTime);
+    m_pending = f;
+    m_pendingTime = now;
+    m_pendingValid = true;
+  }
+
+  void Dump(const CapturedFrame& f, uint32_t time) {
+    m_pendingValid = false;
+    m_lastWritten = time;
     const char* folder = GetControl("KELMAR_FRAME_DUMP");
     if (!folder || !*folder || !m_dump) return;
     char path[4096];
     std::snprintf(path, sizeof path, "%s/frame-%06u.png", folder, ++m_serial);
     std::string error;
     if (!m_dump->WriteFrame(path, f, &error)) std::fprintf(stderr, "kelmar: frame dump %s failed: %s\n", path, error.c_str());
+    // Each frame's virtual time, so a test can line the frames up with its input script and the audio capture.
+    std::snprintf(path, sizeof path, "%s/frame-times.txt", folder);
+    if (std::FILE* times = std::fopen(path, m_serial == 1 ? "w" : "a")) {
+      std::fprintf(times, "%u %u\n", m_serial, time);
+      std::fclose(times);
+    }
   }
 
+  CapturedFrame m_pending;
+  uint32_t m_pendingTime = 0;
+  uint32_t m_lastWritten = 0;
+  bool m_pendingValid = false;
   std::shared_ptr<FrameDumpSink> m_dump;
   uint32_t m_serial = 0;
 };
