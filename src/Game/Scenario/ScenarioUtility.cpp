@@ -14,6 +14,7 @@
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/GuiControl.h"
 #include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/FaceWindow.h"
 #include "Game/WindowControl/TextWindow.h"
 #include "Game/WindowControl/WaitIcon.h"
 #include "LibApp/ErrorReport.h"
@@ -25,6 +26,7 @@ GameTask** GetWindowTaskTable() { return GetScenarioState().windowTasks; }
 GameTask* GetWindowTask(u32 slot) {
   if (slot == kTextWindowTask) return GetTextWindowTask();
   if (slot == kWaitIconTask) return GetWaitIconTask();
+  if (slot == kFaceWindowTask) return GetFaceWindowTask();
   return slot < kWindowTaskCount ? GetWindowTaskTable()[slot] : nullptr;
 }
 
@@ -100,7 +102,7 @@ void KillMessageWindows() {
   for (u32 slot : {kFaceWindowTask, kTextWindowTask, kWaitIconTask})
     if (GameTask* t = GetWindowTask(slot)) KillTask(t);
   GetStoryPeers().textWindow->Kill();
-  GetStoryPeers().screens->FaceHide();
+  GetStoryPeers().screens->FaceClose();
 }
 
 void HideMessageWindows() {
