@@ -2,12 +2,6 @@
 // by scripts/make-demo.sh in temporary XDG folders, with scripted input and a
 // virtual clock. It is checked at named checkpoints: regions of the dumped
 // frames, the log's traces and state dumps, and the files written on the way.
-#include <gtest/gtest.h>
-#include <png.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoWalk.h"
 #include "LibApp/LogFormat.h"
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
@@ -24,122 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Milliseconds on the monotonic clock (<chrono> does not build under the engine's character set).
-double NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// One dumped frame as 0xRRGGBB pixels.
-struct Frame {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;
-  bool Loaded() const { return width > 0; }
-  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-Frame ReadFrame(const std::string& path) {
-  Frame f;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return f;
-  f.width = static_cast<int>(image.width);
-  f.height = static_cast<int>(image.height);
-  f.rgb.resize(static_cast<size_t>(f.width) * f.height);
-  for (size_t i = 0; i < f.rgb.size(); ++i)
-    f.rgb[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-  return f;
-}
-
-// How many pixels of a region have exactly the colour.
-int CountColour(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += f.At(x, y) == rgb;
-  return n;
-}
-
-// The brightness (sum of the channels) of a pixel.
-int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 255) + ((rgb >> 8) & 255) + (rgb & 255)); }
-
-// How many pixels of a region are light (text on the dark message window).
-int CountBright(const Frame& f, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += Brightness(f.At(x, y)) > 3 * 0xD0;
-  return n;
-}
-
-// The walk's install, folders and run.
-class DemoWalk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* sub : {"cfg", "data", "run", "home", "frames"}) testsupport::MakeDirs(dir / sub);
-    // The install folder is made as the play command makes it.
-    const int made = testsupport::RunProgram({"/bin/bash", KELMAR_MAKE_DEMO, KELMAR_BUILD_DIR, install}, {},
-                                             dir / "make-demo.txt", 120000);
-    ASSERT_EQ(made, 0) << testsupport::ReadText(dir / "make-demo.txt");
-  }
-
-  // Runs the program in the install folder with "/regist" (so the log is on),
-  // the input script and a window script that closes it; returns the exit status.
-  int Run(const std::string& input, const std::string& window, const std::string& answers) {
-    testsupport::WriteText(dir / "input.txt", input);
-    testsupport::WriteText(dir / "window.txt", window);
-    testsupport::Process p;
-    const bool started = p.Start(
-        {install + "/kelmar", "/regist"},
-        {"KELMAR_PLATFORM=headless", "KELMAR_INPUT_SCRIPT=" + (dir / "input.txt"),
-         "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"), "KELMAR_MSGBOX_ANSWERS=" + answers,
-         "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"), "KELMAR_FRAME_DUMP=" + (dir / "frames"),
-         "KELMAR_AUDIO_DUMP=" + (dir / "audio.wav"), "XDG_CONFIG_HOME=" + (dir / "cfg"),
-         "XDG_CONFIG_DIRS=" + (dir / "nosys"), "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
-         "HOME=" + (dir / "home")},
-        output());
-    if (!started) return -1;
-    // The figure of the note: wall-clock time from the start to the first presented frame.
-    const double t0 = NowMs();
-    while (p.Running() && !fs::exists(frame(1))) ::usleep(2000);
-    const double ms = NowMs() - t0;
-    if (fs::exists(frame(1))) {
-      RecordProperty("startup_to_first_frame_ms", static_cast<int>(ms));
-      std::printf("start-up to the first frame: %.0f ms\n", ms);
-    }
-    return p.Wait(240000);
-  }
-
-  std::string output() const { return dir / "out.txt"; }
-  std::string frame(int serial) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", serial);
-    return dir / ("frames/" + std::string(name));
-  }
-  int FrameCount() const {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir / "frames")) n += e.path().extension() == ".png";
-    return n;
-  }
-
-  testsupport::TempDir dir;
-  const std::string install = dir / "inst";
-};
-
-// The peak of |sample| over [from, to) seconds of a 44100 Hz 16-bit stereo WAV (header of 44 or more bytes).
-int WavPeak(const std::vector<uint8_t>& wav, double from, double to) {
-  size_t data = 12;
-  while (data + 8 <= wav.size() && std::string(wav.begin() + data, wav.begin() + data + 4) != "data")
-    data += 8 + (wav[data + 4] | (wav[data + 5] << 8) | (wav[data + 6] << 16) | (size_t{wav[data + 7]} << 24));
-  data += 8;
-  int peak = 0;
-  for (size_t at = data + static_cast<size_t>(from * 44100) * 4; at + 1 < wav.size() && at < data + static_cast<size_t>(to * 44100) * 4; at += 2)
-    peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(wav[at] | (wav[at + 1] << 8)))));
-  return peak;
-}
 
 TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   // Checkpoint "install": the play command's layout, the data folders the registry names.
@@ -194,15 +73,7 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
 
   // Checkpoint "sound": the capture holds the logo's call and the story's
   // music and voices after the new game (the title's clicks end before 12 s).
-  std::vector<uint8_t> wav;
-  {
-    FILE* in = std::fopen((dir / "audio.wav").c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) wav.insert(wav.end(), buffer, buffer + n);
-    std::fclose(in);
-  }
+  const std::vector<uint8_t> wav = Audio();
   ASSERT_GT(wav.size(), 44100u * 4 * 40) << "the capture is shorter than the walk";
   EXPECT_GT(WavPeak(wav, 1.0, 8.0), 1000) << "the logo and the title are silent";
   EXPECT_GT(WavPeak(wav, 14.0, 40.0), 3000) << "the story is silent";

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppGlobals.h"
+#include "Game/BgControl/BG.h"
 #include "Game/FramePresent.h"
 #include "Game/MainWindow.h"
 #include "Game/MoviePlayback.h"
@@ -138,6 +140,64 @@ TEST_F(MovieTaskTest, AMissingMovieShowsOneMessageAndTheStoryGoesOnAtOnce) {
   EXPECT_EQ(boxes[0].caption, "Kelmar::ERROR");
   EXPECT_FALSE(StartMovie(nullptr, AfterMovie, 1, true));
   EXPECT_FALSE(StartMovie(task, nullptr, 1, true));
+}
+
+// With the story's stage (the live object manager) a skipped movie leaves
+// its last picture in background plane 1, behind what the story shows next.
+class MovieCaptureTest : public MovieTaskTest {
+ protected:
+  void SetUp() override {
+    MovieTaskTest::SetUp();
+    manager.reset();
+    ASSERT_TRUE(CreateObjectManager(800, 600, &controler, 10));
+    external = GetObjectManager();
+    InputPlus& in = g_InputPlus();
+    in.ClearKeyAssigns();
+    ASSERT_TRUE(in.AssignKey(0x2, 0, plat::VK_RBUTTON));
+    in.SetScreenSize(800, 600);
+    in.OnMouseMove(400, 300);
+  }
+  void TearDown() override {
+    StopMovie();
+    controler.ReleaseAll();
+    ReleaseObjectManager();
+    external = nullptr;
+    MovieTaskTest::TearDown();
+  }
+  void RightClick() {
+    g_InputPlus().OnMouseDown(plat::VK_RBUTTON);
+    Frames(1);
+    g_InputPlus().OnMouseUp(plat::VK_RBUTTON);
+  }
+};
+
+TEST_F(MovieCaptureTest, ASkippedMovieLeavesItsLastPictureInBackgroundPlaneOne) {
+  // Red for a second, then green, then blue; skipped in the green second.
+  WriteMovie(3);
+  ASSERT_TRUE(StartMovie(task, AfterMovie, 3, true));
+  Frames(70);
+  ASSERT_TRUE(Near(ScreenCentre(), 0x00FF00)) << std::hex << ScreenCentre();
+  RightClick();
+  Frames(3);
+  ASSERT_EQ(g_continued, 1);
+  CDDS* plane = BgGetPlaneSurface(1, 0);
+  ASSERT_NE(plane, nullptr) << "no background plane 1 after the skip";
+  EXPECT_EQ(plane->GetWidth(), 800);
+  EXPECT_EQ(plane->GetHeight(), 600);
+  // The picture fills the plane: its middle and its corners are the green of the last picture shown.
+  for (auto [x, y] : {std::pair{400, 300}, {5, 5}, {794, 594}})
+    EXPECT_TRUE(Near(PixelAt(*plane, x, y) & 0xFFFFFF, 0x00FF00)) << x << "," << y << " " << std::hex << PixelAt(*plane, x, y);
+}
+
+TEST_F(MovieCaptureTest, AMovieThatEndsByItselfKeepsNoPicture) {
+  WriteMovie(4);
+  ASSERT_TRUE(StartMovie(task, AfterMovie, 4, true));
+  Frames(200);
+  ASSERT_EQ(g_continued, 1);
+  // The end leaves the plane as the movie's start made it: black, no copy of the last (blue) picture.
+  CDDS* plane = BgGetPlaneSurface(1, 0);
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(PixelAt(*plane, 400, 300) & 0xFFFFFF, 0u) << std::hex << PixelAt(*plane, 400, 300);
 }
 
 TEST(MovieVolumeTest, TheMusicSettingGivesTheMovieVolume) {

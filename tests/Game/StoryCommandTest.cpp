@@ -38,9 +38,11 @@
 #include "Game/TaskUtility.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/ScenarioAssembler.h"
+#include "LibGame/InputDevice.h"
 #include "LibGame/InputPlus.h"
 #include "LibGame/SkipText.h"
 #include "LibGame/WheelAccumulator.h"
+#include "Platform/Clock.h"
 #include "Platform/VirtualKey.h"
 #include "SoundFixture.h"
 #include "TextFieldFixture.h"
@@ -539,5 +541,96 @@ TEST_F(ChoiceTest, ACountAboveFiveFailsBeforeTheBlockIsRead) {
   EXPECT_EQ(FrameOfMark(), -1);
   EXPECT_TRUE(trace.Contains(u8"ETA_FAILED"));
 }
+
+
+// A game pad whose buttons the test holds (36 codes: 0 up, 1 down, 2 left, 3 right, 4.. buttons).
+class HeldPad : public InputDevice {
+ public:
+  bool Poll(u8 out[kPadCodes]) override {
+    for (u32 i = 0; i < kPadCodes; ++i) out[i] = held[i];
+    return true;
+  }
+  u8 held[kPadCodes] = {};
+};
+
+// The menu driven as the program's loop drives it: the input read, the
+// widgets fed, the frame run. Keys by the default key map's directions,
+// decide and cancel; the first pad by its direction codes and button 0.
+struct ChoicePresses {
+  const char* name;
+  std::vector<std::string> presses;  // "up", "down", "decide", "cancel"; "pad ..." on the pad
+  u32 rv;                            // 0: the menu stays open
+};
+
+class ChoiceInputTest : public ChoiceTest, public ::testing::WithParamInterface<ChoicePresses> {
+ protected:
+  void SetUp() override {
+    ChoiceTest::SetUp();
+    InputPlus& in = g_InputPlus();
+    for (auto [bits, vk] : {std::pair{0x08u, plat::VK_UP}, {0x10u, plat::VK_DOWN}, {0x80u, plat::VK_RETURN}, {0x100u, plat::VK_ESCAPE}})
+      ASSERT_TRUE(in.AssignKey(bits, 0, vk));
+    for (auto [bits, code] : {std::pair{0x08u, 0u}, {0x10u, 1u}, {0x80u, 4u}, {0x100u, 5u}}) ASSERT_TRUE(in.AssignKey(bits, 1, code));
+    ASSERT_TRUE(in.SetDevice(0, &m_pad));
+  }
+  void TearDown() override {
+    g_InputPlus().ClearDevice(0);
+    ChoiceTest::TearDown();
+  }
+  // The cursor rests away from the menu (its idle time grows as the window's
+  // timer grows it), so the pointer does not take the focus back each frame.
+  void InputFrame() {
+    plat::AdvanceVirtualTime(33);
+    g_InputPlus().UpdateIdleTime();
+    g_InputPlus().Update(true, false);
+    GetUIFControl().Update(g_InputPlus(), g_WheelAccumulator(), 33);
+    Step();
+  }
+  void Press(const std::string& what) {
+    const bool pad = what.rfind("pad ", 0) == 0;
+    const std::string key = pad ? what.substr(4) : what;
+    const u32 vk = key == "up" ? plat::VK_UP : key == "down" ? plat::VK_DOWN : key == "decide" ? plat::VK_RETURN : plat::VK_ESCAPE;
+    const u32 code = key == "up" ? 0 : key == "down" ? 1 : key == "decide" ? 4 : 5;
+    if (pad) m_pad.held[code] = 0x80;
+    else g_InputPlus().OnKeyDown(vk);
+    InputFrame();
+    if (pad) m_pad.held[code] = 0;
+    else g_InputPlus().OnKeyUp(vk);
+    InputFrame();
+  }
+  HeldPad m_pad;
+};
+
+TEST_P(ChoiceInputTest, KeysAndPadMoveTheFocusAndDecide) {
+  const ChoicePresses& c = GetParam();
+  Start("Select \"a\" \"bb\" \"ccc\"\njeqn rv 3 third\nSetVariable a 1\nJump done\n*third\nSetVariable a 3\n*done");
+  ASSERT_NE(WaitReady(), nullptr);
+  for (const std::string& p : c.presses) Press(p);
+  if (c.rv == 0) {
+    EXPECT_EQ(FrameOfMark(30), 0) << "the menu closed without a chosen item";
+    EXPECT_NE(GetChoiceMenu(), nullptr);
+    // It still answers: a new focus and a decide choose.
+    Press("down");
+    Press("decide");
+    EXPECT_GT(FrameOfMark(60), 0);
+    EXPECT_EQ(Var("rv"), 1u);
+    return;
+  }
+  EXPECT_GT(FrameOfMark(60), 0) << "the menu did not close";
+  EXPECT_EQ(Var("rv"), c.rv);
+  EXPECT_EQ(Var("a"), c.rv == 3 ? 3u : 1u) << "the script did not branch on rv";
+  EXPECT_EQ(GetChoiceTask(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ChoiceInputTest,
+    ::testing::Values(ChoicePresses{"FirstDownFocusesTheFirstItem", {"down", "decide"}, 1},
+                      ChoicePresses{"EachDownMovesOneItemOn", {"down", "down", "down", "decide"}, 3},
+                      ChoicePresses{"UpGoesBack", {"down", "down", "down", "up", "decide"}, 2},
+                      ChoicePresses{"PadDirectionsAndButtonZero", {"pad down", "pad down", "pad decide"}, 2},
+                      ChoicePresses{"KeysAndPadShareTheFocus", {"down", "pad down", "down", "pad up", "decide"}, 2},
+                      ChoicePresses{"DecideWithoutFocusChoosesNothing", {"decide"}, 0},
+                      ChoicePresses{"CancelDropsTheFocus", {"down", "cancel", "decide"}, 0},
+                      ChoicePresses{"PadCancelDropsTheFocus", {"pad down", "pad cancel", "pad decide"}, 0}),
+    [](const ::testing::TestParamInfo<ChoicePresses>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,171 @@
+#include "DemoWalk.h"
+
+#include <png.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/Process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Milliseconds on the monotonic clock (<chrono> does not build under the engine's character set).
+double NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+size_t WavData(const std::vector<uint8_t>& wav, size_t* length) {
+  size_t data = 12;
+  while (data + 8 <= wav.size() && std::string(wav.begin() + data, wav.begin() + data + 4) != "data")
+    data += 8 + (wav[data + 4] | (wav[data + 5] << 8) | (wav[data + 6] << 16) | (size_t{wav[data + 7]} << 24));
+  data += 8;
+  *length = data <= wav.size() ? wav.size() - data : 0;
+  return data;
+}
+
+}  // namespace
+
+Frame ReadFrame(const std::string& path) {
+  Frame f;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return f;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return f;
+  f.width = static_cast<int>(image.width);
+  f.height = static_cast<int>(image.height);
+  f.rgb.resize(static_cast<size_t>(f.width) * f.height);
+  for (size_t i = 0; i < f.rgb.size(); ++i)
+    f.rgb[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+  return f;
+}
+
+int CountColour(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += f.At(x, y) == rgb;
+  return n;
+}
+
+int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 255) + ((rgb >> 8) & 255) + (rgb & 255)); }
+
+int CountBright(const Frame& f, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += Brightness(f.At(x, y)) > 3 * 0xD0;
+  return n;
+}
+
+int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return bytes;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(in);
+  return bytes;
+}
+
+int WavPeak(const std::vector<uint8_t>& wav, double from, double to) {
+  size_t length = 0;
+  const size_t data = WavData(wav, &length);
+  const size_t begin = data + static_cast<size_t>(std::max(from, 0.0) * 44100) * 4;
+  const size_t end = data + std::min(length, static_cast<size_t>(std::max(to, 0.0) * 44100) * 4);
+  int peak = 0;
+  for (size_t at = begin; at + 1 < end; at += 2)
+    peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(wav[at] | (wav[at + 1] << 8)))));
+  return peak;
+}
+
+double WavSeconds(const std::vector<uint8_t>& wav) {
+  size_t length = 0;
+  WavData(wav, &length);
+  return static_cast<double>(length) / (44100.0 * 4);
+}
+
+void DemoWalk::SetUp() {
+  for (const char* sub : {"cfg", "data", "run", "home", "frames"}) testsupport::MakeDirs(dir / sub);
+  // The install folder is made as the play command makes it.
+  const int made = testsupport::RunProgram({"/bin/bash", KELMAR_MAKE_DEMO, KELMAR_BUILD_DIR, install}, {},
+                                           dir / "make-demo.txt", 120000);
+  ASSERT_EQ(made, 0) << testsupport::ReadText(dir / "make-demo.txt");
+}
+
+int DemoWalk::Run(const std::string& input, const std::string& window, const std::string& answers,
+                  const std::vector<std::string>& extraEnv) {
+  std::error_code ec;
+  fs::remove_all(dir / "frames", ec);
+  testsupport::MakeDirs(dir / "frames");
+  fs::remove(dir / "audio.wav", ec);
+  fs::remove(dir / "boxes.txt", ec);
+  fs::remove(install + "/Kelmar.log", ec);
+  testsupport::WriteText(dir / "input.txt", input);
+  testsupport::WriteText(dir / "window.txt", window);
+  std::vector<std::string> env = {
+      "KELMAR_PLATFORM=headless", "KELMAR_INPUT_SCRIPT=" + (dir / "input.txt"),
+      "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"), "KELMAR_MSGBOX_ANSWERS=" + answers,
+      "KELMAR_MSGBOX_LOG=" + (dir / "boxes.txt"), "KELMAR_FRAME_DUMP=" + (dir / "frames"),
+      "KELMAR_AUDIO_DUMP=" + (dir / "audio.wav"), "XDG_CONFIG_HOME=" + (dir / "cfg"),
+      "XDG_CONFIG_DIRS=" + (dir / "nosys"), "XDG_DATA_HOME=" + (dir / "data"), "XDG_RUNTIME_DIR=" + (dir / "run"),
+      "HOME=" + (dir / "home")};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  testsupport::Process p;
+  if (!p.Start({install + "/kelmar", "/regist"}, env, output())) return -1;
+  // The figure of the note: wall-clock time from the start to the first presented frame.
+  const double t0 = NowMs();
+  while (p.Running() && !fs::exists(frame(1))) ::usleep(2000);
+  const double ms = NowMs() - t0;
+  if (fs::exists(frame(1))) {
+    RecordProperty("startup_to_first_frame_ms", static_cast<int>(ms));
+    std::printf("start-up to the first frame: %.0f ms\n", ms);
+  }
+  return p.Wait(400000);
+}
+
+std::string DemoWalk::frame(int serial) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06d.png", serial);
+  return dir / ("frames/" + std::string(name));
+}
+
+int DemoWalk::FrameCount() const {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir / "frames")) n += e.path().extension() == ".png";
+  return n;
+}
+
+testsupport::LogContents DemoWalk::Log() const {
+  testsupport::LogContents log;
+  std::string error;
+  EXPECT_TRUE(testsupport::ReadLogFile(install + "/Kelmar.log", log, &error)) << error;
+  return log;
+}
+
+std::vector<std::string> DemoWalk::Traces() const {
+  std::vector<std::string> traces;
+  for (const auto& r : Log().records)
+    if (!r.isDump) traces.push_back(r.message);
+  return traces;
+}
+
+std::string Click(int atMs) { return std::to_string(atMs) + " button down left\n+50 button up left\n"; }
+
+std::string ClickAt(int atMs, int x, int y) {
+  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n+0 button down left\n+50 button up left\n";
+}

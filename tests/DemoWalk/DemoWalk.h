@@ -1,0 +1,83 @@
+// The demo walk's shared fixture: the built program, headless, on the built
+// demo game laid out by scripts/make-demo.sh in temporary XDG folders, with
+// scripted input and a virtual clock, and helpers that read back what it
+// left: dumped frames, the audio capture and the log.
+//
+// A walk test of its own goes in its own file in tests/DemoWalk/ (every .cpp
+// there is built into test_DemoWalk):
+//   #include "DemoWalk.h"
+//   TEST_F(DemoWalk, MyCheckpoint) { ASSERT_EQ(Run(input, window, "ok,yes"), 0); ... }
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/LogReader.h"
+#include "support/TempDir.h"
+
+// One dumped frame as 0xRRGGBB pixels.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  bool Loaded() const { return width > 0; }
+  uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+// An empty frame when the file cannot be read as a PNG.
+Frame ReadFrame(const std::string& path);
+
+// How many pixels of the region [x0, x1) x [y0, y1) have exactly the colour.
+int CountColour(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb);
+
+// The brightness (sum of the channels) of a pixel.
+int Brightness(uint32_t rgb);
+
+// How many pixels of a region are light (text on the dark message window).
+int CountBright(const Frame& f, int x0, int y0, int x1, int y1);
+
+// How many pixels of a region differ between two frames of the same size.
+int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
+
+// A whole file's bytes (empty when it cannot be read).
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
+// The peak of |sample| over [from, to) seconds of a 44100 Hz 16-bit stereo WAV.
+int WavPeak(const std::vector<uint8_t>& wav, double from, double to);
+// The length in seconds of the WAV's data chunk.
+double WavSeconds(const std::vector<uint8_t>& wav);
+
+// The walk's install, folders and run.
+class DemoWalk : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Runs the program in the install folder with "/regist" (so the log is on),
+  // the input script, a window script and the message boxes' answers; extra
+  // environment entries ("NAME=value") are added. Returns the exit status.
+  // The frames, capture and log of an earlier run are removed first, so a
+  // test may run the program several times over the same install (its save
+  // folder and read-text flags stay).
+  int Run(const std::string& input, const std::string& window, const std::string& answers,
+          const std::vector<std::string>& extraEnv = {});
+
+  std::string output() const { return dir / "out.txt"; }
+  std::string frame(int serial) const;
+  int FrameCount() const;
+  // The log of the last run; fails the test when it does not read.
+  testsupport::LogContents Log() const;
+  // The trace messages of the last run's log in order.
+  std::vector<std::string> Traces() const;
+  // The audio capture of the last run.
+  std::vector<uint8_t> Audio() const { return ReadBytes(dir / "audio.wav"); }
+
+  testsupport::TempDir dir;
+  const std::string install = dir / "inst";
+};
+
+// An input script's click at the cursor's place: "T button down left" and the release 50 ms later.
+std::string Click(int atMs);
+// A click after moving the cursor to (x, y).
+std::string ClickAt(int atMs, int x, int y);
