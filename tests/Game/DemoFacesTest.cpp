@@ -105,8 +105,8 @@ TEST_F(DemoFacesTest, SouWalksOffByHisMotionAndTheBustupsGo) {
   ASSERT_NE(label, nullptr);
   // The two of them as the first part of the scene leaves them.
   ASSERT_TRUE(FrameWith([] {
-    ASSERT_TRUE(BustupApply(GetObjectManager(), true, 1, 300, 560, 10, 2, "ahblink", false));
-    ASSERT_TRUE(BustupApply(GetObjectManager(), true, 2, 600, 560, 10, 3, "asblink", false));
+    ASSERT_TRUE(BustupApply(GetObjectManager(), true, 1, 330, 600, 10, 2, "ahblink", false));
+    ASSERT_TRUE(BustupApply(GetObjectManager(), true, 2, 630, 600, 10, 3, "asblink", false));
   }));
   GameTask* story = nullptr;
   ASSERT_NE(StartScenarioTask(label->file, label->offset, &story), nullptr);
@@ -118,7 +118,7 @@ TEST_F(DemoFacesTest, SouWalksOffByHisMotionAndTheBustupsGo) {
     if (CObject* sou = Bustup(2)) {
       Point at{};
       ASSERT_TRUE(sou->GetPosition(&at));
-      EXPECT_EQ(at.y, 560);
+      EXPECT_EQ(at.y, 600);
       if (xs.empty() || xs.back() != at.x) xs.push_back(at.x);
     }
     allGone = !Bustup(1) && !Bustup(2) && !xs.empty();
@@ -126,10 +126,10 @@ TEST_F(DemoFacesTest, SouWalksOffByHisMotionAndTheBustupsGo) {
   allGone |= !Bustup(1) && !Bustup(2) && !xs.empty();
   if (story) KillTaskAndSlot(story);
   ClearFatalReport();
-  // From his place to 820 through the curve's steps, never back.
+  // From his place to 850 through the curve's steps, never back.
   ASSERT_GE(xs.size(), 5u);
-  EXPECT_EQ(xs.front(), 600);
-  EXPECT_EQ(xs.back(), 820);
+  EXPECT_EQ(xs.front(), 630);
+  EXPECT_EQ(xs.back(), 850);
   for (size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
   EXPECT_TRUE(allGone);
   // The face is to be taken away at the next message.
