@@ -9,6 +9,7 @@
 #include "Game/AppMode.h"
 #include "Game/BustupControl/Bustup.h"
 #include "Game/EffectControl/Transition/Transition.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -152,6 +153,18 @@ TEST_F(BustupTest, ABadBufferFailsTheCommandAfterTheRecordsBefore) {
   Run(Set({Record(3, 1, 1, 10, 0, 0), Record(3, 101, 1, 10, 0, 0)}) + "SetVariable mark 1\n");
   EXPECT_FALSE(runOk);
   EXPECT_NE(Bustup(1), nullptr);
+}
+
+// A parts name that fills its 32 bytes has no terminator: it is read as
+// those 32 bytes, not on into the next record.
+TEST_F(BustupTest, AFullPartsNameStopsAtItsThirtyTwoBytes) {
+  fixture::TraceCapture trace;
+  Run(Set({Record(3, 1, 1, 10, 0, 0, std::string(32, 'a')), Record(3, 2, 1, 10, 0, 0, "bbbb")}) +
+      "SetVariable mark 1\n");
+  EXPECT_FALSE(runOk) << "no such parts definition";
+  const std::string expected = reinterpret_cast<const char*>(u8"アニメーションパーツ \"") + std::string(32, 'a') +
+                               reinterpret_cast<const char*>(u8"\" をロードできませんでした。");
+  EXPECT_NE(trace.Text().find(expected), std::string::npos) << trace.Text();
 }
 
 TEST_F(BustupTest, AnchorValuesOfThreeOrMoreFail) {
