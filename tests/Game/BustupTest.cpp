@@ -9,6 +9,7 @@
 #include "Game/AppMode.h"
 #include "Game/BustupControl/Bustup.h"
 #include "Game/EffectControl/Transition/Transition.h"
+#include "support/TraceCapture.h"
 
 namespace {
 
@@ -132,10 +133,38 @@ TEST_F(BustupTest, RemovingHidingAllAndTheAnchorCommand) {
   for (u32 id : {1u, 7u, 100u}) EXPECT_EQ(Bustup(id), nullptr);
 }
 
+// A transition whose flags ask for it takes every bust-up away through the
+// stage's own hooks (screen effects off: no transition runs, the flags still
+// apply).
+TEST_F(BustupTest, ATransitionWithItsFlagTakesTheBustupsAway) {
+  GetSystemInf().SetScreenEffect(0);
+  Run(Set({Record(3, 1, 1, 10, 0, 0), Record(3, 2, 2, 10, 100, 0)}) + "Nop\n" +
+      "opblock 127 0 u32:1 u32:64 u32:100 u32:0 u32:0\nWait 500\n" +
+      "opblock 127 0 u32:1 u32:64 u32:100 u32:2 u32:0\nSetVariable mark 1\nop 105 0 0\n");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Step(0));
+  EXPECT_NE(Bustup(1), nullptr) << "flags 0 leave them";
+  EXPECT_NE(Bustup(2), nullptr);
+  ASSERT_TRUE(UntilMark(200, 10));
+  EXPECT_EQ(Bustup(1), nullptr);
+  EXPECT_EQ(Bustup(2), nullptr);
+}
+
 TEST_F(BustupTest, ABadBufferFailsTheCommandAfterTheRecordsBefore) {
   Run(Set({Record(3, 1, 1, 10, 0, 0), Record(3, 101, 1, 10, 0, 0)}) + "SetVariable mark 1\n");
   EXPECT_FALSE(runOk);
   EXPECT_NE(Bustup(1), nullptr);
+}
+
+// A parts name that fills its 32 bytes has no terminator: it is read as
+// those 32 bytes, not on into the next record.
+TEST_F(BustupTest, AFullPartsNameStopsAtItsThirtyTwoBytes) {
+  fixture::TraceCapture trace;
+  Run(Set({Record(3, 1, 1, 10, 0, 0, std::string(32, 'a')), Record(3, 2, 1, 10, 0, 0, "bbbb")}) +
+      "SetVariable mark 1\n");
+  EXPECT_FALSE(runOk) << "no such parts definition";
+  const std::string expected = reinterpret_cast<const char*>(u8"アニメーションパーツ \"") + std::string(32, 'a') +
+                               reinterpret_cast<const char*>(u8"\" をロードできませんでした。");
+  EXPECT_NE(trace.Text().find(expected), std::string::npos) << trace.Text();
 }
 
 TEST_F(BustupTest, AnchorValuesOfThreeOrMoreFail) {

@@ -1,10 +1,13 @@
 // The demo game's characters' scene (file 26) walked headless over the demo's
-// own data: bust-ups with their blinking parts, the kept bust-up, the face
-// actions for the face window, and the four screen effects in turn.
+// own data: bust-ups with their blinking parts, the kept bust-up, Haru's
+// voice-synchronised mouth, the face actions for the face window, the four
+// screen effects in turn, and Sou's exit by a key-frame motion.
 #include <gtest/gtest.h>
 
 #include "CharacterFixture.h"
 #include "Game/AdvObject/Module/Aom_AnimationParts.h"
+#include "Game/AdvObject/Module/Aom_VoiceSyncParts.h"
+#include "Game/BustupControl/Bustup.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/EngineContext.h"
 #include "Game/WindowControl/FaceWindow.h"
@@ -43,9 +46,9 @@ TEST_F(DemoFacesTest, TheScenePlaysItsBustupsFaceAndEffects) {
   GameTask* story = nullptr;
   ASSERT_NE(StartScenarioTask(label->file, label->offset, &story), nullptr);
   bool crossFade = false, blinking = false, smiled = false, flash = false, shake = false, surprise = false,
-       vibrate = false, soleft = false, allGone = false;
+       vibrate = false;
   StageState& s = *Engine().stage;
-  for (int frame = 0; frame < 400 && !allGone; ++frame) {
+  for (int frame = 0; frame < 400; ++frame) {
     if (!Step(50)) break;  // the scene's Return has no caller here
     crossFade |= IsTransitionRunning();
     if (CObject* haru = Bustup(1)) {
@@ -58,11 +61,7 @@ TEST_F(DemoFacesTest, TheScenePlaysItsBustupsFaceAndEffects) {
     shake |= s.shakeTask != nullptr;
     surprise |= s.surpriseTask != nullptr;
     vibrate |= s.vibrateTask != nullptr;
-    soleft |= vibrate && Bustup(1) && !Bustup(2);
-    allGone = soleft && !Bustup(1);
   }
-  // The scene ends in a Return without a caller: the story task goes here.
-  allGone |= soleft && !Bustup(1);
   if (story) KillTaskAndSlot(story);
   ClearFatalReport();
   EXPECT_TRUE(crossFade);
@@ -72,8 +71,15 @@ TEST_F(DemoFacesTest, TheScenePlaysItsBustupsFaceAndEffects) {
   EXPECT_TRUE(shake);
   EXPECT_TRUE(surprise);
   EXPECT_TRUE(vibrate);
-  EXPECT_TRUE(soleft);
-  EXPECT_TRUE(allGone);
+  // Both stay for Haru's reply; her mouth waits for its voice, which is not
+  // playing: the cell of level 0, her smile.
+  ASSERT_NE(Bustup(1), nullptr);
+  ASSERT_NE(Bustup(2), nullptr);
+  CModule* mouth = Bustup(1)->FindModule(3);
+  ASSERT_NE(mouth, nullptr);
+  ASSERT_EQ(mouth->GetType(), CModule_Animation_VoiceSyncParts::kType);
+  EXPECT_EQ(static_cast<CModule_Animation_VoiceSyncParts*>(mouth)->GetCell(), 1u);
+  EXPECT_GT(static_cast<CModule_Animation_VoiceSyncParts*>(mouth)->GetLip().GetCount(), 0u);
   // The face waits for the next message: its window shows face 2.
   ASSERT_EQ(face->GetActionCount(), 4u);
   ASSERT_TRUE(GetWindowState().skins.Load(DataFolder()));
@@ -88,6 +94,47 @@ TEST_F(DemoFacesTest, TheScenePlaysItsBustupsFaceAndEffects) {
   EXPECT_EQ(face->GetObject()->GetImageId(), 30000001u);
   EXPECT_TRUE(face->GetObject()->IsVisible());
   ASSERT_NE(face->GetObject()->FindModule(11), nullptr) << "the shake runs on the face";
+  ASSERT_TRUE(FaceSetHidden(1, 0));
+}
+
+TEST_F(DemoFacesTest, SouWalksOffByHisMotionAndTheBustupsGo) {
+  ASSERT_TRUE(LoadVariableInformation());
+  GetLabelDatabase().SetNotify(nullptr, 0);
+  ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
+  const LabelRecord* label = GetLabelDatabase().FindByName(26, "demo_faces_end");
+  ASSERT_NE(label, nullptr);
+  // The two of them as the first part of the scene leaves them.
+  ASSERT_TRUE(FrameWith([] {
+    ASSERT_TRUE(BustupApply(GetObjectManager(), true, 1, 330, 600, 10, 2, "ahblink", false));
+    ASSERT_TRUE(BustupApply(GetObjectManager(), true, 2, 630, 600, 10, 3, "asblink", false));
+  }));
+  GameTask* story = nullptr;
+  ASSERT_NE(StartScenarioTask(label->file, label->offset, &story), nullptr);
+  // His x over the walk, frame by frame, while he is there.
+  std::vector<i32> xs;
+  bool allGone = false;
+  for (int frame = 0; frame < 200 && !allGone; ++frame) {
+    if (!Step(50)) break;
+    if (CObject* sou = Bustup(2)) {
+      Point at{};
+      ASSERT_TRUE(sou->GetPosition(&at));
+      EXPECT_EQ(at.y, 600);
+      if (xs.empty() || xs.back() != at.x) xs.push_back(at.x);
+    }
+    allGone = !Bustup(1) && !Bustup(2) && !xs.empty();
+  }
+  allGone |= !Bustup(1) && !Bustup(2) && !xs.empty();
+  if (story) KillTaskAndSlot(story);
+  ClearFatalReport();
+  // From his place to 850 through the curve's steps, never back.
+  ASSERT_GE(xs.size(), 5u);
+  EXPECT_EQ(xs.front(), 630);
+  EXPECT_EQ(xs.back(), 850);
+  for (size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
+  EXPECT_TRUE(allGone);
+  // The face is to be taken away at the next message.
+  ASSERT_EQ(face->GetActionCount(), 1u);
+  EXPECT_STREQ(face->GetAction(0)->GetName(), "SetFace");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "CharacterFixture.h"
 #include "Game/AdvObject/AdvObjectScriptFilter.h"
+#include "Game/Scenario/ScenarioUtility.h"
+#include "Game/Scenario/StoryPeers.h"
 #include "Game/WindowControl/FaceWindow.h"
 #include "Game/WindowControl/TextWindow.h"
 #include "Game/WindowControl/WindowState.h"
@@ -218,6 +220,58 @@ TEST_F(FaceWindowTest, TheWindowFollowsTheFaceAfterARestore) {
   ASSERT_TRUE(Step(0));
   EXPECT_EQ(GetFaceWindowTask(), nullptr) << "no face: the window goes";
   EXPECT_EQ(Pixel(112, 302), kBackground);
+}
+
+// The story's screens peer: a message opens the window only for a face (a
+// picture or actions to start) and starts its actions; a face taken away by
+// its actions takes the window with it; the story's window helpers reach it.
+TEST_F(FaceWindowTest, TheStoryOpensTheWindowOnlyForAFaceAndItsHelpersReachIt) {
+  LiveStoryScreens screens;
+  const u8 one[4] = {1, 0, 0, 0}, none[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(FrameWith([&] {
+    ASSERT_TRUE(screens.FaceOpen());
+    ASSERT_TRUE(screens.FaceSetHidden(0, 0));
+  }));
+  EXPECT_EQ(GetFaceWindowTask(), nullptr) << "no face, no empty frame";
+  ASSERT_TRUE(screens.FaceSetHidden(1, 0));
+  ASSERT_TRUE(FaceApplyAction("SetFace", one, 4));
+  ASSERT_TRUE(FrameWith([&] {
+    ASSERT_TRUE(screens.FaceOpen());
+    ASSERT_TRUE(screens.FaceSetHidden(0, 0));
+  }));
+  ASSERT_NE(GetFaceWindowTask(), nullptr);
+  ASSERT_TRUE(Step(0));
+  EXPECT_EQ(Pixel(150, 340), kFaceColour[0]);
+  // The story's window helpers see the face window in its slot.
+  EXPECT_EQ(GetWindowTask(kFaceWindowTask), GetFaceWindowTask());
+  ASSERT_TRUE(FrameWith([] { HideWindows(); }));
+  ASSERT_TRUE(Step(0));
+  EXPECT_EQ(Pixel(112, 302), kBackground) << "hidden with the other windows";
+  ASSERT_TRUE(FrameWith([] { RestoreWindows(); }));
+  ASSERT_TRUE(Step(0));
+  EXPECT_EQ(Pixel(150, 340), kFaceColour[0]);
+  // The next message takes the face away: its window goes in the same step.
+  ASSERT_TRUE(screens.FaceSetHidden(1, 0));
+  ASSERT_TRUE(FaceApplyAction("SetFace", none, 4));
+  ASSERT_TRUE(FrameWith([&] {
+    ASSERT_TRUE(screens.FaceOpen());
+    ASSERT_NE(GetFaceWindowTask(), nullptr) << "actions to start open it";
+    ASSERT_TRUE(screens.FaceSetHidden(0, 0));
+  }));
+  ASSERT_TRUE(Step(0));
+  EXPECT_EQ(GetFaceWindowTask(), nullptr);
+  EXPECT_EQ(Pixel(112, 302), kBackground);
+  // The story's start keeps it only with a face; killing the message
+  // windows closes it.
+  ASSERT_TRUE(FrameWith([&] { ASSERT_TRUE(screens.FaceUpdate()); }));
+  EXPECT_EQ(GetFaceWindowTask(), nullptr);
+  ASSERT_TRUE(FaceApplyAction("SetFace", one, 4));
+  ASSERT_TRUE(FrameWith([&] { ASSERT_TRUE(screens.FaceSetHidden(0, 0)); }));
+  ASSERT_TRUE(FrameWith([&] { ASSERT_TRUE(screens.FaceUpdate()); }));
+  ASSERT_NE(GetFaceWindowTask(), nullptr);
+  ASSERT_TRUE(FrameWith([] { KillMessageWindows(); }));
+  ASSERT_TRUE(Step(0));
+  EXPECT_EQ(GetFaceWindowTask(), nullptr);
 }
 
 }  // namespace

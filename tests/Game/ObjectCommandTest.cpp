@@ -22,6 +22,8 @@
 #include "LibCompile/ScenarioAssembler.h"
 #include "LibGame/SkipText.h"
 #include "Game/AdvObject/Module/Aom_AnimationParts.h"
+#include "Game/AdvObject/Module/Aom_VoiceSyncParts.h"
+#include "LibApp/Crc16.h"
 #include "Game/AppGlobals.h"
 #include "LibApp/BoundedFile.h"
 #include "LibCompile/DefFileCompiler.h"
@@ -293,6 +295,77 @@ TEST_F(ObjectCommandTest, PartsCreatePutsAnAnimationOnTheObject) {
   EXPECT_EQ(Mark(), 1u);  // a looping parts animation ends the wait at its first step
   std::snprintf(DataFolder(), kFolderBufferSize, "%s", saved);
   ReleaseImageCodecs();
+}
+
+// Opcode 125: a parts animation that follows a voice, from the object
+// address, the slot, the draw order and the module's saved form.
+class VoicePartsCommandTest : public ObjectCommandTest {
+ protected:
+  void SetUp() override {
+    ObjectCommandTest::SetUp();
+    ASSERT_TRUE(InitImageCodecs(&cache));
+    SetPictureKeyName(gaf::kPictureKeyName);
+    std::snprintf(saved, sizeof saved, "%s", DataFolder());
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s/", scenarioDir.c_str());
+    const std::string text = "Sequence {\n Image \"mouth.4ag\";\n KeyFrame 2 {\n  KeyFrame 1 100 0;\n  KeyFrame 2 155 0;\n }\n}\n";
+    BoundedFile f;
+    ASSERT_TRUE(f.OpenMemory(text.data(), text.size()));
+    std::vector<u8> def;
+    ASSERT_TRUE(CompileDefinitionText(f, static_cast<u32>(text.size()), def, nullptr, nullptr));
+    fixture::Gaf4Shape shape;
+    shape.fileName = "mouth.4ag";
+    shape.typeName = gaf::kPictureKeyName;
+    for (u32 i = 0; i < 2; ++i)
+      shape.frames.push_back(fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(4, 4, 2, i + 1))}, "DSET", {}, false});
+    ASSERT_TRUE(fixture::WriteBytes(
+        scenarioDir + "/gb.arc",
+        fixture::BuildVarc({{"parts\\mouth.ap.dta", def}, {"parts\\mouth.4ag", fixture::BuildGaf4(shape).bytes}}).bytes));
+    // "LQ00": rate 10, four levels, CRC-16 high byte first.
+    std::vector<u8> lip = {'L', 'Q', '0', '0', 10, 0, 4, 0, 0, 0, 0, 128, 255, 0};
+    const u16 crc = Crc16(lip.data(), lip.size(), nullptr);
+    lip.push_back(static_cast<u8>(crc >> 8));
+    lip.push_back(static_cast<u8>(crc));
+    ASSERT_TRUE(fixture::WriteBytes(scenarioDir + "/lq.arc", fixture::BuildVarc({{"line.lq", lip}}).bytes));
+  }
+  void TearDown() override {
+    std::snprintf(DataFolder(), kFolderBufferSize, "%s", saved);
+    ReleaseImageCodecs();
+    ObjectCommandTest::TearDown();
+  }
+  // A name of the saved form: its bytes, then zeros to 32.
+  static std::string Name32(const std::string& name) {
+    std::string s;
+    for (u32 i = 0; i < 32; ++i) s += " u8:" + std::to_string(i < name.size() ? static_cast<u8>(name[i]) : 0);
+    return s;
+  }
+  static std::string Command(u32 id, const std::string& lip) {
+    return "opblock 125 0 " + Addr(0, id) + " u32:3 u32:9" + Name32("mouth") + " u32:0x02000000" + Name32(lip) + "\n";
+  }
+  DataCache cache;
+  char saved[kFolderBufferSize] = {};
+};
+
+TEST_F(VoicePartsCommandTest, TheModuleFollowsItsVoiceOnTheObjectAndAMissingObjectIsPassedOver) {
+  Run(Create(0, 5, 0, 0) + Command(5, "line") + Command(6, "line") + "SetVariable mark 1\nNop\n");
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Mark(), 1u);
+  CObject* o = Obj(5);
+  ASSERT_NE(o, nullptr);
+  auto* mouth = dynamic_cast<CModule_Animation_VoiceSyncParts*>(o->FindModule(3));
+  ASSERT_NE(mouth, nullptr);
+  EXPECT_EQ(mouth->GetDrawOrder(), 9u);
+  EXPECT_EQ(mouth->GetLip().GetCount(), 4u);
+  EXPECT_EQ(mouth->GetLip().GetRate(), 10u);
+  EXPECT_EQ(mouth->GetCell(), 1u);  // no voice plays: the cell of level 0
+  char info[512];
+  ASSERT_TRUE(mouth->GetInfoString(info, sizeof info));
+  EXPECT_NE(std::string(info).find("def=\"mouth\", voice=0x02000000( 2, 0 ), lp=\"line\""), std::string::npos) << info;
+}
+
+TEST_F(VoicePartsCommandTest, LipDataThatIsNotThereFailsTheCommand) {
+  Run(Create(0, 5, 0, 0) + Command(5, "nothing") + "SetVariable mark 1\nNop\n");
+  EXPECT_FALSE(Step()) << "the frame fails with the command";
+  EXPECT_EQ(Mark(), 0u);
 }
 
 }  // namespace

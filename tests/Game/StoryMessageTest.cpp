@@ -53,6 +53,20 @@ Skin "Test" {
 }
 )";
 
+// No screens, but what the story asks of the face window, in order.
+class FaceLog : public NoStoryScreens {
+ public:
+  bool FaceOpen() override {
+    log += "open ";
+    return true;
+  }
+  bool FaceSetHidden(u32 mode, u32 immediate) override {
+    log += (mode == 0 ? "start" : "stop") + std::to_string(immediate) + " ";
+    return true;
+  }
+  std::string log;
+};
+
 class StoryMessageTest : public StageTest {
  protected:
   void SetUp() override {
@@ -144,7 +158,7 @@ class StoryMessageTest : public StageTest {
 
   DataCache m_cache;
   NoTray m_tray;
-  NoStoryScreens m_screens;
+  FaceLog m_screens;
   std::unique_ptr<FakeTextFonts> m_fonts;
   DataFolderFixture m_data;
   scenario_data::AssembledData m_assembled;
@@ -167,6 +181,26 @@ TEST_F(StoryMessageTest, APageIsTypedWaitsAndAClickGoesOn) {
 }
 
 // Text mode 2 without the AutoPageFeed option: the script waits itself.
+// A message opens the face window and starts the face's actions; the line
+// and page waits stop them when they are passed.
+TEST_F(StoryMessageTest, TheFaceRunsWhileItsMessageIsShownToTheLineWait) {
+  Run("TextMode 2\nOpenTextWindow\nMessage \"AAAA\"\nbr\nMessage \"AA\"\nbr");
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_EQ(m_screens.log, "open start0 ");
+  Click();
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_EQ(m_screens.log, "open start0 stop0 open start0 ");
+}
+
+TEST_F(StoryMessageTest, TheFaceRunsWhileItsMessageIsShownToThePageWait) {
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage \"AAAA\"");
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_EQ(m_screens.log, "open start0 ");
+  Click();
+  EXPECT_EQ(FrameOfMark(3), 2);
+  EXPECT_EQ(m_screens.log, "open start0 stop0 ");
+}
+
 TEST_F(StoryMessageTest, WithoutAutoPageFeedTheMessageGoesOnAndBrWaits) {
   Run("TextMode 2\nOpenTextWindow\nMessage \"AAAA\"\nSetVariable rv 5\nbr");
   EXPECT_EQ(FrameOfMark(2), 0);

@@ -3,7 +3,8 @@
 // eyes closed, mouth open, so that blinking and speaking are cells of one
 // face), their bust-ups in "HD/bu0000.4ag" (bust-up pictures 1-2 Haru, 3-4
 // Sou: calm and smiling), and in "HD/bu.arc" a blinking parts animation for
-// each bust-up ("ahblink", "asblink").
+// each bust-up ("ahblink", "asblink") and Haru's speaking mouth ("ahmouth",
+// whose cells the story lets follow her voice).
 #include "DemoData.h"
 #include "LibApp/BoundedFile.h"
 #include "LibCompile/DefFileCompiler.h"
@@ -16,6 +17,9 @@ constexpr int kFace = 128;
 constexpr int kBustW = 260, kBustH = 460;
 // Where the bust-up's eyes lie, for the blinking parts.
 constexpr int kEyesX = 80, kEyesY = 100, kEyesW = 100, kEyesH = 30;
+// The band of the bust-up's mouth (the head of 200 pixels drawn at 30, 10),
+// all skin but the mouth.
+constexpr int kMouthX = 100, kMouthY = 142, kMouthW = 60, kMouthH = 40;
 
 struct Look {
   u32 skin, hair, eyes, clothes, accent;
@@ -44,7 +48,9 @@ void Mouth(Canvas& c, int x, int y, int s, Expression e) {
   switch (e) {
     case kMouthOpen: c.FillCircle(mx, my, s / 14, 0xFF902030); break;
     case kSmile:
-      for (int i = -s / 8; i <= s / 8; ++i) c.FillRect(mx + i, my + (i * i) / (s / 6 + 1) - 2, 1, 3, 0xFF902030);
+      // Its corners up: lowest in the middle.
+      for (int i = -s / 8; i <= s / 8; ++i)
+        c.FillRect(mx + i, my + (s * s / 64 - i * i) / (s / 6 + 1) - 8, 1, 3, 0xFF902030);
       break;
     default: c.FillRect(mx - s / 12, my, s / 6, 3, 0xFF902030); break;
   }
@@ -88,16 +94,42 @@ Canvas EyesCell(const Look& l, bool closed) {
   return c;
 }
 
-std::vector<u8> PartsDefinition(demo::Output& out, const std::string& image) {
-  const std::string text = "Sequence {\n Image \"" + image + "\";\n Position " + std::to_string(kEyesX) + " " +
-                           std::to_string(kEyesY) +
-                           ";\n Loop enable;\n KeyFrame 2 {\n  KeyFrame 1 2600 0;\n  KeyFrame 2 140 0;\n }\n}\n";
+// The mouth cells of a bust-up: the smile of its picture, half open, open.
+Canvas MouthCell(const Look& l, int open) {
+  Canvas head(200, 200, 0x00000000);
+  Head(head, 0, 0, 200, l, open == 0 ? kSmile : kCalm);
+  Canvas c(kMouthW, kMouthH, 0x00000000);
+  for (int y = 0; y < kMouthH; ++y)
+    for (int x = 0; x < kMouthW; ++x) c.At(x, y) = head.At(x + kMouthX - 30, y + kMouthY - 10);
+  if (open) {
+    c.FillRect(0, 0, kMouthW, kMouthH, l.skin);
+    c.FillCircle(kMouthW / 2, 160 - kMouthY, open, 0xFF902030);
+  }
+  return c;
+}
+
+std::vector<u8> Compile(demo::Output& out, const std::string& text) {
   BoundedFile in;
   std::vector<u8> compiled;
   if (!in.OpenMemory(text.data(), text.size()) ||
       !CompileDefinitionText(in, static_cast<u32>(text.size()), compiled, nullptr, nullptr))
-    out.Fail("CharacterArt: the blinking parts definition does not compile");
+    out.Fail("CharacterArt: a parts definition does not compile");
   return compiled;
+}
+
+std::vector<u8> PartsDefinition(demo::Output& out, const std::string& image) {
+  return Compile(out, "Sequence {\n Image \"" + image + "\";\n Position " + std::to_string(kEyesX) + " " +
+                          std::to_string(kEyesY) +
+                          ";\n Loop enable;\n KeyFrame 2 {\n  KeyFrame 1 2600 0;\n  KeyFrame 2 140 0;\n }\n}\n");
+}
+
+// Read with the voice's lip level (0..255) for a time: the smile below 60,
+// half open below 160, open above.
+std::vector<u8> MouthDefinition(demo::Output& out) {
+  return Compile(out, "Sequence {\n Image \"ahmouth.4ag\";\n Position " + std::to_string(kMouthX) + " " +
+                          std::to_string(kMouthY) +
+                          ";\n DefFrame 1;\n KeyFrame 3 {\n  KeyFrame 1 60 0;\n  KeyFrame 2 100 0;\n  KeyFrame 3 95 "
+                          "0;\n }\n}\n");
 }
 
 void BuildCharacters(demo::Output& out) {
@@ -113,6 +145,9 @@ void BuildCharacters(demo::Output& out) {
     out.AddToArchive("HD/bu.arc", name + ".4ag",
                      demo::Gaf4Picture(name + ".4ag", {EyesCell(look, false), EyesCell(look, true)}));
   }
+  out.AddToArchive("HD/bu.arc", "ahmouth.ap.dta", MouthDefinition(out));
+  out.AddToArchive("HD/bu.arc", "ahmouth.4ag",
+                   demo::Gaf4Picture("ahmouth.4ag", {MouthCell(kHaru, 0), MouthCell(kHaru, 7), MouthCell(kHaru, 14)}));
 }
 
 }  // namespace

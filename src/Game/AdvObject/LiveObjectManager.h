@@ -26,7 +26,7 @@ struct StageState {
   GameTask* shakeTask = nullptr;
   GameTask* surpriseTask = nullptr;
   GameTask* vibrateTask = nullptr;
-  Peer<TransitionCommandHooks, NoTransitionCommandHooks> transitionHooks;
+  Peer<TransitionCommandHooks, LiveTransitionHooks> transitionHooks;
 };
 
 // A live manager of the frame size over the controller; false (and none)

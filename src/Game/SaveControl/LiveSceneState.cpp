@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "Game/AdvFace/AdvFace.h"
+#include "Game/EngineContext.h"
+#include "Game/FaceDisplay.h"
 #include "Game/SaveControl/LocalSaveHeader.h"
 #include "Game/SaveControl/SaveState.h"
 #include "Game/TextControl/FontTable.h"
@@ -38,6 +40,9 @@ bool CreateLiveSceneState() {
   }
   RefreshLiveNode();
   ClearLiveSceneState();
+  // Faces are shown by the save-point kind of this state, unless a provider
+  // was handed in already.
+  if (!Engine().face->saveKind.IsSet()) Engine().face->saveKind.Set(&save.saveKind);
   // The live face and its action registry come with the live state.
   return CreateFaceController();
 }

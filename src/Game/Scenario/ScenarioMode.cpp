@@ -71,7 +71,7 @@ i32 StartScenarioMode(GameTask* task) {
   if (!Peers().tray->Open(1)) return TaskActionFailed(SRCPOS);
   Peers().tray->SetButtons(3);
   if (!Peers().waitIcon->Create()) return TaskActionFailed(SRCPOS);
-  if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
+  if (!Peers().screens->FaceUpdate()) return TaskActionFailed(SRCPOS);
   Peers().gui->RemoveAll();
   if (restored == 0) HideWindows();
   ScriptRecordPosition();
@@ -131,7 +131,7 @@ i32 ResumeScenarioAction(GameTask* task) {
   if (r != 0 && r != 2) return r;
   SetDrawEnabled(true);
   if (SoundManager* sound = GetSoundManager(); sound && !sound->ResumeAll()) return TaskActionFailed(SRCPOS);
-  if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
+  if (!Peers().screens->FaceUpdate()) return TaskActionFailed(SRCPOS);
   ScriptRunCurrentCommand(task);
   return 2;
 }

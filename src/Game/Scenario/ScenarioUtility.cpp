@@ -15,6 +15,7 @@
 #include "Game/UserInterface/GuiControl.h"
 #include "Game/UserInterface/UserInterfaceState.h"
 #include "Game/WindowControl/SystemTray.h"
+#include "Game/WindowControl/FaceWindow.h"
 #include "Game/WindowControl/TextWindow.h"
 #include "Game/WindowControl/WaitIcon.h"
 #include "LibApp/ErrorReport.h"
@@ -27,6 +28,7 @@ GameTask* GetWindowTask(u32 slot) {
   if (slot == kTextWindowTask) return GetTextWindowTask();
   if (slot == kWaitIconTask) return GetWaitIconTask();
   if (slot == kSystemTrayTask) return SystemTrayGetTask();
+  if (slot == kFaceWindowTask) return GetFaceWindowTask();
   return slot < kWindowTaskCount ? GetWindowTaskTable()[slot] : nullptr;
 }
 
@@ -102,7 +104,7 @@ void KillMessageWindows() {
   for (u32 slot : {kFaceWindowTask, kTextWindowTask, kWaitIconTask})
     if (GameTask* t = GetWindowTask(slot)) KillTask(t);
   GetStoryPeers().textWindow->Kill();
-  GetStoryPeers().screens->FaceHide();
+  GetStoryPeers().screens->FaceClose();
 }
 
 void HideMessageWindows() {

@@ -40,7 +40,7 @@ const char* const kNames[kScriptOpcodeCount] = {
     "SePlay", "SeStop", "SeVolume", "VoicePlay", "VoiceStop", "SoundPush", "SoundPop", "SoundStackClear",
     "Idle105", "Select", "SelectNoTray", "SelectIf", "SelectIfNoTray", "Wait", "Nop111", "WaitClick",
     "WaitSoundEffect", "WaitVoice", "GetSystemSetting", "ScreenVibrate", "ScreenFlash", "ScreenSurprise",
-    "ScreenShake", "AddFilterObject", "WaitTransition", "FadeBlack", "(empty)", "FadeWhite", "(empty)",
+    "ScreenShake", "AddFilterObject", "WaitTransition", "FadeBlack", "(empty)", "FadeWhite", "ObjectVoicePartsCreate",
     "TransitionByNumber", "MaskTransition", "MaskTransitionBg", "MaskClippingTransition", "ScrollTransition",
     "ObjectCreate", "ObjectDelete", "ObjectShow", "ObjectAnchor", "ObjectOffset", "ObjectPosition",
     "ObjectScale", "ObjectAngle", "ObjectOpacity", "ObjectBlend", "ObjectImage", "ObjectPicture",
@@ -125,6 +125,7 @@ struct Table {
     entries[147] = ObjectModuleDelete;
     entries[148] = ObjectModuleWait;
     entries[149] = ObjectPartsCreate;
+    entries[125] = ObjectVoicePartsCreate;
     entries[120] = AddFilterObject;
     entries[146] = ObjectFilterPreset;
     entries[150] = ObjMod_Filter;
@@ -197,7 +198,7 @@ struct Table {
                                      FaceSetScale,  FaceSetAngle,   FaceSetOpacity,  FaceSetBlend,
                                      FaceSetVibrate, FaceSetShake,  FaceSetMove,     FaceSetFilter};
     for (u32 i = 0; i < std::size(faceCommands); ++i) entries[157 + i] = faceCommands[i];
-    entries[123] = entries[125] = entries[176] = ScriptInvalidCommand;
+    entries[123] = entries[176] = ScriptInvalidCommand;
   }
 };
 

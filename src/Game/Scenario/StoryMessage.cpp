@@ -190,6 +190,9 @@ i32 ShowMessageText(GameTask* task, const MessageCommandInfo& info) {
   if (!OpenTrayAndIcon()) return TaskActionFailed(SRCPOS);
   Peers().gui->RemoveAll();
   if (!Peers().screens->FaceOpen()) return TaskActionFailed(SRCPOS);
+  // The face's actions run while the message is on screen (FaceOpen has
+  // already started them at once when skipping).
+  if (!Peers().screens->FaceSetHidden(0, 0)) return TaskActionFailed(SRCPOS);
   i32 result;
   if (pack->IsAutoPageFeed()) {
     pack->FixEntries();
@@ -407,7 +410,7 @@ i32 WaitLineClick(GameTask* task) {
   }
   ReadTextFlags().SetFlag(static_cast<u32>(GetScenarioFile()), pack->messageKey);
   FadeVoiceAtPage();
-  Peers().screens->FaceHide();
+  Peers().screens->FaceSetHidden(1, 0);
   ClearMessageShown();
   Peers().scene->CommitTextSavePoint();
   ScriptNextCommand(task);
@@ -446,7 +449,7 @@ i32 WaitMessageClick(GameTask* task) {
   pack->colourIndex = -1;
   FadeVoiceAtPage();
   ReadTextFlags().SetFlag(static_cast<u32>(GetScenarioFile()), pack->messageKey);
-  Peers().screens->FaceHide();
+  Peers().screens->FaceSetHidden(1, 0);
   ClearMessageShown();
   Peers().gui->RemoveAll();
   Peers().scene->AddTextHistoryEntry(pack);

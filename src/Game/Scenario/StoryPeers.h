@@ -123,8 +123,13 @@ class StoryScreensPeer {
   virtual bool IsDialogOpen() = 0;
   virtual bool BackLogOpen() = 0;
   virtual bool IsBackLogOpen() = 0;
+  // The face window beside window 0: a message opens it and starts the
+  // face's actions (mode 0; 1 stops them at the click waits); the story's
+  // start and resume keep it only while a face is set.
   virtual bool FaceOpen() = 0;
-  virtual void FaceHide() = 0;
+  virtual bool FaceSetHidden(u32 mode, u32 immediate) = 0;
+  virtual bool FaceUpdate() = 0;
+  virtual void FaceClose() = 0;
   // The screens the story hands the task to; false when the screen is not
   // there (the caller refuses the request).
   virtual bool StartSaveScreen(GameTask* task, TaskProc resume) = 0;
@@ -148,7 +153,9 @@ class NoStoryScreens : public StoryScreensPeer {
   bool BackLogOpen() override { return true; }
   bool IsBackLogOpen() override { return false; }
   bool FaceOpen() override { return true; }
-  void FaceHide() override {}
+  bool FaceSetHidden(u32, u32) override { return true; }
+  bool FaceUpdate() override { return true; }
+  void FaceClose() override {}
   bool StartSaveScreen(GameTask*, TaskProc) override { return false; }
   bool StartLoadScreen(GameTask*, TaskProc) override { return false; }
   bool StartConfigScreen(GameTask*, TaskProc) override { return false; }
@@ -160,14 +167,18 @@ class NoStoryScreens : public StoryScreensPeer {
   TaskProc ExtraMenuAction() override { return nullptr; }
 };
 
-// The program's message and yes/no dialogs, its backlog, the movie and the
-// title; the screens of later work (save, load, configuration, ending) are
-// not here yet and are refused.
+// The program's message and yes/no dialogs, its backlog, the face window, the
+// movie and the title; the screens of later work (save, load, configuration,
+// ending) are not here yet and are refused.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
   bool YesNoDialogOpen(u32* result, const char* text, const char* yes, const char* no, u32 flags) override;
   bool BackLogOpen() override;
+  bool FaceOpen() override;
+  bool FaceSetHidden(u32 mode, u32 immediate) override;
+  bool FaceUpdate() override;
+  void FaceClose() override;
   bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) override;
   bool StartTitle(GameTask* task) override;
 };

@@ -1,10 +1,12 @@
-// The story's tray and dialog peers over the program's tray bar, dialogs
-// and backlog.
+// The story's tray and dialog peers over the program's tray bar, dialogs,
+// backlog and face window.
+#include "Game/AdvFace/AdvFace.h"
 #include "Game/BackLogControl/BackLog.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MoviePlayback.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/TaskUtility.h"
+#include "Game/WindowControl/FaceWindow.h"
 #include "Game/WindowControl/MessageDialog.h"
 #include "Game/WindowControl/SystemTray.h"
 #include "Game/WindowControl/YesNoDialog.h"
@@ -40,6 +42,26 @@ bool LiveStoryScreens::YesNoDialogOpen(u32* result, const char* text, const char
   return ::YesNoDialogOpen(result, text, yes, no, flags, nullptr);
 }
 bool LiveStoryScreens::BackLogOpen() { return ::BackLogOpen(nullptr) != nullptr; }
+// Without a live scene there is no face; a face without a picture and
+// without actions to start leaves no empty frame beside the message.
+bool LiveStoryScreens::FaceOpen() {
+  if (!HasFaceController()) return true;
+  const CAdvFace* face = GetFaceController();
+  if (face->GetFaceNumber() < 1 && face->GetActionCount() == 0) {
+    ::FaceClose();
+    return true;
+  }
+  return ::FaceOpen();
+}
+bool LiveStoryScreens::FaceSetHidden(u32 mode, u32 immediate) {
+  if (!HasFaceController()) return true;
+  if (!::FaceSetHidden(mode, immediate)) return false;
+  // The actions just started may have taken the picture away (face 0).
+  if (mode == kFaceStart && GetFaceController()->GetFaceNumber() < 1) ::FaceClose();
+  return true;
+}
+bool LiveStoryScreens::FaceUpdate() { return !HasFaceController() || FaceUpdateWindow(); }
+void LiveStoryScreens::FaceClose() { ::FaceClose(); }
 bool LiveStoryScreens::StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) {
   return ::StartMovie(task, continuation, number, skippable);
 }

@@ -1,5 +1,5 @@
 // What the transition and fade commands need of the game's windows and
-// bust-ups; by default they have none to close.
+// bust-ups.
 #pragma once
 #include "LibApp/Types.h"
 
@@ -17,4 +17,12 @@ class NoTransitionCommandHooks : public TransitionCommandHooks {
   void BustupHideAll() override {}
   void HideWindows() override {}
   void CloseWindowsByFlags(u32) override {}
+};
+// The story's windows and the bust-ups (Game/Scenario/StoryTransitionLink.cpp).
+class LiveTransitionHooks : public TransitionCommandHooks {
+ public:
+  void CloseWindows() override;
+  void BustupHideAll() override;
+  void HideWindows() override;
+  void CloseWindowsByFlags(u32 flags) override;
 };
