@@ -11,22 +11,8 @@
 
 namespace {
 
-// Channels within tol of the colour (bust-ups and faces are blended, which
-// may take one off a channel).
-bool Near(uint32_t a, uint32_t b, int tol) {
-  for (int shift : {16, 8, 0}) {
-    const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
-    if (d < -tol || d > tol) return false;
-  }
-  return true;
-}
-
-int CountNear(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb, int tol = 2) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += Near(f.At(x, y), rgb, tol);
-  return n;
-}
+// Bust-ups and faces are blended, which may take one off a channel.
+constexpr int kTol = 2;
 
 // The demo's art (tools/demodata/CharacterArt.cpp) as the scene places it:
 // Haru's bust-up stands at (330, 600) and Sou's at (630, 600) on their bottom
@@ -45,11 +31,11 @@ struct DoorFrame {
 
 DoorFrame Look(const Frame& f) {
   DoorFrame d;
-  d.haru = CountNear(f, 200, 440, 460, 540, kHaruClothes);
-  d.sou = CountNear(f, 500, 440, 800, 540, kSouClothes);
+  d.haru = CountNear(f, 200, 440, 460, 540, kHaruClothes, kTol);
+  d.sou = CountNear(f, 500, 440, 800, 540, kSouClothes, kTol);
   for (int x = 470; x < 800 && d.souLeft < 0; ++x)
-    if (Near(f.At(x, 460), kSouClothes, 2)) d.souLeft = x;
-  d.mouth = CountNear(f, 300, 282, 360, 322, kMouth);
+    if (Near(f.At(x, 460), kSouClothes, kTol)) d.souLeft = x;
+  d.mouth = CountNear(f, 300, 282, 360, 322, kMouth, kTol);
   d.faceSkin = CountNear(f, 75, 208, 219, 352, kHaruSkin, 3);
   d.faceHair = CountNear(f, 75, 208, 219, 352, kHaruHair, 3);
   return d;
