@@ -35,7 +35,7 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   std::string input = "8000 move 710 405\n+0 button down left\n+50 button up left\n"
                       "11000 move 710 405\n+0 button down left\n+50 button up left\n";
   for (int t = 16500; t < 40000; t += 1500) input += std::to_string(t) + " button down left\n+50 button up left\n";
-  const int status = Run(input, "45000 key 0x13\n", "ok,yes");
+  const int status = Run(input, "45000 key 0x13\n", "ok,ok,yes");
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
 
@@ -175,11 +175,29 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     return best;
   };
   const auto textIn = [](const Frame& f) { return CountBright(f, 80, 455, 720, 560); };
+  // Scene 21 waits for the save question's answer; it has a walk of its own
+  // (ScreensWalk), so this walk's story is the demo's without it.
+  {
+    const fs::path source = KELMAR_DEMO_SOURCE "/scenario";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(source)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    std::string story = testsupport::ReadText(source / "01-story.txt");
+    const std::string call = "    Call 21:demo_screens\n";
+    const size_t at = story.find(call);
+    ASSERT_NE(at, std::string::npos);
+    story.erase(at, call.size());
+    testsupport::WriteText(dir / "01-story.txt", story);
+    std::vector<std::string> args = {KELMAR_SCENASM};
+    for (const std::string& f : files) args.push_back(fs::path(f).filename() == "01-story.txt" ? dir / "01-story.txt" : f);
+    args.push_back(install + "/HD");
+    ASSERT_EQ(testsupport::RunProgram(args, {}, dir / "scenasm.txt", 60000), 0) << testsupport::ReadText(dir / "scenasm.txt");
+  }
   Frame beforeChoice[2], afterChoice[2];
   for (const bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "second run, by pad" : "first run, by keys");
     const StoryRun run = MakeStoryRun(pad);
-    const int status = Run(run.input, "90000 key 0x13\n", pad ? "yes" : "ok,yes", {"KELMAR_FRAME_DUMP_INTERVAL=100"});
+    const int status = Run(run.input, "90000 key 0x13\n", pad ? "yes" : "ok,ok,yes", {"KELMAR_FRAME_DUMP_INTERVAL=100"});
     const std::string text = testsupport::ReadText(output());
     ASSERT_EQ(status, 0) << text;
     ASSERT_GT(FrameCount(), 100);
@@ -242,6 +260,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
 
     // The ending after the movie: the dawn and Sou's line in the window, with the tray bar.
     const Frame ending = FrameOn(kEnding);
+    if (getenv("WALK_KEEP")) { std::error_code ec; fs::copy(dir / "frames", std::string(getenv("WALK_KEEP")) + (pad ? "/pad" : "/keys"), fs::copy_options::recursive, ec); fs::copy(output(), std::string(getenv("WALK_KEEP")) + (pad ? "/pad.txt" : "/keys.txt"), ec); printf("ending frame %d last %d\n", FrameAt(kEnding), FrameAt(kLastPage + 5000)); }
     ASSERT_TRUE(ending.Loaded());
     EXPECT_GT(movieEnd, 0u);
     EXPECT_TRUE(Near(ending.At(10, 10), 0xAAC8EF, 40)) << std::hex << ending.At(10, 10);

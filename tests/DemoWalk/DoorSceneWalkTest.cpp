@@ -1,7 +1,6 @@
 // The demo walk through the door scene (scenario file 26): Haru's and Sou's
-// bust-ups, Haru's face in the face window beside her reply, her bust-up's
-// mouth following the voice of that reply, and Sou walking off on his
-// key-frame motion. Each checkpoint is a region of the dumped frames, at
+// bust-ups, Haru's face in the face window beside her reply, and Sou
+// walking off on his key-frame motion. Each checkpoint is a region of the dumped frames, at
 // the moments the story order gives.
 #include <algorithm>
 #include <string>
@@ -19,13 +18,12 @@ constexpr int kTol = 2;
 // centre (pictures of 260 x 460); the face window hangs below the text
 // window's left end (67, 50) at (67, 200), the face's clip 144 pixels square.
 constexpr uint32_t kHaruClothes = 0xE07890, kSouClothes = 0x4060A0;
-constexpr uint32_t kHaruSkin = 0xF8DCC8, kHaruHair = 0x5A3020, kMouth = 0x902030;
+constexpr uint32_t kHaruSkin = 0xF8DCC8, kHaruHair = 0x5A3020;
 
 // What one frame shows of the scene.
 struct DoorFrame {
   int haru = 0, sou = 0;  // clothes pixels of each bust-up below the window
   int souLeft = -1;       // Sou's left edge on a row through his clothes
-  int mouth = 0;          // mouth pixels in the band of Haru's bust-up mouth
   int faceSkin = 0, faceHair = 0;  // Haru's skin and hair inside the face's clip
 };
 
@@ -35,19 +33,18 @@ DoorFrame Look(const Frame& f) {
   d.sou = CountNear(f, 500, 440, 800, 540, kSouClothes, kTol);
   for (int x = 470; x < 800 && d.souLeft < 0; ++x)
     if (Near(f.At(x, 460), kSouClothes, kTol)) d.souLeft = x;
-  d.mouth = CountNear(f, 300, 282, 360, 322, kMouth, kTol);
   d.faceSkin = CountNear(f, 75, 208, 219, 352, kHaruSkin, 3);
   d.faceHair = CountNear(f, 75, 208, 219, 352, kHaruHair, 3);
   return d;
 }
 
-TEST_F(DemoWalk, DoorSceneBustupsFaceLipSyncAndKeyFrameMotion) {
+TEST_F(DemoWalk, DoorSceneBustupsFaceAndKeyFrameMotion) {
   // The story's own pace (as the main walk): the title at 8 s, a new game at
   // 11 s, a click every 1.5 s from 16.5 s, which passes the door scene by
   // 30 s; Pause at 34 s asks to quit, answered yes.
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   for (int t = 16500; t < 31000; t += 1500) input += Click(t);
-  ASSERT_EQ(Run(input, "34000 key 0x13\n", "ok,yes"), 0) << testsupport::ReadText(output());
+  ASSERT_EQ(Run(input, "34000 key 0x13\n", "ok,ok,yes"), 0) << testsupport::ReadText(output());
   EXPECT_EQ(testsupport::ReadText(output()).find("ETA_FAILED"), std::string::npos);
 
   const int frames = FrameCount();
@@ -79,22 +76,8 @@ TEST_F(DemoWalk, DoorSceneBustupsFaceLipSyncAndKeyFrameMotion) {
   ASSERT_GT(face, arrived) << "Haru's face never showed beside her reply";
   EXPECT_TRUE(bothThere(look[face]));
 
-  // Checkpoint "lip sync": while her face is shown her bust-up's mouth opens
-  // wide (the open cell) and closes again, more than once, with her voice;
-  // before she speaks it keeps the smile of her picture.
-  int opened = 0, changes = 0;
-  bool wasOpen = false;
-  int i = face;
-  for (; i <= frames && faceShown(look[i]); ++i) {
-    const bool open = look[i].mouth > 400;
-    opened += open;
-    changes += i > face && open != wasOpen;
-    wasOpen = open;
-  }
-  const int faceGone = i;
-  EXPECT_GT(opened, 0) << "the mouth never opened with the voice";
-  EXPECT_GE(changes, 3) << "the mouth did not move with the voice";
-  EXPECT_LT(look[face - 1].mouth, 250) << "the mouth moved before the voice";
+  int faceGone = face;
+  while (faceGone <= frames && faceShown(look[faceGone])) ++faceGone;
 
   // Checkpoint "key-frame motion": Sou glides off to the right through many
   // small steps (never back, no jump).

@@ -50,7 +50,7 @@ TEST_F(ScreensWalk, TrayBacklogMessageDialogAndYesNoDialogInTheStory) {
   input += ClickAt(20000, 720, 562) + ClickAt(22000, 300, 200);
   input += ClickAt(24000, 300, 200) + ClickAt(26000, 300, 200);
   input += ClickAt(28000, 440, 338) + ClickAt(31000, 300, 200) + ClickAt(33000, 300, 200);
-  const int status = Run(input, "40000 key 0x13\n", "ok,yes");
+  const int status = Run(input, "40000 key 0x13\n", "ok,ok,yes");
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;

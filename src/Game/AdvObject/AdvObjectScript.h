@@ -25,10 +25,6 @@ i32 ObjectMotionWait(GameTask* task);    // 145
 i32 ObjectModuleDelete(GameTask* task);  // 147
 i32 ObjectModuleWait(GameTask* task);    // 148
 i32 ObjectPartsCreate(GameTask* task);   // 149
-// 125: the same with a parts animation whose cell follows a voice's lip data:
-// the object address, u32 slot, u32 draw order, then the module's saved form
-// (32-byte definition name, u32 voice sound id, 32-byte lip name).
-i32 ObjectVoicePartsCreate(GameTask* task);
 
 // Motion n (1..9) lives in slot n + 10; n = 0 removes every motion. The
 // block is the motion module's saved form, `size` the bytes really there;

@@ -1,5 +1,5 @@
 // The module commands: waits on a motion or a module, removing modules and
-// putting a parts animation, or one that follows a voice, on an object.
+// putting a parts animation on an object.
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +7,6 @@
 #include "Game/AdvObject/AdvObjectModuleAttach.h"
 #include "Game/AdvObject/AdvObjectScript.h"
 #include "Game/AdvObject/LiveObjectManager.h"
-#include "Game/AdvObject/Module/Aom_VoiceSyncParts.h"
 #include "Game/AppMode.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScriptCommand.h"
@@ -140,37 +139,6 @@ i32 ObjectPartsCreate(GameTask* task) {
     return TaskActionFailed(SRCPOS);
   }
   if (!module->SetParam(param, sizeof param) || !module->Restore()) return TaskActionFailed(SRCPOS);
-  o->AddState(CObject::kStateGeometry);
-  return ScriptCommandNext(task);
-}
-
-i32 ObjectVoicePartsCreate(GameTask* task) {
-  OperandReader in;
-  u32 type = 0, localId = 0;
-  if (!ReadAddress(in, &type, &localId)) return TaskActionFailed(SRCPOS);
-  const u32 slot = in.U32(), drawOrder = in.U32();
-  // The module's saved form (32-byte names) into its parameter block, whose
-  // names keep their last 4 bytes 0 and so always end.
-  VoiceSyncParam param{};
-  for (u32 i = 0; i < 32; ++i) param.name[i] = static_cast<char>(in.U8());
-  param.voice = in.U32();
-  for (u32 i = 0; i < 32; ++i) param.lip[i] = static_cast<char>(in.U8());
-  if (!in.Ok()) return TaskActionFailed(SRCPOS);
-  CManager* manager = GetObjectManager();
-  if (!manager) return TaskActionFailed(SRCPOS);
-  const u32 id = MakeObjectId(type, localId);
-  CObject* o = localId ? manager->FindObject(id) : nullptr;
-  if (!o) {
-    ReportMissingObject(id, type, localId);
-    return ScriptCommandNext(task);
-  }
-  CModule* module = AttachModuleOfType(manager, o, slot, CModule_Animation_VoiceSyncParts::kType, drawOrder);
-  if (!module) {
-    SrcPos pos = SRCPOS;
-    Trace(&pos, 0, "オブジェクト %u( %u, %u ) のモジュール %u の作成に失敗しました。", id, type, localId, slot);
-    return TaskActionFailed(SRCPOS);
-  }
-  if (!module->SetParam(&param, sizeof param) || !module->Restore()) return TaskActionFailed(SRCPOS);
   o->AddState(CObject::kStateGeometry);
   return ScriptCommandNext(task);
 }

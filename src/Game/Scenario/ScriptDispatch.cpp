@@ -40,7 +40,7 @@ const char* const kNames[kScriptOpcodeCount] = {
     "SePlay", "SeStop", "SeVolume", "VoicePlay", "VoiceStop", "SoundPush", "SoundPop", "SoundStackClear",
     "Idle105", "Select", "SelectNoTray", "SelectIf", "SelectIfNoTray", "Wait", "Nop111", "WaitClick",
     "WaitSoundEffect", "WaitVoice", "GetSystemSetting", "ScreenVibrate", "ScreenFlash", "ScreenSurprise",
-    "ScreenShake", "AddFilterObject", "WaitTransition", "FadeBlack", "(empty)", "FadeWhite", "ObjectVoicePartsCreate",
+    "ScreenShake", "AddFilterObject", "WaitTransition", "FadeBlack", "(empty)", "FadeWhite", "(empty)",
     "TransitionByNumber", "MaskTransition", "MaskTransitionBg", "MaskClippingTransition", "ScrollTransition",
     "ObjectCreate", "ObjectDelete", "ObjectShow", "ObjectAnchor", "ObjectOffset", "ObjectPosition",
     "ObjectScale", "ObjectAngle", "ObjectOpacity", "ObjectBlend", "ObjectImage", "ObjectPicture",
@@ -125,7 +125,6 @@ struct Table {
     entries[147] = ObjectModuleDelete;
     entries[148] = ObjectModuleWait;
     entries[149] = ObjectPartsCreate;
-    entries[125] = ObjectVoicePartsCreate;
     entries[120] = AddFilterObject;
     entries[146] = ObjectFilterPreset;
     entries[150] = ObjMod_Filter;
