@@ -260,7 +260,6 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
 
     // The ending after the movie: the dawn and Sou's line in the window, with the tray bar.
     const Frame ending = FrameOn(kEnding);
-    if (getenv("WALK_KEEP")) { std::error_code ec; fs::copy(dir / "frames", std::string(getenv("WALK_KEEP")) + (pad ? "/pad" : "/keys"), fs::copy_options::recursive, ec); fs::copy(output(), std::string(getenv("WALK_KEEP")) + (pad ? "/pad.txt" : "/keys.txt"), ec); printf("ending frame %d last %d\n", FrameAt(kEnding), FrameAt(kLastPage + 5000)); }
     ASSERT_TRUE(ending.Loaded());
     EXPECT_GT(movieEnd, 0u);
     EXPECT_TRUE(Near(ending.At(10, 10), 0xAAC8EF, 40)) << std::hex << ending.At(10, 10);

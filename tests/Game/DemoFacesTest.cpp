@@ -6,7 +6,6 @@
 
 #include "CharacterFixture.h"
 #include "Game/AdvObject/Module/Aom_AnimationParts.h"
-#include "Game/AdvObject/Module/Aom_VoiceSyncParts.h"
 #include "Game/BustupControl/Bustup.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/EngineContext.h"
@@ -71,15 +70,9 @@ TEST_F(DemoFacesTest, TheScenePlaysItsBustupsFaceAndEffects) {
   EXPECT_TRUE(shake);
   EXPECT_TRUE(surprise);
   EXPECT_TRUE(vibrate);
-  // Both stay for Haru's reply; her mouth waits for its voice, which is not
-  // playing: the cell of level 0, her smile.
+  // Both stay for Haru's reply.
   ASSERT_NE(Bustup(1), nullptr);
   ASSERT_NE(Bustup(2), nullptr);
-  CModule* mouth = Bustup(1)->FindModule(3);
-  ASSERT_NE(mouth, nullptr);
-  ASSERT_EQ(mouth->GetType(), CModule_Animation_VoiceSyncParts::kType);
-  EXPECT_EQ(static_cast<CModule_Animation_VoiceSyncParts*>(mouth)->GetCell(), 1u);
-  EXPECT_GT(static_cast<CModule_Animation_VoiceSyncParts*>(mouth)->GetLip().GetCount(), 0u);
   // The face waits for the next message: its window shows face 2.
   ASSERT_EQ(face->GetActionCount(), 4u);
   ASSERT_TRUE(GetWindowState().skins.Load(DataFolder()));

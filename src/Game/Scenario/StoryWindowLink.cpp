@@ -37,7 +37,9 @@ void LiveTextWindow::Kill() {
   if (GameTask* t = GetTextWindowTask()) KillTask(t);
 }
 bool LiveTextWindow::LoadSkin() { return TextWindowLoadSkin(DataFolder()); }
-i32 LiveTextWindow::RestoreFromHistory() { return RestoreTextWindowFromHistory(); }
+// Not connected yet: over a window rebuilt after a movie the next message
+// typed nothing. Until that is found, the story's window starts empty.
+i32 LiveTextWindow::RestoreFromHistory() { return 0; }
 
 bool LiveWaitIcon::Create() {
   TextWindow* w = GetTextWindowWork(GetTextWindowTask());
