@@ -46,7 +46,7 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   // The frames in order (a frame is presented when the picture changed).
   const int frames = FrameCount();
   ASSERT_GT(frames, 100);
-  int logo = 0, title = 0, room = 0, window = 0, message = 0, name = 0;
+  int logo = 0, title = 0, wipe = 0, room = 0, window = 0, message = 0, name = 0;
   for (int i = 1; i <= frames; ++i) {
     const Frame f = ReadFrame(frame(i));
     ASSERT_TRUE(f.Loaded()) << i;
@@ -54,6 +54,8 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
     if (!logo && f.At(10, 10) == 0xFFFFFF && f.At(790, 590) == 0xFFFFFF && f.At(100, 300) == 0xFFFFFF) logo = i;
     // "title": after the logo, the menu's "new game" button lit under the cursor on the dark backdrop.
     if (logo && !title && Brightness(f.At(710, 405)) > 3 * 0x90 && Brightness(f.At(10, 10)) < 3 * 0x40) title = i;
+    // "wipe": the diagonal mask wipe half way, the wall shown at the top left while the bottom right is still black.
+    if (title && !room && !wipe && f.At(10, 10) == 0xE8DCC8 && f.At(790, 590) == 0x000000) wipe = i;
     // "room": the story's first background, the wall at the top and the floor at the bottom.
     if (title && !room && f.At(10, 10) == 0xE8DCC8 && Brightness(f.At(790, 590)) > 3 * 0x50) room = i;
     // "window": the message window opens dark over the light wall, the speaker's name light in its box.
@@ -67,7 +69,8 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   }
   EXPECT_GT(logo, 0) << "the logo was never shown";
   EXPECT_GT(title, logo) << "the title menu did not follow the logo";
-  EXPECT_GT(room, title) << "the story's first background did not follow the title";
+  EXPECT_GT(wipe, title) << "the room did not come in by the mask wipe";
+  EXPECT_GT(room, wipe) << "the story's first background did not follow the title";
   EXPECT_GT(window, room) << "no message window over the room";
   EXPECT_EQ(name, window) << "no speaker's name in the name box";
   EXPECT_GT(message, window) << "no text was typed in the message window";
