@@ -1,7 +1,6 @@
 // The story's window peers over the window code's text window and wait icon.
 #include "Game/AppGlobals.h"
 #include "Game/Scenario/StoryPeers.h"
-#include "Game/Scenario/StoryRestore.h"
 #include "Game/TaskUtility.h"
 #include "Game/TextControl/AdvText.h"
 #include "Game/WindowControl/AdvWindowSkinData.h"

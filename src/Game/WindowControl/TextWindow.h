@@ -51,8 +51,8 @@ struct WindowPieceSet {
 };
 
 // What the text window needs of the live scene state: the windows' text packs
-// and the scene's text settings. The scene state provides it; until it does,
-// the least form below keeps one pack while a live scene state exists.
+// and the scene's text settings. The live scene state provides it; where none
+// is installed, the least form below keeps one pack.
 class TextWindowScene {
  public:
   virtual ~TextWindowScene() = default;
