@@ -178,7 +178,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     return best;
   };
   const auto textIn = [](const Frame& f) { return CountBright(f, 80, 455, 720, 560); };
-  // Scene 21 waits for the save question's answer; it has a walk of its own
+  // Scene 11 waits for the save question's answer; it has a walk of its own
   // (ScreensWalk), so this walk's story is the demo's without it.
   {
     const fs::path source = KELMAR_DEMO_SOURCE "/scenario";
@@ -186,7 +186,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     for (const auto& e : fs::directory_iterator(source)) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     std::string story = testsupport::ReadText(source / "01-story.txt");
-    const std::string call = "    Call 21:demo_screens\n";
+    const std::string call = "    Call 11:demo_screens\n";
     const size_t at = story.find(call);
     ASSERT_NE(at, std::string::npos);
     story.erase(at, call.size());

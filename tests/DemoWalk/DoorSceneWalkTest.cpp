@@ -1,4 +1,4 @@
-// The demo walk through the door scene (scenario file 26): Haru's and Sou's
+// The demo walk through the door scene (scenario file 16): Haru's and Sou's
 // bust-ups, Haru's face in the face window beside her reply, and Sou
 // walking off on his key-frame motion. Each checkpoint is a region of the dumped frames, at
 // the moments the story order gives.

@@ -95,8 +95,7 @@ TEST_F(DemoWalk, TheGlobalSaveIsMadeWrittenAtQuitAndReadBackByTheNextStart) {
   // before quitting; the flags of the pages never reached stay clear.
   for (uint32_t key : {0u, 1u, 2u}) EXPECT_TRUE(Bit(first.readText, 0, key)) << key;
   EXPECT_FALSE(Bit(first.readText, 0, 2000));
-  // Only the read-text and passed-label tables of files 0 to 19 exist: the
-  // save scene (file 29) cannot mark its chapter label in them.
+  // The read-text and passed-label tables hold files 0 to 19.
   EXPECT_EQ(first.passedLabels.size(), 20u * 7u);
 
   // The next start reads it: no box, no new file; the quit writes it again

@@ -1,4 +1,4 @@
-// The walk of the demo's scene 21 (the tray bar, the backlog, the message
+// The walk of the demo's scene 11 (the tray bar, the backlog, the message
 // dialog and the yes/no dialog) on the shared walk's install, with the story
 // cut down to that scene, so the walk's times do not move with the rest of
 // the story.
@@ -28,12 +28,12 @@ class ScreensWalk : public DemoWalk {
   void SetUp() override {
     DemoWalk::SetUp();
     if (HasFatalFailure()) return;
-    // The story: straight into scene 21, then the return to the title.
+    // The story: straight into scene 11, then the return to the title.
     testsupport::WriteText(dir / "story.txt",
-                           "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 21:demo_screens\n    ReturnToTitle\n");
+                           "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 11:demo_screens\n    ReturnToTitle\n");
     const std::string demo = KELMAR_DEMO_SOURCE;
     const int assembled = testsupport::RunProgram(
-        {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/21-screens.txt",
+        {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/11-screens.txt",
          install + "/HD"},
         {}, dir / "scenasm.txt", 60000);
     ASSERT_EQ(assembled, 0) << testsupport::ReadText(dir / "scenasm.txt");

@@ -1,4 +1,4 @@
-// The demo game's characters' scene (file 26) walked headless over the demo's
+// The demo game's characters' scene (file 16) walked headless over the demo's
 // own data: bust-ups with their blinking parts, the kept bust-up, Haru's
 // voice-synchronised mouth, the face actions for the face window, the four
 // screen effects in turn, and Sou's exit by a key-frame motion.
@@ -40,7 +40,7 @@ TEST_F(DemoFacesTest, TheScenePlaysItsBustupsFaceAndEffects) {
   // Only some scenario numbers have files in the demo: no name table.
   GetLabelDatabase().SetNotify(nullptr, 0);
   ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
-  const LabelRecord* label = GetLabelDatabase().FindByName(26, "demo_faces");
+  const LabelRecord* label = GetLabelDatabase().FindByName(16, "demo_faces");
   ASSERT_NE(label, nullptr);
   GameTask* story = nullptr;
   ASSERT_NE(StartScenarioTask(label->file, label->offset, &story), nullptr);
@@ -94,7 +94,7 @@ TEST_F(DemoFacesTest, SouWalksOffByHisMotionAndTheBustupsGo) {
   ASSERT_TRUE(LoadVariableInformation());
   GetLabelDatabase().SetNotify(nullptr, 0);
   ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
-  const LabelRecord* label = GetLabelDatabase().FindByName(26, "demo_faces_end");
+  const LabelRecord* label = GetLabelDatabase().FindByName(16, "demo_faces_end");
   ASSERT_NE(label, nullptr);
   // The two of them as the first part of the scene leaves them.
   ASSERT_TRUE(FrameWith([] {

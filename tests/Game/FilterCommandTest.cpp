@@ -410,7 +410,7 @@ TEST_F(FilterCommandTest, EveryModuleIsSavedAndRestored) {
 // every family of the scene's effects on the stage at some frame.
 TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
   const auto source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo" /
-                      "scenario" / "25-filters.txt";
+                      "scenario" / "15-filters.txt";
   std::ifstream in(source);
   ASSERT_TRUE(in) << source;
   std::stringstream scene;
