@@ -161,6 +161,27 @@ bool DrawGlyph(u8* dest, i32 pitch, const Rect* clip, plat::Font* font, u32 code
   return true;
 }
 
+bool DrawGlyphCoverage(plat::Font* font, u32 code, u32 quality, u32 glyphFlags, plat::GlyphMetrics* metrics,
+                       AlphaSurface* coverage) {
+  (void)glyphFlags;
+  Fetched f;
+  if (!Fetch(font, code, quality, &f)) return false;
+  if (metrics) *metrics = f.metrics;
+  if (!coverage) return true;
+  if (f.empty) {
+    coverage->Release();
+    return true;
+  }
+  const plat::GlyphMetrics& m = f.metrics;
+  if (!coverage->Create(m.blackBoxX, m.blackBoxY, 4, false) || !coverage->Clear()) {
+    TRACE_ERROR();
+    return false;
+  }
+  Write(f, coverage->GetPlane(), coverage->GetPitch(), 0, 0,
+        Rect{0, 0, static_cast<i32>(m.blackBoxX), static_cast<i32>(m.blackBoxY)});
+  return true;
+}
+
 u32 TextCodeAt(const char* text, i32 length, i32 i, i32* bytes) {
   const u8 c = static_cast<u8>(text[i]);
   if (plat::IsLeadByte(c) && i + 1 < length) {

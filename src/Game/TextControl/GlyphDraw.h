@@ -2,6 +2,7 @@
 // whole Shift-JIS string on one baseline (DrawText).
 #pragma once
 #include "LibApp/Types.h"
+#include "LibGame/AlphaSurface.h"
 #include "Platform/Fonts/Fonts.h"
 
 // Quality 0 is monochrome, 1..3 grey with 5, 17 or 65 levels, 4..6 the same
@@ -10,6 +11,11 @@
 // coordinates: (0, 0) is the black box's top-left), limited to clip when given.
 bool DrawGlyph(u8* dest, i32 pitch, const Rect* clip, plat::Font* font, u32 code, u32 quality, u32 glyphFlags,
                plat::GlyphMetrics* metrics);
+
+// The same in one fetch: the metrics and, when the glyph has a black box, its
+// coverage in a new plane of the box's size (released when it has none).
+bool DrawGlyphCoverage(plat::Font* font, u32 code, u32 quality, u32 glyphFlags, plat::GlyphMetrics* metrics,
+                       AlphaSurface* coverage);
 
 // The same, with glyph pixel (0, 0) landing at plane[y * pitch + x]; clip is
 // in plane coordinates and must lie inside the plane.

@@ -76,23 +76,15 @@ bool TextCharaImage::Render(u32 code, plat::Font* font, const plat::TextMetrics*
     tm = &own;
   }
   plat::GlyphMetrics gm;
-  if (!DrawGlyph(nullptr, 0, nullptr, font, code, style.quality, style.flags & 0xFFFF, &gm)) {
+  if (!DrawGlyphCoverage(font, code, style.quality, style.flags & 0xFFFF, &gm, &m_coverage)) {
     TRACE_ERROR();
+    Clear();
     return false;
   }
-  if (gm.blackBoxX != 0 && gm.blackBoxY != 0) {
-    if (!m_coverage.Create(gm.blackBoxX, gm.blackBoxY, 4, false) || !m_coverage.Clear()) {
-      TRACE_ERROR();
-      Clear();
-      return false;
-    }
-    if (!DrawGlyph(m_coverage.GetPlane(), m_coverage.GetPitch(), nullptr, font, code, style.quality,
-                   style.flags & 0xFFFF, &gm) ||
-        !Compose(style)) {
-      TRACE_ERROR();
-      Clear();
-      return false;
-    }
+  if (gm.blackBoxX != 0 && gm.blackBoxY != 0 && !Compose(style)) {
+    TRACE_ERROR();
+    Clear();
+    return false;
   }
   if (!font->GetCharAbcWidths(code, &m_abc)) {
     TRACE_ERROR();
