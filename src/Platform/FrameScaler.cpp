@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <numeric>
 
 namespace plat {
 namespace {
@@ -166,6 +168,40 @@ void SharpScaler::BuildGroups() {
       std::memcpy(pair.weightHi + 8 * half, block.weightHi, 16);
     }
   }
+  BuildPairTemplates();
+}
+
+void SharpScaler::BuildPairTemplates() {
+  const size_t count = m_pairs.size();
+  m_pairTemplate.resize(count);
+  m_pairShift.assign(count, 0);
+  m_pairRun.resize(count);
+  for (size_t p = 0; p < count; ++p) m_pairTemplate[p] = static_cast<uint32_t>(p);
+  // The output repeats every `whole` pixels, num output pixels to den source ones.
+  const int32_t out = OutputWidth(), in = m_sourceWidth;
+  const int32_t g = std::gcd(out, in);
+  if (g > 0) {
+    const int64_t num = out / g, den = in / g;
+    const int64_t whole = std::lcm<int64_t>(num, 8);
+    const size_t period = static_cast<size_t>(whole / 8);
+    const int32_t shift = static_cast<int32_t>(den * (whole / num));
+    if (period < count && period <= 64) {
+      for (size_t p = period; p < count; ++p) {
+        const scaler::Block32& a = m_pairs[p];
+        const scaler::Block32& b = m_pairs[p - period];
+        if (a.base[0] != b.base[0] + shift || a.base[1] != b.base[1] + shift ||
+            std::memcmp(a.firstLo, b.firstLo, sizeof a - offsetof(scaler::Block32, firstLo)) != 0)
+          continue;
+        m_pairTemplate[p] = m_pairTemplate[p - period];
+        m_pairShift[p] = m_pairShift[p - period] + shift;
+      }
+    }
+  }
+  for (size_t p = count; p-- > 0;) {
+    const bool follows = p + 1 < count && m_pairTemplate[p + 1] == m_pairTemplate[p] + 1 &&
+                         m_pairShift[p + 1] == m_pairShift[p];
+    m_pairRun[p] = follows ? m_pairRun[p + 1] + 1 : 1;
+  }
 }
 
 void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out) const {
@@ -187,7 +223,11 @@ void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, u
         }
         uint32_t* at = out + (x - begin);
         if (lead) scaler::ScaleBlocksSsse3(source, &m_blocks[g], 1, at);
-        if (pairs) scaler::ScaleBlocksAvx2(source, &m_pairs[(g + lead) / 2], pairs, at + 4 * lead);
+        for (size_t p = (g + lead) / 2, left = pairs, o = 4 * lead; left;) {
+          const size_t n = std::min<size_t>(m_pairRun[p], left);
+          scaler::ScaleBlocksAvx2(source + m_pairShift[p], &m_pairs[m_pairTemplate[p]], n, at + o);
+          p += n, left -= n, o += 8 * n;
+        }
         const size_t done = lead + 2 * pairs;
         if (done < run) scaler::ScaleBlocksSsse3(source, &m_blocks[g + done], run - done, at + 4 * done);
         x += 4 * static_cast<int32_t>(run);
@@ -241,6 +281,15 @@ ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch,
   if (c.left >= c.right || c.top >= c.bottom || m_columns.empty() || m_rows.empty()) return out;
   AffectedRange(m_columns, c.left, c.right, &out.left, &out.right);
   AffectedRange(m_rows, c.top, c.bottom, &out.top, &out.bottom);
+  ScaleOutput(source, sourcePitch, output, outputPitch, out);
+  return out;
+}
+
+void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                              const ScaleRect& area) {
+  const ScaleRect out{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, OutputWidth()),
+                      std::min(area.bottom, OutputHeight())};
+  if (out.left >= out.right || out.top >= out.bottom) return;
   const int32_t count = out.right - out.left;
   // Rows already scaled across in this call: two scratch rows, or output rows
   // that are one source row unblended.
@@ -250,7 +299,9 @@ ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch,
   // A large part of the frame is written past the caches: nothing reads it
   // back before the display does, and it saves reading every line first.
   const bool stream = m_path != Path::Scalar && static_cast<int64_t>(count) * (out.bottom - out.top) >= kStreamPixels;
+  int32_t written = -1;  // an output row below the current one already written
   for (int32_t y = out.top; y < out.bottom; ++y) {
+    if (y == written) continue;
     const Tap t = m_rows[static_cast<size_t>(y)];
     uint32_t* line = output + static_cast<int64_t>(y) * outputPitch + out.left;
     if (t.weight == 0 && stream) {
@@ -271,13 +322,27 @@ ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch,
       continue;
     }
     const uint32_t* a = ScaledRow(source, sourcePitch, t.first, -1, out.left, out.right);
-    const uint32_t* b = ScaledRow(source, sourcePitch, t.first + 1, t.first, out.left, out.right);
+    const uint32_t* b = nullptr;
+    const int32_t next = t.first + 1;
+    if (!stream && y + 1 < out.bottom && m_rows[static_cast<size_t>(y) + 1].weight == 0 &&
+        m_rows[static_cast<size_t>(y) + 1].first == next && !CachedScratch(next)) {
+      // The next output row is the second source row unblended: scale it
+      // there first and blend from it, so no scratch row is written and copied.
+      uint32_t* below = line + outputPitch;
+      ScaleRow(source + static_cast<int64_t>(next) * sourcePitch, out.left, out.right, below);
+      b = below;
+      written = y + 1;
+      BlendRows(a, b, t.weight, line, count, m_path, false);
+      m_cachedOutput = below;
+      m_cachedOutputRow = next;
+      continue;
+    }
+    b = ScaledRow(source, sourcePitch, next, t.first, out.left, out.right);
     BlendRows(a, b, t.weight, line, count, m_path, stream);
   }
 #if KELMAR_SCALER_SSSE3
   if (stream) scaler::Fence();
 #endif
-  return out;
 }
 
 }  // namespace plat

@@ -36,6 +36,10 @@ class SharpScaler {
   // and returns them (empty when the rectangle is).
   ScaleRect ScaleChanged(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
                          const ScaleRect& changed);
+  // Scales exactly the output pixels of area (output coordinates; output
+  // points at the output's pixel (0, 0)), as the whole scale writes them.
+  void ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                   const ScaleRect& area);
 
  private:
   // An output pixel reads source pixel `first`, blended with `first + 1` by weight/256.
@@ -68,6 +72,13 @@ class SharpScaler {
   std::vector<Group> m_groups;
   std::vector<scaler::Block16> m_blocks;  // one per group
   std::vector<scaler::Block32> m_pairs;   // groups 2p and 2p + 1
+  // Pair p is pair m_pairTemplate[p] read m_pairShift[p] source pixels to
+  // the right; m_pairRun[p] pairs from p follow their templates one by one.
+  // At a fraction with a short period the templates are the first period
+  // only, so the tables a row reads stay in the first-level cache.
+  std::vector<uint32_t> m_pairTemplate, m_pairRun;
+  std::vector<int32_t> m_pairShift;
+  void BuildPairTemplates();
   // The two most recent rows scaled across, for the blended output rows.
   std::vector<uint32_t> m_scratch[2];
   int32_t m_scratchRow[2] = {-1, -1};
