@@ -22,6 +22,6 @@ if(TARGET bench_demo_scene)
 endif()
 # The present benchmark paints with cairo as the desktop window does.
 pkg_check_modules(KELMAR_BENCH_CAIRO REQUIRED IMPORTED_TARGET cairo)
-target_link_libraries(bench_present PRIVATE PkgConfig::KELMAR_BENCH_CAIRO)
+target_link_libraries(bench_present PRIVATE PkgConfig::KELMAR_BENCH_CAIRO kelmar_platform_desktop)
 # The save benchmark's reference encodes its thumbnails with libpng itself.
 target_link_libraries(bench_save PRIVATE PkgConfig::KELMAR_PNG)

@@ -1,11 +1,14 @@
 // The desktop present's own cost: the 800x600 frame scaled crisp to the
 // size it is shown at full screen on a 1920x1080 screen (1440x1080) and on a
 // 3840x2160 screen (2880x2160), beside a memcpy of the scaled image's bytes.
-// Target: at most 2 times at both sizes. Two figures each:
+// Target: at most 2 times at both sizes. Figures:
+// - the present into an image of the screen's size: where the toolkit's
+//   surface is a plain image (Wayland) the window scales the frame straight
+//   into it (plat::desktop::ScaleIntoTarget), the figure the target is read on;
 // - the scale alone: what the program does on X11, where the window's image
 //   lies in shared memory that the display server reads itself;
-// - the scale and then a 1:1 cairo paint into an image of the screen's size:
-//   where the toolkit's surface is a plain image the paint copies into.
+// - the scale and then a 1:1 cairo paint into the screen's image: the
+//   present through an image of our own, for a surface of another kind.
 // For reference, the bilinear cairo scale the present used before, and the
 // windowed present at scale 1 (a 1:1 paint of the frame) beside a memcpy of
 // the frame. The display server's own copy is not measured: it is the same
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Desktop/FramePresent.h"
 #include "Platform/FrameScaler.h"
 #include "SimdLevels.h"
 
@@ -69,6 +73,28 @@ void BM_SharpScaleAndPaint(benchmark::State& state) {
   cairo_destroy(cr);
   cairo_surface_destroy(screen);
   cairo_surface_destroy(scaled);
+  cairo_surface_destroy(frame);
+  state.SetLabel(std::to_string(s.screenWidth) + "x" + std::to_string(s.screenHeight));
+}
+
+void BM_SharpPresentIntoImage(benchmark::State& state) {
+  const Size& s = kSizes[state.range(0)];
+  cairo_surface_t* frame = FrameImage();
+  cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s.screenWidth, s.screenHeight);
+  cairo_t* cr = cairo_create(screen);
+  plat::SharpScaler scaler;
+  const plat::desktop::FrameSource source{reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(frame)),
+                                          cairo_image_surface_get_stride(frame) / 4, 800, 600};
+  const int left = (s.screenWidth - s.width) / 2;
+  for (auto _ : state) {
+    if (!plat::desktop::ScaleIntoTarget(cr, scaler, source, left, 0, s.width, s.height)) {
+      state.SkipWithError("not an image target");
+      break;
+    }
+    cairo_surface_flush(screen);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(screen);
   cairo_surface_destroy(frame);
   state.SetLabel(std::to_string(s.screenWidth) + "x" + std::to_string(s.screenHeight));
 }
@@ -127,6 +153,7 @@ void BM_WindowedPaint(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Args({1440, 1080})->Args({2880, 2160})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharpPresentIntoImage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SharpScaleAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SharpScale)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CairoBilinear)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -151,10 +178,12 @@ int main(int argc, char** argv) {
       std::printf("%-44s %6.2f x memcpy\n", label, r);
   };
   std::printf("\nmedians, as times a memcpy of the scaled image (the frame for the windowed present):\n");
-  ratio("BM_SharpScaleAndPaint/0", "BM_Memcpy/1440/1080", 2, "crisp scale + paint, 1920x1080 screen");
-  ratio("BM_SharpScaleAndPaint/1", "BM_Memcpy/2880/2160", 2, "crisp scale + paint, 3840x2160 screen");
-  ratio("BM_SharpScale/0", "BM_Memcpy/1440/1080", 2, "crisp scale alone, 1920x1080 screen");
-  ratio("BM_SharpScale/1", "BM_Memcpy/2880/2160", 2, "crisp scale alone, 3840x2160 screen");
+  ratio("BM_SharpPresentIntoImage/0", "BM_Memcpy/1440/1080", 2, "crisp present into the image, 1920x1080");
+  ratio("BM_SharpPresentIntoImage/1", "BM_Memcpy/2880/2160", 2, "crisp present into the image, 3840x2160");
+  ratio("BM_SharpScale/0", "BM_Memcpy/1440/1080", 2, "crisp scale alone (X11), 1920x1080 screen");
+  ratio("BM_SharpScale/1", "BM_Memcpy/2880/2160", 2, "crisp scale alone (X11), 3840x2160 screen");
+  ratio("BM_SharpScaleAndPaint/0", "BM_Memcpy/1440/1080", 0, "scale + 1:1 paint (other surfaces), 1920x1080");
+  ratio("BM_SharpScaleAndPaint/1", "BM_Memcpy/2880/2160", 0, "scale + 1:1 paint (other surfaces), 3840x2160");
   ratio("BM_CairoBilinear/0", "BM_Memcpy/1440/1080", 0, "cairo bilinear (before), 1920x1080 screen");
   ratio("BM_CairoBilinear/1", "BM_Memcpy/2880/2160", 0, "cairo bilinear (before), 3840x2160 screen");
   ratio("BM_WindowedPaint", "BM_Memcpy/800/600", 0, "windowed present at scale 1");

@@ -22,6 +22,9 @@ endif()
 # binary of their own; no other test binary links a toolkit.
 if(TARGET test_PlatformDesktop)
   target_link_libraries(test_PlatformDesktop PRIVATE kelmar_platform_desktop)
+  # The present into the toolkit's image is tested on cairo images of its own.
+  pkg_check_modules(KELMAR_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo)
+  target_link_libraries(test_PlatformDesktop PRIVATE PkgConfig::KELMAR_TEST_CAIRO)
 endif()
 
 # Every other test binary is free of toolkit libraries.

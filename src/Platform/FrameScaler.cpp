@@ -273,20 +273,25 @@ void SharpScaler::Scale(const uint32_t* source, int32_t sourcePitch, uint32_t* o
   ScaleChanged(source, sourcePitch, output, outputPitch, ScaleRect{0, 0, m_sourceWidth, m_sourceHeight});
 }
 
-ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
-                                    const ScaleRect& changed) {
+ScaleRect SharpScaler::OutputOf(const ScaleRect& changed) const {
   ScaleRect out{0, 0, 0, 0};
   const ScaleRect c{std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, m_sourceWidth),
                     std::min(changed.bottom, m_sourceHeight)};
   if (c.left >= c.right || c.top >= c.bottom || m_columns.empty() || m_rows.empty()) return out;
   AffectedRange(m_columns, c.left, c.right, &out.left, &out.right);
   AffectedRange(m_rows, c.top, c.bottom, &out.top, &out.bottom);
+  return out;
+}
+
+ScaleRect SharpScaler::ScaleChanged(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                                    const ScaleRect& changed) {
+  const ScaleRect out = OutputOf(changed);
   ScaleOutput(source, sourcePitch, output, outputPitch, out);
   return out;
 }
 
 void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
-                              const ScaleRect& area) {
+                              const ScaleRect& area, uint32_t fill) {
   const ScaleRect out{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, OutputWidth()),
                       std::min(area.bottom, OutputHeight())};
   if (out.left >= out.right || out.top >= out.bottom) return;
@@ -298,8 +303,14 @@ void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint3
   m_cachedOutputRow = -1;
   // A large part of the frame is written past the caches: nothing reads it
   // back before the display does, and it saves reading every line first.
-  const bool stream = m_path != Path::Scalar && static_cast<int64_t>(count) * (out.bottom - out.top) >= kStreamPixels;
+  const bool stream = m_path != Path::Scalar && !fill && static_cast<int64_t>(count) * (out.bottom - out.top) >= kStreamPixels;
   int32_t written = -1;  // an output row below the current one already written
+  // Rows are filled once finished (a row blended from them reads its colour
+  // channels only, which the fill leaves alone).
+  auto finish = [&](uint32_t* line) {
+    if (fill)
+      for (int32_t x = 0; x < count; ++x) line[x] |= fill;
+  };
   for (int32_t y = out.top; y < out.bottom; ++y) {
     if (y == written) continue;
     const Tap t = m_rows[static_cast<size_t>(y)];
@@ -307,6 +318,7 @@ void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint3
     if (t.weight == 0 && stream) {
       // Streamed rows are not read back: copy from the scratch row.
       CopyRow(ScaledRow(source, sourcePitch, t.first, -1, out.left, out.right), line, count, m_path, true);
+      finish(line);
       continue;
     }
     if (t.weight == 0) {
@@ -317,6 +329,7 @@ void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint3
       } else {
         ScaleRow(source + static_cast<int64_t>(t.first) * sourcePitch, out.left, out.right, line);
       }
+      finish(line);
       m_cachedOutput = line;
       m_cachedOutputRow = t.first;
       continue;
@@ -333,12 +346,15 @@ void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint3
       b = below;
       written = y + 1;
       BlendRows(a, b, t.weight, line, count, m_path, false);
+      finish(line);
+      finish(below);
       m_cachedOutput = below;
       m_cachedOutputRow = next;
       continue;
     }
     b = ScaledRow(source, sourcePitch, next, t.first, out.left, out.right);
     BlendRows(a, b, t.weight, line, count, m_path, stream);
+    finish(line);
   }
 #if KELMAR_SCALER_SSSE3
   if (stream) scaler::Fence();

@@ -36,10 +36,14 @@ class SharpScaler {
   // and returns them (empty when the rectangle is).
   ScaleRect ScaleChanged(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
                          const ScaleRect& changed);
+  // The output pixels that read from the changed source rectangle (what ScaleChanged rewrites).
+  ScaleRect OutputOf(const ScaleRect& changed) const;
   // Scales exactly the output pixels of area (output coordinates; output
-  // points at the output's pixel (0, 0)), as the whole scale writes them.
+  // points at the output's pixel (0, 0)), as the whole scale writes them,
+  // with fill or'ed into every pixel written (0xFF000000 for an image whose
+  // fourth byte is alpha).
   void ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
-                   const ScaleRect& area);
+                   const ScaleRect& area, uint32_t fill = 0);
 
  private:
   // An output pixel reads source pixel `first`, blended with `first + 1` by weight/256.

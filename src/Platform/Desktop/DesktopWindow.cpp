@@ -12,6 +12,7 @@
 
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
+#include "Platform/Desktop/FramePresent.h"
 #include "Platform/FrameMapping.h"
 #include "Platform/FrameScaler.h"
 #include "Platform/Surface.h"
@@ -41,6 +42,7 @@ struct DesktopData {
   // The image at the size it is shown, in device pixels, when that is not 1:1.
   cairo_surface_t* scaled = nullptr;
   bool scaledCurrent = false;  // holds the whole of the current image
+  bool paintedDirect = false;  // the last scaled paint went straight into the toolkit's image
   SharpScaler scaler;
   std::map<uint32_t, guint> timers;
   std::map<uint32_t, GtkWidget*> menuItems;
@@ -129,7 +131,9 @@ ScaleRect UpdateScaled(WindowState& w, const FrameViewport& v, const ScaleRect& 
   return done;
 }
 
-void Paint(WindowState& w, cairo_t* cr) {
+// Paints the frame; changed (a part of the frame, null for an expose) is what
+// the scaled image must catch up with before it is shown.
+void Paint(WindowState& w, cairo_t* cr, const ScaleRect* changed) {
   DesktopData* d = Data(w);
   const FrameViewport v = ViewportOf(w);
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -146,8 +150,21 @@ void Paint(WindowState& w, cairo_t* cr) {
   cairo_restore(cr);
   cairo_surface_t* shown = d->image;
   if (!OneToOne(w, v)) {
+    int width = 0, height = 0, factor = 1;
+    DeviceSize(w, v, &width, &height, &factor);
+    cairo_surface_flush(d->image);
+    const desktop::FrameSource frame{reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(d->image)),
+                                     cairo_image_surface_get_stride(d->image) / 4, cairo_image_surface_get_width(d->image),
+                                     cairo_image_surface_get_height(d->image)};
+    if (desktop::ScaleIntoTarget(cr, d->scaler, frame, v.left, v.top, width, height)) {
+      d->paintedDirect = true;
+      d->scaledCurrent = false;  // the scaled image no longer follows the frame
+      return;
+    }
+    d->paintedDirect = false;
     // An expose after a resize finds the scaled image stale.
     if (!d->scaledCurrent || !d->scaled) UpdateScaled(w, v, ScaleRect{0, 0, 0, 0});
+    else if (changed) UpdateScaled(w, v, *changed);
     shown = d->scaled;
   }
   cairo_save(cr);
@@ -177,6 +194,7 @@ void PaintImage(const ScreenImage& image, WindowHandle target) {
     if (d->image) cairo_surface_destroy(d->image);
     d->image = WindowImage(d, image.width, image.height, 1);
     d->scaledCurrent = false;
+    d->paintedDirect = false;
     changed = ScaleRect{0, 0, image.width, image.height};
   }
   cairo_surface_flush(d->image);
@@ -202,6 +220,7 @@ void PaintImage(const ScreenImage& image, WindowHandle target) {
   GdkWindow* gw = gtk_widget_get_window(d->area);
   if (!gw || !gtk_widget_get_mapped(d->area)) {
     d->scaledCurrent = false;
+    d->paintedDirect = false;
     return;
   }
   const FrameViewport v = ViewportOf(*w);
@@ -209,26 +228,39 @@ void PaintImage(const ScreenImage& image, WindowHandle target) {
   cairo_rectangle_int_t rect{v.left + changed.left, v.top + changed.top, count, changed.bottom - changed.top};
   if (OneToOne(*w, v)) {
     d->scaledCurrent = false;  // the scaled image no longer follows the frame
+    d->paintedDirect = false;
   } else {
     int width = 0, height = 0, factor = 1;
     DeviceSize(*w, v, &width, &height, &factor);
-    const bool whole = !d->scaledCurrent || !d->scaled || cairo_image_surface_get_width(d->scaled) != width ||
-                       cairo_image_surface_get_height(d->scaled) != height;
-    const ScaleRect done = UpdateScaled(*w, v, changed);
+    // The window shows the last frame at this size (scaled into its own image
+    // or straight into the toolkit's): only the output that reads the change is repainted.
+    const bool sameSize = d->scaler.OutputWidth() == width && d->scaler.OutputHeight() == height;
+    const bool scaledShown = d->scaledCurrent && d->scaled && cairo_image_surface_get_width(d->scaled) == width &&
+                             cairo_image_surface_get_height(d->scaled) == height;
+    const bool whole = !sameSize || !(scaledShown || d->paintedDirect);
     if (whole) {
       rect = cairo_rectangle_int_t{0, 0, gtk_widget_get_allocated_width(d->area), gtk_widget_get_allocated_height(d->area)};
     } else {
+      const ScaleRect done = d->scaler.OutputOf(changed);
       const int left = done.left / factor, top = done.top / factor;
       rect = cairo_rectangle_int_t{v.left + left, v.top + top, (done.right + factor - 1) / factor - left,
                                    (done.bottom + factor - 1) / factor - top};
     }
   }
-  if (rect.width <= 0 || rect.height <= 0) return;
+  if (rect.width <= 0 || rect.height <= 0) {
+    d->scaledCurrent = false;
+    d->paintedDirect = false;
+    return;
+  }
   cairo_region_t* region = cairo_region_create_rectangle(&rect);
   GdkDrawingContext* dc = gdk_window_begin_draw_frame(gw, region);
   if (dc) {
-    Paint(*w, gdk_drawing_context_get_cairo_context(dc));
+    Paint(*w, gdk_drawing_context_get_cairo_context(dc), &changed);
     gdk_window_end_draw_frame(gw, dc);
+  } else {
+    // The change reached neither image: the next paint starts over.
+    d->scaledCurrent = false;
+    d->paintedDirect = false;
   }
   cairo_region_destroy(region);
   gdk_display_flush(gtk_widget_get_display(d->area));
@@ -408,7 +440,7 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer user) {
 }
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer user) {
-  if (WindowState* w = StateOf(user)) Paint(*w, cr);
+  if (WindowState* w = StateOf(user)) Paint(*w, cr, nullptr);
   return TRUE;
 }
 
