@@ -49,6 +49,9 @@ namespace {
 
 // Both kernels blend in 16-bit lanes as a + round((b - a) * w / 256), which
 // is what the multiply-high-round of (b - a) by w << 7 gives.
+// Output pixels ahead of the one written that are fetched for writing.
+constexpr int32_t kAhead = 256;
+
 template <class V, bool kStream>
 inline void Put(uint32_t* p, typename V::T v) {
   if constexpr (kStream)
@@ -67,6 +70,7 @@ inline int32_t BlendRowsBody(const uint32_t* a, const uint32_t* b, uint32_t w, u
     const T alo = V::UnpackLo8(va, zero), ahi = V::UnpackHi8(va, zero);
     const T lo = V::Add16(alo, V::MulHrs(V::Sub16(V::UnpackLo8(vb, zero), alo), weight));
     const T hi = V::Add16(ahi, V::MulHrs(V::Sub16(V::UnpackHi8(vb, zero), ahi), weight));
+    if constexpr (!kStream) __builtin_prefetch(out + x + kAhead, 1, 3);
     Put<V, kStream>(out + x, V::PackUs(lo, hi));
   }
   return x;
@@ -96,6 +100,7 @@ inline void ScaleBlocksBody(const uint32_t* source, const B* blocks, size_t coun
     const T bhi = V::Shuffle(window, V::LoadAligned(block.secondHi));
     const T lo = V::Add16(alo, V::MulHrs(V::Sub16(blo, alo), V::LoadAligned(block.weightLo)));
     const T hi = V::Add16(ahi, V::MulHrs(V::Sub16(bhi, ahi), V::LoadAligned(block.weightHi)));
+    __builtin_prefetch(out + kAhead, 1, 3);
     V::Store(out, V::PackUs(lo, hi));
   }
 }
