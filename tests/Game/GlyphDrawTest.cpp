@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/Fonts/FakeFonts.h"
@@ -51,6 +52,27 @@ TEST_F(GlyphDrawTest, PlainQualitiesScaleTheirLevelsTo255) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(plane[(i / 3) * 8 + i % 3], c.expected[i]) << i;
     EXPECT_EQ(plane[3], 0xEE) << "nothing beyond the box";
     EXPECT_EQ(plane[2 * 8], 0xEE);
+  }
+}
+
+TEST_F(GlyphDrawTest, WideRowsScaleEveryLevelTheSameWay) {
+  // Rows wide enough for the vector loop and its tail; levels past a
+  // format's top are clamped to it by the fake and scale to 255.
+  const u32 w = 37, h = 3;
+  fake_.SetGlyph(kCode, FakeGlyphShape{w, h, 0, 9, 40}, FakeGlyphShape{2 * w, 2 * h, 0, 18, 80});
+  std::vector<u8> levels(w * h);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<u8>(i * 7 % 256);
+  fake_.SetLevels(kCode, false, levels);
+  for (u32 quality = 1; quality <= 3; ++quality) {
+    SCOPED_TRACE(quality);
+    plat::GlyphMetrics m;
+    const std::vector<u8> plane = Draw(quality, nullptr, &m, 40, 3);
+    for (u32 y = 0; y < h; ++y)
+      for (u32 x = 0; x < w; ++x) {
+        const u32 v = levels[y * w + x];
+        ASSERT_EQ(plane[y * 40 + x], std::min<u32>(255, v * 255 >> (2 * quality))) << x << ", " << y;
+      }
+    EXPECT_EQ(plane[w], 0xEE) << "nothing beyond the box";
   }
 }
 

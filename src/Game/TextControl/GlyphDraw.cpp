@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "LibApp/Trace.h"
 #include "Platform/Text.h"
 
@@ -104,6 +108,23 @@ void ReduceRow(const plat::GlyphBitmap& b, u32 oy, u32 x0, u32 x1, const u8* sca
   if (ox < x1) *d = scale[below ? r0[ox * 2] >> 1 : r0[ox * 2] >> 2];  // the odd last column
 }
 
+// Levels to coverage along a row, as ScaleTable maps them: min(255, v * 255 >> shift).
+void ScaleLevels(const u8* s, u8* d, u32 count, u32 shift, const u8* scale) {
+  u32 x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), by = _mm_set1_epi16(255);
+  const __m128i bits = _mm_cvtsi32_si128(static_cast<int>(shift));
+  for (; x + 16 <= count; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    // v * 255 fits 16 bits; the pack saturates to 255 as the min does.
+    const __m128i lo = _mm_srl_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), by), bits);
+    const __m128i hi = _mm_srl_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), by), bits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < count; ++x) d[x] = scale[s[x]];
+}
+
 // Writes the part of the glyph box at (x, y) that lies inside clip.
 void Write(const Fetched& f, u8* plane, i32 pitch, i32 x, i32 y, const Rect& clip) {
   const u32 w = f.metrics.blackBoxX, h = f.metrics.blackBoxY;
@@ -123,9 +144,7 @@ void Write(const Fetched& f, u8* plane, i32 pitch, i32 x, i32 y, const Rect& cli
       const u8* s = src + gy * srcPitch;
       for (u32 gx = gx0; gx < gx1; ++gx) d[gx - gx0] = (s[gx >> 3] & (0x80 >> (gx & 7))) ? 255 : 0;
     } else {
-      const u8* s = src + gy * srcPitch;
-      const u8* scale = ScaleTable(f.form.shift);
-      for (u32 gx = gx0; gx < gx1; ++gx) d[gx - gx0] = scale[s[gx]];
+      ScaleLevels(src + gy * srcPitch + gx0, d, gx1 - gx0, f.form.shift, ScaleTable(f.form.shift));
     }
   }
 }

@@ -1,6 +1,10 @@
 #include "Game/TextControl/TextCharaImage.h"
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 
 #include "Game/TextControl/GlyphDraw.h"
@@ -29,7 +33,22 @@ void PaintCoverage(u8* bits, i32 pitch, u8* alpha, i32 alphaPitch, const AlphaSu
     if constexpr (Bpp == 4) {
       // The cleared pixels are 0, the fourth byte too: a whole-pixel select.
       const u32 p32 = pixel & 0x00FFFFFFu;
-      for (u32 x = 0; x < w; ++x) {
+      u32 x = 0;
+#if defined(__SSE2__)
+      const __m128i colourv = _mm_set1_epi32(static_cast<int>(p32)), zero = _mm_setzero_si128();
+      for (; x + 16 <= w; x += 16) {
+        // 0xFF in every byte of a covered pixel's mask, widened to whole pixels.
+        const __m128i set = _mm_xor_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x)), zero),
+                                          _mm_set1_epi8(-1));
+        const __m128i lo = _mm_unpacklo_epi8(set, set), hi = _mm_unpackhi_epi8(set, set);
+        __m128i* out = reinterpret_cast<__m128i*>(d + 4 * x);
+        _mm_storeu_si128(out, _mm_and_si128(_mm_unpacklo_epi16(lo, lo), colourv));
+        _mm_storeu_si128(out + 1, _mm_and_si128(_mm_unpackhi_epi16(lo, lo), colourv));
+        _mm_storeu_si128(out + 2, _mm_and_si128(_mm_unpacklo_epi16(hi, hi), colourv));
+        _mm_storeu_si128(out + 3, _mm_and_si128(_mm_unpackhi_epi16(hi, hi), colourv));
+      }
+#endif
+      for (; x < w; ++x) {
         const u32 v = c[x] ? p32 : 0u;
         std::memcpy(d + 4 * x, &v, 4);
       }

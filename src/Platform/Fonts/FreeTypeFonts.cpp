@@ -8,6 +8,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <map>
 #include <string>
@@ -404,7 +408,22 @@ class FreeTypeFont : public Font {
       for (uint32_t y = 0; y < h; ++y) {
         const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcPitch;
         uint8_t* d = &out->bits[y * pitch];
-        for (uint32_t x = 0; x < w; ++x) d[x] = table[s[x]];
+        uint32_t x = 0;
+#if defined(__SSE2__)
+        if (format == GlyphFormat::Gray8) {
+          // (v * 64 + 127) / 255 as the table holds it: the high half of
+          // x * 16449, shifted by 6, for every x this can be.
+          const __m128i zero = _mm_setzero_si128(), m = _mm_set1_epi16(16449), round = _mm_set1_epi16(127);
+          for (; x + 16 <= w; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i lo = _mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 6), round);
+            const __m128i hi = _mm_add_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 6), round);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(lo, m), 6), _mm_srli_epi16(_mm_mulhi_epu16(hi, m), 6)));
+          }
+        }
+#endif
+        for (; x < w; ++x) d[x] = table[s[x]];
       }
     }
     return true;
