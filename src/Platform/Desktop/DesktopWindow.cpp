@@ -162,9 +162,9 @@ void Paint(WindowState& w, cairo_t* cr, const ScaleRect* changed) {
       return;
     }
     d->paintedDirect = false;
-    // An expose after a resize finds the scaled image stale.
-    if (!d->scaledCurrent || !d->scaled) UpdateScaled(w, v, ScaleRect{0, 0, 0, 0});
-    else if (changed) UpdateScaled(w, v, *changed);
+    // Stale or of another size (an expose after a resize), the image is
+    // scaled whole; else it catches up with the change, if any.
+    UpdateScaled(w, v, changed && d->scaledCurrent ? *changed : ScaleRect{0, 0, 0, 0});
     shown = d->scaled;
   }
   cairo_save(cr);
