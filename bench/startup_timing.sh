@@ -44,10 +44,11 @@ wait_for() {
 # One run: prints "startup_ms shutdown_ms".
 one_run() {
   local platform=$1 prefix=$2
-  # The settings of the warm-up run: a desktop start shows no question.
+  # The settings and the global save of the warm-up run: a desktop start
+  # shows no notice (a box there waits for a click).
   rm -rf "$work/inst/SaveData" "$work/out.txt"
   mkdir -p "$work/inst/SaveData"
-  [ -f "$work/KelmarSys.bin" ] && cp "$work/KelmarSys.bin" "$work/inst/SaveData/"
+  [ -d "$work/saved" ] && cp "$work/saved/"* "$work/inst/SaveData/"
   local start=$(now_ms)
   KELMAR_PLATFORM=$platform KELMAR_MSGBOX_ANSWERS=ok,ok,ok,ok XDG_CONFIG_HOME="$work/cfg" \
     XDG_RUNTIME_DIR="$work/run" HOME="$work/home" SDL_AUDIODRIVER=dummy launch "$prefix" "$work/inst/kelmar" /regist >"$work/out.txt" 2>&1 &
@@ -104,9 +105,10 @@ measure() {
     "(medians of $runs runs)"
 }
 
-# Warm-up: makes the settings file the measured runs start with.
+# Warm-up: makes the settings and global save files the measured runs start with.
 one_run headless direct >/dev/null
-cp "$work/inst/SaveData/KelmarSys.bin" "$work/KelmarSys.bin"
+mkdir -p "$work/saved"
+cp "$work/inst/SaveData/"*.bin "$work/saved/"
 measure headless headless direct
 if command -v xvfb-run >/dev/null; then
   measure "desktop under Xvfb" desktop xvfb
