@@ -5,13 +5,19 @@
 # on the desktop too when xvfb-run is installed (the program then runs under
 # Xvfb). The install is the demo data beside a copy of the program.
 #   bench/startup_timing.sh BUILD-DIR [RUNS]
-# Measured on the shared build machine (RelWithDebInfo, loaded, 10 runs, two
-# runs of the script): headless start-up 279 / 300 ms and shut-down 98 / 112
-# ms, beside a baseline window open of 54 / 72 ms and 9 / 12 ms of reading the
-# data: the target (171 / 228 ms) is missed. On the desktop under Xvfb
-# start-up 589 / 934 ms and shut-down 676 / 734 ms, beside a baseline open of
-# 466 / 424 ms: the target (1409 / 1283 ms) is met. Each desktop figure
-# includes the start of xvfb-run and Xvfb, and the shut-down its 500 ms pause
+# Measured on the shared build machine (RelWithDebInfo, 10 runs, two runs of
+# the script, the machine loaded well beyond its cores by other builds, so
+# every figure, the baselines too, is inflated): headless start-up 585 / 489 ms
+# and shut-down 206 / 189 ms, beside a baseline window open of 97 / 81 ms and
+# 28 / 28 ms of reading the data: the target (319 / 271 ms) is missed. On the
+# desktop under Xvfb start-up 1649 / 1619 ms and shut-down 864 / 845 ms,
+# beside a baseline open of 958 / 885 ms: the target (2914 / 2677 ms) is met.
+# A headless profile of the start-up: about a third of its CPU time is the
+# dynamic loader binding the program's 170 shared libraries (the baseline has
+# 92; the rest come with the movie decoder's libraries), a third the start-up
+# steps (mostly decoding the window and backlog art), the rest the process
+# and the first frame. Each desktop figure includes the start of xvfb-run and
+# Xvfb, and the shut-down its 500 ms pause
 # (real time on the desktop, virtual time headless). The baseline is
 # tools/window_baseline: the same window opened, shown and closed, nothing
 # else; the reading is every file of the install's data read once.
@@ -44,10 +50,11 @@ wait_for() {
 # One run: prints "startup_ms shutdown_ms".
 one_run() {
   local platform=$1 prefix=$2
-  # The settings of the warm-up run: a desktop start shows no question.
+  # The settings and the global save of the warm-up run: a desktop start
+  # shows no notice (a box there waits for a click).
   rm -rf "$work/inst/SaveData" "$work/out.txt"
   mkdir -p "$work/inst/SaveData"
-  [ -f "$work/KelmarSys.bin" ] && cp "$work/KelmarSys.bin" "$work/inst/SaveData/"
+  [ -d "$work/saved" ] && cp "$work/saved/"* "$work/inst/SaveData/"
   local start=$(now_ms)
   KELMAR_PLATFORM=$platform KELMAR_MSGBOX_ANSWERS=ok,ok,ok,ok XDG_CONFIG_HOME="$work/cfg" \
     XDG_RUNTIME_DIR="$work/run" HOME="$work/home" SDL_AUDIODRIVER=dummy launch "$prefix" "$work/inst/kelmar" /regist >"$work/out.txt" 2>&1 &
@@ -104,9 +111,10 @@ measure() {
     "(medians of $runs runs)"
 }
 
-# Warm-up: makes the settings file the measured runs start with.
+# Warm-up: makes the settings and global save files the measured runs start with.
 one_run headless direct >/dev/null
-cp "$work/inst/SaveData/KelmarSys.bin" "$work/KelmarSys.bin"
+mkdir -p "$work/saved"
+cp "$work/inst/SaveData/"*.bin "$work/saved/"
 measure headless headless direct
 if command -v xvfb-run >/dev/null; then
   measure "desktop under Xvfb" desktop xvfb

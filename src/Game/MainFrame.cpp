@@ -8,7 +8,9 @@
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskControler.h"
 #include "LibApp/ErrorReport.h"
+#include "LibDx/DD.h"
 #include "Platform/Clock.h"
+#include "Platform/UserActivity.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ void Present(FrameDriverState& f, u32 elapsed) {
 FrameDriverState& FrameDriver() { return *Engine().frame; }
 
 void NoWindowControl::Abort() { ShowExitErrorReport(nullptr); }
+
+void UserActivityKeepAlive::Send() { plat::ReportUserActivity(); }
 
 void RequestFullPresent() { FrameDriver().sinceLastPresent = 1000; }
 u32 GetPresentedFrameCount() { return FrameDriver().presentedFrames; }
@@ -107,5 +111,7 @@ bool MainFrame() {
   f.input->EndFrame(clock.clampedElapsed);
   clock.previousFrameEnd = plat::GetTickMs();
   f.justActivated = 0;
+  // The menu bar over the full-screen picture stays visible.
+  if (f.window->IsMenuShownOverPicture()) CDD::FlipGDI();
   return true;
 }

@@ -39,6 +39,8 @@ class FrameWindow {
   virtual ~FrameWindow() = default;
   virtual bool IsFocused() = 0;  // the main window is the foreground window
   virtual bool IsActive() = 0;   // its active flag
+  // Full screen with the menu bar shown over the picture.
+  virtual bool IsMenuShownOverPicture() { return false; }
 };
 
 // Copies the compositor's current frame to the back surface and shows it in
@@ -88,6 +90,12 @@ class NoFramePresenter : public FramePresenter {
 class NoPadKeepAlive : public PadKeepAlive {
  public:
   void Send() override {}
+};
+// The key press stands for what it achieves: the platform is told that the
+// player is active, which keeps the screen saver and power saving away.
+class UserActivityKeepAlive : public PadKeepAlive {
+ public:
+  void Send() override;
 };
 // Shows the fatal report; nothing closes.
 class NoWindowControl : public WindowControl {

@@ -168,6 +168,7 @@ bool TranslateMainWindowAccelerator(const plat::Message& message) {
 
 bool MainWindowFrame::IsFocused() { return MainWindow() && plat::HasFocus(MainWindow()); }
 bool MainWindowFrame::IsActive() { return MainWindowActive() != 0; }
+bool MainWindowFrame::IsMenuShownOverPicture() { return IsFullScreenMenuShown(); }
 
 void MainWindowShow::Show(CDDS* back, CDDS* primary, const Rect* rects, u32 count) {
   ShowBackSurface(back, primary, rects, count);
@@ -498,6 +499,7 @@ u32 OpenMainWindow() {
   }
   MainWindowState& state = GetMainWindowState();
   FrameDriver().window.Set(&state.frameWindow);
+  FrameDriver().keepAlive.Set(&state.keepAlive);
   InstallFrameInputHooks();
   PresentState& present = GetPresentState();
   present.back = &state.back;

@@ -99,6 +99,7 @@ class MainWindowFrame : public FrameWindow {
  public:
   bool IsFocused() override;
   bool IsActive() override;
+  bool IsMenuShownOverPicture() override;
 };
 
 // The present's show step: ShowBackSurface.
@@ -121,6 +122,7 @@ struct MainWindowState {
   intptr_t lastHitTest = 0;
   MainWindowFrame frameWindow;
   MainWindowShow show;
+  UserActivityKeepAlive keepAlive;
 };
 MainWindowState& GetMainWindowState();
 

@@ -6,6 +6,7 @@
 #include "LibApp/Trace.h"
 #include "LibDx/LibDxContext.h"
 #include "Platform/Debug.h"
+#include "Platform/Window.h"
 
 namespace {
 
@@ -68,13 +69,18 @@ u32 CDD::RgbToPixel(u32 colorref) {
   return (r >> f.redReduce) << f.redPos | (g >> f.greenReduce) << f.greenPos | (b >> f.blueReduce) << f.bluePos;
 }
 
-// The menus and message boxes are separate windows here, always visible:
-// there is nothing to flip to.
-bool CDD::FlipGDI() { return true; }
+// Boxes and menus are toolkit windows of their own; what the toolkit draws
+// over the game's window (its menu bar) is brought in front of the picture.
+bool CDD::FlipGDI() {
+  if (!Dev().exists) return true;
+  plat::FlipToDesktopSurface();
+  return true;
+}
 
 HRESULT CDD::ResultCheck(HRESULT result) { return result; }
 
 int CDD::MsgBox(plat::WindowHandle owner, u32 type, const char* caption, const char* format, ...) {
+  if (Dev().exists) FlipGDI();
   // The formatter's own limit is 1,024 bytes with the terminator.
   char text[2048];
   va_list args;

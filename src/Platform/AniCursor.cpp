@@ -1,5 +1,6 @@
 #include "Platform/AniCursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plat {
@@ -88,6 +89,28 @@ bool DecodeDib(const uint8_t* data, size_t size, CursorFrame* out, std::string* 
 }
 
 }  // namespace
+
+uint32_t CursorFrameAt(const std::vector<uint32_t>& sequence, const std::vector<uint32_t>& rates, uint32_t elapsedMs,
+                       uint32_t* untilNextMs) {
+  if (untilNextMs) *untilNextMs = 0;
+  const size_t steps = std::min(sequence.size(), rates.size());
+  if (steps == 0) return 0;
+  if (steps == 1) return sequence[0];
+  // In 1/60000 s, so that steps of whole sixtieths add up without rounding.
+  uint64_t total = 0;
+  for (size_t i = 0; i < steps; ++i) total += static_cast<uint64_t>(rates[i]) * 1000;
+  if (total == 0) return sequence[0];
+  const uint64_t at = static_cast<uint64_t>(elapsedMs) * 60 % total;
+  uint64_t end = 0;
+  for (size_t i = 0; i < steps; ++i) {
+    end += static_cast<uint64_t>(rates[i]) * 1000;
+    if (at < end) {
+      if (untilNextMs) *untilNextMs = static_cast<uint32_t>((end - at + 59) / 60);
+      return sequence[i];
+    }
+  }
+  return sequence[steps - 1];
+}
 
 bool ParseCursorResource(const uint8_t* data, size_t size, CursorFrame* out, std::string* why) {
   if (!data || size < 6 + 16) return Fail(why, "resource truncated");

@@ -30,6 +30,11 @@ struct AnimatedCursor {
 // False with a reason when the bytes are not an animated cursor or its first
 // frame cannot be decoded.
 bool ParseAnimatedCursor(const uint8_t* data, size_t size, AnimatedCursor* out, std::string* why);
+// The step an animation (sequence and rates in 1/60 s, as parsed) shows
+// elapsedMs after it started, looping: its frame index, and the milliseconds
+// until the next step begins (0 for an animation that never moves).
+uint32_t CursorFrameAt(const std::vector<uint32_t>& sequence, const std::vector<uint32_t>& rates, uint32_t elapsedMs,
+                       uint32_t* untilNextMs);
 // One icon or cursor resource (".cur"/".ico" layout): its first image.
 bool ParseCursorResource(const uint8_t* data, size_t size, CursorFrame* out, std::string* why);
 

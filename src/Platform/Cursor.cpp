@@ -35,6 +35,8 @@ CursorId CreateAnimatedCursor(const uint8_t* data, size_t size, std::string* why
   }
   ++state.nextCursor;
   ++state.cursorCount;
+  if (cursor.allFramesShown && cursor.frames.size() > 1 && cursor.sequence.size() > 1)
+    state.cursorSteps[id] = System::State::CursorSteps{cursor.sequence, cursor.rates};
   return id;
 }
 
@@ -53,14 +55,26 @@ void DestroyCursor(CursorId id) {
   if (state.cursorCount == 0) return;
   Sys().Cursor().Destroy(id);
   --state.cursorCount;
+  state.cursorSteps.erase(id);
   if (state.shownCursor == id) state.shownCursor = 0;
 }
 
 void SetWindowCursor(WindowHandle window, CursorId id) {
   if (id == 0) id = kArrowCursor;
+  System::State& state = Sys().Internal();
+  // Set again, a cursor goes on with its animation.
+  if (state.shownCursor != id) state.shownCursorSince = Sys().Clock().Now();
+  state.shownCursor = id;
   Sys().Cursor().Show(window, id);
-  Sys().Internal().shownCursor = id;
   if (window) ApplyWindowCursor(window, id);
+}
+
+uint32_t GetShownCursorFrame(uint32_t* untilNextMs) {
+  if (untilNextMs) *untilNextMs = 0;
+  System::State& state = Sys().Internal();
+  auto it = state.cursorSteps.find(state.shownCursor);
+  if (it == state.cursorSteps.end()) return 0;
+  return CursorFrameAt(it->second.sequence, it->second.rates, Sys().Clock().Now() - state.shownCursorSince, untilNextMs);
 }
 
 CursorId GetShownCursor() { return Sys().Internal().shownCursor; }

@@ -39,5 +39,9 @@ void SetWindowCursor(WindowHandle window, CursorId id);
 // The cursor last set (0 before any), and how many cursors exist besides the arrow.
 CursorId GetShownCursor();
 uint32_t GetCursorCount();
+// The frame the shown cursor shows now (its animation runs from the moment
+// it was set; 0 for a cursor that does not move), and the milliseconds until
+// its next step (0: none).
+uint32_t GetShownCursorFrame(uint32_t* untilNextMs = nullptr);
 
 }  // namespace plat

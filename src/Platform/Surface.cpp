@@ -331,6 +331,10 @@ SurfaceResult Surface::ReleaseDC(SurfaceDC* dc) {
 }
 
 void Surface::Present(const PixelRect* changed) const {
+  // A screen's first image is shown whole: what was shown before it came
+  // from another surface.
+  if (!m_presentedWhole) changed = nullptr;
+  m_presentedWhole = true;
   System& system = Sys();
   CapturedFrame& frame = system.LastFrame();
   ScreenImage image{m_width, m_height, m_layout, m_pitch, m_bits.data()};

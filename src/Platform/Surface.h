@@ -124,6 +124,7 @@ class Surface {
   bool m_hasKey = false;
   uint32_t m_key = 0;
   WindowHandle m_window = nullptr;
+  mutable bool m_presentedWhole = false;
   Surface* m_back = nullptr;   // of a screen: its back buffer
   Surface* m_front = nullptr;  // of a back buffer: its screen (not counted)
 };

@@ -155,10 +155,13 @@ System::System(BackendKind kind, Drivers drivers, const DisplayOptions& display)
   if (!m_drivers.audio) m_drivers.audio = MakeNoAudioDriver("no sound device");
   if (!m_drivers.cursor) m_drivers.cursor = MakeRecordingCursorDriver();
   if (!m_drivers.caret) m_drivers.caret = MakeRecordingCaretDriver();
+  if (!m_drivers.dialog) m_drivers.dialog = MakeRecordingDialogDriver();
+  if (!m_drivers.activity) m_drivers.activity = MakeRecordingUserActivityDriver();
 }
 
 System::~System() {
   if (m_drivers.audio) m_drivers.audio->Close();
+  DropDialogs(*this);
   DropWindows(*this);
   DropInstance(*this);
   if (m_drivers.pads) m_drivers.pads->Shutdown();

@@ -16,9 +16,11 @@
 #include "Platform/Backend.h"
 #include "Platform/Caret.h"
 #include "Platform/Cursor.h"
+#include "Platform/DialogWindow.h"
 #include "Platform/Display.h"
 #include "Platform/Handles.h"
 #include "Platform/Screen.h"
+#include "Platform/UserActivity.h"
 
 namespace plat {
 
@@ -98,6 +100,8 @@ struct Drivers {
   std::unique_ptr<AudioDriver> audio;  // null: no sound device
   std::unique_ptr<CursorDriver> cursor;  // null: cursors are only recorded
   std::unique_ptr<CaretDriver> caret;    // null: the caret is only recorded
+  std::unique_ptr<DialogDriver> dialog;  // null: dialog windows are only recorded
+  std::unique_ptr<UserActivityDriver> activity;  // null: user activity is only recorded
   // Starts the toolkit; null when there is nothing to start.
   std::function<bool()> start;
 };
@@ -131,6 +135,8 @@ class System {
   AudioDriver& Audio() { return *m_drivers.audio; }
   CursorDriver& Cursor() { return *m_drivers.cursor; }
   CaretDriver& Caret() { return *m_drivers.caret; }
+  DialogDriver& Dialog() { return *m_drivers.dialog; }
+  UserActivityDriver& Activity() { return *m_drivers.activity; }
   // The software mixer every sound buffer of this System plays through.
   AudioMixer& Mixer() { return *m_mixer; }
   const std::shared_ptr<AudioMixer>& SharedMixer() { return m_mixer; }

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Platform/Caret.h"
+#include "Platform/DialogWindow.h"
 #include "Platform/GamePad.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/System.h"
@@ -31,6 +34,7 @@ struct System::State {
   // Live windows by handle, and whether a popup menu is open.
   std::map<WindowHandle, WindowState*> windows;
   bool popupOpen = false;
+  uint32_t desktopSurfaceFlips = 0;
 
   // The single-instance lock and the raise-request socket.
   int lockFd = -1;
@@ -45,13 +49,25 @@ struct System::State {
   uint32_t nextCursor = 2;
   uint32_t cursorCount = 0;
   uint32_t shownCursor = 0;
+  uint32_t shownCursorSince = 0;  // the clock's reading when it was set
+  // The steps of the cursors that move: frame indexes and times in 1/60 s.
+  struct CursorSteps {
+    std::vector<uint32_t> sequence, rates;
+  };
+  std::map<uint32_t, CursorSteps> cursorSteps;
   // The caret and the input method switch.
   CaretState caret;
   PadForegroundQuery padForegroundQuery = nullptr;
+  // Dialog windows by handle (the handle is the record).
+  std::map<WindowHandle, std::unique_ptr<DialogWindow>> dialogs;
+  // User activity reported so far (the clock's reading of each).
+  std::vector<uint32_t> activityReports;
 };
 
 // Destroys the windows left open (without calling their procedures).
 void DropWindows(System& system);
+// Destroys the dialog windows left open.
+void DropDialogs(System& system);
 // Closes the lock and the socket.
 void DropInstance(System& system);
 

@@ -318,6 +318,15 @@ uint32_t TrackPopupMenu(WindowHandle handle, const MenuItem* items, int count, i
 
 bool IsPopupMenuOpen() { return Sys().Internal().popupOpen; }
 
+void FlipToDesktopSurface() {
+  System& system = Sys();
+  ++system.Internal().desktopSurfaceFlips;
+  for (auto& [handle, w] : system.Internal().windows)
+    if (w->menuVisible && !w->iconic) system.Window().RaiseToolkitDrawing(*w);
+}
+
+uint32_t GetDesktopSurfaceFlipCount() { return HasSystem() ? Sys().Internal().desktopSurfaceFlips : 0; }
+
 }  // namespace plat
 
 namespace plat {

@@ -152,6 +152,12 @@ uint32_t GetWheelScrollLines();
 
 // A popup menu at (x, y) in client coordinates, shown modally: returns the
 // chosen command, 0 when dismissed (Escape, a click elsewhere).
+// What the toolkit draws over the windows (a shown menu bar, menus, boxes) is
+// brought in front of the picture the program presents: the desktop redraws
+// a shown menu bar above the frame. Every call is counted (tests read it).
+void FlipToDesktopSurface();
+uint32_t GetDesktopSurfaceFlipCount();
+
 uint32_t TrackPopupMenu(WindowHandle window, const MenuItem* items, int count, int32_t x, int32_t y);
 bool IsPopupMenuOpen();
 

@@ -4,7 +4,10 @@
 #include "Game/FrameClock.h"
 #include "Game/MainFrame.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "LibDx/DD.h"
 #include "Platform/Clock.h"
+#include "Platform/UserActivity.h"
+#include "Platform/Window.h"
 #include "support/TaskTestKit.h"
 
 namespace {
@@ -13,6 +16,7 @@ u32 g_workMs = 0;  // virtual time each frame's root action spends
 u32 g_held = 0;
 u32 g_pressed = 0;
 bool g_focused = true;
+bool g_menuOverPicture = false;
 bool g_moved = false;
 int g_keepAlives = 0;
 int g_presents = 0;
@@ -34,6 +38,7 @@ class TestWindow : public FrameWindow {
  public:
   bool IsFocused() override { return g_focused; }
   bool IsActive() override { return g_focused; }
+  bool IsMenuShownOverPicture() override { return g_menuOverPicture; }
 };
 class TestKeepAlive : public PadKeepAlive {
  public:
@@ -57,6 +62,7 @@ class MainFrameTest : public ::testing::Test {
     g_workMs = 0;
     g_held = g_pressed = 0;
     g_focused = true;
+    g_menuOverPicture = false;
     g_keepAlives = g_presents = g_aborts = 0;
     g_moved = false;
     FrameDriverState& frame = FrameDriver();
@@ -163,6 +169,63 @@ TEST_F(MainFrameTest, HeldPadButtonSendsKeepAliveAtOnceThenOncePerSecond) {
   g_pressed = 0x10;
   for (int i = 0; i < 20; ++i) MainFrame();
   EXPECT_EQ(g_keepAlives, 2);
+}
+
+TEST_F(MainFrameTest, PadKeepAliveReachesThePlatformAsUserActivity) {
+  UserActivityKeepAlive real;
+  FrameDriver().keepAlive.Set(&real);
+  GetSystemInf().SetFrameRateIndex(0);  // 66 ms frames
+  MainFrame();
+  for (int i = 0; i < 10; ++i) MainFrame();
+  EXPECT_TRUE(plat::GetUserActivityReports().empty()) << "no input, nothing reported";
+
+  // A press reports at once, in its own frame.
+  const u32 pressedAt = plat::GetTickMs();
+  g_held = g_pressed = 0x80;
+  MainFrame();
+  std::vector<u32> reports = plat::GetUserActivityReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_LT(reports[0] - pressedAt, 66u);
+
+  // Held for 5 s: once a second, never sooner, never much later.
+  g_pressed = 0;
+  while (plat::GetTickMs() - pressedAt < 5000) MainFrame();
+  reports = plat::GetUserActivityReports();
+  ASSERT_EQ(reports.size(), 5u);
+  for (size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_GE(reports[i] - reports[i - 1], 1000u);
+    EXPECT_LE(reports[i] - reports[i - 1], 1000u + 66u);
+  }
+
+  // A second press within the second reports at once again.
+  g_pressed = 0x80;
+  MainFrame();
+  EXPECT_EQ(plat::GetUserActivityReports().size(), 6u);
+
+  // Without the focus nothing is reported, pressed or held.
+  g_focused = false;
+  for (int i = 0; i < 40; ++i) MainFrame();
+  EXPECT_EQ(plat::GetUserActivityReports().size(), 6u);
+}
+
+TEST_F(MainFrameTest, TheMenuBarOverTheFullScreenPictureIsBroughtToTheFrontEachFrame) {
+  ASSERT_TRUE(CDD::Init(nullptr));
+  MainFrame();
+  MainFrame();
+  EXPECT_EQ(plat::GetDesktopSurfaceFlipCount(), 0u);
+  g_menuOverPicture = true;
+  for (int i = 0; i < 3; ++i) MainFrame();
+  EXPECT_EQ(plat::GetDesktopSurfaceFlipCount(), 3u);
+  g_menuOverPicture = false;
+  MainFrame();
+  EXPECT_EQ(plat::GetDesktopSurfaceFlipCount(), 3u);
+  // A message box of the drawing device is shown in front of the picture as well.
+  CDD::MsgBox(nullptr, plat::MB_OK, "c", "%s", "t");
+  EXPECT_EQ(plat::GetDesktopSurfaceFlipCount(), 4u);
+  // Without a device there is nothing to flip.
+  CDD::ReleaseDevice();
+  EXPECT_TRUE(CDD::FlipGDI());
+  EXPECT_EQ(plat::GetDesktopSurfaceFlipCount(), 4u);
 }
 
 TEST_F(MainFrameTest, PresentsOnUpdatesOrOncePerSecond) {

@@ -138,10 +138,14 @@ TEST_F(MainWindowTest, AltEnterAndTheMenuCommandToggleFullScreen) {
   EXPECT_EQ(desc.backBufferCount, 1u);
 
   // The pointer at the top edge shows the menu bar over the picture, away from it hides it.
+  // The frame learns of it (it then brings the menu bar in front of the picture).
+  EXPECT_FALSE(FrameDriver().window->IsMenuShownOverPicture());
   Script("0 move 400 5");
   EXPECT_TRUE(plat::IsMenuBarVisible(window));
+  EXPECT_TRUE(FrameDriver().window->IsMenuShownOverPicture());
   Script("0 move 400 300");
   EXPECT_FALSE(plat::IsMenuBarVisible(window));
+  EXPECT_FALSE(FrameDriver().window->IsMenuShownOverPicture());
 
   // Back to the window at the position it had (the placement is kept).
   Script("0 command 40001");

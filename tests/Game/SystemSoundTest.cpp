@@ -5,6 +5,7 @@
 
 #include "Game/SoundControl/StaticSe.h"
 #include "Game/SoundControl/Utility_Sound.h"
+#include "Platform/DialogWindow.h"
 #include "SoundFixture.h"
 #include "support/TraceCapture.h"
 
@@ -131,6 +132,32 @@ TEST_F(SoundUtilityTest, VolumeToAttenuationTruncatesTowardZero) {
     i32 v, db;
   } cases[] = {{255, 0}, {1000, 0}, {0, -10000}, {-3, -10000}, {254, -6}, {128, -1197}, {1, -9626}, {64, -2401}};
   for (const Case& c : cases) EXPECT_EQ(VolumeToAttenuation(c.v), c.db) << c.v;
+}
+
+TEST_F(SoundUtilityTest, VolumeTrackbarTakesTheWholeVolumeRange) {
+  plat::DialogWindowDesc desc;
+  desc.rect = plat::PixelRect{0, 0, 400, 300};
+  plat::WindowHandle dialog = plat::CreateDialogWindow(desc);
+  desc.kind = plat::DialogKind::Trackbar;
+  desc.parent = dialog;
+  desc.rect = plat::PixelRect{10, 10, 210, 40};
+  plat::WindowHandle slider = plat::CreateDialogWindow(desc);
+  ASSERT_NE(slider, nullptr);
+  // A slider left at the far end of the old range stays inside the new one.
+  plat::SetTrackbarPosition(slider, 100);
+  InitVolumeTrackbar(slider);
+  const plat::TrackbarState& t = plat::GetDialogWindow(slider)->trackbar;
+  EXPECT_EQ(t.rangeMin, 0);
+  EXPECT_EQ(t.rangeMax, 255);
+  EXPECT_EQ(t.pageSize, 51);
+  EXPECT_EQ(t.tickFrequency, 43);
+  EXPECT_EQ(t.position, 100);
+  plat::SetTrackbarPosition(slider, 300);
+  EXPECT_EQ(plat::GetDialogWindow(slider)->trackbar.position, 255);
+  // Not a trackbar: nothing changes, nothing breaks.
+  InitVolumeTrackbar(nullptr);
+  InitVolumeTrackbar(dialog);
+  EXPECT_EQ(plat::GetDialogWindow(dialog)->trackbar.rangeMax, 100);
 }
 
 TEST_F(SoundUtilityTest, TheSoundErrorTextNamesTheActionAndTheChannel) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/AniCursor.h"
+#include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "support/AniCursorWriter.h"
 
@@ -122,6 +123,66 @@ TEST(AniCursor, CursorsAreMadeShownAndDestroyed) {
   EXPECT_EQ(plat::GetShownCursor(), 0u);
   plat::SetWindowCursor(nullptr, 0);
   EXPECT_EQ(plat::GetShownCursor(), plat::kArrowCursor);
+}
+
+TEST(AniCursor, TheShownCursorStepsThroughItsSequenceAtItsRates) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (int i = 0; i < 3; ++i) frames.push_back(CursorResource(Picture(16, 32, 0, 0)));
+  // Steps of 100, 200, 50 and 500 ms: 850 ms a round.
+  const auto bytes = AnimatedCursor(frames, {6, 12, 3, 30}, {0, 2, 1, 2});
+  const plat::CursorId id = plat::CreateAnimatedCursor(bytes.data(), bytes.size(), nullptr);
+  ASSERT_GT(id, plat::kArrowCursor);
+  plat::SetVirtualTime(10'000);
+  plat::SetWindowCursor(nullptr, id);
+  struct Case {
+    uint32_t at;  // ms after the cursor was set
+    uint32_t frame, untilNext;
+  } cases[] = {
+      {0, 0, 100},   {99, 0, 1},    {100, 2, 200}, {299, 2, 1},   {300, 1, 50},
+      {349, 1, 1},   {350, 2, 500}, {849, 2, 1},   {850, 0, 100}, {850 * 7 + 120, 2, 180},
+  };
+  for (const Case& c : cases) {
+    plat::SetVirtualTime(10'000 + c.at);
+    uint32_t untilNext = 99999;
+    EXPECT_EQ(plat::GetShownCursorFrame(&untilNext), c.frame) << c.at;
+    EXPECT_EQ(untilNext, c.untilNext) << c.at;
+  }
+  // Set again it goes on; set after another it starts over.
+  plat::SetVirtualTime(10'000 + 120);
+  plat::SetWindowCursor(nullptr, id);
+  EXPECT_EQ(plat::GetShownCursorFrame(), 2u);
+  plat::SetWindowCursor(nullptr, plat::kArrowCursor);
+  EXPECT_EQ(plat::GetShownCursorFrame(), 0u);
+  plat::SetWindowCursor(nullptr, id);
+  EXPECT_EQ(plat::GetShownCursorFrame(), 0u);
+  plat::AdvanceVirtualTime(100);
+  EXPECT_EQ(plat::GetShownCursorFrame(), 2u);
+}
+
+TEST(AniCursor, StillCursorsStayOnTheirFirstFrame) {
+  std::vector<uint8_t> broken = CursorResource(Picture(16, 32, 0, 0));
+  broken[6 + 16 + 14] = 16;
+  const std::vector<std::vector<uint8_t>> files[] = {
+      {CursorResource(Picture(16, 32, 0, 0))},                    // one frame
+      {CursorResource(Picture(16, 32, 0, 0)), broken},            // a frame that cannot be shown
+  };
+  for (const auto& frames : files) {
+    const auto bytes = AnimatedCursor(frames, {6, 6}, {});
+    const plat::CursorId id = plat::CreateAnimatedCursor(bytes.data(), bytes.size(), nullptr);
+    ASSERT_GT(id, plat::kArrowCursor);
+    plat::SetWindowCursor(nullptr, id);
+    for (uint32_t ms : {0u, 100u, 150u, 5000u}) {
+      plat::AdvanceVirtualTime(ms);
+      uint32_t untilNext = 99999;
+      EXPECT_EQ(plat::GetShownCursorFrame(&untilNext), 0u);
+      EXPECT_EQ(untilNext, 0u);
+    }
+  }
+  // An animation without any time shows its first step.
+  EXPECT_EQ(plat::CursorFrameAt({0, 1}, {0, 0}, 0, nullptr), 0u);
+  uint32_t untilNext = 0;
+  EXPECT_EQ(plat::CursorFrameAt({4, 5}, {1, 1}, 20, &untilNext), 5u);
+  EXPECT_EQ(untilNext, 14u);  // 33.3 ms after the start, rounded up
 }
 
 }  // namespace

@@ -64,6 +64,54 @@ TEST_F(SystemTest, OptionsSetTheDisplayOfNewSurfaces) {
   s->Release();
 }
 
+// The captured screen matches the screen's bits after each draw, whether the
+// draw converted the whole image or only its changed part, also when a new
+// screen surface takes the old one's place.
+TEST_F(SystemTest, TheCapturedScreenFollowsEveryDraw) {
+  for (plat::PixelLayout layout : {plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565}) {
+    plat::Sys().SetDisplayLayout(layout);
+    const uint32_t white = layout == plat::PixelLayout::Rgb565 ? 0xFFFFu : 0xFFFFFFu;
+    for (int round = 0; round < 2; ++round) {
+      plat::Surface* screen = plat::Surface::CreateScreen(round == 1);
+      ASSERT_NE(screen, nullptr);
+      // A new screen starts black, whatever the last one showed.
+      const plat::PixelRect dot{10, 10, 12, 12};
+      ASSERT_EQ(screen->Fill(&dot, white), plat::SurfaceResult::Ok);
+      const plat::CapturedFrame& f = plat::GetLastFrame();
+      ASSERT_EQ(f.rgb.size(), 800u * 600u);
+      EXPECT_EQ(f.rgb[10 * 800 + 10], 0xFFFFFFu);
+      EXPECT_EQ(f.rgb[0], 0u) << "round " << round;
+      ASSERT_EQ(screen->Fill(nullptr, white), plat::SurfaceResult::Ok);
+      const plat::PixelRect band{100, 200, 300, 260};
+      ASSERT_EQ(screen->Fill(&band, 0), plat::SurfaceResult::Ok);
+      EXPECT_EQ(f.rgb[230 * 800 + 150], 0u);
+      EXPECT_EQ(f.rgb[199 * 800 + 150], 0xFFFFFFu);
+      EXPECT_EQ(f.rgb[599 * 800 + 799], 0xFFFFFFu);
+      if (screen->HasBackBuffer()) {
+        // A flip shows the back buffer whole (still black).
+        ASSERT_EQ(screen->Flip(), plat::SurfaceResult::Ok);
+        EXPECT_EQ(f.rgb[599 * 800 + 799], 0u);
+        EXPECT_EQ(screen->Fill(&dot, white), plat::SurfaceResult::Ok);
+        EXPECT_EQ(f.rgb[10 * 800 + 10], 0xFFFFFFu);
+        EXPECT_EQ(f.rgb[230 * 800 + 150], 0u);
+      }
+      // The screen's bits, read back, are what was captured.
+      uint8_t* bits = nullptr;
+      int32_t pitch = 0;
+      ASSERT_EQ(screen->Lock(nullptr, &bits, &pitch), plat::SurfaceResult::Ok);
+      const bool white565 = layout == plat::PixelLayout::Rgb565;
+      for (int32_t y = 0; y < 600; y += 7)
+        for (int32_t x = 0; x < 800; x += 5) {
+          const uint8_t* p = bits + y * pitch + x * (white565 ? 2 : 4);
+          const bool lit = white565 ? (p[0] | p[1]) != 0 : (p[0] | p[1] | p[2]) != 0;
+          ASSERT_EQ(f.rgb[static_cast<size_t>(y) * 800 + x] != 0, lit) << x << "," << y;
+        }
+      screen->Unlock();
+      screen->Release();
+    }
+  }
+}
+
 TEST_F(SystemTest, MessageBoxAnswersStartOverWithEachSystem) {
   testsupport::ScopedEnv env;
   env.Set("KELMAR_MSGBOX_ANSWERS", "no,cancel");

@@ -10,6 +10,7 @@
 #include "LibApp/Trace.h"
 #include "LibDx/DD.h"
 #include "LibDx/SoundOutput.h"
+#include "Platform/DialogWindow.h"
 
 i32 VolumeToAttenuation(i32 v) {
   if (v <= 0) return -10000;
@@ -70,4 +71,10 @@ bool RequestSystemSe(i32 n) {
 bool FlushSystemSe() {
   SoundContext* context = GetSoundContext();
   return context ? context->SystemSe().Flush() : true;
+}
+
+void InitVolumeTrackbar(plat::WindowHandle window) {
+  plat::SetTrackbarRange(window, 0, 255);
+  plat::SetTrackbarPageSize(window, 51);
+  plat::SetTrackbarTickFrequency(window, 43);
 }

@@ -3,11 +3,15 @@
 // request of a frame.
 #pragma once
 #include "LibApp/Types.h"
+#include "Platform/Handles.h"
 
 class StreamPlayer;
 
 // 0..255 to hundredths of a decibel: -10000 at 0 and below, 0 from 255.
 i32 VolumeToAttenuation(i32 v);
+// A volume slider: range 0..255, page size 51, a tick every 43; nothing for
+// a window that is not a trackbar.
+void InitVolumeTrackbar(plat::WindowHandle window);
 // action 1 open, 2 play; muted adds the channel line.
 void ShowSoundError(u32 action, const char* label, i32 number, const char* channel, bool muted);
 // The text ShowSoundError shows.

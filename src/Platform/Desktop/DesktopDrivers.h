@@ -14,6 +14,8 @@ std::unique_ptr<PadSystem> MakeSdlPadSystem();
 std::unique_ptr<AudioDriver> MakeSdlAudio();
 std::unique_ptr<CursorDriver> MakeCursorDriver();
 std::unique_ptr<CaretDriver> MakeCaretDriver();
+std::unique_ptr<DialogDriver> MakeDialogDriver();
+std::unique_ptr<UserActivityDriver> MakeUserActivityDriver();
 // Shows the screen image in the window it was drawn for.
 void PresentInWindow(const ScreenImage& image);
 

@@ -163,6 +163,8 @@ std::unique_ptr<System> CreateDesktopSystem() {
   d.audio = desktop::MakeSdlAudio();
   d.cursor = desktop::MakeCursorDriver();
   d.caret = desktop::MakeCaretDriver();
+  d.dialog = desktop::MakeDialogDriver();
+  d.activity = desktop::MakeUserActivityDriver();
   d.start = desktop::StartToolkit;
   return std::make_unique<System>(BackendKind::Desktop, std::move(d), DisplayOptions::FromEnvironment());
 }

@@ -588,6 +588,11 @@ class DesktopBackend : public WindowBackend {
 
   int32_t MenuHeight(WindowState& w) override { return MenuNaturalHeight(Data(w)); }
 
+  void RaiseToolkitDrawing(WindowState& w) override {
+    DesktopData* d = Data(w);
+    if (d->menubar && gtk_widget_get_visible(d->menubar)) gtk_widget_queue_draw(d->menubar);
+  }
+
   bool ClientOrigin(WindowState& w, int32_t* x, int32_t* y) override {
     GdkWindow* gw = gtk_widget_get_window(Data(w)->area);
     if (!gw) return false;
@@ -700,43 +705,104 @@ std::unique_ptr<WindowBackend> MakeWindowBackend() { return std::make_unique<Des
 
 namespace {
 
-// Toolkit cursors from the first frame of each animated cursor.
+GdkCursor* MakeFrameCursor(GdkDisplay* display, const CursorFrame& f) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, f.width, f.height);
+  if (!pixbuf) return nullptr;
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const uint32_t p = f.argb[static_cast<size_t>(y) * f.width + x];
+      guchar* d = pixels + y * stride + x * 4;
+      d[0] = static_cast<guchar>(p >> 16);
+      d[1] = static_cast<guchar>(p >> 8);
+      d[2] = static_cast<guchar>(p);
+      d[3] = static_cast<guchar>(p >> 24);
+    }
+  GdkCursor* made = gdk_cursor_new_from_pixbuf(display, pixbuf, f.hotX, f.hotY);
+  g_object_unref(pixbuf);
+  return made;
+}
+
+// Toolkit cursors, one per frame of each animated cursor. While a cursor that
+// moves is shown, a timer steps it at the times of its sequence (the frame
+// the layer says the cursor shows now) and sets that frame's cursor on the
+// window showing it.
 class DesktopCursors final : public CursorDriver {
  public:
   ~DesktopCursors() override {
-    for (auto& [id, cursor] : Cursors()) g_object_unref(cursor);
+    StopTimer();
+    for (auto& [id, frames] : m_frames)
+      for (GdkCursor* c : frames) g_object_unref(c);
+    m_frames.clear();
     Cursors().clear();
   }
   bool Create(CursorId id, const AnimatedCursor& cursor) override {
     GdkDisplay* display = ToolkitStarted() ? gdk_display_get_default() : nullptr;
     if (!display || cursor.frames.empty()) return true;  // nothing to show it on
-    const CursorFrame& f = cursor.frames[0];
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, f.width, f.height);
-    if (!pixbuf) return false;
-    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x) {
-        const uint32_t p = f.argb[static_cast<size_t>(y) * f.width + x];
-        guchar* d = pixels + y * stride + x * 4;
-        d[0] = static_cast<guchar>(p >> 16);
-        d[1] = static_cast<guchar>(p >> 8);
-        d[2] = static_cast<guchar>(p);
-        d[3] = static_cast<guchar>(p >> 24);
+    std::vector<GdkCursor*> frames;
+    for (const CursorFrame& f : cursor.frames) {
+      GdkCursor* made = MakeFrameCursor(display, f);
+      if (!made) {
+        // The first frame is needed; a later one that fails keeps the cursor still.
+        if (frames.empty()) return false;
+        break;
       }
-    GdkCursor* made = gdk_cursor_new_from_pixbuf(display, pixbuf, f.hotX, f.hotY);
-    g_object_unref(pixbuf);
-    if (!made) return false;
-    Cursors()[id] = made;
+      frames.push_back(made);
+    }
+    m_frames[id] = std::move(frames);
+    Cursors()[id] = m_frames[id][0];
     return true;
   }
   void Destroy(CursorId id) override {
-    auto it = Cursors().find(id);
-    if (it == Cursors().end()) return;
-    g_object_unref(it->second);
-    Cursors().erase(it);
+    auto it = m_frames.find(id);
+    if (it == m_frames.end()) return;
+    if (m_animated == id) StopTimer();
+    for (GdkCursor* c : it->second) g_object_unref(c);
+    m_frames.erase(it);
+    Cursors().erase(id);
   }
-  void Show(WindowHandle, CursorId) override {}
+  void Show(WindowHandle window, CursorId id) override {
+    if (id != m_animated || window != m_window) StopTimer();
+    m_window = window;
+    auto it = m_frames.find(id);
+    if (it == m_frames.end() || it->second.size() < 2 || m_timer) return;
+    m_animated = id;
+    Step(false);
+  }
+
+ private:
+  void StopTimer() {
+    if (m_timer) g_source_remove(m_timer);
+    m_timer = 0;
+    m_animated = 0;
+  }
+  // Shows the frame of now and waits for the next step.
+  void Step(bool apply) {
+    m_timer = 0;
+    auto it = m_frames.find(m_animated);
+    if (it == m_frames.end() || GetShownCursor() != m_animated) {
+      m_animated = 0;
+      return;
+    }
+    uint32_t untilNext = 0;
+    const uint32_t frame = GetShownCursorFrame(&untilNext);
+    GdkCursor* shown = it->second[frame < it->second.size() ? frame : 0];
+    if (Cursors()[m_animated] != shown) {
+      Cursors()[m_animated] = shown;
+      if (apply && m_window) ApplyWindowCursor(m_window, m_animated);
+    }
+    if (untilNext == 0) return;
+    m_timer = g_timeout_add(untilNext, [](gpointer self) -> gboolean {
+      static_cast<DesktopCursors*>(self)->Step(true);
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
+  std::map<CursorId, std::vector<GdkCursor*>> m_frames;
+  CursorId m_animated = 0;
+  WindowHandle m_window = nullptr;
+  guint m_timer = 0;
 };
 
 }  // namespace

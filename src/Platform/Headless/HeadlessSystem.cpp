@@ -1,5 +1,6 @@
 #include "Platform/Headless/HeadlessSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +64,30 @@ class CapturePresent final : public PresentDriver {
  public:
   explicit CapturePresent(std::shared_ptr<FrameDumpSink> dump) : m_dump(std::move(dump)) {}
   void Present(const ScreenImage& image, CapturedFrame& f) override {
+    const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    // Only the changed part is converted again when the image is the one
+    // captured last time (the same bits in the same form); anything else is
+    // converted whole.
+    int32_t left = 0, top = 0, right = image.width, bottom = image.height;
+    const bool same = f.width == image.width && f.height == image.height && f.rgb.size() == pixels &&
+                      m_bits == image.bits && m_layout == image.layout && m_pitch == image.pitch;
+    if (same && image.changedLeft < image.changedRight && image.changedTop < image.changedBottom) {
+      left = std::max(image.changedLeft, 0);
+      top = std::max(image.changedTop, 0);
+      right = std::min(image.changedRight, image.width);
+      bottom = std::min(image.changedBottom, image.height);
+    }
     f.width = image.width;
     f.height = image.height;
+    f.rgb.resize(pixels);
+    m_bits = image.bits;
+    m_layout = image.layout;
+    m_pitch = image.pitch;
     const uint32_t bytes = LayoutBytes(image.layout);
-    f.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t y = top; y < bottom; ++y) {
       const uint8_t* row = image.bits + static_cast<int64_t>(y) * image.pitch;
       uint32_t* out = f.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-      for (int32_t x = 0; x < image.width; ++x)
+      for (int32_t x = left; x < right; ++x)
         out[x] = PixelToRgb(image.layout, ReadLayoutPixel(row + static_cast<int64_t>(x) * bytes, bytes));
     }
     Offer(f);
@@ -124,6 +141,10 @@ class CapturePresent final : public PresentDriver {
   bool m_pendingValid = false;
   std::shared_ptr<FrameDumpSink> m_dump;
   uint32_t m_serial = 0;
+  // The image converted last.
+  const uint8_t* m_bits = nullptr;
+  PixelLayout m_layout = PixelLayout::Bgrx32;
+  int32_t m_pitch = 0;
 };
 
 }  // namespace

@@ -1,0 +1,164 @@
+// Dialog windows on the desktop (GTK 3): a top-level window is a GtkWindow
+// holding a GtkFixed that places its controls; a static text is a GtkLabel,
+// a check button a GtkCheckButton, a trackbar a horizontal GtkScale with a
+// mark at every tick. A tool-tip window has no widget of its own: its tools'
+// texts become the controls' tool tips (the toolkit's tool tips keep their
+// own delays and width).
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "Platform/Desktop/DesktopDrivers.h"
+#include "Platform/Desktop/DesktopWindowInternal.h"
+#include "Platform/DialogWindow.h"
+#include "Platform/Text.h"
+#include "Platform/WindowInternal.h"
+
+namespace plat::desktop {
+namespace {
+
+struct DialogWidgets {
+  GtkWidget* widget = nullptr;  // the window or the control
+  GtkWidget* fixed = nullptr;   // of a top-level window: where its controls sit
+  bool updating = false;        // a change made by the program, not the user
+};
+
+DialogWidgets* Widgets(const DialogWindow& w) { return static_cast<DialogWidgets*>(w.backend); }
+
+GtkWidget* ToplevelOf(WindowHandle handle) {
+  if (!handle) return nullptr;
+  if (const DialogWindow* owner = GetDialogWindow(handle))
+    return owner->kind == DialogKind::TopLevel && Widgets(*owner) ? Widgets(*owner)->widget : nullptr;
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  return GetWindowWidgets(handle, &window, &area) ? window : nullptr;
+}
+
+void ApplyGeometry(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  if (!d || !d->widget) return;
+  const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+  if (w.kind == DialogKind::TopLevel) {
+    gtk_window_move(GTK_WINDOW(d->widget), w.rect.left, w.rect.top);
+    if (width > 0 && height > 0) gtk_window_resize(GTK_WINDOW(d->widget), width, height);
+    return;
+  }
+  const DialogWindow* parent = GetDialogWindow(w.parent);
+  DialogWidgets* p = parent ? Widgets(*parent) : nullptr;
+  if (!p || !p->fixed) return;
+  gtk_widget_set_size_request(d->widget, width > 0 ? width : -1, height > 0 ? height : -1);
+  gtk_fixed_move(GTK_FIXED(p->fixed), d->widget, w.rect.left, w.rect.top);
+}
+
+void ApplyTrackbar(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  GtkRange* range = GTK_RANGE(d->widget);
+  const TrackbarState& t = w.trackbar;
+  d->updating = true;
+  gtk_range_set_range(range, t.rangeMin, t.rangeMax > t.rangeMin ? t.rangeMax : t.rangeMin + 1);
+  gtk_range_set_increments(range, 1, t.pageSize);
+  gtk_range_set_value(range, t.position);
+  gtk_scale_clear_marks(GTK_SCALE(d->widget));
+  if (t.tickFrequency > 0)
+    for (int64_t v = t.rangeMin; v <= t.rangeMax; v += t.tickFrequency)
+      gtk_scale_add_mark(GTK_SCALE(d->widget), static_cast<gdouble>(v), GTK_POS_BOTTOM, nullptr);
+  d->updating = false;
+}
+
+void ApplyToolTip(DialogWindow& w) {
+  for (const ToolTipTool& tool : w.toolTip.tools) {
+    const DialogWindow* control = GetDialogWindow(tool.control);
+    DialogWidgets* c = control ? Widgets(*control) : nullptr;
+    if (c && c->widget) gtk_widget_set_tooltip_text(c->widget, Cp932ToUtf8(tool.text.c_str()).c_str());
+  }
+}
+
+class DesktopDialogs final : public DialogDriver {
+ public:
+  bool Create(DialogWindow& w) override {
+    if (!ToolkitStarted()) return true;  // kept as state only
+    auto* d = new DialogWidgets();
+    w.backend = d;
+    const std::string text = Cp932ToUtf8(w.text.c_str());
+    WindowHandle handle = w.handle;
+    switch (w.kind) {
+      case DialogKind::TopLevel:
+        d->widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(d->widget), text.c_str());
+        if (GtkWidget* owner = ToplevelOf(w.parent)) gtk_window_set_transient_for(GTK_WINDOW(d->widget), GTK_WINDOW(owner));
+        d->fixed = gtk_fixed_new();
+        gtk_container_add(GTK_CONTAINER(d->widget), d->fixed);
+        g_signal_connect(d->widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) { return TRUE; }), nullptr);
+        // Where the window manager put it is where it is.
+        g_signal_connect(d->widget, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer user) {
+                           ReportDialogWindowRect(user, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
+                           return FALSE;
+                         }), handle);
+        break;
+      case DialogKind::Static: d->widget = gtk_label_new(text.c_str()); break;
+      case DialogKind::CheckButton:
+        d->widget = gtk_check_button_new_with_label(text.c_str());
+        g_signal_connect(d->widget, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer user) {
+                           const DialogWindow* self = GetDialogWindow(user);
+                           if (self && Widgets(*self) && !Widgets(*self)->updating)
+                             ReportButtonCheck(user, gtk_toggle_button_get_active(b) != 0);
+                         }), handle);
+        break;
+      case DialogKind::Trackbar:
+        d->widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+        gtk_scale_set_draw_value(GTK_SCALE(d->widget), FALSE);
+        g_signal_connect(d->widget, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer user) {
+                           const DialogWindow* self = GetDialogWindow(user);
+                           if (self && Widgets(*self) && !Widgets(*self)->updating)
+                             ReportTrackbarPosition(user, static_cast<int32_t>(gtk_range_get_value(r)));
+                         }), handle);
+        break;
+      case DialogKind::ToolTip: return true;
+    }
+    if (w.kind != DialogKind::TopLevel) {
+      const DialogWindow* parent = GetDialogWindow(w.parent);
+      DialogWidgets* p = parent ? Widgets(*parent) : nullptr;
+      if (!p || !p->fixed) {
+        gtk_widget_destroy(d->widget);
+        delete d;
+        w.backend = nullptr;
+        return false;
+      }
+      gtk_fixed_put(GTK_FIXED(p->fixed), d->widget, w.rect.left, w.rect.top);
+    }
+    if (w.kind == DialogKind::Trackbar) ApplyTrackbar(w);
+    ApplyGeometry(w);
+    gtk_widget_show_all(d->widget);
+    return true;
+  }
+
+  void Destroy(DialogWindow& w) override {
+    DialogWidgets* d = Widgets(w);
+    if (!d) return;
+    // The controls go before their window, so every widget is still there.
+    if (d->widget) gtk_widget_destroy(d->widget);
+    delete d;
+    w.backend = nullptr;
+  }
+
+  void Update(DialogWindow& w, DialogChange change) override {
+    DialogWidgets* d = Widgets(w);
+    if (!d) return;
+    switch (change) {
+      case DialogChange::Geometry: ApplyGeometry(w); break;
+      case DialogChange::Check:
+        d->updating = true;
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d->widget), w.checked);
+        d->updating = false;
+        break;
+      case DialogChange::Trackbar: ApplyTrackbar(w); break;
+      case DialogChange::ToolTip: ApplyToolTip(w); break;
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DialogDriver> MakeDialogDriver() { return std::make_unique<DesktopDialogs>(); }
+
+}  // namespace plat::desktop

@@ -1,0 +1,132 @@
+// Dialog windows: top-level windows and their child controls (static texts,
+// check buttons, trackbars) with their rectangles, and tool-tip windows with
+// the tools they show texts for. The System keeps every window's state (tests
+// read it back); the driver mirrors it in a toolkit (the desktop: GtkWindow,
+// GtkCheckButton, GtkScale and widget tool tips) and reports what the user
+// changes there (a moved window, a ticked box, a dragged slider).
+//
+// Rectangles of top-level and tool-tip windows are in screen coordinates;
+// those of child controls are relative to their parent's top-left corner, as
+// the moves take them. Texts are CP932.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Handles.h"
+#include "Platform/Surface.h"
+
+namespace plat {
+
+enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip };
+
+struct TrackbarState {
+  // A new trackbar's values, as the system control starts.
+  int32_t rangeMin = 0;
+  int32_t rangeMax = 100;
+  int32_t pageSize = 20;
+  int32_t tickFrequency = 1;
+  int32_t position = 0;
+};
+
+struct ToolTipTool {
+  WindowHandle control = nullptr;
+  PixelRect area{0, 0, 0, 0};  // the control's client rectangle
+  std::string text;            // CP932
+};
+
+struct ToolTipState {
+  bool alwaysShown = false;  // also while its owner is inactive
+  int32_t maxWidth = -1;     // -1: no limit
+  uint32_t autoPopMs = 5000;
+  uint32_t initialMs = 500;
+  std::vector<ToolTipTool> tools;
+};
+
+struct DialogWindow {
+  WindowHandle handle = nullptr;
+  DialogKind kind = DialogKind::TopLevel;
+  // A control's parent, a top-level or tool-tip window's owner (may be the
+  // main window or null).
+  WindowHandle parent = nullptr;
+  int32_t id = 0;  // a control's identifier in its dialog
+  std::string text;
+  PixelRect rect{0, 0, 0, 0};
+  uint32_t moves = 0;  // moves so far, and the repaint flag of the last one
+  bool lastMoveRepainted = false;
+  bool checked = false;
+  TrackbarState trackbar;
+  ToolTipState toolTip;
+  void* backend = nullptr;  // the driver's toolkit object
+};
+
+struct DialogWindowDesc {
+  DialogKind kind = DialogKind::TopLevel;
+  WindowHandle parent = nullptr;
+  int32_t id = 0;
+  const char* text = "";
+  PixelRect rect{0, 0, 0, 0};
+};
+
+enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip };
+
+class DialogDriver {
+ public:
+  virtual ~DialogDriver() = default;
+  // Makes the toolkit object; false refuses the window.
+  virtual bool Create(DialogWindow& window) = 0;
+  virtual void Destroy(DialogWindow& window) = 0;
+  virtual void Update(DialogWindow& window, DialogChange change) = 0;
+};
+
+// The driver of a System without a toolkit: the state is all there is.
+std::unique_ptr<DialogDriver> MakeRecordingDialogDriver();
+
+// Null when the kind needs a parent it lacks (a control without a live
+// top-level parent) or the driver refuses it.
+WindowHandle CreateDialogWindow(const DialogWindowDesc& desc);
+// Destroys the window with its controls and the windows it owns.
+bool DestroyDialogWindow(WindowHandle window);
+bool IsDialogWindow(WindowHandle window);
+// The window's state; null for a handle that is not a dialog window.
+const DialogWindow* GetDialogWindow(WindowHandle window);
+// The control with the identifier among the dialog's children; null if none.
+WindowHandle GetDialogItem(WindowHandle dialog, int32_t id);
+// A control's parent or a top-level window's owner; null when none.
+WindowHandle GetParentWindow(WindowHandle window);
+
+// The window rectangle in screen coordinates: a dialog window's, or the main
+// window's client area (the window layer knows no frame). False for a handle
+// that is neither.
+bool GetWindowRect(WindowHandle window, PixelRect* rect);
+// Moves and sizes a dialog window (a control: relative to its parent).
+bool MoveDialogWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, bool repaint);
+// Moves a dialog window keeping its size.
+bool SetDialogWindowPos(WindowHandle window, int32_t x, int32_t y);
+
+// A check button ticked or not; false for anything else.
+bool SetButtonCheck(WindowHandle button, bool checked);
+bool GetButtonCheck(WindowHandle button);
+
+// Trackbar settings; false for anything but a trackbar. The position stays
+// inside the range.
+bool SetTrackbarRange(WindowHandle trackbar, int32_t minimum, int32_t maximum);
+bool SetTrackbarPageSize(WindowHandle trackbar, int32_t size);
+bool SetTrackbarTickFrequency(WindowHandle trackbar, int32_t frequency);
+bool SetTrackbarPosition(WindowHandle trackbar, int32_t position);
+// The user moved the slider (the desktop driver reports it).
+void ReportTrackbarPosition(WindowHandle trackbar, int32_t position);
+void ReportButtonCheck(WindowHandle button, bool checked);
+// The window now lies there (the user or the window manager moved it).
+void ReportDialogWindowRect(WindowHandle window, const PixelRect& rect);
+
+// Tool tips: delays, the width beyond which the text wraps, and the tools.
+bool SetToolTipDelays(WindowHandle toolTip, uint32_t autoPopMs, uint32_t initialMs);
+bool SetToolTipMaxWidth(WindowHandle toolTip, int32_t width);
+bool SetToolTipAlwaysShown(WindowHandle toolTip, bool always);
+// Registers the control (a dialog control) with its text over its client
+// rectangle; a control registered again gets the new text.
+bool AddToolTipTool(WindowHandle toolTip, WindowHandle control, const char* text);
+
+}  // namespace plat
