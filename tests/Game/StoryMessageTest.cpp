@@ -18,6 +18,7 @@
 #include "Game/Scenario/StoryMessage.h"
 #include "Game/Scenario/StoryRestore.h"
 #include "Game/Scenario/VariableInformation.h"
+#include "Game/SoundControl/SoundContext.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
 #include "Game/TextControl/AdvTextInfoPack.h"
@@ -34,6 +35,7 @@
 #include "LibGame/SkipText.h"
 #include "Platform/VirtualKey.h"
 #include "GuiRegistryProbe.h"
+#include "SoundFixture.h"
 #include "StageFixture.h"
 #include "TextFieldFixture.h"
 #include "WindowFixture.h"
@@ -64,7 +66,19 @@ class FaceLog : public NoStoryScreens {
     log += (mode == 0 ? "start" : "stop") + std::to_string(immediate) + " ";
     return true;
   }
+  // A movie that ends one frame after it starts, then hands the task to the
+  // story's continuation (which starts the scenario mode again).
+  bool StartMovie(GameTask* task, TaskProc continuation, u32, bool) override {
+    ++movies;
+    task->SetAction(MovieFrame, TaskArg(continuation));
+    return true;
+  }
+  static i32 MovieFrame(GameTask* task) {
+    task->SetAction(nullptr, 0);
+    return 0;
+  }
   std::string log;
+  int movies = 0;
 };
 
 class StoryMessageTest : public StageTest {
@@ -103,6 +117,7 @@ class StoryMessageTest : public StageTest {
   }
   void TearDown() override {
     controler.ReleaseAll();
+    if (m_sound) ReleaseSoundContext();
     GetScenarioState().waitHooks.Set(nullptr);
     GetStoryPeers().tray.Set(nullptr);
     GetStoryPeers().screens.Set(nullptr);
@@ -156,6 +171,17 @@ class StoryMessageTest : public StageTest {
     return w ? w->GetWaitState() : 99;
   }
 
+  // The scenario mode's start needs the sound context (voice ducking).
+  bool StartSound() {
+    m_sound = std::make_unique<SoundParts>();
+    if (!CreateSoundContext(&m_sound->output, &m_sound->settings, 1)) return false;
+    return GetSoundContext()->CreateLiveManager(&controler);
+  }
+  struct SoundParts {
+    FakeSoundSettings settings;
+    fake::SoundOutputLog output;
+  };
+  std::unique_ptr<SoundParts> m_sound;
   DataCache m_cache;
   NoTray m_tray;
   FaceLog m_screens;
@@ -318,6 +344,46 @@ TEST_F(StoryMessageTest, ALoadedSceneShowsItsThreeSavedPagesAndThePageOnScreen) 
   ASSERT_TRUE(FrameWith([&] { restored = RestoreTextWindowFromHistory(); }));
   EXPECT_EQ(restored, 0);
   EXPECT_EQ(GetTextWindowTask(), nullptr);
+}
+
+// After a movie the scenario mode starts again over the text history: the
+// window comes back with the page shown before the movie, hidden (no page is
+// on screen), and the next message shows it again and is typed after that
+// page, visible.
+TEST_F(StoryMessageTest, AfterAMovieTheNextMessageIsTypedOverTheRebuiltWindow) {
+  ASSERT_TRUE(StartSound());
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage \"AAAA\"\nPlayMovie 1\nMessage \"BB\"");
+  ASSERT_EQ(FrameOfMark(40), 0);
+  ASSERT_EQ(WaitState(), 3u);
+  Click();
+  auto lines = [] {
+    std::vector<i32> counts;
+    if (TextWindow* w = GetTextWindowWork(GetTextWindowTask()))
+      for (const LineBox& box : w->GetText().GetTextField().GetLineBoxes()) counts.push_back(box.count);
+    return counts;
+  };
+  // Frames until the message after the movie has started typing.
+  bool typing = false;
+  for (int f = 0; f < 10 && !typing; ++f) {
+    ASSERT_TRUE(StepFrame());
+    typing = m_screens.movies == 1 && m_pack->text.GetCount() == 1 && !TextWindowIsTextComplete(GetTextWindowTask());
+  }
+  ASSERT_TRUE(typing) << "the message after the movie did not start typing";
+  GameTask* task = GetTextWindowTask();
+  ASSERT_NE(task, nullptr);
+  TextWindow* w = GetTextWindowWork(task);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(TextWindowIsShown(task));
+  ASSERT_NE(w->GetText().GetTask(), nullptr);
+  EXPECT_TRUE(w->GetText().GetTask()->IsVisible()) << "the window is shown but its text is not";
+  // The page from before the movie, the empty line after it, the new text.
+  const std::vector<i32> shown = lines();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.front(), 4);
+  EXPECT_EQ(shown.back(), 2);
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_TRUE(TextWindowIsTextComplete(GetTextWindowTask()));
+  EXPECT_EQ(WaitState(), 3u);
 }
 
 }  // namespace
