@@ -1,14 +1,24 @@
 // The message command and its waits with the real text window, headless
 // through the task controller: a page typed and waited for, a click going
-// on, the line waits by frames, skip passing only read text, auto mode.
+// on, the line waits by frames, skip passing only read text, auto mode; the
+// window rebuilt from the text history when the scenario mode starts again
+// (a loaded game, the end of a movie) and a slot loaded through the chained
+// load actions.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppMode.h"
+#include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
+#include "Game/SaveControl/CreateTumb.h"
 #include "Game/SaveControl/LiveSceneState.h"
+#include "Game/SaveControl/LocalSaveFile.h"
+#include "Game/SaveControl/SaveState.h"
+#include "Game/Scenario/ScenarioMode.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
 #include "Game/Scenario/ScenarioState.h"
@@ -18,6 +28,7 @@
 #include "Game/Scenario/StoryMessage.h"
 #include "Game/Scenario/StoryRestore.h"
 #include "Game/Scenario/VariableInformation.h"
+#include "Game/SoundControl/SoundContext.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
 #include "Game/TextControl/AdvTextInfoPack.h"
@@ -34,9 +45,12 @@
 #include "LibGame/SkipText.h"
 #include "Platform/VirtualKey.h"
 #include "GuiRegistryProbe.h"
+#include "SoundFixture.h"
 #include "StageFixture.h"
 #include "TextFieldFixture.h"
 #include "WindowFixture.h"
+#include "support/Gaf4Writer.h"
+#include "support/PngFixture.h"
 #include "support/ScenarioWriter.h"
 #include "support/TraceCapture.h"
 
@@ -64,7 +78,19 @@ class FaceLog : public NoStoryScreens {
     log += (mode == 0 ? "start" : "stop") + std::to_string(immediate) + " ";
     return true;
   }
+  // A movie that ends one frame after it starts, then hands the task to the
+  // story's continuation (which starts the scenario mode again).
+  bool StartMovie(GameTask* task, TaskProc continuation, u32, bool) override {
+    ++movies;
+    task->SetAction(MovieFrame, TaskArg(continuation));
+    return true;
+  }
+  static i32 MovieFrame(GameTask* task) {
+    task->SetAction(nullptr, 0);
+    return 0;
+  }
   std::string log;
+  int movies = 0;
 };
 
 class StoryMessageTest : public StageTest {
@@ -103,6 +129,7 @@ class StoryMessageTest : public StageTest {
   }
   void TearDown() override {
     controler.ReleaseAll();
+    if (m_sound) ReleaseSoundContext();
     GetScenarioState().waitHooks.Set(nullptr);
     GetStoryPeers().tray.Set(nullptr);
     GetStoryPeers().screens.Set(nullptr);
@@ -119,16 +146,17 @@ class StoryMessageTest : public StageTest {
     m_cache.Clear();
     ClearFatalReport();
   }
-  void Run(const std::string& body) {
+  void Run(const std::string& body, const std::string& variables = "") {
     std::string error;
-    const std::string source = "var rv global 0\nvar mark global 1\nfile 0 \"t.txt\"\n*start\n" + body +
+    const std::string source = "var rv global 0\nvar mark global 1\n" + variables + "file 0 \"t.txt\"\n*start\n" + body +
                                "\nSetVariable mark 1\nIdle105\n";
     ASSERT_TRUE(scenario_data::AssembleScenario(source, &m_assembled, &error)) << error;
     ASSERT_TRUE(scenario_data::WriteAssembled(m_assembled, m_data.folder));
     ASSERT_TRUE(LoadVariableInformation());
     GetLabelDatabase().SetNotify(BuildScenarioNameTable, 0);
     ASSERT_EQ(GetLabelDatabase().LoadFile(LabelDatabasePath().c_str()), 0u);
-    ASSERT_NE(StartScenarioTask(0, 0, nullptr), nullptr);
+    m_task = StartScenarioTask(0, 0, nullptr);
+    ASSERT_NE(m_task, nullptr);
     ASSERT_TRUE(StepFrame());
   }
   bool StepFrame() {
@@ -156,6 +184,17 @@ class StoryMessageTest : public StageTest {
     return w ? w->GetWaitState() : 99;
   }
 
+  // The scenario mode's start needs the sound context (voice ducking).
+  bool StartSound() {
+    m_sound = std::make_unique<SoundParts>();
+    if (!CreateSoundContext(&m_sound->output, &m_sound->settings, 1)) return false;
+    return GetSoundContext()->CreateLiveManager(&controler);
+  }
+  struct SoundParts {
+    FakeSoundSettings settings;
+    fake::SoundOutputLog output;
+  };
+  std::unique_ptr<SoundParts> m_sound;
   DataCache m_cache;
   NoTray m_tray;
   FaceLog m_screens;
@@ -163,6 +202,7 @@ class StoryMessageTest : public StageTest {
   DataFolderFixture m_data;
   scenario_data::AssembledData m_assembled;
   AdvTextInfoPack* m_pack = nullptr;
+  GameTask* m_task = nullptr;
 };
 
 TEST_F(StoryMessageTest, APageIsTypedWaitsAndAClickGoesOn) {
@@ -318,6 +358,189 @@ TEST_F(StoryMessageTest, ALoadedSceneShowsItsThreeSavedPagesAndThePageOnScreen) 
   ASSERT_TRUE(FrameWith([&] { restored = RestoreTextWindowFromHistory(); }));
   EXPECT_EQ(restored, 0);
   EXPECT_EQ(GetTextWindowTask(), nullptr);
+}
+
+// After a movie the scenario mode starts again over the text history: the
+// window comes back with the page shown before the movie, hidden (no page is
+// on screen), and the next message shows it again and is typed after that
+// page, visible.
+TEST_F(StoryMessageTest, AfterAMovieTheNextMessageIsTypedOverTheRebuiltWindow) {
+  ASSERT_TRUE(StartSound());
+  Run("TextMode 2\nTextOption autopagefeed on\nOpenTextWindow\nMessage \"AAAA\"\nPlayMovie 1\nMessage \"BB\"");
+  ASSERT_EQ(FrameOfMark(40), 0);
+  ASSERT_EQ(WaitState(), 3u);
+  Click();
+  auto lines = [] {
+    std::vector<i32> counts;
+    if (TextWindow* w = GetTextWindowWork(GetTextWindowTask()))
+      for (const LineBox& box : w->GetText().GetTextField().GetLineBoxes()) counts.push_back(box.count);
+    return counts;
+  };
+  // Frames until the message after the movie has started typing.
+  bool typing = false;
+  for (int f = 0; f < 10 && !typing; ++f) {
+    ASSERT_TRUE(StepFrame());
+    typing = m_screens.movies == 1 && m_pack->text.GetCount() == 1 && !TextWindowIsTextComplete(GetTextWindowTask());
+  }
+  ASSERT_TRUE(typing) << "the message after the movie did not start typing";
+  GameTask* task = GetTextWindowTask();
+  ASSERT_NE(task, nullptr);
+  TextWindow* w = GetTextWindowWork(task);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(TextWindowIsShown(task));
+  ASSERT_NE(w->GetText().GetTask(), nullptr);
+  EXPECT_TRUE(w->GetText().GetTask()->IsVisible()) << "the window is shown but its text is not";
+  // The page from before the movie, the empty line after it, the new text.
+  const std::vector<i32> shown = lines();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.front(), 4);
+  EXPECT_EQ(shown.back(), 2);
+  EXPECT_EQ(FrameOfMark(40), 0);
+  EXPECT_TRUE(TextWindowIsTextComplete(GetTextWindowTask()));
+  EXPECT_EQ(WaitState(), 3u);
+}
+
+// The full save state, the live display objects over the stage and the
+// sound context: what a saved slot holds and a load puts back.
+class LoadGameChainTest : public StoryMessageTest {
+ protected:
+  void SetUp() override {
+    StoryMessageTest::SetUp();
+    ASSERT_TRUE(StartSound());
+    manager.reset();
+    ASSERT_TRUE(CreateObjectManager(800, 600, &controler, 10));
+    external = GetObjectManager();
+    ASSERT_TRUE(LocalSaveUtilityInit(800, 600, &controler, 10));
+    ASSERT_TRUE(CreateLocalSaveStack());
+    m_pack = TextScene().GetTextPack(0);
+    ASSERT_NE(m_pack, nullptr);
+    m_pack->x = 100;
+    m_pack->y = 400;
+    fixture::Gaf4Shape shape;
+    shape.fileName = "bg0001.4ag";
+    shape.typeName = gaf::kPictureKeyName;
+    shape.frames.push_back(
+        fixture::Gaf4Frame{{fixture::PictChunk(fixture::PatternPng(400, 300, 2, 1))}, "DSET", {}, false});
+    ASSERT_TRUE(fixture::WriteBytes(std::string(DataFolder()) + "bg0001.4ag", fixture::BuildGaf4(shape).bytes));
+  }
+  void TearDown() override {
+    ReleaseLocalSaveStack();
+    StoryMessageTest::TearDown();
+    ReleaseObjectManager();
+    external = nullptr;
+  }
+  std::vector<u8> StageImage() {
+    std::vector<u8> image;
+    EXPECT_TRUE(GetObjectManager()->Serialize(image));
+    return image;
+  }
+  std::vector<u8> SoundImage() {
+    std::vector<u8> image;
+    EXPECT_TRUE(GetCurrentSaveNode()->Sounds()->SaveToBuffer(&image));
+    return image;
+  }
+  // The colour channels of the picture above the message window.
+  std::vector<u8> Backdrop() {
+    std::vector<u8> out;
+    CDDS* s = Picture();
+    u8* bits;
+    i32 pitch;
+    u32 bpp;
+    if (!s || !s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr)) return out;
+    for (i32 y = 0; y < 380; ++y)
+      for (i32 x = 0; x < 800; ++x)
+        for (u32 c = 0; c < 3; ++c) out.push_back(bits[y * pitch + x * (bpp / 8) + c]);
+    s->Unlock(nullptr);
+    return out;
+  }
+  static std::vector<i32> Lines() {
+    std::vector<i32> counts;
+    if (TextWindow* w = GetTextWindowWork(GetTextWindowTask()))
+      for (const LineBox& box : w->GetText().GetTextField().GetLineBoxes()) counts.push_back(box.count);
+    return counts;
+  }
+};
+
+// A slot saved on a page of the story and loaded over a new game through
+// the chained load actions, as the load screen hands them to the scenario
+// task: the 1500 ms cross-fade, the restore under it, then the scenario mode
+// started again with the background, the window and its pages, the music
+// and the variables of the saved scene.
+TEST_F(LoadGameChainTest, ASlotLoadedThroughTheChainedActionsBringsBackTheScene) {
+  Run("TextMode 2\nOpenTextWindow\nSetVariable score 1234\nBgmPlay 2\nMessage \"AAAA\"\np\nMessage \"BB\"\np",
+      "var score local 0\n");
+  ASSERT_TRUE(FrameWith([] {
+    CObject* bg = GetObjectManager()->CreateObject(1, 0, LayerFlags(1, 1), "bg-1");
+    ASSERT_NE(bg, nullptr);
+    bg->SetImageId(10000000 + 64);
+    bg->SetPosition(200, 40);
+    ASSERT_TRUE(bg->UpdateImage());
+  }));
+  ASSERT_EQ(FrameOfMark(40), 0);
+  ASSERT_EQ(WaitState(), 3u);
+  Click();
+  ASSERT_EQ(FrameOfMark(40), 0);
+  ASSERT_EQ(WaitState(), 3u);  // the second page's wait, the first page in the history
+  ASSERT_EQ(GetTextHistoryCount(), 1u);
+  const std::vector<i32> lines = Lines();
+  ASSERT_GE(lines.size(), 3u);
+  const std::vector<u8> stage = StageImage(), sounds = SoundImage(), backdrop = Backdrop();
+  ASSERT_EQ(m_sound->output.Count("BM0000.bin:1 loop"), 1u);
+  CDDS large, small;
+  ASSERT_TRUE(large.CreateSurface(kLargeThumbWidth, kLargeThumbHeight, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(small.CreateSurface(kSmallThumbWidth, kSmallThumbHeight, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(SaveSaveSlot(3, &small, &large));
+
+  // The story moves on from a new game: no window, no objects, no sounds, the variables cleared.
+  ASSERT_TRUE(FrameWith([] {
+    ResetScenarioScreen(0, true, true);
+    ASSERT_TRUE(ResetLiveSaveState());
+  }));
+  ASSERT_TRUE(StepFrame());
+  ASSERT_EQ(GetTextWindowTask(), nullptr);
+  ASSERT_EQ(*FindScenarioVariable("score"), 0u);
+  ASSERT_NE(StageImage(), stage);
+
+  // The load screen's end: the slot read, the scenario task handed to the load.
+  ASSERT_TRUE(LoadSaveSlot(3, nullptr, nullptr));
+  m_task->SetAction(LoadGameAction, 0);
+  ASSERT_TRUE(StepFrame());
+  EXPECT_TRUE(IsTransitionRunning());
+  // The scene comes back under the cross-fade; the scenario mode waits for its end.
+  int started = 0;
+  for (int f = 1; f <= 80 && !started; ++f) {
+    ASSERT_TRUE(StepFrame());
+    if (GetTextWindowTask()) started = f;
+    if (f == 2) {
+      EXPECT_EQ(*FindScenarioVariable("score"), 1234u) << "the save was not applied under the fade";
+      EXPECT_EQ(StageImage(), stage);
+    }
+  }
+  ASSERT_GT(started, 0) << "the scenario mode did not start after the load";
+  EXPECT_GE(started * 33, 1500 - 66) << "the scenario started before the cross-fade ended";
+  EXPECT_LE(started * 33, 1500 + 200);
+  EXPECT_FALSE(IsTransitionRunning());
+  ASSERT_TRUE(StepFrame());
+
+  // The saved scene: its background drawn as before, its window with both
+  // pages complete, its music playing again, its variables.
+  EXPECT_EQ(StageImage(), stage);
+  EXPECT_EQ(Backdrop(), backdrop);
+  ASSERT_NE(GetTextWindowTask(), nullptr);
+  EXPECT_TRUE(TextWindowIsShown(GetTextWindowTask()));
+  EXPECT_TRUE(TextWindowIsTextComplete(GetTextWindowTask()));
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_EQ(m_pack->text.GetCount(), 1u);
+  EXPECT_EQ(SoundImage(), sounds);
+  EXPECT_EQ(m_sound->output.Count("BM0000.bin:1 loop"), 2u) << "the music was not started again";
+  EXPECT_EQ(*FindScenarioVariable("score"), 1234u);
+  EXPECT_EQ(GetAppMode(), kAppModeScenario);
+  // The story goes on from the page wait it was saved in.
+  for (int f = 0; f < 5; ++f) ASSERT_TRUE(StepFrame());
+  EXPECT_EQ(WaitState(), 3u);
+  g_InputPlus().Update(true, false);
+  Click();
+  EXPECT_GT(FrameOfMark(5), 0);
 }
 
 }  // namespace

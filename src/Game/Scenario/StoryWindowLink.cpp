@@ -1,6 +1,7 @@
 // The story's window peers over the window code's text window and wait icon.
 #include "Game/AppGlobals.h"
 #include "Game/Scenario/StoryPeers.h"
+#include "Game/Scenario/StoryRestore.h"
 #include "Game/TaskUtility.h"
 #include "Game/TextControl/AdvText.h"
 #include "Game/WindowControl/AdvWindowSkinData.h"
@@ -36,9 +37,7 @@ void LiveTextWindow::Kill() {
   if (GameTask* t = GetTextWindowTask()) KillTask(t);
 }
 bool LiveTextWindow::LoadSkin() { return TextWindowLoadSkin(DataFolder()); }
-// Not connected yet: over a window rebuilt after a movie the next message
-// typed nothing. Until that is found, the story's window starts empty.
-i32 LiveTextWindow::RestoreFromHistory() { return 0; }
+i32 LiveTextWindow::RestoreFromHistory() { return RestoreTextWindowFromHistory(); }
 
 bool LiveWaitIcon::Create() {
   TextWindow* w = GetTextWindowWork(GetTextWindowTask());

@@ -215,6 +215,10 @@ bool TextWindow::Init(GameTask* task, i32 x, i32 y, i32, i32, u32, u32 skinNumbe
   task->SetDrawAction(TextWindowDraw, 0);
   task->SetAliveCallback(TextWindowOnAlive);
   task->SetVisibleCallback(TextWindowOnVisible);
+  // A window hidden while alive (the scenario start hides a rebuilt window
+  // with no page on screen) hid its texts too: showing it again here must
+  // bring them back, or the next message types into an invisible text.
+  TextWindowOnVisible(task, 1);
   if (!task->IsLinked() && !AddTask(0, task, true)) {
     TRACE_ERROR();
     return false;
