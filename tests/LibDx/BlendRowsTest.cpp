@@ -222,7 +222,8 @@ TEST(BlendRows, AlphaRunsMatchScalar) {
   SetSimdLevel(top);
 }
 
-// The whole-vector opacity kernels of the cross-fades (Normal and Dissolve):
+// The whole-vector kernels of the cross-fades (Normal and Dissolve at an
+// opacity, Add and Dissolve opaque):
 // rows long enough for several vectors and a tail, a separate backdrop, and
 // 16-bit formats with narrow channels and one with a channel too wide for
 // 16-bit lanes (which takes the general kernel).
@@ -240,7 +241,7 @@ TEST(BlendRows, OpacityRowsMatchScalarWithSeparateBackdrop) {
       const Frame f = MakeFrame(rng, w, 2, fm.bpp);
       std::vector<u8> back(f.dst.size());
       for (auto& b : back) b = static_cast<u8>(rng());
-      for (u32 mode : {static_cast<u32>(kBlendNormal), static_cast<u32>(kBlendDissolve)}) {
+      for (u32 mode : {static_cast<u32>(kBlendNormal), static_cast<u32>(kBlendAdd), static_cast<u32>(kBlendDissolve)}) {
         for (int fast = 0; fast < 2; ++fast) {
           const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
           for (i32 op : {0, 1, 77, 128, 254, 255, 256}) {
