@@ -62,9 +62,10 @@ void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i3
       continue;
     }
     i32 x = 0;
-    if constexpr (N == 2 || N == 4) {
+    if constexpr (N == 2) {
       // Four pixels repeat the row's pattern: 16 bytes at a time, each byte
-      // taken from the old frame or kept under a byte mask.
+      // taken from the old frame or kept under a byte mask. (At 32 bits the
+      // strided pixel copies measured no slower.)
       typedef u8 V16 __attribute__((vector_size(16)));
       V16 m{};
       for (u32 i = 0; i < 16; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
@@ -77,8 +78,11 @@ void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i3
         std::memcpy(d + x * N, &o, 16);
       }
     }
-    for (; x < width; ++x)
-      if (row[x & 3]) std::memcpy(d + x * N, s + x * N, N);
+    for (u32 c = 0; c < 4; ++c) {
+      if (!row[c]) continue;
+      i32 first = x + static_cast<i32>((c - static_cast<u32>(x)) & 3);
+      for (i32 p = first; p < width; p += 4) std::memcpy(d + p * N, s + p * N, N);
+    }
   }
 }
 
