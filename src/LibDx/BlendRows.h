@@ -5,7 +5,15 @@
 #include "LibDx/BlendParams.h"
 #include "LibDx/CpuFeatures.h"
 
-enum BlendRowKind : u32 { kRowOpaque = 0, kRowOpacity = 1, kRowSourceAlpha = 2, kRowKindCount = 3 };
+// kRowLevel: the level-table rows; srcAlpha then points to a LevelRowInput,
+// and the source is the base: out = s + (((b - s) inv) >> 8) per channel
+// with inv = inverse[alpha byte].
+enum BlendRowKind : u32 { kRowOpaque = 0, kRowOpacity = 1, kRowSourceAlpha = 2, kRowLevel = 3, kRowKindCount = 4 };
+
+struct LevelRowInput {
+  const u8* alpha;     // the row's alpha bytes
+  const u32* inverse;  // 256 entries: 256 minus the weight, 0 for a weight of 255
+};
 
 // out, src, back: first pixel of the row; srcAlpha: its alpha bytes (kRowSourceAlpha only).
 using BlendRowFn = void (*)(u8* out, const u8* src, const u8* back, const u8* srcAlpha, i32 count, i32 opacity,

@@ -84,6 +84,18 @@ void BlendKernelImpl(const BlendBltParams* p) {
     }
   }
   Op::Begin();
+  // The plain 32-bit classes leave byte 3 alone; drawn into a surface other
+  // than the backdrop it takes the backdrop's, as the row kernels give it.
+  constexpr bool keepsTop = Bpp == 4 && !(Fast && HasFastClass(Mode));
+  if constexpr (keepsTop) {
+    if (p->outBits != p->backBits && !(both && Mode == kBlendNormal)) {
+      for (i32 y = 0; y < p->height; ++y) {
+        const u8* b = p->backBits + static_cast<i64>(y) * p->backPitch;
+        u8* o = p->outBits + static_cast<i64>(y) * p->outPitch;
+        for (i32 x = 0; x < p->width; ++x) o[x * 4 + 3] = b[x * 4 + 3];
+      }
+    }
+  }
   for (i32 y = 0; y < p->height; ++y) {
     const u8* s = p->srcBits + static_cast<i64>(y) * p->srcPitch;
     const u8* b = p->backBits + static_cast<i64>(y) * p->backPitch;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LibDx/BlendRows.h"
 #include "LibDx/PixelOp.h"
 
 namespace {
@@ -64,6 +65,20 @@ void LevelKernelImpl(const BlendBltParams* p, const u8* table) {
     weight[i] = (table[i] * p->opacity) >> 8;
     inverse[i] = 256 - weight[i];
   }
+  if constexpr (Mode == kBlendNormal) {
+    // The vector rows take each pixel's inverse weight; 1 becomes 0, which
+    // gives the source exactly as the scalar loop's shortcut does.
+    if (BlendRowFn row = (Bpp == 2 || p->bytesPerPixel == 4) ? GetBlendRow(false, Mode, step, kRowLevel) : nullptr) {
+      u32 inv32[256];
+      for (i32 i = 0; i < 256; ++i) inv32[i] = static_cast<u32>(inverse[i] < 2 ? 0 : inverse[i]);
+      for (i32 y = 0; y < height; ++y) {
+        const LevelRowInput in{p->srcAlpha + static_cast<i64>(y) * p->srcAlphaPitch, inv32};
+        row(p->outBits + static_cast<i64>(y) * p->outPitch, p->srcBits + static_cast<i64>(y) * p->srcPitch,
+            p->backBits + static_cast<i64>(y) * p->backPitch, reinterpret_cast<const u8*>(&in), width, 0, &ch);
+      }
+      return;
+    }
+  }
   for (i32 y = 0; y < height; ++y) {
     const u8* s = p->srcBits + static_cast<i64>(y) * p->srcPitch;
     const u8* b = p->backBits + static_cast<i64>(y) * p->backPitch;
@@ -93,6 +108,9 @@ void LevelKernelImpl(const BlendBltParams* p, const u8* table) {
             o[1] = static_cast<u8>(s1 + (((b[1] - s1) * inv) >> 8));
             o[2] = static_cast<u8>(s2 + (((b[2] - s2) * inv) >> 8));
           }
+          // Byte 3 of a 32-bit pixel drawn into another surface takes the
+          // backdrop's, as the vector rows give it.
+          if (step == 4 && o != b) o[3] = b[3];
         } else {
           for (int c = 0; c < 3; ++c) o[c] = static_cast<u8>(Level8<Mode>(s[c], b[c], t, inv));
         }

@@ -78,18 +78,15 @@ namespace {
 template <u32 Bpp>
 void MoveRect(u8* bits, i32 pitch, i32 srcX, i32 srcY, i32 dstX, i32 dstY, i32 width, i32 height) {
   if (width <= 0 || height <= 0) return;
+  // Rows in the order that never reads a row already written; inside a row
+  // memmove handles the overlap.
   const bool up = dstY > srcY;
-  const bool rightToLeft = dstX > srcX;
+  const size_t bytes = static_cast<size_t>(width) * Bpp;
   for (i32 j = 0; j < height; ++j) {
     i32 row = up ? height - 1 - j : j;
-    u8* s = bits + static_cast<i64>(srcY + row) * pitch + static_cast<i64>(srcX) * Bpp;
+    const u8* s = bits + static_cast<i64>(srcY + row) * pitch + static_cast<i64>(srcX) * Bpp;
     u8* d = bits + static_cast<i64>(dstY + row) * pitch + static_cast<i64>(dstX) * Bpp;
-    for (i32 i = 0; i < width; ++i) {
-      i32 col = rightToLeft ? width - 1 - i : i;
-      u8 px[Bpp];
-      std::memcpy(px, s + col * Bpp, Bpp);
-      std::memcpy(d + col * Bpp, px, Bpp);
-    }
+    std::memmove(d, s, bytes);
   }
 }
 

@@ -5,12 +5,17 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
+#include "Game/SurfaceUtility.h"
+#include "LibDx/BlendBlt.h"
+#include "LibDx/DDS.h"
+#include "LibFilter/Mosaic.h"
 #include "StageFixture.h"
 
 namespace {
@@ -116,6 +121,56 @@ TEST_P(TransitionDepthTest, EveryNumberGoesFromTheOldSceneToTheNewThroughFramesO
     EXPECT_LE(frames, 14u);
     EXPECT_GT(between, 0u) << "no frame between the two scenes";
     EXPECT_EQ(Differences(Grab(), newScene), 0u) << "the last frame shows the new scene alone";
+  }
+}
+
+// The one-pass draws against the two steps they replace, on random pixels:
+// the mosaic from another picture and in place against a copy and the
+// filter, and the blend onto a separate base against a copy and the blend.
+TEST_P(TransitionDepthTest, OnePassDrawsMatchTheirTwoStepForms) {
+  std::mt19937 rng(99);
+  const i32 w = 203, h = 61;
+  auto make = [&](CDDS* s) {
+    ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
+    for (i32 y = 0; y < h; ++y)
+      for (i32 x = 0; x < pitch; ++x) bits[y * pitch + x] = static_cast<u8>(rng());
+    s->Unlock(nullptr);
+  };
+  auto bytes = [&](CDDS* s) {
+    u8* bits;
+    i32 pitch;
+    u32 bpp = 0;
+    std::vector<u8> v;
+    EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+    for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
+    s->Unlock(nullptr);
+    return v;
+  };
+  CDDS a, b, c, want, got;
+  make(&a);
+  make(&b);
+  make(&c);
+  make(&want);
+  make(&got);
+  for (i32 block : {1, 2, 3, 16, 100, 400}) {
+    SCOPED_TRACE(block);
+    CopySurface(&want, &a);
+    FilterMosaic(&want, nullptr, &want, nullptr, block, block);
+    transition_detail::MosaicInto(&got, &a, block, block);
+    EXPECT_EQ(bytes(&got), bytes(&want)) << "from another picture";
+    CopySurface(&got, &a);
+    transition_detail::MosaicInto(&got, &got, block, block);
+    EXPECT_EQ(bytes(&got), bytes(&want)) << "in place";
+  }
+  for (i32 opacity : {0, 1, 77, 255, 256}) {
+    SCOPED_TRACE(opacity);
+    CopySurface(&want, &b);
+    BlendBlt(&want, nullptr, 0, nullptr, 0, 0, &c, 0, 0, nullptr, 0, nullptr, opacity, kBlendNormal, nullptr);
+    transition_detail::BlendOnto(&got, &b, &c, opacity, kBlendNormal);
+    EXPECT_EQ(bytes(&got), bytes(&want));
   }
 }
 

@@ -221,3 +221,60 @@ TEST(BlendRows, AlphaRunsMatchScalar) {
   }
   SetSimdLevel(top);
 }
+
+// The whole-vector kernels of the cross-fades (Normal and Dissolve at an
+// opacity, Add and Dissolve opaque):
+// rows long enough for several vectors and a tail, a separate backdrop, and
+// 16-bit formats with narrow channels and one with a channel too wide for
+// 16-bit lanes (which takes the general kernel).
+TEST(BlendRows, OpacityRowsMatchScalarWithSeparateBackdrop) {
+  const u32 top = GetSupportedSimdLevel();
+  if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
+  std::mt19937 rng(777);
+  const u32 kMasksWide[3] = {0xFF00, 0xF0, 0x0F};
+  struct Format {
+    int bpp;
+    const u32* masks;
+  } formats[] = {{4, kMasks32}, {3, kMasks32}, {2, kMasks565}, {2, kMasks555}, {2, kMasksWide}};
+  for (const Format& fm : formats) {
+    for (int w : {7, 16, 37, 70}) {
+      const Frame f = MakeFrame(rng, w, 2, fm.bpp);
+      std::vector<u8> back(f.dst.size());
+      for (auto& b : back) b = static_cast<u8>(rng());
+      for (u32 mode : {static_cast<u32>(kBlendNormal), static_cast<u32>(kBlendAdd), static_cast<u32>(kBlendDissolve)}) {
+        for (int fast = 0; fast < 2; ++fast) {
+          const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
+          for (i32 op : {0, 1, 77, 128, 254, 255, 256}) {
+            auto run = [&]() {
+              std::vector<u8> out(f.dst.size(), 0xA5);
+              BlendBltParams p{};
+              p.width = f.w;
+              p.height = f.h;
+              p.bytesPerPixel = static_cast<u32>(f.bpp);
+              p.srcBits = f.src.data();
+              p.srcPitch = f.pitch;
+              p.backBits = back.data();
+              p.backPitch = f.pitch;
+              p.outBits = out.data();
+              p.outPitch = f.pitch;
+              p.opacity = op;
+              p.redMask = fm.masks[0];
+              p.greenMask = fm.masks[1];
+              p.blueMask = fm.masks[2];
+              table[mode][f.bpp](&p);
+              return out;
+            };
+            SetSimdLevel(kSimdNone);
+            const std::vector<u8> want = run();
+            for (u32 level = kSimdSse2; level <= top; ++level) {
+              SetSimdLevel(level);
+              ASSERT_EQ(run(), want) << "mode " << mode << " bpp " << fm.bpp << " masks " << fm.masks[0] << " fast "
+                                     << fast << " op " << op << " w " << w << " level " << level;
+            }
+          }
+        }
+      }
+    }
+  }
+  SetSimdLevel(top);
+}

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "LibDx/CpuFeatures.h"
+
 #include "BlitTestUtil.h"
 
 using namespace blit_test;
@@ -76,4 +81,66 @@ TEST(LevelTable, KernelsPerMode) {
   RunLevel(1, 2, 0, 0, 255, 256, &out, 31u << 11, 10u << 11);
   EXPECT_EQ(out, 0xF800u);
   EXPECT_EQ(GetLevelKernelTable()[0][1], nullptr);
+}
+
+// The vector level rows against the scalar loop at every level: random
+// pixels and mask bytes, a ramp, a random and an identity table, drawn in
+// place and into a separate surface, at 32 bits and in two 16-bit formats
+// (5-5-5 with its spare top bit set in the pictures).
+TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(4242);
+  u8 ramp[256], noise[256];
+  MakeLevelTable(ramp, 90, 4 * 65536, GetIdentityLevelTable());
+  for (auto& v : noise) v = static_cast<u8>(rng());
+  const u8* tables[] = {ramp, noise, GetIdentityLevelTable()};
+  struct Format {
+    u32 bpp, r, g, b;
+  } formats[] = {{4, 0xFF0000, 0xFF00, 0xFF}, {2, kR565, kG565, kB565}, {2, kR555, kG555, kB555}};
+  for (const Format& f : formats) {
+    for (i32 w : {5, 16, 45}) {
+      const i32 h = 3, pitch = w * static_cast<i32>(f.bpp) + 4;
+      std::vector<u8> src(static_cast<size_t>(pitch * h)), back(src.size()), alpha(static_cast<size_t>((w + 1) * h));
+      for (auto& v : src) v = static_cast<u8>(rng());
+      for (auto& v : back) v = static_cast<u8>(rng());
+      for (auto& v : alpha) v = (rng() & 3) == 0 ? 255 : static_cast<u8>(rng());
+      // The first row in runs of one byte, as smooth masks give them.
+      for (i32 x = 0; x < w; ++x) alpha[static_cast<size_t>(x)] = static_cast<u8>(x / 16 * 97);
+      for (const u8* table : tables) {
+        for (i32 op : {256, 200, 0}) {
+          for (bool inPlace : {true, false}) {
+            auto run = [&]() {
+              std::vector<u8> b = back, out(back.size(), 0x5A);
+              BlendBltParams p{};
+              p.width = w;
+              p.height = h;
+              p.bytesPerPixel = f.bpp;
+              p.srcBits = src.data();
+              p.srcPitch = pitch;
+              p.srcAlpha = alpha.data();
+              p.srcAlphaPitch = w + 1;
+              p.backBits = b.data();
+              p.backPitch = pitch;
+              p.outBits = inPlace ? b.data() : out.data();
+              p.outPitch = pitch;
+              p.opacity = op;
+              p.redMask = f.r;
+              p.greenMask = f.g;
+              p.blueMask = f.b;
+              GetLevelKernelTable()[kBlendNormal][f.bpp](&p, table);
+              return inPlace ? b : out;
+            };
+            SetSimdLevel(kSimdNone);
+            const std::vector<u8> want = run();
+            for (u32 level = kSimdSse2; level <= top; ++level) {
+              SetSimdLevel(level);
+              ASSERT_EQ(run(), want) << "bpp " << f.bpp << " red " << f.r << " w " << w << " op " << op
+                                     << " in place " << inPlace << " level " << level;
+            }
+          }
+        }
+      }
+    }
+  }
+  SetSimdLevel(top);
 }

@@ -61,9 +61,27 @@ void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i3
       std::memcpy(d, s, static_cast<size_t>(width) * N);
       continue;
     }
+    i32 x = 0;
+    if constexpr (N == 2) {
+      // Four pixels repeat the row's pattern: 16 bytes at a time, each byte
+      // taken from the old frame or kept under a byte mask. (At 32 bits the
+      // strided pixel copies measured no slower.)
+      typedef u8 V16 __attribute__((vector_size(16)));
+      V16 m{};
+      for (u32 i = 0; i < 16; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
+      constexpr i32 step = 16 / N;
+      for (; x + step <= width; x += step) {
+        V16 a, b;
+        std::memcpy(&a, s + x * N, 16);
+        std::memcpy(&b, d + x * N, 16);
+        const V16 o = (a & m) | (b & ~m);
+        std::memcpy(d + x * N, &o, 16);
+      }
+    }
     for (u32 c = 0; c < 4; ++c) {
       if (!row[c]) continue;
-      for (i32 x = static_cast<i32>(c); x < width; x += 4) std::memcpy(d + x * N, s + x * N, N);
+      i32 first = x + static_cast<i32>((c - static_cast<u32>(x)) & 3);
+      for (i32 p = first; p < width; p += 4) std::memcpy(d + p * N, s + p * N, N);
     }
   }
 }
@@ -118,8 +136,19 @@ i32 MosaicStep(GameTask* task) {
 
 i32 MosaicDraw(GameTask* task) {
   auto* w = WorkOf<MosaicWork>(task);
-  if (static_cast<i32>(w->elapsed) < w->half) CopySurface(w->drawTarget, w->oldFrame);
-  FilterMosaic(w->drawTarget, nullptr, w->drawTarget, nullptr, w->block, w->block);
+  // The mosaic goes straight from the picture it reads to the screen: no
+  // copy of the old frame first and no temporary image for the in-place case.
+  if (static_cast<i32>(w->elapsed) < w->half) {
+    if (w->drawTarget->GetAlpha() || w->oldFrame->GetAlpha()) {
+      CopySurface(w->drawTarget, w->oldFrame);
+      FilterMosaic(w->drawTarget, nullptr, w->drawTarget, nullptr, w->block, w->block);
+      return 0;
+    }
+    w->drawTarget->GetMosaicAreas().Copy(&w->oldFrame->GetMosaicAreas(), nullptr);
+    MosaicInto(w->drawTarget, w->oldFrame, w->block, w->block);
+    return 0;
+  }
+  MosaicInto(w->drawTarget, w->drawTarget, w->block, w->block);
   return 0;
 }
 

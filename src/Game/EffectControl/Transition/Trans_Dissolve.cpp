@@ -137,6 +137,11 @@ i32 SmoothDraw(GameTask* task) {
     CopySurface(&w->b, w->drawTarget);
     w->firstDraw = 0;
   }
+  if (w->base && w->overlay) {
+    // The base copied and the overlay blended onto it, in one pass.
+    BlendOnto(w->drawTarget, w->base, w->overlay, static_cast<i32>(w->opacity), kBlendNormal);
+    return 0;
+  }
   if (w->base) CopySurface(w->drawTarget, w->base);
   if (w->overlay)
     BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->overlay, 0, 0, nullptr, 0, nullptr,

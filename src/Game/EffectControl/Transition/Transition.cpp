@@ -1,5 +1,9 @@
 #include "Game/EffectControl/Transition/Transition.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppMode.h"
 #include "Game/EngineContext.h"
@@ -9,6 +13,9 @@
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
+#include "LibDx/BlitLoops.h"
+#include "LibDx/DDS.h"
+#include "Game/SurfaceUtility.h"
 
 namespace {
 
@@ -119,5 +126,101 @@ bool Advance(GameTask* task, u32* elapsed, u32 duration) {
 void Invalidate(GameTask* task, bool force) { InvalidateTaskRect(task, force, nullptr); }
 
 u32 ClampDuration(u32 duration, u32 low) { return duration < low ? low : duration > 30000 ? 30000 : duration; }
+
+void BlendOnto(CDDS* out, CDDS* back, CDDS* src, i32 opacity, u32 mode) {
+  if (!out || !back || !src) return;
+  const i32 width = out->GetWidth(), height = out->GetHeight();
+  // Only whole frames of one size without alpha planes go in one pass.
+  const bool onePass = out != back && out != src && back->GetWidth() == width && back->GetHeight() == height &&
+                       src->GetWidth() == width && src->GetHeight() == height && !out->GetAlpha() &&
+                       !back->GetAlpha() && !src->GetAlpha() && mode < kBlendModeCount && mode != kBlendCopy;
+  if (!onePass) {
+    CopySurface(out, back);
+    BlendBlt(out, nullptr, 0, nullptr, 0, 0, src, 0, 0, nullptr, 0, nullptr, opacity, mode, nullptr);
+    return;
+  }
+  out->GetMosaicAreas().Copy(&back->GetMosaicAreas(), nullptr);
+  u8 *o, *b, *s;
+  i32 op, bp, sp;
+  u32 bits = 0, backBits = 0, srcBits = 0;
+  if (!out->LockAndGetBitCount(&o, &op, &bits, nullptr)) return;
+  if (!back->LockAndGetBitCount(&b, &bp, &backBits, nullptr)) {
+    out->Unlock(nullptr);
+    return;
+  }
+  if (src->LockAndGetBitCount(&s, &sp, &srcBits, nullptr)) {
+    if (bits == backBits && bits == srcBits && bits / 8 >= 2 && bits / 8 <= 4) {
+      BlendBltParams p{};
+      p.width = width;
+      p.height = height;
+      p.bytesPerPixel = bits / 8;
+      GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+      p.srcBits = s;
+      p.srcPitch = sp;
+      p.backBits = b;
+      p.backPitch = bp;
+      p.outBits = o;
+      p.outPitch = op;
+      p.opacity = opacity < 0 ? 0 : opacity > 256 ? 256 : opacity;
+      GetActiveBlendBltTable()[mode][p.bytesPerPixel](&p);
+    }
+    src->Unlock(nullptr);
+  }
+  back->Unlock(nullptr);
+  out->Unlock(nullptr);
+}
+
+namespace {
+
+template <u32 Bpp>
+void MosaicRows(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 w, i32 h, i32 bw, i32 bh, u8* line) {
+  for (i32 y0 = 0; y0 < h; y0 += bh) {
+    const i32 y1 = y0 + bh < h ? y0 + bh : h;
+    // The band's sample row is read before any row of the band is written,
+    // so dst may be src.
+    const u8* sampleRow = src + static_cast<i64>((y0 + y1) >> 1) * srcPitch;
+    for (i32 x0 = 0; x0 < w; x0 += bw) {
+      const i32 x1 = x0 + bw < w ? x0 + bw : w;
+      u8 px[Bpp];
+      std::memcpy(px, sampleRow + static_cast<size_t>((x0 + x1) >> 1) * Bpp, Bpp);
+      u8* o = line + static_cast<size_t>(x0) * Bpp;
+      for (i32 x = x0; x < x1; ++x, o += Bpp) std::memcpy(o, px, Bpp);
+    }
+    for (i32 y = y0; y < y1; ++y) std::memcpy(dst + static_cast<i64>(y) * dstPitch, line, static_cast<size_t>(w) * Bpp);
+  }
+}
+
+}  // namespace
+
+void MosaicInto(CDDS* dst, CDDS* src, i32 blockWidth, i32 blockHeight) {
+  if (!dst || !src) return;
+  const i32 bw = blockWidth < 1 ? 1 : blockWidth, bh = blockHeight < 1 ? 1 : blockHeight;
+  const i32 w = std::min(dst->GetWidth(), src->GetWidth()), h = std::min(dst->GetHeight(), src->GetHeight());
+  if (w <= 0 || h <= 0) return;
+  u8 *d, *s = nullptr;
+  i32 dp, sp = 0;
+  u32 bits = 0, srcBits = 0;
+  if (!dst->LockAndGetBitCount(&d, &dp, &bits, nullptr)) return;
+  if (src != dst && !src->LockAndGetBitCount(&s, &sp, &srcBits, nullptr)) {
+    dst->Unlock(nullptr);
+    return;
+  }
+  if (src == dst) {
+    s = d;
+    sp = dp;
+    srcBits = bits;
+  }
+  std::vector<u8> line(static_cast<size_t>(w) * 4);
+  if (bits == srcBits) {
+    switch (bits / 8) {
+      case 2: MosaicRows<2>(d, dp, s, sp, w, h, bw, bh, line.data()); break;
+      case 3: MosaicRows<3>(d, dp, s, sp, w, h, bw, bh, line.data()); break;
+      case 4: MosaicRows<4>(d, dp, s, sp, w, h, bw, bh, line.data()); break;
+      default: break;
+    }
+  }
+  if (src != dst) src->Unlock(nullptr);
+  dst->Unlock(nullptr);
+}
 
 }  // namespace transition_detail

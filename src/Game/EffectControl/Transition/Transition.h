@@ -75,6 +75,11 @@ bool Abandon(GameTask* task);
 bool Advance(GameTask* task, u32* elapsed, u32 duration);
 void Invalidate(GameTask* task, bool force);
 u32 ClampDuration(u32 duration, u32 low);
+// out = src blended over back by opacity in one pass, as copying back to out
+// and blending src onto it would give (pixels, alpha plane and mosaic areas).
+void BlendOnto(CDDS* out, CDDS* back, CDDS* src, i32 opacity, u32 mode);
+// The mosaic of src written to dst (dst may be src), as FilterMosaic gives it.
+void MosaicInto(CDDS* dst, CDDS* src, i32 blockWidth, i32 blockHeight);
 
 template <class W>
 GameTask* Take(const char* name, u32 drawOrder) {
