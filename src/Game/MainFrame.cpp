@@ -33,7 +33,17 @@ FrameDriverState& FrameDriver() { return *Engine().frame; }
 
 void NoWindowControl::Abort() { ShowExitErrorReport(nullptr); }
 
-void RequestFullPresent() { FrameDriver().sinceLastPresent = 1000; }
+void RequestFullPresent() {
+  FrameDriver().sinceLastPresent = 1000;
+  FrameDriver().wholePresent = true;
+}
+
+bool TakeWholePresentRequest() {
+  const bool whole = FrameDriver().wholePresent;
+  FrameDriver().wholePresent = false;
+  return whole;
+}
+
 u32 GetPresentedFrameCount() { return FrameDriver().presentedFrames; }
 u32 GetMouseMode() { return FrameDriver().mouseMode; }
 void SetJustActivated() { FrameDriver().justActivated = 1; }
@@ -45,6 +55,7 @@ void ResetFrameDriver() {
   f.clockStarted = false;
   f.padCountdown = kPadKeepAliveMs;
   f.sinceLastPresent = 0;
+  f.wholePresent = false;
   f.presentedFrames = 0;
   f.mouseMode = 0;
   f.justActivated = 0;
