@@ -23,6 +23,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/MainWindow.h"
 #include "Game/WinMain.h"
+#include "Platform/Clock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Registry.h"
@@ -114,7 +115,7 @@ int CountDiffering(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1)
   return n;
 }
 
-// The story window: its left edge, its text lines (the first message's two,
+// The story window: its bottom edge, its text lines (the first message's two,
 // then the next message's below them), the speaker's name and the wait icon.
 bool WindowShown(const Shot& s) { return s.CountNear(200, 197, 600, 200, 0xC6D6EE) > 300; }
 int LineOne(const Shot& s) { return s.Lit(96, 82, 660, 108); }
@@ -152,7 +153,8 @@ struct Step {
 struct Walk {
   std::vector<Step> steps;
   size_t step = 0;
-  uint32_t waited = 0;  // ms the current step has waited
+  uint32_t since = 0;   // when the current step began to wait (ms)
+  bool readyOnce = false;  // the last poll found the step's picture
   bool done = false;
   std::vector<std::string> boxes;  // texts of the message boxes answered, in order
   std::string shots;               // where to keep the screenshots, if anywhere
@@ -190,9 +192,14 @@ void RunSteps(void* context) {
   Step& step = walk->steps[walk->step];
   Shot shot;
   shot.Take();
-  if (!step.ready(shot)) {
-    walk->waited += kPollMs;
-    if (walk->waited < kStepTimeoutMs) {
+  const uint32_t waited = plat::TickDiff(plat::GetTickMs(), walk->since);
+  // The picture must hold for two polls in a row, so that a screen still
+  // being laid out or painted (after a mode switch) is not the one checked.
+  const bool ready = step.ready(shot);
+  const bool settled = ready && walk->readyOnce;
+  walk->readyOnce = ready;
+  if (!settled) {
+    if (waited < kStepTimeoutMs) {
       plat::ScheduleStep(kPollMs, RunSteps, walk);
       return;
     }
@@ -203,10 +210,11 @@ void RunSteps(void* context) {
     return;
   }
   KeepShot(*walk, shot, step.name);
-  std::printf("---- %s (after %u ms)\n", step.name, walk->waited);
+  std::printf("---- %s (after %u ms)\n", step.name, waited);
   step.then(shot);
   ++walk->step;
-  walk->waited = 0;
+  walk->since = plat::GetTickMs();
+  walk->readyOnce = false;
   if (walk->step < walk->steps.size()) plat::ScheduleStep(kPollMs, RunSteps, walk);
 }
 
@@ -389,8 +397,7 @@ std::vector<Step> MakeSteps(Walk& walk) {
 void Start(void* context) {
   auto* walk = static_cast<Walk*>(context);
   if (!MainWindow() || FrameGate() != kGateAll) {
-    walk->waited += 200;
-    if (walk->waited < kStepTimeoutMs) {
+    if (plat::TickDiff(plat::GetTickMs(), walk->since) < kStepTimeoutMs) {
       plat::ScheduleStep(200, Start, walk);
       return;
     }
@@ -398,7 +405,7 @@ void Start(void* context) {
     Quit();
     return;
   }
-  walk->waited = 0;
+  walk->since = plat::GetTickMs();
   RunSteps(walk);
 }
 
@@ -423,6 +430,7 @@ int RunWalk(const std::string& install) {
     std::filesystem::create_directories(walk.shots, ec);
   }
   walk.steps = MakeSteps(walk);
+  walk.since = plat::GetTickMs();
   plat::ScheduleStep(100, AnswerBoxes, &walk);
   plat::ScheduleStep(500, Start, &walk);
   char name[] = "kelmar";
