@@ -5,11 +5,12 @@
 // (or gives up after a while), checks that picture region by region and
 // sends the next input:
 //   logo, title opening, title menu (a click on new game), the first page,
-//   Enter for the next message, Alt+Enter to full screen and back, the tray's
-//   backlog button, the backlog's close button, the tray's settings button
-//   (the message dialog) and a click to close it, a click to the save
-//   question (the yes/no dialog) answered "いいえ", a click on the last page,
-//   and quit through the menu, answering the exit question.
+//   Enter for the next message, Alt+Enter to full screen, there the tray's
+//   backlog button and the backlog's close button, Alt+Enter back to the
+//   window, the tray's settings button (the message dialog) and a click to
+//   close it, a click to the save question (the yes/no dialog) answered
+//   "いいえ", a click on the last page, and quit through the menu, answering
+//   the exit question.
 // KELMAR_SMOKE_SHOTS=FOLDER keeps each step's screenshot there as a PNG.
 #include <algorithm>
 #include <cmath>
@@ -295,20 +296,12 @@ std::vector<Step> MakeSteps(Walk& walk) {
                                            CountDiffering(walk.page2, s, 700, 160, 740, 192);
                      Check(differing < 200, "full screen: the page scaled by " + std::to_string(s.scale) + " (" +
                                                 std::to_string(differing) + " frame pixels differ from the window)");
-                     Key(0xFF0D, true, "Alt+Enter again");
+                     // The pointer lands on the scaled button.
+                     Click(576, 562, "on the tray's backlog button in full screen");
                    }});
-  steps.push_back({"window again", [](const Shot& s) { return s.Taken() && !s.fullScreen && PageShown(s); },
-                   [&walk](const Shot& s) {
-                     Check(s.width == kFrameWidth && s.height == kFrameHeight,
-                           "Alt+Enter switched back to the window (" + std::to_string(s.width) + "x" +
-                               std::to_string(s.height) + ")");
-                     const int differing = CountDiffering(walk.page2, s, 0, 0, kFrameWidth, 540);
-                     Check(differing < 200, "window again: the same page (" + std::to_string(differing) + " pixels differ)");
-                     CheckTray("window again", s);
-                     Click(576, 562, "on the tray's backlog button");
-                   }});
-  // The backlog: its frame on a dark screen, the rows of both pages, no tray bar.
-  steps.push_back({"backlog", [](const Shot& s) { return s.Framed() && s.CountNear(20, 200, 22, 400, kEdge) > 150; },
+  // The backlog, in full screen: its frame on a dark screen, the rows of both messages, no tray bar.
+  steps.push_back({"backlog",
+                   [](const Shot& s) { return s.Framed() && s.fullScreen && s.CountNear(20, 200, 22, 400, kEdge) > 150; },
                    [](const Shot& s) {
                      Check(!WindowShown(s), "backlog: the story window is hidden");
                      // Rows every 30 pixels from y 52: the name and two lines, a blank
@@ -331,12 +324,21 @@ std::vector<Step> MakeSteps(Walk& walk) {
                      Click(706, 580, "on the backlog's close button");
                    }});
   steps.push_back({"backlog closed",
-                   [](const Shot& s) { return PageShown(s) && s.CountNear(20, 200, 22, 400, kEdge) == 0; },
+                   [](const Shot& s) { return s.fullScreen && PageShown(s) && s.CountNear(20, 200, 22, 400, kEdge) == 0; },
                    [&walk](const Shot& s) {
                      const int differing = CountDiffering(walk.page2, s, 0, 0, kFrameWidth, 540);
                      Check(differing < 200, "backlog closed: the page is back (" + std::to_string(differing) +
                                                 " pixels differ)");
-                     CheckTray("backlog closed", s);
+                     Key(0xFF0D, true, "Alt+Enter again");
+                   }});
+  steps.push_back({"window again", [](const Shot& s) { return s.Taken() && !s.fullScreen && PageShown(s); },
+                   [&walk](const Shot& s) {
+                     Check(s.width == kFrameWidth && s.height == kFrameHeight,
+                           "Alt+Enter switched back to the window (" + std::to_string(s.width) + "x" +
+                               std::to_string(s.height) + ")");
+                     const int differing = CountDiffering(walk.page2, s, 0, 0, kFrameWidth, 540);
+                     Check(differing < 200, "window again: the same page (" + std::to_string(differing) + " pixels differ)");
+                     CheckTray("window again", s);
                      Click(720, 562, "on the tray's settings button");
                    }});
   // The message dialog: its frame and text over a darkened copy of the page.
