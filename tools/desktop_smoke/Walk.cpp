@@ -248,12 +248,9 @@ std::vector<Step> MakeSteps(Walk& walk) {
                    }});
   steps.push_back({"title opening", [](const Shot& s) { return s.Framed() && !Near(s.At(10, 10), 0xFFFFFF); },
                    [](const Shot&) { Click(710, 405, "on the title's opening"); }});
+  // The menu: "new game" lit under the cursor; a click on it starts the story.
   steps.push_back({"title menu", [](const Shot& s) { return s.Framed() && Near(s.At(710, 405), 0x405890); },
-                   [](const Shot&) {
-                     // "New game" is lit under the cursor; a click on it starts the story.
-                     Check(true, "title menu: new game lit under the cursor");
-                     Click(710, 405, "on new game");
-                   }});
+                   [](const Shot&) { Click(710, 405, "on new game"); }});
   steps.push_back({"first page", [](const Shot& s) { return PageShown(s) && LineTwo(s) > 150 && LineThree(s) == 0; },
                    [&walk](const Shot& s) {
                      walk.page1 = s;
