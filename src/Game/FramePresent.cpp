@@ -25,9 +25,13 @@ void PresentFrameStack() {
   CDDS* picture = stack->GetCurrentFrameSurface();
   if (!picture || !picture->GetSurface()) return;
   // The once-a-second refresh copies everything, and so does a flip chain,
-  // whose back buffer holds an older picture after each flip.
+  // whose back buffer holds an older picture after each flip, and a present
+  // asked for in whole: after the display set-up the back surface is a new,
+  // black one, and a frame that also changed a little would otherwise leave
+  // it black but for that change.
   const bool flipping = !GetSystemInf().IsWindowMode() && GetSystemInf().IsFlipDraw();
-  const FrameUpdateList* list = stack->HasUpdates() && !flipping ? stack->GetPresentList() : nullptr;
+  const bool copyAll = TakeWholePresentRequest() || flipping;
+  const FrameUpdateList* list = stack->HasUpdates() && !copyAll ? stack->GetPresentList() : nullptr;
   if (!list) {
     const Rect whole{0, 0, plat::kScreenWidth, plat::kScreenHeight};
     picture->Draw(p.back->GetSurface(), 0, 0, &whole);

@@ -37,7 +37,17 @@ void NoWindowControl::Abort() { ShowExitErrorReport(nullptr); }
 
 void UserActivityKeepAlive::Send() { plat::ReportUserActivity(); }
 
-void RequestFullPresent() { FrameDriver().sinceLastPresent = 1000; }
+void RequestFullPresent() {
+  FrameDriver().sinceLastPresent = 1000;
+  FrameDriver().wholePresent = true;
+}
+
+bool TakeWholePresentRequest() {
+  const bool whole = FrameDriver().wholePresent;
+  FrameDriver().wholePresent = false;
+  return whole;
+}
+
 u32 GetPresentedFrameCount() { return FrameDriver().presentedFrames; }
 u32 GetMouseMode() { return FrameDriver().mouseMode; }
 void SetJustActivated() { FrameDriver().justActivated = 1; }
@@ -49,6 +59,7 @@ void ResetFrameDriver() {
   f.clockStarted = false;
   f.padCountdown = kPadKeepAliveMs;
   f.sinceLastPresent = 0;
+  f.wholePresent = false;
   f.presentedFrames = 0;
   f.mouseMode = 0;
   f.justActivated = 0;

@@ -113,6 +113,9 @@ struct FrameDriverState {
   bool clockStarted = false;
   i32 padCountdown = kPadKeepAliveMs;
   u32 sinceLastPresent = 0;
+  // The next present copies the whole picture, changed or not: the back
+  // surface was made anew (and cleared) or the window lost what it showed.
+  bool wholePresent = false;
   u32 presentedFrames = 0;
   u32 mouseMode = 0;
   u8 justActivated = 0;
@@ -126,8 +129,11 @@ struct FrameDriverState {
 // The live context's frame driver.
 FrameDriverState& FrameDriver();
 
-// The next frame presents even without changes (activation, display set-up).
+// The next frame presents even without changes (activation, display set-up),
+// and copies the whole picture, not only the changed rectangles.
 void RequestFullPresent();
+// Whether a whole present was requested since the last one; the request is taken.
+bool TakeWholePresentRequest();
 u32 GetPresentedFrameCount();
 // 1 while the mouse is the player's pointing device.
 u32 GetMouseMode();

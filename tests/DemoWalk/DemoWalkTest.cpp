@@ -295,38 +295,4 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
   EXPECT_GT(CountDiffering(afterChoice[0], afterChoice[1], 80, 455, 720, 560), 500) << "both runs went the same way";
 }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= all.size();) {
-    size_t colon = all.find(':', start);
-    if (colon == std::string::npos) colon = all.size();
-    const std::string candidate = all.substr(start, colon - start) + "/" + name;
-    if (fs::exists(candidate)) return candidate;
-    start = colon + 1;
-  }
-  return {};
-}
-
-// The desktop walk: the real window on a virtual display, driven from inside
-// the program's loop by the smoke program's walk (tools/desktop_smoke).
-TEST_F(DemoWalk, DesktopWindowUnderXvfb) {
-  const std::string xvfb = FindOnPath("xvfb-run");
-  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
-  const std::string source = __FILE__;
-  const std::string suppressions = source.substr(0, source.find_last_of('/')) + "/../DesktopSmoke/toolkit-leaks.supp";
-  const std::string output = dir / "desktop.txt";
-  const int status = testsupport::RunProgram(
-      {xvfb, "-a", "-s", "-screen 0 1280x1024x24", KELMAR_DESKTOP_SMOKE, "walk", install},
-      {"KELMAR_PLATFORM=desktop", "SDL_AUDIODRIVER=dummy", "HOME=" + (dir / "home"),
-       "XDG_CONFIG_HOME=" + (dir / "cfg"), "XDG_CONFIG_DIRS=" + (dir / "nosys"), "XDG_DATA_HOME=" + (dir / "data"),
-       "XDG_RUNTIME_DIR=" + (dir / "run"), "LSAN_OPTIONS=suppressions=" + suppressions},
-      output, 180000);
-  const std::string text = testsupport::ReadText(output);
-  EXPECT_EQ(status, 0) << text;
-  EXPECT_NE(text.find("desktop walk: passed"), std::string::npos) << text;
-  EXPECT_NE(text.find("ok   Alt+Enter switched to full screen"), std::string::npos) << text;
-  EXPECT_NE(text.find("ok   the menu's exit asked the exit question"), std::string::npos) << text;
-}
-
 }  // namespace

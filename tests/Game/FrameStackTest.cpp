@@ -432,6 +432,40 @@ TEST_F(FrameStackTest, MainFramePresentsTheComposedPicture) {
   EXPECT_EQ(fixture::SurfacePixel(back, 705, 505), CDD::RgbToPixel(0x224466));
 }
 
+// Switching the screen mode makes a new, black back surface; the first
+// present after it copies the whole picture even when the same frame changed
+// a small part, or the screen would stay black around that change for as long
+// as something keeps changing (a blinking wait icon does).
+TEST_F(FrameStackTest, APresentAfterTheScreenModeSwitchCopiesTheWholePicture) {
+  Start(plat::PixelLayout::Bgrx32, true);
+  InstallFrameStackPresent();
+  plat::SetVirtualTime(1'000'000);
+  AddPainter(0, {0, 0, 800, 600}, 0x224466);
+  GameTask* blink = AddPainter(2, {700, 160, 720, 180}, 0xFFFFFF);
+  ASSERT_TRUE(MainFrame());
+  ASSERT_TRUE(MainFrame());
+  const plat::CapturedFrame& shown = plat::GetLastFrame();
+  for (const bool windowed : {false, true}) {
+    GetSystemInf().SetWindowMode(windowed);
+    ASSERT_TRUE(SetupDisplayMode());
+    EXPECT_EQ(fixture::SurfacePixel(GetBackSurface(), 300, 300), CDD::RgbToPixel(0)) << "the set-up clears the new surface";
+    // The window's new place arrives as a message, as in the loop.
+    plat::Message m;
+    while (plat::PeekMessage(m))
+      if (m.message != plat::WM_QUIT) DispatchMainWindowMessage(m);
+    for (int i = 0; i < 3; ++i) {
+      Of(blink)->colour ^= 0xFFFFFF;
+      g_inFrame = [&] { InvalidateTask(blink, nullptr); };
+      const u32 serial = shown.serial;
+      ASSERT_TRUE(MainFrame());
+      ASSERT_GT(shown.serial, serial);
+      EXPECT_EQ(fixture::SurfacePixel(GetBackSurface(), 300, 300), CDD::RgbToPixel(0x224466)) << windowed << " " << i;
+      EXPECT_EQ(shown.rgb[300 * 800 + 300], 0x664422u) << windowed << " " << i;
+      EXPECT_EQ(shown.rgb[170 * 800 + 710], Of(blink)->colour) << windowed << " " << i;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -5,10 +5,10 @@
 // Exit status 0 when everything arrived as expected; each failure is printed.
 //
 //   desktop_smoke walk INSTALL-FOLDER
-// walks the real program on the demo install instead: the registry names the
-// folder, the program starts as the play command starts it, and timed steps
-// from inside its loop take screenshots, click, type, switch full screen with
-// Alt+Enter and quit through the menu, answering the message boxes.
+// walks the real program on the demo install instead (Walk.cpp): the registry
+// names the folder, the program starts as the play command starts it, and
+// steps from inside its loop read the screen back, click, type, switch full
+// screen with Alt+Enter, open the story's screens and quit through the menu.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,24 +25,41 @@
 #include "Game/EngineContext.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
-#include "Game/WinMain.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop/DesktopSystem.h"
-#include "Platform/MessageBox.h"
-#include "Platform/Registry.h"
-#include "Platform/Text.h"
 #include "Platform/TestDriver/DesktopTestDriver.h"
 #include "Platform/Window.h"
+#include "Smoke.h"
+
+namespace smoke {
 
 namespace {
-
 int g_failures = 0;
-std::vector<u32> g_messages;
+}  // namespace
 
 void Check(bool ok, const std::string& what) {
   std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
   if (!ok) ++g_failures;
 }
+
+int Failures() { return g_failures; }
+
+bool Near(uint32_t got, uint32_t want, int tol) {
+  for (int shift : {0, 8, 16}) {
+    const int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
+    if (a - b > tol || b - a > tol) return false;
+  }
+  return true;
+}
+
+}  // namespace smoke
+
+namespace {
+
+using smoke::Check;
+using smoke::Near;
+
+std::vector<u32> g_messages;
 
 std::vector<u32> g_buttons;
 
@@ -75,14 +92,6 @@ bool MakeFrame() {
   Rect top{0, 0, 800, 150}, left{0, 150, 400, 600}, right{400, 150, 800, 600};
   return g_frame.ClsColor(RGB(255, 0, 0), &top) && g_frame.ClsColor(RGB(0, 255, 0), &left) &&
          g_frame.ClsColor(RGB(0, 0, 255), &right);
-}
-
-bool Near(u32 got, u32 want) {
-  for (int shift : {0, 8, 16}) {
-    int a = (got >> shift) & 0xFF, b = (want >> shift) & 0xFF;
-    if (a - b > 8 || b - a > 8) return false;
-  }
-  return true;
 }
 
 // Samples the screen where the frame's regions are shown.
@@ -120,135 +129,6 @@ void PresentAndCheck(const char* label) {
   PresentFrame(&g_frame);
   Pump(150);
   CheckScreen(label);
-}
-
-// The demo walk's state: the steps run one after another from the program's loop.
-struct Walk {
-  std::string install;
-  int step = 0;
-  int waited = 0;
-  std::vector<std::string> boxes;  // texts of the message boxes answered, in order
-};
-
-// Samples the screen where frame pixels are shown (scaled in full screen).
-u32 ScreenPixel(const std::vector<u32>& pixels, i32 w, i32 h, int x, int y) {
-  double scale = std::min(w / 800.0, h / 600.0);
-  double left = (w - 800 * scale) / 2, top = (h - 600 * scale) / 2;
-  if (!plat::IsFullScreen(MainWindow())) scale = 1, left = top = 0;
-  const int sx = static_cast<int>(left + x * scale), sy = static_cast<int>(top + y * scale);
-  return pixels[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
-}
-
-struct Probe {
-  int x, y;
-  u32 rgb;
-};
-
-void CheckPicture(const std::string& label, std::initializer_list<Probe> probes) {
-  i32 w = 0, h = 0;
-  std::vector<u32> pixels;
-  std::string error;
-  const bool ok = plat::CaptureClientArea(MainWindow(), &w, &h, &pixels, &error);
-  Check(ok, label + ": screenshot" + (ok ? "" : " (" + error + ")"));
-  if (!ok) return;
-  for (const Probe& p : probes) {
-    const u32 got = ScreenPixel(pixels, w, h, p.x, p.y);
-    char text[200];
-    std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %06X, expected %06X", label.c_str(), p.x, p.y, got, p.rgb);
-    Check(Near(got, p.rgb), text);
-  }
-}
-
-// Answers every message box that opens: OK for the first start's notices, Yes for the exit question.
-void AnswerBoxes(void* context) {
-  auto* walk = static_cast<Walk*>(context);
-  std::string text;
-  if (plat::AnswerMessageBox(plat::IDYES, &text) || plat::AnswerMessageBox(plat::IDOK, &text)) walk->boxes.push_back(text);
-  plat::ScheduleStep(100, AnswerBoxes, walk);
-}
-
-void WalkStep(void* context) {
-  auto* walk = static_cast<Walk*>(context);
-  u32 next = 800;
-  switch (walk->step) {
-    case 0:  // the window is up and frames run; the logo fades in from black
-      if (!MainWindow() || FrameGate() != kGateAll) {
-        if (++walk->waited > 100) {
-          Check(false, "the window opened and frames ran within 20 s");
-          walk->step = 9;
-        }
-        plat::ScheduleStep(200, WalkStep, walk);
-        return;
-      }
-      next = 1800;
-      break;
-    case 1:  // the logo on its white page
-      CheckPicture("logo", {{10, 10, 0xFFFFFF}, {790, 590, 0xFFFFFF}});
-      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent");
-      break;
-    case 2:
-      Check(plat::IsFullScreen(MainWindow()), "Alt+Enter switched to full screen");
-      CheckPicture("full screen logo", {{10, 10, 0xFFFFFF}, {790, 590, 0xFFFFFF}});
-      Check(plat::SimulateKey(MainWindow(), 0xFF0D, true), "Alt+Enter sent again");
-      break;
-    case 3:
-      Check(!plat::IsFullScreen(MainWindow()), "Alt+Enter switched back to the window");
-      // A click ends the logo's wait; the title's opening follows.
-      Check(plat::SimulateClicks(MainWindow(), 400, 300, 1), "click on the logo sent");
-      next = 3000;
-      break;
-    case 4:  // a click skips the title's opening to its menu
-      Check(plat::SimulateClicks(MainWindow(), 710, 405, 1), "click on the title sent");
-      next = 2500;
-      break;
-    case 5:  // the menu: "new game" lit under the cursor; a click on it starts the story
-      CheckPicture("title menu", {{710, 405, 0x405890}});  // the button under the cursor
-      Check(plat::SimulateClicks(MainWindow(), 710, 405, 1), "click on new game sent");
-      next = 4000;
-      break;
-    case 6:  // the story's first background; Enter advances its page
-      CheckPicture("story", {{10, 10, 0xE8DCC8}});
-      Check(plat::SimulateKey(MainWindow(), 0xFF0D, false), "Enter sent");
-      next = 1000;
-      break;
-    case 7:
-      Check(plat::IsWindow(MainWindow()), "the story runs on after the key");
-      // The exit question opens from inside the menu command and is answered there.
-      Check(plat::ActivateMenuCommand(MainWindow(), kCommandExit), "the menu's exit command activated");
-      return;
-    default:
-      return;
-  }
-  ++walk->step;
-  plat::ScheduleStep(next, WalkStep, walk);
-}
-
-int RunWalk(const std::string& install) {
-  {
-    plat::RegKey key;
-    if (key.Create(plat::RegRoot::LocalMachine, "Software\\VORN_CORP\\Kelmar") != plat::kRegSuccess) {
-      std::printf("FAIL registry\n");
-      return 1;
-    }
-    const std::string folder = install + "/", hd = install + "/HD/", cd = install + "/CD/";
-    key.SetString("Install", folder.c_str(), static_cast<uint32_t>(folder.size() + 1));
-    key.SetString("HD", hd.c_str(), static_cast<uint32_t>(hd.size() + 1));
-    key.SetString("CD", cd.c_str(), static_cast<uint32_t>(cd.size() + 1));
-  }
-  Walk walk;
-  walk.install = install;
-  plat::ScheduleStep(100, AnswerBoxes, &walk);
-  plat::ScheduleStep(500, WalkStep, &walk);
-  char name[] = "kelmar";
-  char* argv[] = {name, nullptr};
-  const int status = KelmarMain(1, argv);
-  Check(status == 0, "the program ended with status 0 (" + std::to_string(status) + ")");
-  Check(walk.step == 7, "every step of the walk ran (" + std::to_string(walk.step) + " of 7)");
-  Check(!walk.boxes.empty() && walk.boxes.back() == plat::Cp932ToUtf8("ゲームを終了します。\nよろしいですか？"),
-        "the menu's exit asked the exit question");
-  Check(std::filesystem::is_regular_file(install + "/SaveData/KelmarSys.bin"), "the settings file was written");
-  std::printf("%s\n", g_failures ? "desktop walk: FAILED" : "desktop walk: passed");
-  return g_failures ? 1 : 0;
 }
 
 // A one-pixel checkerboard, scaled to the screen: the middle of every source
@@ -303,9 +183,11 @@ void CheckCheckerboard(const char* label) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line by line, so the checks stay in order with the program's log on the other stream.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc == 3 && std::strcmp(argv[1], "walk") == 0) {
     plat::RegisterDesktopBackend();
-    return RunWalk(argv[2]);
+    return smoke::RunWalk(argv[2]);
   }
   plat::RegisterDesktopBackend();
   if (!plat::InitBackend() || plat::GetBackendKind() != plat::BackendKind::Desktop) {
@@ -392,6 +274,6 @@ int main(int argc, char** argv) {
   Check(MainWindow() == nullptr, "window closed in order");
   std::error_code ec;
   std::filesystem::remove_all(save, ec);
-  std::printf("%s\n", g_failures ? "desktop smoke: FAILED" : "desktop smoke: passed");
-  return g_failures ? 1 : 0;
+  std::printf("%s\n", smoke::Failures() ? "desktop smoke: FAILED" : "desktop smoke: passed");
+  return smoke::Failures() ? 1 : 0;
 }

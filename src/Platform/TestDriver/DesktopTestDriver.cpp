@@ -38,19 +38,40 @@ bool SimulateKey(WindowHandle handle, uint32_t keyval, bool alt) {
   return true;
 }
 
-bool SimulateClicks(WindowHandle handle, int32_t x, int32_t y, int count) {
+namespace {
+
+// The display and the screen point of (x, y) of the frame; false without an X window.
+bool ScreenPoint(WindowHandle handle, int32_t x, int32_t y, Display** display, int* sx, int* sy) {
   GtkWidget *window = nullptr, *area = nullptr;
   FrameViewport v;
   if (!desktop::GetWindowWidgets(handle, &window, &area) || !desktop::GetFrameViewport(handle, &v)) return false;
   GdkWindow* gw = gtk_widget_get_window(area);
   if (!gw || !GDK_IS_X11_WINDOW(gw)) return false;
-  Display* display = GDK_WINDOW_XDISPLAY(gw);
+  *display = GDK_WINDOW_XDISPLAY(gw);
   int eventBase, errorBase, major, minor;
-  if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) return false;
+  if (!XTestQueryExtension(*display, &eventBase, &errorBase, &major, &minor)) return false;
   int ox = 0, oy = 0;
   gdk_window_get_origin(gw, &ox, &oy);
-  const int sx = ox + v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth);
-  const int sy = oy + v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight);
+  *sx = ox + v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth);
+  *sy = oy + v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight);
+  return true;
+}
+
+}  // namespace
+
+bool SimulatePointer(WindowHandle handle, int32_t x, int32_t y) {
+  Display* display = nullptr;
+  int sx = 0, sy = 0;
+  if (!ScreenPoint(handle, x, y, &display, &sx, &sy)) return false;
+  XTestFakeMotionEvent(display, -1, sx, sy, CurrentTime);
+  XFlush(display);
+  return true;
+}
+
+bool SimulateClicks(WindowHandle handle, int32_t x, int32_t y, int count) {
+  Display* display = nullptr;
+  int sx = 0, sy = 0;
+  if (!ScreenPoint(handle, x, y, &display, &sx, &sy)) return false;
   XTestFakeMotionEvent(display, -1, sx, sy, CurrentTime);
   for (int i = 0; i < count; ++i) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -91,6 +112,25 @@ bool CaptureClientArea(WindowHandle handle, int32_t* width, int32_t* height, std
   *width = aw;
   *height = ah;
   return true;
+}
+
+bool SavePixelsAsPng(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const std::string& path) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
+  GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  if (!pb) return false;
+  const int stride = gdk_pixbuf_get_rowstride(pb);
+  guchar* out = gdk_pixbuf_get_pixels(pb);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      guchar* d = out + y * stride + x * 3;
+      d[0] = static_cast<guchar>(p >> 16);
+      d[1] = static_cast<guchar>(p >> 8);
+      d[2] = static_cast<guchar>(p);
+    }
+  const gboolean saved = gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(pb);
+  return saved;
 }
 
 void SchedulePopupPick(int index, uint32_t delayMs) {

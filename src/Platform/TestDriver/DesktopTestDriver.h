@@ -15,6 +15,8 @@ namespace plat {
 bool ActivateMenuCommand(WindowHandle window, uint32_t command);
 // Sends the key (an X keysym) through the display server to the window.
 bool SimulateKey(WindowHandle window, uint32_t keyval, bool alt);
+// Moves the pointer to (x, y) of the frame through the display server.
+bool SimulatePointer(WindowHandle window, int32_t x, int32_t y);
 // Clicks the left button count times at (x, y) of the frame through the
 // display server.
 bool SimulateClicks(WindowHandle window, int32_t x, int32_t y, int count);
@@ -22,6 +24,8 @@ bool SimulateClicks(WindowHandle window, int32_t x, int32_t y, int count);
 // row); false when it cannot.
 bool CaptureClientArea(WindowHandle window, int32_t* width, int32_t* height, std::vector<uint32_t>* pixels,
                        std::string* error);
+// Writes 0x00RRGGBB pixels, row by row, as a PNG file.
+bool SavePixelsAsPng(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, const std::string& path);
 // Picks the popup menu's entry at index after delayMs.
 void SchedulePopupPick(int index, uint32_t delayMs);
 // Runs step(context) once after delayMs from the toolkit's main loop (also
