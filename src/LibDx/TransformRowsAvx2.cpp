@@ -89,8 +89,8 @@ void DropRow32(u8* out, const u8* src, i32 srcPitch, i32 y, i32 height, i32 t, c
     const __m256i inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), _mm256_cmpgt_epi32(vh, r));
     // Falling columns read row r where it exists; the others row y.
     const __m256i take = _mm256_or_si256(_mm256_andnot_si256(falling, minus1), inside);
-    const __m256i rows = _mm256_blendv_epi8(vy, r, falling);
-    // Columns that keep the backdrop read their own output pixel instead.
+    // Falling columns whose row lies outside read row y, and drop it.
+    const __m256i rows = _mm256_blendv_epi8(vy, r, _mm256_and_si256(falling, inside));
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), _mm256_add_epi32(_mm256_set1_epi32(x * 4), lanes));
     alignas(32) i32 where[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(where), at);
