@@ -8,6 +8,7 @@
 #include "LibDx/BlendRows.h"
 #include "LibDx/PixelOp.h"
 #include "LibDx/RectHelpers.h"
+#include "LibDx/TransformRows.h"
 
 void FixedCosSin(i32 angle, i32* c, i32* s) {
   const double theta = static_cast<double>(angle) * 2.0 * 3.14159265358979323846 / 65536.0;
@@ -110,10 +111,65 @@ void TransformWalk(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, c
 // row) each row samples one source row: its test and address are made once.
 bool RowsStayLevel(const Fixed2x2* m) { return m->m[2] == 0 && m->m[1] == 0; }
 
+// True when the rows written may hold source pixels: the vector rows read
+// ahead of the writes, so they run only on separate buffers.
+bool Overlaps(const TransformBltParams* p, const Rect* b) {
+  if (p->srcPitch <= 0 || p->outPitch <= 0) return true;
+  const u8* s0 = p->srcBits;
+  const u8* s1 = s0 + static_cast<i64>(p->srcPitch) * p->srcHeight;
+  const u8* o0 = p->outBits + static_cast<i64>(b->top) * p->outPitch;
+  const u8* o1 = p->outBits + static_cast<i64>(b->bottom) * p->outPitch;
+  return s0 < o1 && o0 < s1;
+}
+
+// The unturned copy at a vector level: the source columns of the bounds' run
+// inside the source (u moves linearly, so they are one run) found once a
+// call, every row then copied through them, or as one span at unit steps.
+template <u32 Bpp>
+bool CopyLevelRows(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m) {
+  const TransformRowTable* rows = GetTransformRows();
+  if (!rows || b->right <= b->left || Overlaps(p, b)) return false;
+  const u64 sw = static_cast<u64>(p->srcWidth), sh = static_cast<u64>(p->srcHeight);
+  const i64 du = m->m[0];
+  std::vector<i32> cols;
+  cols.reserve(static_cast<size_t>(b->right - b->left));
+  i32 first = -1;
+  i64 u = u0;
+  for (i32 x = b->left; x < b->right; ++x, u += du) {
+    const u64 sx = static_cast<u64>(u >> 16);
+    if (sx < sw) {
+      if (first < 0) first = x;
+      cols.push_back(static_cast<i32>(sx));
+    } else if (first >= 0) {
+      break;
+    }
+  }
+  if (first < 0) return true;
+  const i32 count = static_cast<i32>(cols.size());
+  const bool unit = du == 65536;
+  i64 rv = v0;
+  for (i32 y = b->top; y < b->bottom; ++y, rv += m->m[3]) {
+    const u64 sy = static_cast<u64>(rv >> 16);
+    if (!(sy < sh)) continue;
+    const u8* row = p->srcBits + static_cast<i64>(sy) * p->srcPitch;
+    u8* o = p->outBits + static_cast<i64>(y) * p->outPitch + static_cast<i64>(first) * Bpp;
+    if constexpr (Bpp == 4) {
+      if (unit) rows->copyUnit32(o, row + static_cast<i64>(cols[0]) * 4, count);
+      else rows->copyCols32(o, row, cols.data(), count, p->srcWidth);
+    } else if (unit) {
+      std::memcpy(o, row + static_cast<i64>(cols[0]) * Bpp, static_cast<size_t>(count) * Bpp);
+    } else {
+      for (i32 k = 0; k < count; ++k) std::memcpy(o + k * Bpp, row + static_cast<i64>(cols[k]) * Bpp, Bpp);
+    }
+  }
+  return true;
+}
+
 template <u32 Bpp>
 void CopyTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m) {
   constexpr u32 n = Bpp > 3 ? 3 : Bpp;
   if (RowsStayLevel(m)) {
+    if (CopyLevelRows<Bpp>(p, b, u0, v0, m)) return;
     const u64 sw = static_cast<u64>(p->srcWidth), sh = static_cast<u64>(p->srcHeight);
     const i64 du = m->m[0];
     i64 rv = v0;

@@ -299,3 +299,40 @@ TEST(TransformBlt, LimitedDrawMatchesTheWholeDrawInsideAndKeepsTheRest) {
       }
   }
 }
+
+// Unturned copies at every level against the scalar level: unit steps, zooms
+// in and out past the sixteen-pixel span, mirrored, at each pixel size, with
+// the source a tight buffer so that a read past its end shows under the
+// sanitizers.
+TEST(TransformBlt, UnturnedCopyRowsMatchTheScalarLevelAtEveryLevel) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(21);
+  const i32 scales[] = {65536, 65536 * 3, 167772, 52000, 40000, 30000, 9000, -65536, -47000};
+  for (int i = 0; i < 90; ++i) {
+    const int bpp = 1 + i % 4;
+    const i32 sx = scales[i % 9], sy = i % 2 ? 65536 : scales[(i / 9) % 9];
+    const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 20);
+    std::vector<u8> tight(static_cast<size_t>(w) * h * bpp);
+    for (auto& b : tight) b = static_cast<u8>(rng());
+    Canvas src(w, h, bpp, 0);
+    src.pitch = w * bpp;
+    src.bits = tight;
+    const Canvas start = RandomCanvas(rng, 90, 30, bpp);
+    const i32 x16 = static_cast<i32>(rng() % (90 << 16)), y16 = static_cast<i32>(rng() % (30 << 16));
+    const u32 mode = i % 3 ? kBlendCopy : kBlendNormal;
+    std::vector<u8> scalar;
+    for (u32 level = kSimdNone; level <= top; ++level) {
+      SetSimdLevel(level);
+      Canvas dst = start;
+      TransformBltParams p = MakeParams(dst, src, nullptr, 256, x16, y16, sx, sy, 0);
+      TransformBlit(&p, mode, nullptr, false);
+      if (level == kSimdNone)
+        scalar = dst.bits;
+      else
+        ASSERT_EQ(dst.bits, scalar) << "case " << i << " bpp " << bpp << " scale " << sx << "," << sy << " level "
+                                    << SimdLevelName(level);
+    }
+    if (bpp == 4 && sx == 65536 && sy == 65536) EXPECT_NE(scalar, start.bits) << "case " << i << " drew nothing";
+  }
+  SetSimdLevel(top);
+}

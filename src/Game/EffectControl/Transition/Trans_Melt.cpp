@@ -12,6 +12,7 @@
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
+#include "LibDx/TransformRows.h"
 #include "LibFilter/Brightness.h"
 
 using namespace transition_detail;
@@ -88,8 +89,9 @@ void MeltRows(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32
       if (y + t + offsets[x] >= height) {
         const i32 r = y - (drop[x] >> 16);
         if (r >= 0 && r < height) std::memcpy(d + x * N, src + static_cast<i64>(r) * sp + x * N, kCopy);
-        rate[x] += speed;
-        drop[x] += rate[x];
+        // Wrapping sums, as the vector rows make them.
+        rate[x] = static_cast<i32>(static_cast<u32>(rate[x]) + static_cast<u32>(speed));
+        drop[x] = static_cast<i32>(static_cast<u32>(drop[x]) + static_cast<u32>(rate[x]));
       } else {
         std::memcpy(d + x * N, s + x * N, kCopy);
       }
@@ -123,7 +125,25 @@ i32 MeltDraw(GameTask* task) {
   switch (bits / 8) {
     case 2: MeltRows<2>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed); break;
     case 3: MeltRows<3>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed); break;
-    case 4: MeltRows<4>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed); break;
+    case 4: {
+      // The vector rows address the old frame in 32-bit offsets. Columns fall
+      // independently, so they go in strips from top to bottom: a strip's
+      // source lines stay in the cache from one row to the next.
+      const TransformRowTable* rows = GetTransformRows();
+      const bool apart = src + static_cast<i64>(sp) * height <= dst || dst + static_cast<i64>(dp) * height <= src;
+      if (rows && apart && sp > 0 && dp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31)) {
+        constexpr i32 kStrip = 16;
+        for (i32 x0 = 0; x0 < width; x0 += kStrip) {
+          const i32 n = std::min(kStrip, width - x0);
+          for (i32 y = 0; y < height; ++y)
+            rows->dropRow32(dst + static_cast<i64>(y) * dp + x0 * 4, src + x0 * 4, sp, y, height, t,
+                            w->offsets.data() + x0, w->rate.data() + x0, w->drop.data() + x0, speed, n);
+        }
+      } else {
+        MeltRows<4>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed);
+      }
+      break;
+    }
     default: break;
   }
   w->oldFrame->Unlock(nullptr);
