@@ -112,8 +112,10 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
 // The whole story, twice over one install: the logo skipped, new game, auto
 // mode, fast-forward (Ctrl held) up to each choice, the two choices made by
 // keys in the first run and by pad in the second (the crossroads the other
-// way), the movie, the ending and quit. The frames are read by their virtual
-// times (frame-times.txt), which follow the input script's clock.
+// way), the backlog over a page of the second run, the movie, the ending and
+// its return to the title, in the first run a second reading in skip mode,
+// and quit. The frames are read by their virtual times (frame-times.txt),
+// which follow the input script's clock.
 struct StoryRun {
   std::string input;
   bool pad = false;
