@@ -362,6 +362,8 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     const Frame last = FrameOn(kLastPage + 2500);
     EXPECT_GT(CountDiffering(ending, last, 80, 455, 720, 560), 500) << "the click did not bring the last page";
     EXPECT_GT(textIn(last), 300);
+    // Its three lines inside the window: nothing light below the window and the tray bar.
+    EXPECT_EQ(CountBright(last, 0, 584, 800, 600), 0) << "the last page runs on below the window";
 
     // Sound: music from the story's start, the movie's sound while it plays,
     // and a capture as long as the walk.
