@@ -244,7 +244,9 @@ TEST_F(ChapterCommandTest, AChapterTheHistoryHoldsAheadAsksOverwritesOrStaysIdle
       EXPECT_EQ(screens.questions[0], kQuestion);
       EXPECT_EQ(screens.questionFlags, c.focusDefault ? kYesNoFocusSecond : 0u);
       // The answer is taken only when the question has closed.
-      if (c.goesOn) EXPECT_GE(frame, 2);
+      if (c.goesOn) {
+        EXPECT_GE(frame, 2);
+      }
     }
     if (c.noticeText) {
       ASSERT_EQ(screens.notices.size(), 1u);
