@@ -112,8 +112,10 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
 // The whole story, twice over one install: the logo skipped, new game, auto
 // mode, fast-forward (Ctrl held) up to each choice, the two choices made by
 // keys in the first run and by pad in the second (the crossroads the other
-// way), the movie, the ending and quit. The frames are read by their virtual
-// times (frame-times.txt), which follow the input script's clock.
+// way), the backlog over a page of the second run, the movie, the ending and
+// its return to the title, in the first run a second reading in skip mode,
+// and quit. The frames are read by their virtual times (frame-times.txt),
+// which follow the input script's clock.
 struct StoryRun {
   std::string input;
   bool pad = false;
@@ -123,16 +125,28 @@ struct StoryRun {
 std::string Key(int atMs, int vk) {
   return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+100 key up " + std::to_string(vk) + "\n";
 }
+std::string RightClickAt(int atMs, int x, int y) {
+  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) +
+         "\n+0 button down right\n+50 button up right\n";
+}
 std::string PadPress(int atMs, const std::string& what) {
   if (what == "down") return std::to_string(atMs) + " pad 1 axis y 256\n+100 pad 1 axis y 0\n";
   return std::to_string(atMs) + " pad 1 button 0 down\n+100 pad 1 button 0 up\n";
 }
 
-constexpr int kVkReturn = 13, kVkControl = 17, kVkDown = 40, kVkA = 65;
+constexpr int kVkReturn = 13, kVkControl = 17, kVkDown = 40, kVkA = 65, kVkS = 83;
 // The input script's times of the walk (ms).
 constexpr int kNewGame = 10000, kFirstFastForward = 14000, kFirstMenu = 17500, kFirstKeys = 18000;
 constexpr int kSecondFastForward = 21000, kSecondMenu = 24500, kSecondKeys = 25000, kBranchPage = 28500;
 constexpr int kAutoOn = 29000, kAutoOnPad = 36000, kEnding = 65000, kLastPage = 70000;
+// The backlog of the second run, opened by the tray's button on the page
+// after the crossroads and closed by a right click.
+constexpr int kBackLogOpen = 30000, kBackLogClose = 32500;
+// After the ending (its last page passed by a click): the title again; in the first run a second new game and
+// skip mode (key S) from its first page, the notice at the first unread page
+// closed by a click, and the quit.
+constexpr int kTitleAgain = 80000, kSecondNewGame = 81000, kSkipOn = 86000, kNoticeClosed = 90000;
+constexpr int kQuitFirst = 94000, kQuitSecond = 82000;
 
 StoryRun MakeStoryRun(bool pad) {
   StoryRun run;
@@ -160,8 +174,16 @@ StoryRun MakeStoryRun(bool pad) {
   }
   // Auto mode over the voiced lines, on at once in the first run, after a
   // pause without input in the second; it carries the story to the movie.
+  if (pad) in += ClickAt(kBackLogOpen, 576, 562) + RightClickAt(kBackLogClose, 300, 200);
   in += Key(pad ? kAutoOnPad : kAutoOn, kVkA);
-  in += Click(kLastPage);
+  in += Click(kLastPage) + Click(kLastPage + 3000);
+  // The cursor on the title's "new game" button, lit when the title is back.
+  in += std::to_string(kTitleAgain - 1500) + " move 710 405\n";
+  if (!pad) {
+    in += ClickAt(kSecondNewGame, 710, 405) + std::to_string(kSecondNewGame + 1000) + " move 20 20\n";
+    in += Key(kSkipOn, kVkS);
+    in += ClickAt(kNoticeClosed, 300, 200);
+  }
   return run;
 }
 
@@ -178,6 +200,19 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     return best;
   };
   const auto textIn = [](const Frame& f) { return CountBright(f, 80, 455, 720, 560); };
+  // The window's text pixels that are light in one frame and not in the other.
+  const auto textDiffering = [](const Frame& a, const Frame& b) {
+    int n = 0;
+    for (int y = 455; y < 560; ++y)
+      for (int x = 80; x < 720; ++x) n += (Brightness(a.At(x, y)) > 3 * 0xD0) != (Brightness(b.At(x, y)) > 3 * 0xD0);
+    return n;
+  };
+  // Whether a pixel of row y in [x0, x1) is light: a screen's frame edge.
+  const auto litIn = [](const Frame& f, int x0, int x1, int y) {
+    for (int x = x0; x < x1; ++x)
+      if (Brightness(f.At(x, y)) > 3 * 0x80) return true;
+    return false;
+  };
   // Scene 11 waits for the save question's answer; it has a walk of its own
   // (ScreensWalk), so this walk's story is the demo's without it.
   {
@@ -196,11 +231,52 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     args.push_back(install + "/HD");
     ASSERT_EQ(testsupport::RunProgram(args, {}, dir / "scenasm.txt", 60000), 0) << testsupport::ReadText(dir / "scenasm.txt");
   }
+  // The first run's second reading, after the title: skip mode from the
+  // first page passes the pages read in the first reading and stops at the
+  // first page never read.
+  const auto secondReading = [&] {
+    // The notice: its light left and right edges around a dark inside with the light text.
+    const auto noticeShown = [&](const Frame& f) {
+      return Near(f.At(221, 300), 0xB7C7E7, 40) && Near(f.At(578, 300), 0xB7C7E7, 40) && Brightness(f.At(260, 260)) < 3 * 0x50 &&
+             CountBright(f, 230, 280, 570, 310) > 100;
+    };
+    // The second new game's first page waits in Haru's room until the skip key.
+    const Frame first = FrameOn(kSkipOn - 100);
+    ASSERT_TRUE(first.Loaded());
+    EXPECT_EQ(first.At(10, 10), 0xE8DCC8u) << "the second new game is not in Haru's room (frame " << FrameAt(kSkipOn - 100) << ")";
+    EXPECT_GT(textIn(first), 300);
+    EXPECT_LT(textDiffering(FrameOn(kSkipOn - 1500), first), 400) << "the first page did not wait";
+    // Skip mode passes the pages read before, the door scene and two
+    // transitions without a wait, and stops at the street's page that only a
+    // second reading shows, with the notice that unread text is not skipped.
+    uint32_t stop = 0;
+    for (const auto& [serial, time] : FrameTimes()) {
+      if (time < static_cast<uint32_t>(kSkipOn)) continue;
+      if (time >= static_cast<uint32_t>(kNoticeClosed)) break;
+      if (noticeShown(ReadFrame(frame(serial)))) {
+        stop = time;
+        break;
+      }
+    }
+    ASSERT_GT(stop, 0u) << "skip mode never stopped at the unread page";
+    EXPECT_LT(stop, static_cast<uint32_t>(kSkipOn + 2500)) << "skipping the read pages took " << stop - kSkipOn << " ms";
+    const Frame stopped = FrameOn(stop);
+    EXPECT_NE(stopped.At(10, 10), 0xE8DCC8u) << "skip stopped before the street";
+    // The notice closed by a click, the unread page is typed in the emptied
+    // window and stays: skip mode is over.
+    const Frame afterNotice = FrameOn(kNoticeClosed + 1500), later = FrameOn(kQuitFirst - 500);
+    EXPECT_FALSE(noticeShown(afterNotice)) << "the notice did not close";
+    EXPECT_GT(textIn(afterNotice), 300) << "no unread page where skip stopped";
+    EXPECT_LT(textDiffering(afterNotice, later), 400) << "skip mode went on past the unread page";
+    EXPECT_EQ(later.At(10, 10), afterNotice.At(10, 10));
+  };
   Frame beforeChoice[2], afterChoice[2];
   for (const bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "second run, by pad" : "first run, by keys");
     const StoryRun run = MakeStoryRun(pad);
-    const int status = Run(run.input, "90000 key 0x13\n", pad ? "yes" : "ok,ok,yes", {"KELMAR_FRAME_DUMP_INTERVAL=100"});
+    const int quitAt = pad ? kQuitSecond : kQuitFirst;
+    const int status = Run(run.input, std::to_string(quitAt) + " key 0x13\n", pad ? "yes" : "ok,ok,yes",
+                           {"KELMAR_FRAME_DUMP_INTERVAL=100"});
     const std::string text = testsupport::ReadText(output());
     ASSERT_EQ(status, 0) << text;
     ASSERT_GT(FrameCount(), 100);
@@ -227,9 +303,21 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     afterChoice[pad] = FrameOn(kBranchPage);
     EXPECT_GT(textIn(afterChoice[pad]), 300) << "no text after the crossroads (frame " << FrameAt(kBranchPage) << ")";
     if (pad) {
-      // Without auto mode the page waits: nothing in the window changes without input.
-      const Frame later = FrameOn(kAutoOnPad - 200);
-      EXPECT_LT(CountDiffering(afterChoice[pad], later, 60, 430, 740, 580), 200) << "the page moved on by itself";
+      // The backlog over the waiting page: its frame's left edge and the
+      // lines read so far, where the story showed only its background.
+      const Frame backLog = FrameOn(kBackLogOpen + 1000);
+      ASSERT_TRUE(backLog.Loaded());
+      EXPECT_TRUE(litIn(backLog, 15, 30, 300)) << "the backlog did not open (frame " << FrameAt(kBackLogOpen + 1000) << ")";
+      EXPECT_LT(CountBright(afterChoice[pad], 60, 40, 700, 380), 500);
+      EXPECT_GT(CountBright(backLog, 60, 40, 700, 380), 3000) << "no history lines in the backlog";
+      EXPECT_LT(CountBright(backLog, 440, 552, 660, 578), 20) << "the tray bar is drawn over the backlog";
+      // Closed by the right click: the tray bar and the page's text are back.
+      const Frame closed = FrameOn(kBackLogClose + 1000);
+      EXPECT_GT(CountBright(closed, 440, 552, 790, 578), 40) << "no tray bar after the backlog (frame "
+                                                              << FrameAt(kBackLogClose + 1000) << ")";
+      EXPECT_LT(textDiffering(afterChoice[pad], closed), 400) << "the page is not back after the backlog";
+      // Without auto mode the page waits: its text does not change without input.
+      EXPECT_LT(textDiffering(afterChoice[pad], FrameOn(kAutoOnPad - 200)), 400) << "the page moved on by itself";
     }
 
     // Auto mode: pages change with no input at all until the movie.
@@ -271,9 +359,11 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     // Without input the ending's first page stays.
     EXPECT_LT(CountDiffering(ending, FrameOn(kLastPage - 500), 60, 430, 740, 580), 200);
     // The last page ("――おわり") follows the click.
-    const Frame last = FrameOn(kLastPage + 5000);
+    const Frame last = FrameOn(kLastPage + 2500);
     EXPECT_GT(CountDiffering(ending, last, 80, 455, 720, 560), 500) << "the click did not bring the last page";
     EXPECT_GT(textIn(last), 300);
+    // Its three lines inside the window: nothing light below the window and the tray bar.
+    EXPECT_EQ(CountBright(last, 0, 584, 800, 600), 0) << "the last page runs on below the window";
 
     // Sound: music from the story's start, the movie's sound while it plays,
     // and a capture as long as the walk.
@@ -288,10 +378,23 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     ASSERT_FALSE(boxes.empty()) << text;
     EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
     for (const auto& box : boxes) EXPECT_EQ(box.text.find("ムービーファイル"), std::string::npos) << box.text;
+
+    // The story's end returned to the title: its start traced a second time
+    // and its menu back on the dark backdrop, "new game" under the cursor
+    // lighter than the button below it.
+    int titles = 0;
+    for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
+    EXPECT_EQ(titles, 2) << "the ending did not return to the title";
+    const Frame title = FrameOn(kTitleAgain);
+    ASSERT_TRUE(title.Loaded());
+    EXPECT_GT(Brightness(title.At(770, 395)), Brightness(title.At(770, 435)) + 60)
+        << "no title menu after the ending (frame " << FrameAt(kTitleAgain) << ")";
+    EXPECT_LT(Brightness(title.At(10, 10)), 3 * 0x40);
+    if (!pad) secondReading();
   }
   // The two runs met the same crossroads and took it two ways: the same menu, different pages after it.
   ASSERT_TRUE(beforeChoice[0].Loaded() && beforeChoice[1].Loaded() && afterChoice[0].Loaded() && afterChoice[1].Loaded());
-  EXPECT_LT(CountDiffering(beforeChoice[0], beforeChoice[1], 150, 150, 650, 450), 2000) << "the crossroads menus differ";
+  EXPECT_LT(CountDiffering(beforeChoice[0], beforeChoice[1], 235, 239, 567, 361), 500) << "the crossroads menus differ";
   EXPECT_GT(CountDiffering(afterChoice[0], afterChoice[1], 80, 455, 720, 560), 500) << "both runs went the same way";
 }
 

@@ -64,6 +64,17 @@ GlobalFile ReadGlobal(const std::string& path) {
   return g;
 }
 
+// The first word of a scenario file's group in the read-text table: every
+// file has 2100 flags but files 4, 6, 7 and 8 (2600, 4100, 3100, 4100).
+size_t ReadTextGroupStart(uint32_t file) {
+  size_t words = 0;
+  for (uint32_t g = 0; g < file; ++g) {
+    const uint32_t bits = g == 4 ? 2600 : g == 6 || g == 8 ? 4100 : g == 7 ? 3100 : 2100;
+    words += (bits + 31) / 32;
+  }
+  return words;
+}
+
 bool Bit(const std::vector<uint32_t>& words, size_t firstWord, uint32_t n) {
   return firstWord + n / 32 < words.size() && ((words[firstWord + n / 32] >> (n % 32)) & 1);
 }
@@ -97,6 +108,19 @@ TEST_F(DemoWalk, TheGlobalSaveIsMadeWrittenAtQuitAndReadBackByTheNextStart) {
   EXPECT_FALSE(Bit(first.readText, 0, 2000));
   // The read-text and passed-label tables hold files 0 to 19.
   EXPECT_EQ(first.passedLabels.size(), 20u * 7u);
+  ASSERT_EQ(first.readText.size(), ReadTextGroupStart(20));
+  // The save scene (file 19) was passed: its chapter label (flag 0) is
+  // marked passed, its end label (flag 1) is not; the chapter's page (key 0)
+  // was read, the page its end jumps over (key 1) never shown.
+  const size_t saveScene = ReadTextGroupStart(19);
+  EXPECT_TRUE(Bit(first.passedLabels, 19 * 7, 0));
+  EXPECT_FALSE(Bit(first.passedLabels, 19 * 7, 1));
+  EXPECT_TRUE(Bit(first.readText, saveScene, 0));
+  EXPECT_FALSE(Bit(first.readText, saveScene, 1));
+  // No flag of the story was refused as outside the tables (the refusal
+  // logs the flag as "file=%u, number=%u").
+  for (const std::string& trace : Traces())
+    EXPECT_FALSE(trace.find("file=") != std::string::npos && trace.find(", number=") != std::string::npos) << trace;
 
   // The next start reads it: no box, no new file; the quit writes it again
   // with what it held.

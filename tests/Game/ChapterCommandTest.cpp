@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Game/FrameClock.h"
 #include "Game/SaveControl/ChapterHistory.h"
@@ -14,11 +15,17 @@
 #include "Game/Scenario/ScenarioTask.h"
 #include "Game/Scenario/ScriptChapterCommands.h"
 #include "Game/Scenario/StoryCursor.h"
+#include "Game/Scenario/StoryPeers.h"
+#include "Game/SaveControl/LocalSaveFile.h"
+#include "Game/SaveControl/SaveState.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "Game/WindowControl/YesNoDialog.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibCompile/ScenarioAssembler.h"
 #include "LibGame/InputPlus.h"
 #include "SaveFixture.h"
+#include "support/SaveFileWriter.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
 
@@ -149,6 +156,126 @@ TEST_F(ChapterCommandTest, InAReplayEveryChapterCommandOnlyPasses) {
   EXPECT_EQ(ChapterText(), "");
   EXPECT_FALSE(PassedLabelFlags().IsRead(0, 3));
   EXPECT_EQ(GetLiveChapterHistory()->GetCount(), 0u);
+}
+
+// The dialogs of a replay from an earlier chapter: the question stays open
+// for two frames and is then answered.
+class AnsweringScreens : public NoStoryScreens {
+ public:
+  bool MessageDialogOpen(u32 confirmId, const char* text) override {
+    notices.push_back(text);
+    noticeIds.push_back(confirmId);
+    return true;
+  }
+  bool YesNoDialogOpen(u32* result, const char* text, const char* yes, const char* no, u32 flags) override {
+    questions.push_back(std::string(text) + "|" + yes + "|" + no);
+    questionFlags = flags;
+    m_result = result;
+    m_openFrames = 2;
+    return true;
+  }
+  bool IsDialogOpen() override {
+    if (m_openFrames == 0) return false;
+    if (--m_openFrames == 0 && m_result) *m_result = answer;
+    return true;
+  }
+  u32 answer = 1;
+  std::vector<std::string> questions, notices;
+  std::vector<u32> noticeIds;
+  u32 questionFlags = ~0u;
+
+ private:
+  u32* m_result = nullptr;
+  int m_openFrames = 0;
+};
+
+// A slot file whose chapter history holds two chapters with its position at
+// the first (a game loaded from before them), taken into the live history as
+// a loaded save does: the chapter begun next is one the history holds already.
+TEST_F(ChapterCommandTest, AChapterTheHistoryHoldsAheadAsksOverwritesOrStaysIdle) {
+  constexpr char kQuestion[] =
+      "次のチャプタに入りました。\nチャプタ履歴の内容を上書きせずに他のチャプタに移動しますか？|上書き|チャプタ移動";
+  const struct {
+    const char* name;
+    bool confirm, overwrite, notice, focusDefault;
+    u32 answer;
+    bool asked, goesOn;
+    const char* noticeText;  // nullptr: no notice
+  } cases[] = {
+      {"asked, overwrite", true, false, true, false, 1, true, true, nullptr},
+      {"asked, move to another chapter", true, true, true, true, 0, true, false, nullptr},
+      {"not asked, overwrite setting on, told", false, true, true, false, 1, false, true, "チャプタ履歴の内容を上書きしました。"},
+      {"not asked, overwrite setting off, told", false, false, true, false, 1, false, false,
+       "次のチャプタに入りました。\n他のチャプタへ移動します。"},
+      {"not asked, overwrite setting on, silent", false, true, false, false, 1, false, true, nullptr},
+      {"not asked, overwrite setting off, silent", false, false, false, false, 1, false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    fixture::SlotShape shape;
+    shape.title = "earlier";
+    shape.chapterCount = 2;
+    shape.chapterPosition = 0;
+    std::string slot;
+    ASSERT_TRUE(MakeSlotPath(&slot, 4));
+    ASSERT_TRUE(fixture::WriteBytes(slot, fixture::WriteSlotFile(shape)));
+    ASSERT_TRUE(LoadSaveSlot(4, nullptr, nullptr));
+    ASSERT_TRUE(GetLiveChapterHistory()->CopyFrom(&GetLoadedSaveState()->m_chapters));
+    ASSERT_EQ(GetLiveChapterHistory()->GetCount(), 2u);
+    ASSERT_EQ(GetLiveChapterHistory()->GetPosition(), 0u);
+
+    SystemInf& settings = GetSystemInf();
+    ASSERT_TRUE(settings.SetConfirm(kConfirmChapterOverwrite, c.confirm));
+    ASSERT_TRUE(settings.SetConfirm(kConfirmAutoOverwrite, c.notice));
+    settings.SetChapterOverwrite(c.overwrite);
+    settings.SetAutoSelectDefault(c.focusDefault);
+    AnsweringScreens screens;
+    screens.answer = c.answer;
+    GetStoryPeers().screens.Set(&screens);
+    Start("SetVariable rv 7\nopblock 54 0 u32:10 u32:20");
+    const int frame = FrameOfMark(8);
+    GetStoryPeers().screens.Set(nullptr);
+    ASSERT_GE(frame, 0);
+
+    ASSERT_EQ(screens.questions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(screens.questions[0], kQuestion);
+      EXPECT_EQ(screens.questionFlags, c.focusDefault ? kYesNoFocusSecond : 0u);
+      // The answer is taken only when the question has closed.
+      if (c.goesOn) {
+        EXPECT_GE(frame, 2);
+      }
+    }
+    if (c.noticeText) {
+      ASSERT_EQ(screens.notices.size(), 1u);
+      EXPECT_EQ(screens.notices[0], c.noticeText);
+      EXPECT_EQ(screens.noticeIds[0], kConfirmAlways);
+    } else {
+      EXPECT_TRUE(screens.notices.empty());
+    }
+    // Either way the chapter is begun and passed.
+    EXPECT_EQ(GetChapterState(), 20u);
+    EXPECT_TRUE(PassedLabelFlags().IsRead(0, 3));
+    ChapterHistory* history = GetLiveChapterHistory();
+    if (c.goesOn) {
+      // Overwritten: the chapters recorded ahead are dropped and this one stored at the position.
+      EXPECT_GT(frame, 0);
+      ASSERT_EQ(history->GetCount(), 1u);
+      EXPECT_EQ(history->GetPosition(), 1u);
+      EXPECT_STREQ(history->EntryAt(0)->header.chapterText, "First");
+      EXPECT_NE(history->EntryAt(0)->header.saveTime, 0u);
+    } else {
+      // Moving to another chapter: the story stops there (the task stays, no
+      // command after the begin runs) and the history is left as it was.
+      EXPECT_EQ(frame, 0);
+      EXPECT_EQ(Var("rv"), 7u);
+      EXPECT_EQ(history->GetCount(), 2u);
+      EXPECT_EQ(history->GetPosition(), 0u);
+      EXPECT_STRNE(history->EntryAt(0)->header.chapterText, "First");
+    }
+  }
 }
 
 TEST(ChapterTitle, ComesFromTheLabelNameAfterItsQuestionMark) {
