@@ -189,12 +189,13 @@ StoryRun MakeStoryRun(bool pad) {
 
 TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
   const auto menuShown = [](const Frame& f) { return CountNear(f, 150, 150, 650, 450, 0xB0C4DE, 12) > 1500; };
-  // The item under the focus has the yellow border; the items of a menu of n are 62 pixels high, centred.
+  // The item under the focus has the yellow border; the items of a menu of n are 62 pixels high, centred,
+  // inside x 200 to 600 (the lit windows of the street beside the box are yellow too).
   const auto focusBand = [](const Frame& f, int items) {
     int best = -1, most = 200;
     const int top = 300 - 31 * items;
     for (int band = 0; band < items; ++band) {
-      const int n = CountNear(f, 150, top + 62 * band, 650, top + 62 * band + 62, 0xFFE080, 24);
+      const int n = CountNear(f, 200, top + 62 * band, 600, top + 62 * band + 62, 0xFFE080, 24);
       if (n > most) most = n, best = band;
     }
     return best;
@@ -316,6 +317,13 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
       EXPECT_GT(CountBright(closed, 440, 552, 790, 578), 40) << "no tray bar after the backlog (frame "
                                                               << FrameAt(kBackLogClose + 1000) << ")";
       EXPECT_LT(textDiffering(afterChoice[pad], closed), 400) << "the page is not back after the backlog";
+      // The background above the window is the page's again: no part of the
+      // backlog's frame or lines stays where nothing else redraws.
+      int leftOver = 0;
+      for (int y = 0; y < 440; ++y)
+        for (int x = 0; x < 800; ++x) leftOver += !Near(afterChoice[pad].At(x, y), closed.At(x, y), 24);
+      EXPECT_LT(leftOver, 200) << "the backlog's picture stays on the page's background (frame "
+                               << FrameAt(kBackLogClose + 1000) << ")";
       // Without auto mode the page waits: its text does not change without input.
       EXPECT_LT(textDiffering(afterChoice[pad], FrameOn(kAutoOnPad - 200)), 400) << "the page moved on by itself";
     }

@@ -424,6 +424,9 @@ TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
       continue;
     body += line + "\n";
   }
+  // The story's background plane 1 under the scene: the scene's own object
+  // must not take its id, or the page behind loses its picture.
+  Backdrop();
   Run(body + "SetVariable mark 1\nNop\n");
   u32 seen = 0;
   int frames = 0;
@@ -432,7 +435,7 @@ TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
     ++frames;
     if (Obj(111)) seen |= 1;                                        // the filter object
     if (Obj(2) && Obj(2)->FindModule(0)) seen |= 2;                // the colour plane
-    if (Obj(1) && Obj(1)->FindModule(2)) seen |= 4;                // a filter module on the object
+    if (Obj(200) && Obj(200)->FindModule(2)) seen |= 4;            // a filter module on the object
     if (live->FindPreset(0)) seen |= 8;                            // the preset
     for (u32 id = 121; id <= 126; ++id)
       if (CObject* e = Obj(id); e && e->FindModule(0)) seen |= 16u << (id - 121);
@@ -440,7 +443,8 @@ TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
   EXPECT_EQ(Mark(), 1u);
   EXPECT_EQ(seen, 0x3FFu) << std::hex << seen;
   EXPECT_TRUE(live->GetPresets().empty());
-  for (u32 id : {1u, 2u, 111u, 121u, 122u, 123u, 124u, 125u, 126u}) EXPECT_EQ(Obj(id), nullptr) << id;
+  for (u32 id : {200u, 2u, 111u, 121u, 122u, 123u, 124u, 125u, 126u}) EXPECT_EQ(Obj(id), nullptr) << id;
+  ASSERT_NE(Obj(1), nullptr) << "the scene deleted the background plane";
 }
 
 }  // namespace
