@@ -203,3 +203,20 @@ std::string Click(int atMs) { return std::to_string(atMs) + " button down left\n
 std::string ClickAt(int atMs, int x, int y) {
   return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n+0 button down left\n+50 button up left\n";
 }
+
+std::string RightClickAt(int atMs, int x, int y) {
+  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) +
+         "\n+0 button down right\n+50 button up right\n";
+}
+
+::testing::AssertionResult DemoWalk::AssembleSceneStory(const std::string& sceneFile, const std::string& call) {
+  testsupport::WriteText(dir / "story.txt",
+                         "file 0 \"scenario\\\\story.txt\"\n*start\n    Call " + call + "\n    ReturnToTitle\n");
+  const std::string demo = KELMAR_DEMO_SOURCE;
+  const int assembled = testsupport::RunProgram(
+      {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/" + sceneFile,
+       install + "/HD"},
+      {}, dir / "scenasm.txt", 60000);
+  if (assembled == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << testsupport::ReadText(dir / "scenasm.txt");
+}

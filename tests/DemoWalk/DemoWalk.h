@@ -84,6 +84,10 @@ class DemoWalk : public ::testing::Test {
   std::vector<std::string> Traces() const;
   // The audio capture of the last run.
   std::vector<uint8_t> Audio() const { return ReadBytes(dir / "audio.wav"); }
+  // Replaces the install's scenario with a story that calls one demo scene
+  // (demo/scenario/<sceneFile>, "Call <call>") and returns to the title, so a
+  // walk's times do not move with the rest of the story.
+  ::testing::AssertionResult AssembleSceneStory(const std::string& sceneFile, const std::string& call);
 
   testsupport::TempDir dir;
   const std::string install = dir / "inst";
@@ -93,3 +97,5 @@ class DemoWalk : public ::testing::Test {
 std::string Click(int atMs);
 // A click after moving the cursor to (x, y).
 std::string ClickAt(int atMs, int x, int y);
+// A right click after moving the cursor to (x, y).
+std::string RightClickAt(int atMs, int x, int y);

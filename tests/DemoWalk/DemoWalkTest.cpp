@@ -125,10 +125,6 @@ struct StoryRun {
 std::string Key(int atMs, int vk) {
   return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+100 key up " + std::to_string(vk) + "\n";
 }
-std::string RightClickAt(int atMs, int x, int y) {
-  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) +
-         "\n+0 button down right\n+50 button up right\n";
-}
 std::string PadPress(int atMs, const std::string& what) {
   if (what == "down") return std::to_string(atMs) + " pad 1 axis y 256\n+100 pad 1 axis y 0\n";
   return std::to_string(atMs) + " pad 1 button 0 down\n+100 pad 1 button 0 up\n";

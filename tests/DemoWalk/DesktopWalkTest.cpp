@@ -30,14 +30,7 @@ TEST_F(DemoWalk, DesktopWindowUnderXvfb) {
   const std::string xvfb = FindOnPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   // The story: straight into the screens scene, then the return to the title.
-  testsupport::WriteText(dir / "story.txt",
-                         "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 11:demo_screens\n    ReturnToTitle\n");
-  const std::string demo = KELMAR_DEMO_SOURCE;
-  const int assembled = testsupport::RunProgram(
-      {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/11-screens.txt",
-       install + "/HD"},
-      {}, dir / "scenasm.txt", 60000);
-  ASSERT_EQ(assembled, 0) << testsupport::ReadText(dir / "scenasm.txt");
+  ASSERT_TRUE(AssembleSceneStory("11-screens.txt", "11:demo_screens"));
 
   const std::string source = __FILE__;
   const std::string suppressions = source.substr(0, source.find_last_of('/')) + "/../DesktopSmoke/toolkit-leaks.supp";

@@ -18,25 +18,12 @@ bool LitIn(const Frame& f, int x0, int x1, int y) {
   return false;
 }
 
-std::string RightClickAt(int atMs, int x, int y) {
-  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) +
-         "\n+0 button down right\n+50 button up right\n";
-}
-
 class ScreensWalk : public DemoWalk {
  protected:
   void SetUp() override {
     DemoWalk::SetUp();
     if (HasFatalFailure()) return;
-    // The story: straight into scene 11, then the return to the title.
-    testsupport::WriteText(dir / "story.txt",
-                           "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 11:demo_screens\n    ReturnToTitle\n");
-    const std::string demo = KELMAR_DEMO_SOURCE;
-    const int assembled = testsupport::RunProgram(
-        {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/11-screens.txt",
-         install + "/HD"},
-        {}, dir / "scenasm.txt", 60000);
-    ASSERT_EQ(assembled, 0) << testsupport::ReadText(dir / "scenasm.txt");
+    ASSERT_TRUE(AssembleSceneStory("11-screens.txt", "11:demo_screens"));
   }
 };
 

@@ -14,14 +14,7 @@ class WindowSceneWalk : public DemoWalk {
   void SetUp() override {
     DemoWalk::SetUp();
     if (HasFatalFailure()) return;
-    testsupport::WriteText(dir / "story.txt",
-                           "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 10:demo_window\n    ReturnToTitle\n");
-    const std::string demo = KELMAR_DEMO_SOURCE;
-    const int assembled = testsupport::RunProgram(
-        {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/10-window.txt",
-         install + "/HD"},
-        {}, dir / "scenasm.txt", 60000);
-    ASSERT_EQ(assembled, 0) << testsupport::ReadText(dir / "scenasm.txt");
+    ASSERT_TRUE(AssembleSceneStory("10-window.txt", "10:demo_window"));
   }
 };
 
