@@ -220,3 +220,21 @@ std::string RightClickAt(int atMs, int x, int y) {
   if (assembled == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << testsupport::ReadText(dir / "scenasm.txt");
 }
+
+::testing::AssertionResult DemoWalk::AssembleStoryWithoutScreens() {
+  const fs::path source = KELMAR_DEMO_SOURCE "/scenario";
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(source)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  std::string story = testsupport::ReadText(source / "01-story.txt");
+  const std::string call = "    Call 11:demo_screens\n";
+  const size_t at = story.find(call);
+  if (at == std::string::npos) return ::testing::AssertionFailure() << "the story does not call scene 11";
+  story.erase(at, call.size());
+  testsupport::WriteText(dir / "01-story.txt", story);
+  std::vector<std::string> args = {KELMAR_SCENASM};
+  for (const std::string& f : files) args.push_back(fs::path(f).filename() == "01-story.txt" ? dir / "01-story.txt" : f);
+  args.push_back(install + "/HD");
+  if (testsupport::RunProgram(args, {}, dir / "scenasm.txt", 60000) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << testsupport::ReadText(dir / "scenasm.txt");
+}

@@ -88,6 +88,9 @@ class DemoWalk : public ::testing::Test {
   // (demo/scenario/<sceneFile>, "Call <call>") and returns to the title, so a
   // walk's times do not move with the rest of the story.
   ::testing::AssertionResult AssembleSceneStory(const std::string& sceneFile, const std::string& call);
+  // Replaces the install's scenario with the demo's story without scene 11,
+  // which waits for the save question's answer and has a walk of its own.
+  ::testing::AssertionResult AssembleStoryWithoutScreens();
 
   testsupport::TempDir dir;
   const std::string install = dir / "inst";

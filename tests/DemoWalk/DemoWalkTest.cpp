@@ -212,22 +212,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
   };
   // Scene 11 waits for the save question's answer; it has a walk of its own
   // (ScreensWalk), so this walk's story is the demo's without it.
-  {
-    const fs::path source = KELMAR_DEMO_SOURCE "/scenario";
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(source)) files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    std::string story = testsupport::ReadText(source / "01-story.txt");
-    const std::string call = "    Call 11:demo_screens\n";
-    const size_t at = story.find(call);
-    ASSERT_NE(at, std::string::npos);
-    story.erase(at, call.size());
-    testsupport::WriteText(dir / "01-story.txt", story);
-    std::vector<std::string> args = {KELMAR_SCENASM};
-    for (const std::string& f : files) args.push_back(fs::path(f).filename() == "01-story.txt" ? dir / "01-story.txt" : f);
-    args.push_back(install + "/HD");
-    ASSERT_EQ(testsupport::RunProgram(args, {}, dir / "scenasm.txt", 60000), 0) << testsupport::ReadText(dir / "scenasm.txt");
-  }
+  ASSERT_TRUE(AssembleStoryWithoutScreens());
   // The first run's second reading, after the title: skip mode from the
   // first page passes the pages read in the first reading and stops at the
   // first page never read.

@@ -28,22 +28,7 @@ constexpr int kSecondFastForward = 21000, kSecondMenu = 24500, kSecondKeys = 250
 
 TEST_F(DemoWalk, AfterTheMovieTheRebuiltWindowShowsItsPagesAndTheNextMessageTypesAfterThem) {
   // The story without scene 11, which waits for the save question (it has a walk of its own).
-  {
-    const fs::path source = KELMAR_DEMO_SOURCE "/scenario";
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(source)) files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
-    std::string story = testsupport::ReadText(source / "01-story.txt");
-    const std::string call = "    Call 11:demo_screens\n";
-    const size_t at = story.find(call);
-    ASSERT_NE(at, std::string::npos);
-    story.erase(at, call.size());
-    testsupport::WriteText(dir / "01-story.txt", story);
-    std::vector<std::string> args = {KELMAR_SCENASM};
-    for (const std::string& f : files) args.push_back(fs::path(f).filename() == "01-story.txt" ? dir / "01-story.txt" : f);
-    args.push_back(install + "/HD");
-    ASSERT_EQ(testsupport::RunProgram(args, {}, dir / "scenasm.txt", 60000), 0) << testsupport::ReadText(dir / "scenasm.txt");
-  }
+  ASSERT_TRUE(AssembleStoryWithoutScreens());
   // Fast-forward to each choice, the third item of the first and the river
   // at the crossroads by keys, then auto mode to the movie and past it.
   std::string input = ClickAt(500, 710, 405) + ClickAt(kNewGame, 710, 405) + std::to_string(kNewGame + 1000) + " move 20 20\n";
