@@ -1,8 +1,8 @@
 // The story's voices and effects found in the audio capture at the moments
 // the script plays them. The opening's second page speaks Haru's first line;
 // the third starts with a knock (effect 1) under her second line. Each sound
-// is looked for by matching its waveform, made the way the demo's builder
-// makes it (tools/demodata/SoundData.cpp), against the capture, where the
+// is looked for by matching its waveform, made by the same code as the demo's
+// builder makes it (support/DemoSounds.h), against the capture, where the
 // music plays under it: the match must peak where the page starts on the
 // dumped frames, and the wrong sound must not match there.
 #include <algorithm>
@@ -13,54 +13,14 @@
 #include <vector>
 
 #include "DemoWalk.h"
+#include "support/DemoSounds.h"
 
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr double kPi = 3.14159265358979323846;
 // The match runs on a quarter of the rate (plenty for sounds below 2 kHz).
 constexpr int kStep = 4;
 constexpr double kMatchRate = kRate / kStep;
-
-// The builder's spoken-line stand-in (Speak): a buzz with a gliding pitch
-// under a formant that moves per syllable, shaped into syllables.
-std::vector<double> Voice(double baseHz, int syllables, uint32_t variation) {
-  const double syllable = 0.22;
-  const double seconds = syllables * syllable + 0.3;
-  std::vector<double> out(static_cast<size_t>(seconds * kRate));
-  double phase = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const double s = static_cast<double>(i) / kRate;
-    const int k = static_cast<int>(s / syllable);
-    const double within = s - k * syllable;
-    double env = 0;
-    if (k < syllables) env = std::sin(kPi * within / syllable) * (0.7 + 0.3 * ((k * 7 + variation) % 3) / 2.0);
-    env = std::max(env, 0.0);
-    const double hz = baseHz * (1.0 + 0.08 * std::sin(2 * kPi * (0.7 + 0.1 * (variation % 4)) * s) - 0.1 * s / seconds);
-    phase += 2 * kPi * hz / kRate;
-    const double formant = 600 + 300 * ((k + variation) % 4);
-    double v = 0;
-    for (int h = 1; h <= 8; ++h) {
-      const double d = (h * hz - formant) / 400.0;
-      v += std::sin(phase * h) * std::exp(-d * d) / h;
-    }
-    out[i] = v * 0.5 * env;
-  }
-  return out;
-}
-
-// The builder's effect 1: two knocks on wood.
-std::vector<double> Knock() {
-  std::vector<double> out(static_cast<size_t>(0.7 * kRate));
-  for (double at : {0.05, 0.3}) {
-    const size_t first = static_cast<size_t>(at * kRate);
-    for (size_t i = 0; i < static_cast<size_t>(0.12 * kRate); ++i) {
-      const double s = static_cast<double>(i) / kRate;
-      out[first + i] += (std::sin(2 * kPi * 180 * s) + 0.5 * std::sin(2 * kPi * 410 * s)) * 0.6 * std::exp(-40 * s);
-    }
-  }
-  return out;
-}
 
 std::vector<double> Reduce(const std::vector<double>& in) {
   std::vector<double> out(in.size() / kStep);
@@ -153,8 +113,8 @@ TEST_F(DemoWalk, TheVoiceAndTheKnockOfTheOpeningSoundWhenTheirPagesStart) {
   const std::vector<double> capture = CaptureMono(Audio());
   ASSERT_GT(capture.size(), static_cast<size_t>(kQuit / 1000.0 * kMatchRate * 0.9));
   // Haru's first two lines (voice pack 0, entries 0 and 1: 6 and 9 syllables) and the knock.
-  const std::vector<double> firstLine = Reduce(Voice(250.0, 6, 0)), secondLine = Reduce(Voice(250.0, 9, 1));
-  const std::vector<double> knock = Reduce(Knock());
+  const std::vector<double> firstLine = Reduce(demo_sounds::SpokenLine(250.0, 6, 0)), secondLine = Reduce(demo_sounds::SpokenLine(250.0, 9, 1));
+  const std::vector<double> knock = Reduce(demo_sounds::TwoKnocks());
 
   // Each sound sought from half a second before its page to a second after.
   const Match voice1 = FindSound(capture, firstLine, second - 0.5, second + 1.0);

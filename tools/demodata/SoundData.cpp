@@ -12,6 +12,7 @@
 
 #include "DemoData.h"
 #include "LibApp/Crc16.h"
+#include "support/DemoSounds.h"
 #include "support/SoundPackWriter.h"
 
 namespace demo {
@@ -24,6 +25,8 @@ constexpr double kPi = 3.14159265358979323846;
 class Track {
  public:
   explicit Track(double seconds) : m_left(static_cast<size_t>(seconds * kRate)), m_right(m_left.size()) {}
+  // The same samples on both sides.
+  explicit Track(const std::vector<double>& mono) : m_left(mono), m_right(mono) {}
   size_t Frames() const { return m_left.size(); }
   void Add(size_t frame, double left, double right) {
     if (frame >= m_left.size()) return;
@@ -130,18 +133,7 @@ Track Wind(double seconds, double gain) {
 }
 
 // Two knocks on wood.
-Track Knock() {
-  Track t(0.7);
-  for (double at : {0.05, 0.3}) {
-    const size_t first = static_cast<size_t>(at * kRate);
-    for (size_t i = 0; i < static_cast<size_t>(0.12 * kRate); ++i) {
-      const double s = static_cast<double>(i) / kRate;
-      const double v = (std::sin(2 * kPi * 180 * s) + 0.5 * std::sin(2 * kPi * 410 * s)) * 0.6 * std::exp(-40 * s);
-      t.Add(first + i, v, v);
-    }
-  }
-  return t;
-}
+Track Knock() { return Track(demo_sounds::TwoKnocks()); }
 
 // A bell: inharmonic partials with long decays.
 Track Bell(double seconds, double hz) {
@@ -164,31 +156,9 @@ struct Voice {
 };
 
 Voice Speak(double baseHz, int syllables, uint32_t variation) {
-  const double syllable = 0.22;
-  const double seconds = syllables * syllable + 0.3;
-  Voice voice{Track(seconds), {}};
-  voice.envelope.assign(voice.track.Frames(), 0.0);
-  double phase = 0;
-  for (size_t i = 0; i < voice.track.Frames(); ++i) {
-    const double s = static_cast<double>(i) / kRate;
-    const int k = static_cast<int>(s / syllable);
-    const double within = s - k * syllable;
-    double env = 0;
-    if (k < syllables) env = std::sin(kPi * within / syllable) * (0.7 + 0.3 * ((k * 7 + variation) % 3) / 2.0);
-    env = std::max(env, 0.0);
-    const double hz = baseHz * (1.0 + 0.08 * std::sin(2 * kPi * (0.7 + 0.1 * (variation % 4)) * s) - 0.1 * s / seconds);
-    phase += 2 * kPi * hz / kRate;
-    // A buzz (the first eight harmonics) weighted by a vowel's formant that moves per syllable.
-    const double formant = 600 + 300 * ((k + variation) % 4);
-    double v = 0;
-    for (int h = 1; h <= 8; ++h) {
-      const double d = (h * hz - formant) / 400.0;
-      v += std::sin(phase * h) * std::exp(-d * d) / h;
-    }
-    v *= 0.5 * env;
-    voice.track.Add(i, v, v);
-    voice.envelope[i] = env;
-  }
+  Voice voice{Track(0.0), {}};
+  const std::vector<double> samples = demo_sounds::SpokenLine(baseHz, syllables, variation, &voice.envelope);
+  voice.track = Track(samples);
   return voice;
 }
 
