@@ -19,7 +19,7 @@
 #endif
 #define HLS_INLINE inline __attribute__((always_inline))
 
-// One body, compiled for two instruction sets (AVX2 has its own 16-bit form,
+// One body, compiled for two instruction sets (AVX2 has its own byte-plane form,
 // HlsWords); each copy is reached only through its level's entry, so only
 // after the processor has reported its set.
 namespace hls_plain {

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-// Every function below takes AVX2 (clang spells the option otherwise), so the
-// file builds without target options; the rows are reached only through the
-// AVX2 level's entry.
+// Every function below takes AVX2 (clang spells the option otherwise),
+// so the file builds without target options; the rows are reached only
+// through the AVX2 level's entry.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -19,160 +19,252 @@
 
 namespace {
 
+WORDS_INLINE __m256i B8(i32 v) { return _mm256_set1_epi8(static_cast<char>(v)); }
 WORDS_INLINE __m256i W16(i32 v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+WORDS_INLINE __m256 F32(float v) { return _mm256_set1_ps(v); }
 
-// Words to floats and back, in the lane order of unpacklo / unpackhi, which
-// packus_epi32 restores.
-struct F2 {
-  __m256 lo, hi;
+// Byte planes hold 32 pixels: byte 4k + j of 128-bit lane L is pixel
+// 8k + 4L + j of the step. Their words are the low and high halves of every
+// lane (unpack with zero; packus restores the bytes); their quarters are the
+// dwords of bytes 4k to 4k + 3 of each lane (packus of quarters 0 and 1 gives
+// the low words).
+
+// Quarter k of a plane as floats: the bytes themselves, or (Times256) 256
+// times them, placed one byte up.
+template <int k, bool Times256 = false>
+WORDS_INLINE __m256 QuarterF(__m256i plane) {
+  const char z = static_cast<char>(0x80);
+  const char a = static_cast<char>(4 * k), b = static_cast<char>(4 * k + 1), c = static_cast<char>(4 * k + 2),
+             d = static_cast<char>(4 * k + 3);
+  const __m256i index = Times256 ? _mm256_setr_epi8(z, a, z, z, z, b, z, z, z, c, z, z, z, d, z, z, z, a, z, z, z, b, z,
+                                                 z, z, c, z, z, z, d, z, z)
+                              : _mm256_setr_epi8(a, z, z, z, b, z, z, z, c, z, z, z, d, z, z, z, a, z, z, z, b, z, z,
+                                                 z, c, z, z, z, d, z, z, z);
+  return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(plane, index));
+}
+
+// The two quotients of one quarter, truncated: the saturation
+// (256 d + den / 2) / den and the hue's (42 a + d / 2) / d, for
+// 0 <= a <= d <= den <= 255 (d = 0 gives a saturation of 0; den >= 1).
+// Each numerator is taken as n + m / 2 + 1/4, a fraction of 1/4 or 3/4 over
+// the integer one, so the exact quotient lies at least 1/(4 m) >= 1/1020 from
+// an integer on either side; the float steps (every input exact, one
+// correctly rounded division) are off by less than 1e-4. d comes in as 256 d,
+// so one reciprocal, of 256 d den, serves both quotients.
+struct Quot {
+  __m256i s, q;
 };
-WORDS_INLINE F2 ToF(__m256i w) {
-  const __m256i zero = _mm256_setzero_si256();
-  return {_mm256_cvtepi32_ps(_mm256_unpacklo_epi16(w, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(w, zero))};
-}
-WORDS_INLINE __m256i ToW(__m256 lo, __m256 hi) {
-  return _mm256_packus_epi32(_mm256_cvttps_epi32(lo), _mm256_cvttps_epi32(hi));
+WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 af) {
+  const __m256 half = F32(0.5f);
+  const __m256 d1 = _mm256_max_ps(d256, F32(256.0f));
+  const __m256 r = _mm256_div_ps(F32(1.0f), _mm256_mul_ps(d1, nf));
+  Quot o;
+  // (256 d + 1/4) / den + 1/2
+  o.s = _mm256_cvttps_epi32(
+      _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(d256, F32(0.25f)), _mm256_mul_ps(d1, r)), half));
+  // (42 a + 1/4) 256 / (256 d) + 1/2
+  o.q = _mm256_cvttps_epi32(_mm256_add_ps(
+      _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(af, F32(42.0f * 256.0f)), F32(64.0f)), _mm256_mul_ps(nf, r)), half));
+  return o;
 }
 
-// One ramp: the channel from its hue position x (0..255), dm and base as in
-// HlsPlanes: t = x on the rising ramp, 42 on the top, 170 - x falling, 0
-// below; n = dm t + base < 61680 gives n / 42 exactly by the product with
-// 49933 >> 21, then (v 255 + 128) >> 8, which is v less one above 128.
-WORDS_INLINE __m256i Channel(__m256i dm, __m256i base, __m256i x) {
-  const __m256i t = _mm256_min_epi16(_mm256_min_epi16(x, W16(42)), _mm256_subs_epu16(W16(170), x));
+// One channel half: n = dm t + base (below 2^14), n / 42 by the product with
+// 49933 >> 21 (exact below 61680), then (v 255 + 128) >> 8, which is v less
+// one above 128.
+WORDS_INLINE __m256i ChannelHalf(__m256i dm, __m256i base, __m256i t) {
   const __m256i n = _mm256_add_epi16(_mm256_mullo_epi16(dm, t), base);
   const __m256i v = _mm256_srli_epi16(_mm256_mulhi_epu16(n, W16(49933)), 5);
-  return _mm256_add_epi16(v, _mm256_cmpgt_epi16(v, W16(128)));
+  // v > 128 exactly when n reaches 129 42.
+  return _mm256_add_epi16(v, _mm256_cmpgt_epi16(n, W16(129 * 42 - 1)));
 }
 
-// Sixteen pixels' channels (words 0..255) to their new channels; the same
-// integer steps as RgbToHls and HlsToRgb. SatSign: the saturation's sign,
-// Invert: brightness inversion.
-template <int SatSign, bool Invert>
-WORDS_INLINE void Block(__m256i r, __m256i g, __m256i b, __m256i hueShift, __m256i sat16, __m256i* nr, __m256i* ng,
-                        __m256i* nb) {
-  const __m256i zero = _mm256_setzero_si256(), one = W16(1);
-  const __m256i mx = _mm256_max_epi16(r, _mm256_max_epi16(g, b));
-  const __m256i mn = _mm256_min_epi16(r, _mm256_min_epi16(g, b));
-  const __m256i sum = _mm256_add_epi16(mx, mn);
-  const __m256i d = _mm256_sub_epi16(mx, mn);
-  const __m256i gray = _mm256_cmpeq_epi16(d, zero);
-  // Lightness above 128 exactly when the sum reaches 256; (sum 256 + 255) / 510
-  // is then (sum + 2) >> 1, else (sum + 1) >> 1.
-  const __m256i light = _mm256_cmpgt_epi16(sum, W16(255));
-  const __m256i l = _mm256_avg_epu16(sum, _mm256_srli_epi16(sum, 8));
-  // A gray pixel divides by 1 twice (its quotients are not used).
-  const __m256i dd = _mm256_max_epi16(d, one);
-  const __m256i den = _mm256_blendv_epi8(_mm256_blendv_epi8(sum, _mm256_sub_epi16(W16(510), sum), light), one, gray);
-  const __m256i mid = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(r, g), b), sum);
+// One channel from its hue position x (bytes, any turn): the ramp position t
+// is x on the rising ramp, 42 on the top, 170 - x falling and 0 below.
+WORDS_INLINE __m256i Channel(__m256i dmLo, __m256i baseLo, __m256i dmHi, __m256i baseHi, __m256i x) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i t = _mm256_min_epu8(_mm256_min_epu8(x, B8(42)), _mm256_subs_epu8(B8(170), x));
+  return _mm256_packus_epi16(ChannelHalf(dmLo, baseLo, _mm256_unpacklo_epi8(t, zero)),
+                             ChannelHalf(dmHi, baseHi, _mm256_unpackhi_epi8(t, zero)));
+}
 
-  // Saturation (d 256 + den / 2) / den and the middle channel's hue quotient
-  // ((mx - mid) 42 + d / 2) / d, both n / m truncated for integers n < 2^16
-  // and 1 <= m <= 255 as the float quotient (n + 0.5) / m truncated: the
-  // exact quotient lies at least 0.5 / m from an integer, and rounded to a
-  // float (both quotients are below 512, d being at most den) it moves by
-  // far less.
-  const __m256i ns = _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_srli_epi16(den, 1));
-  const __m256i nq =
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(mx, mid), W16(42)), _mm256_srli_epi16(dd, 1));
-  const F2 ddf = ToF(dd), denf = ToF(den), nsf = ToF(ns), nqf = ToF(nq);
-  const __m256 half = _mm256_set1_ps(0.5f);
-  __m256i s =
-      ToW(_mm256_div_ps(_mm256_add_ps(nsf.lo, half), denf.lo), _mm256_div_ps(_mm256_add_ps(nsf.hi, half), denf.hi));
-  const __m256i q =
-      ToW(_mm256_div_ps(_mm256_add_ps(nqf.lo, half), ddf.lo), _mm256_div_ps(_mm256_add_ps(nqf.hi, half), ddf.hi));
-  s = _mm256_andnot_si256(gray, s);
-
-  // Hue by the top channel and the order of the other two.
-  const __m256i hRed = _mm256_blendv_epi8(_mm256_sub_epi16(W16(42), q), _mm256_sub_epi16(q, W16(42)),
-                                          _mm256_cmpgt_epi16(b, g));
-  const __m256i hGreen = _mm256_blendv_epi8(_mm256_add_epi16(W16(43), q), _mm256_sub_epi16(W16(127), q),
-                                            _mm256_cmpgt_epi16(b, r));
-  const __m256i hBlue = _mm256_blendv_epi8(_mm256_add_epi16(W16(128), q), _mm256_sub_epi16(W16(212), q),
-                                           _mm256_cmpgt_epi16(r, g));
-  __m256i h = _mm256_blendv_epi8(hBlue, hGreen, _mm256_cmpeq_epi16(g, mx));
-  h = _mm256_blendv_epi8(h, hRed, _mm256_cmpeq_epi16(r, mx));
-  h = _mm256_blendv_epi8(h, W16(170), gray);
-  h = _mm256_add_epi16(h, hueShift);
-
+// One word half of the ramp terms: m2 = l + e and m1 = l - e with
+// e = (l s + 128) >> 8 up to lightness 128 and s less that above; dm = 2 e
+// and base = 42 m1 + 21.
+template <int SatSign>
+WORDS_INLINE void RampTerms(__m256i l, __m256i s, __m256i light, __m256i sat16, __m256i* dm, __m256i* base,
+                            __m256i* flat) {
   // The saturation change: (s saturation) >> 8 and ((256 - s) saturation) >> 8
   // as high products of factors times 16.
   if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(s, 4), sat16));
   if constexpr (SatSign > 0)
     s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(W16(256), s), 4), sat16));
-
-  // m2 = l + e and m1 = l - e, e = (l s + 128) >> 8 up to lightness 128 and s
-  // less that above; n = dm t + base with dm = 2 e, base = 42 m1 + 21.
   const __m256i p = _mm256_mulhrs_epi16(_mm256_slli_epi16(l, 3), _mm256_slli_epi16(s, 4));
   const __m256i e = _mm256_blendv_epi8(p, _mm256_sub_epi16(s, p), light);
-  const __m256i dm = _mm256_add_epi16(e, e);
-  __m256i base = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(l, e), W16(42)), W16(21));
-  if constexpr (SatSign <= 0) {
-    // A gray result is (l 255) >> 8, l less one from 1 to 128: the ramp gives
-    // l corrected above 128 only. A raised saturation is never 0.
-    const __m256i lower = _mm256_and_si256(
-        _mm256_cmpeq_epi16(s, zero),
-        _mm256_cmpgt_epi16(W16(128), _mm256_sub_epi16(l, one)));  // l - 1 in 0..127 (l = 0 gives -1: not lower)
-    const __m256i lzero = _mm256_cmpeq_epi16(l, zero);
-    base = _mm256_sub_epi16(base, _mm256_and_si256(_mm256_andnot_si256(lzero, lower), W16(42)));
+  *dm = _mm256_add_epi16(e, e);
+  *base = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(l, e), W16(42)), W16(21));
+  // Where a lowered saturation reaches 0: the words that take (l 255) >> 8.
+  if constexpr (SatSign < 0) *flat = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
+}
+
+// The forward half of 32 pixels: every value the channels need.
+struct Mid {
+  __m256i h;         // hue with the shift (bytes)
+  __m256i sLo, sHi;  // saturation (words)
+  __m256i lLo, lHi;  // lightness (words)
+  __m256i light;     // lightness above 128 (bytes)
+  __m256i mx, gray;  // the top channel, and where it is also the bottom (bytes)
+};
+
+// Planes r, g, b to hue, lightness and saturation; the same integer steps as RgbToHls.
+template <int SatSign>
+WORDS_INLINE Mid Forward(__m256i r, __m256i g, __m256i b, __m256i hueShift) {
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
+  Mid o;
+  const __m256i mx = _mm256_max_epu8(r, _mm256_max_epu8(g, b));
+  const __m256i mn = _mm256_min_epu8(r, _mm256_min_epu8(g, b));
+  const __m256i d = _mm256_sub_epi8(mx, mn);
+  o.mx = mx;
+  o.gray = _mm256_cmpeq_epi8(d, zero);
+  // mx - mid, mid = r + g + b - mx - mn: every step wraps to the exact byte.
+  const __m256i a = _mm256_sub_epi8(_mm256_add_epi8(_mm256_add_epi8(mx, mx), mn),
+                                    _mm256_add_epi8(_mm256_add_epi8(r, g), b));
+  // Lightness above 128 exactly when mx + mn reaches 256, i.e. mx > 255 - mn;
+  // the saturation's denominator is then 510 - mx - mn = (255 - mx) + (255 - mn).
+  const __m256i dark = _mm256_cmpeq_epi8(_mm256_subs_epu8(mx, _mm256_xor_si256(mn, ones)), zero);
+  o.light = _mm256_xor_si256(dark, ones);
+  const __m256i den = _mm256_max_epu8(
+      _mm256_add_epi8(_mm256_xor_si256(mx, o.light), _mm256_xor_si256(mn, o.light)), B8(1));
+
+  const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0>(a)),
+                      Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1>(a)),
+                      Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2>(a)),
+                      Quotients(QuarterF<3, true>(d), QuarterF<3>(den), QuarterF<3>(a))};
+  o.sLo = _mm256_packus_epi32(qt[0].s, qt[1].s);
+  o.sHi = _mm256_packus_epi32(qt[2].s, qt[3].s);
+  const __m256i q =
+      _mm256_packus_epi16(_mm256_packus_epi32(qt[0].q, qt[1].q), _mm256_packus_epi32(qt[2].q, qt[3].q));
+
+  // Hue: with u = 42 - q, the top channel's sector plus or minus u: plus when
+  // the channel after the top (red, green, blue in turn) is the bottom one.
+  const __m256i rTop = _mm256_cmpeq_epi8(r, mx), gTop = _mm256_cmpeq_epi8(g, mx);
+  const __m256i plus = _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_cmpeq_epi8(g, mn), _mm256_cmpeq_epi8(r, mn), gTop),
+                                          _mm256_cmpeq_epi8(b, mn), rTop);
+  const __m256i sector = _mm256_blendv_epi8(_mm256_blendv_epi8(B8(170), B8(85), gTop), zero, rTop);
+  const __m256i u = _mm256_sub_epi8(B8(42), q);
+  __m256i h = _mm256_add_epi8(sector, _mm256_sign_epi8(u, _mm256_xor_si256(plus, B8(0xFE))));
+  // A gray pixel's hue is 170; it counts only where a raised saturation colours it.
+  if constexpr (SatSign > 0) h = _mm256_blendv_epi8(h, B8(170), o.gray);
+  o.h = _mm256_add_epi8(h, hueShift);
+
+  // Lightness ((mx + mn) 256 + 255) / 510 in words: (sum + 2) >> 1 above 128, else (sum + 1) >> 1.
+  const __m256i sumLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(mx, mn), B8(1));
+  const __m256i sumHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(mx, mn), B8(1));
+  o.lLo = _mm256_avg_epu16(sumLo, _mm256_srli_epi16(sumLo, 8));
+  o.lHi = _mm256_avg_epu16(sumHi, _mm256_srli_epi16(sumHi, 8));
+  return o;
+}
+
+// The new channels of 32 pixels; the same integer steps as HlsToRgb.
+// SatSign: the saturation's sign, Invert: brightness inversion.
+template <int SatSign, bool Invert>
+WORDS_INLINE void Backward(const Mid& m, __m256i sat16, __m256i* nr, __m256i* ng, __m256i* nb) {
+  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
+  __m256i dmLo, baseLo, dmHi, baseHi, flatLo, flatHi;
+  RampTerms<SatSign>(m.lLo, m.sLo, _mm256_unpacklo_epi8(m.light, m.light), sat16, &dmLo, &baseLo, &flatLo);
+  RampTerms<SatSign>(m.lHi, m.sHi, _mm256_unpackhi_epi8(m.light, m.light), sat16, &dmHi, &baseHi, &flatHi);
+  *nr = Channel(dmLo, baseLo, dmHi, baseHi, _mm256_add_epi8(m.h, B8(85)));
+  *ng = Channel(dmLo, baseLo, dmHi, baseHi, m.h);
+  *nb = Channel(dmLo, baseLo, dmHi, baseHi, _mm256_add_epi8(m.h, B8(171)));
+  // A saturation of 0 gives (l 255) >> 8 on every channel: l less one from 1 up.
+  if constexpr (SatSign < 0) {
+    const __m256i fl = _mm256_packus_epi16(_mm256_add_epi16(m.lLo, _mm256_cmpgt_epi16(m.lLo, zero)),
+                                           _mm256_add_epi16(m.lHi, _mm256_cmpgt_epi16(m.lHi, zero)));
+    const __m256i where = _mm256_packs_epi16(flatLo, flatHi);
+    *nr = _mm256_blendv_epi8(*nr, fl, where);
+    *ng = _mm256_blendv_epi8(*ng, fl, where);
+    *nb = _mm256_blendv_epi8(*nb, fl, where);
   }
-  const __m256i m255 = W16(255);
-  *nr = Channel(dm, base, _mm256_and_si256(_mm256_add_epi16(h, W16(85)), m255));
-  *ng = Channel(dm, base, _mm256_and_si256(h, m255));
-  *nb = Channel(dm, base, _mm256_and_si256(_mm256_add_epi16(h, W16(171)), m255));
+  if constexpr (SatSign == 0) {
+    // Only a gray pixel has saturation 0; its lightness is mx up to 127 and
+    // mx + 1 above, so the result is mx less one from 1 to 127.
+    const __m256i fl = _mm256_add_epi8(m.mx, _mm256_cmpgt_epi8(m.mx, zero));
+    *nr = _mm256_blendv_epi8(*nr, fl, m.gray);
+    *ng = _mm256_blendv_epi8(*ng, fl, m.gray);
+    *nb = _mm256_blendv_epi8(*nb, fl, m.gray);
+  }
   if constexpr (Invert) {
-    *nr = _mm256_xor_si256(*nr, m255);
-    *ng = _mm256_xor_si256(*ng, m255);
-    *nb = _mm256_xor_si256(*nb, m255);
+    *nr = _mm256_xor_si256(*nr, ones);
+    *ng = _mm256_xor_si256(*ng, ones);
+    *nb = _mm256_xor_si256(*nb, ones);
   }
 }
 
-// Sixteen pixels from in to out; out's byte 3 stays.
+// The planes of 32 pixels: each lane's four pixels of a load to (blue x4,
+// green x4, red x4, byte 3 x4), then a 4x4 transpose of dwords.
+template <int SatSign>
+WORDS_INLINE Mid Load(const u8* in, __m256i hueShift) {
+  const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m256i p[4] = {
+      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), split),
+      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), split),
+      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64)), split),
+      _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96)), split)};
+  const __m256i t0 = _mm256_unpacklo_epi32(p[0], p[1]), t1 = _mm256_unpackhi_epi32(p[0], p[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(p[2], p[3]), t3 = _mm256_unpackhi_epi32(p[2], p[3]);
+  return Forward<SatSign>(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2),
+                          hueShift);
+}
+
+// The new channels of 32 pixels into out; out's byte 3 stays.
 template <int SatSign, bool Invert>
-WORDS_INLINE void Step(const u8* in, u8* out, __m256i hueShift, __m256i sat16) {
-  const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-  const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
-  const __m256i low = _mm256_set1_epi32(0xFF);
-  const __m256i b = _mm256_packus_epi32(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low));
-  const __m256i g = _mm256_packus_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 8), low),
-                                        _mm256_and_si256(_mm256_srli_epi32(p1, 8), low));
-  const __m256i r = _mm256_packus_epi32(_mm256_and_si256(_mm256_srli_epi32(p0, 16), low),
-                                        _mm256_and_si256(_mm256_srli_epi32(p1, 16), low));
+WORDS_INLINE void Store(const Mid& m, u8* out, __m256i sat16) {
   __m256i nr, ng, nb;
-  Block<SatSign, Invert>(r, g, b, hueShift, sat16, &nr, &ng, &nb);
-  const __m256i bg = _mm256_or_si256(nb, _mm256_slli_epi16(ng, 8));
+  Backward<SatSign, Invert>(m, sat16, &nr, &ng, &nb);
+  // Bytes 0 to 7 of every lane are loads 0 and 1, bytes 8 to 15 loads 2 and 3.
+  const __m256i bg0 = _mm256_unpacklo_epi8(nb, ng), bg1 = _mm256_unpackhi_epi8(nb, ng);
+  const __m256i rr0 = _mm256_unpacklo_epi8(nr, nr), rr1 = _mm256_unpackhi_epi8(nr, nr);
+  const __m256i o[4] = {_mm256_unpacklo_epi16(bg0, rr0), _mm256_unpackhi_epi16(bg0, rr0),
+                        _mm256_unpacklo_epi16(bg1, rr1), _mm256_unpackhi_epi16(bg1, rr1)};
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i o0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-  const __m256i o1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      _mm256_or_si256(_mm256_unpacklo_epi16(bg, nr), _mm256_and_si256(o0, byte3)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                      _mm256_or_si256(_mm256_unpackhi_epi16(bg, nr), _mm256_and_si256(o1, byte3)));
+#define HLS_STORE(k)                                              \
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), \
+                      _mm256_blendv_epi8(o[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k)), byte3))
+  HLS_STORE(0);
+  HLS_STORE(1);
+  HLS_STORE(2);
+  HLS_STORE(3);
+#undef HLS_STORE
 }
 
 template <int SatSign, bool Invert>
 void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
   // Half a turn for the inversion: then the complement keeps the hue.
-  const __m256i hueShift = W16(Invert ? 128 : shift);
+  const __m256i hueShift = B8(Invert ? 128 : shift);
   const __m256i sat16 = W16(saturation * 16);
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
-    i32 x = 0;
-    // Two blocks a step, so their long dependency chains overlap.
-    for (; x + 32 <= im.width; x += 32) {
-      Step<SatSign, Invert>(in + 4 * x, out + 4 * x, hueShift, sat16);
-      Step<SatSign, Invert>(in + 4 * x + 64, out + 4 * x + 64, hueShift, sat16);
+    const i32 whole = im.width & ~31;
+    if (whole > 0) {
+      // The forward half of the next 32 pixels beside the backward half of
+      // these: two independent chains in the processor's window.
+      Mid m = Load<SatSign>(in, hueShift);
+      for (i32 x = 32; x < whole; x += 32) {
+        const Mid next = Load<SatSign>(in + 4 * x, hueShift);
+        Store<SatSign, Invert>(m, out + 4 * (x - 32), sat16);
+        m = next;
+      }
+      Store<SatSign, Invert>(m, out + 4 * (whole - 32), sat16);
     }
-    for (; x + 16 <= im.width; x += 16) Step<SatSign, Invert>(in + 4 * x, out + 4 * x, hueShift, sat16);
-    if (x < im.width) {
+    if (whole < im.width) {
       // The last pixels through a block on the stack, so nothing past the row is touched.
-      const size_t n = static_cast<size_t>(im.width - x) * 4;
-      alignas(32) u8 src[64] = {}, dst[64] = {};
-      std::memcpy(src, in + 4 * x, n);
-      std::memcpy(dst, out + 4 * x, n);
-      Step<SatSign, Invert>(src, dst, hueShift, sat16);
-      std::memcpy(out + 4 * x, dst, n);
+      const size_t n = static_cast<size_t>(im.width - whole) * 4;
+      alignas(32) u8 src[128] = {}, dst[128] = {};
+      std::memcpy(src, in + 4 * whole, n);
+      std::memcpy(dst, out + 4 * whole, n);
+      Store<SatSign, Invert>(Load<SatSign>(src, hueShift), dst, sat16);
+      std::memcpy(out + 4 * whole, dst, n);
     }
   }
 }

@@ -1,5 +1,8 @@
 // Hue and saturation, brightness inversion, gray scale, colour-table toning
 // and the RIFF palette files.
+#include <algorithm>
+#include <vector>
+
 #include "LibApp/BoundedFile.h"
 #include "LibDx/CpuFeatures.h"
 #include "LibFilter/BrightnessInvert.h"
@@ -359,6 +362,54 @@ TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
       }
     }
   }
+  SetSimdLevel(GetSupportedSimdLevel());
+}
+
+// The AVX2 form's divisions, hue sectors and gray cases differ in form from
+// the scalar steps, so every 24-bit colour goes through, one red value to an
+// image, for the inversion and a hue/saturation of each saturation sign.
+TEST(HlsLanesTest, EveryColourMatchesTheScalarConversions) {
+  constexpr i32 kSide = 256;
+  std::vector<u32> src(kSide * kSide), out(src.size()), want(src.size());
+  struct Run {
+    HlsRowOp op;
+    i32 shift, saturation;
+  };
+  const Run runs[] = {{kHlsBrightnessInvert, 0, 0},
+                      {kHlsHueSaturation, 40, -100},
+                      {kHlsHueSaturation, 77, 90},
+                      {kHlsHueSaturation, 201, 0}};
+  for (const Run run : runs)
+    for (i32 red = 0; red < 256; ++red) {
+      for (i32 i = 0; i < kSide * kSide; ++i) {
+        const i32 g = i >> 8, b = i & 255;
+        src[i] = static_cast<u32>(b | (g << 8) | (red << 16)) | (static_cast<u32>(i * 37) << 24);
+        const Hls c = RgbToHls(red, g, b);
+        i32 nr, ng, nb;
+        if (run.op == kHlsHueSaturation) {
+          i32 s = c.s;
+          if (run.saturation < 0) s += (s * run.saturation) >> 8;
+          if (run.saturation > 0) s += ((256 - s) * run.saturation) >> 8;
+          HlsToRgb((c.h + run.shift) & 255, c.l, s, &nr, &ng, &nb);
+        } else {
+          HlsToRgb((c.h - 128) & 255, c.l, c.s, &nr, &ng, &nb);
+          nr = 255 - nr;
+          ng = 255 - ng;
+          nb = 255 - nb;
+        }
+        want[i] = static_cast<u32>(nb | (ng << 8) | (nr << 16)) | 0xC3000000u;
+      }
+      for (u32 level : VectorLevels()) {
+        SetSimdLevel(level);
+        std::fill(out.begin(), out.end(), 0xC3000000u);
+        const FilterImage im{kSide, kSide, reinterpret_cast<u8*>(out.data()), kSide * 4,
+                             reinterpret_cast<u8*>(src.data()), kSide * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+        ASSERT_TRUE(RunHlsRows32(im, run.op, run.shift, run.saturation));
+        for (i32 i = 0; i < kSide * kSide; ++i)
+          ASSERT_EQ(out[i], want[i]) << std::hex << (src[i] & 0xFFFFFF) << " op " << std::dec << run.op << " "
+                                     << run.shift << " " << run.saturation << " level " << SimdLevelName(level);
+      }
+    }
   SetSimdLevel(GetSupportedSimdLevel());
 }
 
