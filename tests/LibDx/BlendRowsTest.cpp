@@ -278,3 +278,69 @@ TEST(BlendRows, OpacityRowsMatchScalarWithSeparateBackdrop) {
   }
   SetSimdLevel(top);
 }
+
+// Normal and Dissolve at every weight, on 32 bits and on 16-bit formats of
+// several layouts (565 and 555 either way round, wide and narrow channels):
+// each lane's multiply and carry corner against the scalar loop.
+TEST(BlendRows, WeightedRowsMatchScalarAtEveryOpacity) {
+  const u32 top = GetSupportedSimdLevel();
+  if (top == kSimdNone) GTEST_SKIP() << "no vector kernels on this processor";
+  struct Format {
+    int bpp;
+    u32 masks[3];
+  } formats[] = {{4, {0xFF0000, 0xFF00, 0xFF}}, {2, {kR565, kG565, kB565}}, {2, {kR555, kG555, kB555}},
+                 {2, {kB565, kG565, kR565}},    {2, {0xFF00, 0xF0, 0x0F}},   {2, {0x0F00, 0xF0, 0x0F}},
+                 {2, {0xFE00, 0x01F8, 0x07}}};
+  std::mt19937 rng(2323);
+  const i32 w = 1029, h = 2;
+  // Pixels of channel extremes beside random ones.
+  const u16 edges[] = {0x0000, 0xFFFF, 0x0820, 0xF7DF, 0x8410, 0x7BEF, 0x001F, 0xF800, 0x07E0};
+  for (const Format& f : formats) {
+    const i32 pitch = w * f.bpp + 6;
+    std::vector<u8> src(static_cast<size_t>(pitch * h)), back(src.size());
+    for (size_t i = 0; i + 1 < src.size(); i += 2) {
+      const u32 r = rng();
+      const u16 s = (r & 3) == 0 ? edges[(r >> 2) % 9] : static_cast<u16>(r >> 8);
+      const u16 d = (r & 12) == 0 ? edges[(r >> 4) % 9] : static_cast<u16>(rng());
+      std::memcpy(&src[i], &s, 2);
+      std::memcpy(&back[i], &d, 2);
+    }
+    for (u32 mode : {static_cast<u32>(kBlendNormal), static_cast<u32>(kBlendDissolve)}) {
+      for (int fast = 0; fast < 2; ++fast) {
+        const BlendKernelTable& table = fast ? GetFastBlendBltTable() : GetPlainBlendBltTable();
+        for (i32 op = 0; op <= 256; ++op) {
+          for (bool inPlace : {true, false}) {
+            auto run = [&]() {
+              std::vector<u8> b = back, out(back.size(), 0xA5);
+              BlendBltParams p{};
+              p.width = w;
+              p.height = h;
+              p.bytesPerPixel = static_cast<u32>(f.bpp);
+              p.srcBits = src.data();
+              p.srcPitch = pitch;
+              p.backBits = b.data();
+              p.backPitch = pitch;
+              p.outBits = inPlace ? b.data() : out.data();
+              p.outPitch = pitch;
+              p.opacity = op;
+              p.redMask = f.masks[0];
+              p.greenMask = f.masks[1];
+              p.blueMask = f.masks[2];
+              table[mode][f.bpp](&p);
+              return inPlace ? b : out;
+            };
+            SetSimdLevel(kSimdNone);
+            const std::vector<u8> want = run();
+            for (u32 level = kSimdSse2; level <= top; ++level) {
+              SetSimdLevel(level);
+              ASSERT_EQ(run(), want) << "mode " << mode << " bpp " << f.bpp << " masks " << f.masks[0] << "/"
+                                     << f.masks[1] << "/" << f.masks[2] << " fast " << fast << " op " << op
+                                     << " in place " << inPlace << " level " << level;
+            }
+          }
+        }
+      }
+    }
+  }
+  SetSimdLevel(top);
+}

@@ -96,9 +96,11 @@ TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
   const u8* tables[] = {ramp, noise, GetIdentityLevelTable()};
   struct Format {
     u32 bpp, r, g, b;
-  } formats[] = {{4, 0xFF0000, 0xFF00, 0xFF}, {2, kR565, kG565, kB565}, {2, kR555, kG555, kB555}};
+  } formats[] = {{4, 0xFF0000, 0xFF00, 0xFF}, {2, kR565, kG565, kB565}, {2, kR555, kG555, kB555},
+                 {2, kB565, kG565, kR565},   {2, 0xFF00, 0xF0, 0x0F},    {2, 0x0F00, 0xF0, 0x0F},
+                 {2, 0xFE00, 0x01F8, 0x07}};
   for (const Format& f : formats) {
-    for (i32 w : {5, 16, 45}) {
+    for (i32 w : {5, 16, 45, 300}) {
       const i32 h = 3, pitch = w * static_cast<i32>(f.bpp) + 4;
       std::vector<u8> src(static_cast<size_t>(pitch * h)), back(src.size()), alpha(static_cast<size_t>((w + 1) * h));
       for (auto& v : src) v = static_cast<u8>(rng());
@@ -106,6 +108,9 @@ TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
       for (auto& v : alpha) v = (rng() & 3) == 0 ? 255 : static_cast<u8>(rng());
       // The first row in runs of one byte, as smooth masks give them.
       for (i32 x = 0; x < w; ++x) alpha[static_cast<size_t>(x)] = static_cast<u8>(x / 16 * 97);
+      // The second in long runs of both ends and a middle level, cut at odd places.
+      const u8 runs[3] = {0, 255, 128};
+      for (i32 x = 0; x < w; ++x) alpha[static_cast<size_t>(w + 1 + x)] = runs[(x + 3) / 37 % 3];
       for (const u8* table : tables) {
         for (i32 op : {256, 200, 0}) {
           for (bool inPlace : {true, false}) {
