@@ -303,7 +303,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
       EXPECT_LT(textDiffering(afterChoice[pad], closed), 400) << "the page is not back after the backlog";
       // The background below the window and above the tray bar is the page's
       // again: no part of the backlog's frame or lines stays where nothing
-      // else redraws (the window's wait icon blinks, so the window is left out).
+      // else redraws (the window's own text is compared above).
       int leftOver = 0;
       for (int y = 205; y < 545; ++y)
         for (int x = 0; x < 800; ++x) leftOver += !Near(afterChoice[pad].At(x, y), closed.At(x, y), 24);
