@@ -84,6 +84,24 @@ int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y
   return n;
 }
 
+bool WindowStandsAt(const Frame& f, const WindowPlace& place) {
+  // The edge colours of the "Standard" and "Night" skins (tools/demodata/WindowArt.cpp), as drawn.
+  const auto edge = [](uint32_t rgb) { return Near(rgb, 0xC8D8F0, 10) || Near(rgb, 0xF0C8E0, 10); };
+  return edge(f.At(place.left + 40, place.top + 1)) && edge(f.At(place.left + 340, place.top + 1)) &&
+         edge(f.At(place.left + 1, place.top + 75));
+}
+
+int TextBelowWindow(const Frame& f, const WindowPlace& place) {
+  constexpr uint32_t kText = 0xFEFEFE;  // white glyphs drawn at 255/256
+  int n = 0;
+  for (int y = place.textBottom; y < f.height - 2; ++y)
+    for (int x = std::max(place.left, 2); x < std::min(place.left + 700, f.width - 2); ++x) {
+      if (x >= 430 && x < 790 && y >= 550 && y < 582) continue;  // the tray bar
+      n += f.At(x, y) == kText && Brightness(f.At(x + 2, y + 2)) < 3 * 0x40 && f.At(x - 2, y - 2) != kText;
+    }
+  return n;
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::vector<uint8_t> bytes;
   FILE* in = std::fopen(path.c_str(), "rb");

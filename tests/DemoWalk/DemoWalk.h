@@ -46,6 +46,29 @@ int CountNear(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb, int 
 // How many pixels of a region differ between two frames of the same size.
 int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1);
 
+// A place of the demo's message window: its frame's top-left corner and the
+// first row below the last line of text the frame holds there.
+struct WindowPlace {
+  int left, top, textBottom;
+};
+// The window's own place (the text pack's 67, 50), where the story shows it:
+// its frame holds three lines.
+constexpr WindowPlace kStoryWindow{67, 50, 182};
+// Scene 10's place at the bottom of the screen: its frame holds two lines above the tray bar.
+constexpr WindowPlace kBottomWindow{60, 430, 520};
+
+// Whether the window's frame stands at the place: its top and left edges in
+// the edge colour of either skin.
+bool WindowStandsAt(const Frame& f, const WindowPlace& place);
+// The pixels of message text below the last line the window at the place
+// holds, outside the tray bar. Text is white over a dark drop shadow two
+// pixels down and right; the bust-ups' eyes have the same white but broad,
+// so a stroke counts only where the pixel two up and left is not white.
+int TextBelowWindow(const Frame& f, const WindowPlace& place);
+// More text pixels than the bust-ups' eye highlights give (up to 20), fewer
+// than two glyphs: a line run on below the window's edge.
+constexpr int kStrayText = 60;
+
 // A whole file's bytes (empty when it cannot be read).
 std::vector<uint8_t> ReadBytes(const std::string& path);
 

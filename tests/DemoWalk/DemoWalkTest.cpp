@@ -196,11 +196,12 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     }
     return best;
   };
-  const auto textIn = [](const Frame& f) { return CountBright(f, 80, 455, 720, 560); };
+  // The window's text at its own place (the story's window; scene 10 puts it back there).
+  const auto textIn = [](const Frame& f) { return CountBright(f, 80, 70, 720, 185); };
   // The window's text pixels that are light in one frame and not in the other.
   const auto textDiffering = [](const Frame& a, const Frame& b) {
     int n = 0;
-    for (int y = 455; y < 560; ++y)
+    for (int y = 70; y < 185; ++y)
       for (int x = 80; x < 720; ++x) n += (Brightness(a.At(x, y)) > 3 * 0xD0) != (Brightness(b.At(x, y)) > 3 * 0xD0);
     return n;
   };
@@ -216,17 +217,19 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
   // The first run's second reading, after the title: skip mode from the
   // first page passes the pages read in the first reading and stops at the
   // first page never read.
+  // The notice: its light left and right edges around a dark inside with the light text.
+  const auto noticeShown = [&](const Frame& f) {
+    return Near(f.At(221, 300), 0xB7C7E7, 40) && Near(f.At(578, 300), 0xB7C7E7, 40) && Brightness(f.At(260, 260)) < 3 * 0x50 &&
+           CountBright(f, 230, 280, 570, 310) > 100;
+  };
   const auto secondReading = [&] {
-    // The notice: its light left and right edges around a dark inside with the light text.
-    const auto noticeShown = [&](const Frame& f) {
-      return Near(f.At(221, 300), 0xB7C7E7, 40) && Near(f.At(578, 300), 0xB7C7E7, 40) && Brightness(f.At(260, 260)) < 3 * 0x50 &&
-             CountBright(f, 230, 280, 570, 310) > 100;
-    };
     // The second new game's first page waits in Haru's room until the skip key.
     const Frame first = FrameOn(kSkipOn - 100);
     ASSERT_TRUE(first.Loaded());
     EXPECT_EQ(first.At(10, 10), 0xE8DCC8u) << "the second new game is not in Haru's room (frame " << FrameAt(kSkipOn - 100) << ")";
     EXPECT_GT(textIn(first), 300);
+    // Scene 10 put the window back where it was: the second reading starts with it at its own place.
+    EXPECT_TRUE(WindowStandsAt(first, kStoryWindow)) << "the second reading's window is not at its place";
     EXPECT_LT(textDiffering(FrameOn(kSkipOn - 1500), first), 400) << "the first page did not wait";
     // Skip mode passes the pages read before, the door scene and two
     // transitions without a wait, and stops at the street's page that only a
@@ -290,18 +293,19 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
       const Frame backLog = FrameOn(kBackLogOpen + 1000);
       ASSERT_TRUE(backLog.Loaded());
       EXPECT_TRUE(litIn(backLog, 15, 30, 300)) << "the backlog did not open (frame " << FrameAt(kBackLogOpen + 1000) << ")";
-      EXPECT_LT(CountBright(afterChoice[pad], 60, 40, 700, 380), 500);
-      EXPECT_GT(CountBright(backLog, 60, 40, 700, 380), 3000) << "no history lines in the backlog";
+      EXPECT_LT(CountBright(afterChoice[pad], 60, 210, 700, 540), 500);
+      EXPECT_GT(CountBright(backLog, 60, 210, 700, 540), 2000) << "no history lines in the backlog";
       EXPECT_LT(CountBright(backLog, 440, 552, 660, 578), 20) << "the tray bar is drawn over the backlog";
       // Closed by the right click: the tray bar and the page's text are back.
       const Frame closed = FrameOn(kBackLogClose + 1000);
       EXPECT_GT(CountBright(closed, 440, 552, 790, 578), 40) << "no tray bar after the backlog (frame "
                                                               << FrameAt(kBackLogClose + 1000) << ")";
       EXPECT_LT(textDiffering(afterChoice[pad], closed), 400) << "the page is not back after the backlog";
-      // The background above the window is the page's again: no part of the
-      // backlog's frame or lines stays where nothing else redraws.
+      // The background below the window and above the tray bar is the page's
+      // again: no part of the backlog's frame or lines stays where nothing
+      // else redraws (the window's own text is compared above).
       int leftOver = 0;
-      for (int y = 0; y < 440; ++y)
+      for (int y = 205; y < 545; ++y)
         for (int x = 0; x < 800; ++x) leftOver += !Near(afterChoice[pad].At(x, y), closed.At(x, y), 24);
       EXPECT_LT(leftOver, 200) << "the backlog's picture stays on the page's background (frame "
                                << FrameAt(kBackLogClose + 1000) << ")";
@@ -309,8 +313,23 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
       EXPECT_LT(textDiffering(afterChoice[pad], FrameOn(kAutoOnPad - 200)), 400) << "the page moved on by itself";
     }
 
-    // Auto mode: pages change with no input at all until the movie.
+    // Every page of the story fits its window: no frame with the window at
+    // either of its places has text below the window's last line (the
+    // backlog, the menus and the notice, which stand over the window, aside).
     const auto times = FrameTimes();
+    int belowEdge = 0, firstBelow = 0;
+    for (const auto& [serial, time] : times) {
+      if (time < static_cast<uint32_t>(kNewGame)) continue;
+      if (pad && time >= static_cast<uint32_t>(kBackLogOpen) && time < static_cast<uint32_t>(kBackLogClose + 1000)) continue;
+      const Frame f = ReadFrame(frame(serial));
+      ASSERT_TRUE(f.Loaded()) << serial;
+      if (menuShown(f) || noticeShown(f)) continue;
+      for (const WindowPlace& place : {kStoryWindow, kBottomWindow})
+        if (WindowStandsAt(f, place) && TextBelowWindow(f, place) > kStrayText && belowEdge++ == 0) firstBelow = serial;
+    }
+    EXPECT_EQ(belowEdge, 0) << "text below the window's last line in " << belowEdge << " frames, first in frame " << firstBelow;
+
+    // Auto mode: pages change with no input at all until the movie.
     const uint32_t autoFrom = pad ? kAutoOnPad : kAutoOn;
     // A page typed shows as the window's light text growing by more than a
     // tenth within a frame (the wait icon's blink changes it by less), at
@@ -346,13 +365,14 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_GT(textIn(ending), 300) << "no ending text";
     EXPECT_GT(CountBright(ending, 440, 552, 790, 578), 40) << "no tray bar under the window";
     // Without input the ending's first page stays.
-    EXPECT_LT(CountDiffering(ending, FrameOn(kLastPage - 500), 60, 430, 740, 580), 200);
+    EXPECT_LT(CountDiffering(ending, FrameOn(kLastPage - 500), 60, 45, 750, 205), 200);
     // The last page ("――おわり") follows the click.
     const Frame last = FrameOn(kLastPage + 2500);
-    EXPECT_GT(CountDiffering(ending, last, 80, 455, 720, 560), 500) << "the click did not bring the last page";
+    EXPECT_GT(CountDiffering(ending, last, 80, 70, 720, 185), 500) << "the click did not bring the last page";
     EXPECT_GT(textIn(last), 300);
-    // Its three lines inside the window: nothing light below the window and the tray bar.
-    EXPECT_EQ(CountBright(last, 0, 584, 800, 600), 0) << "the last page runs on below the window";
+    // Its three lines inside the window: no text below its last line.
+    EXPECT_TRUE(WindowStandsAt(last, kStoryWindow));
+    EXPECT_LE(TextBelowWindow(last, kStoryWindow), kStrayText) << "the last page runs on below the window";
 
     // Sound: music from the story's start, the movie's sound while it plays,
     // and a capture as long as the walk.
@@ -384,7 +404,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
   // The two runs met the same crossroads and took it two ways: the same menu, different pages after it.
   ASSERT_TRUE(beforeChoice[0].Loaded() && beforeChoice[1].Loaded() && afterChoice[0].Loaded() && afterChoice[1].Loaded());
   EXPECT_LT(CountDiffering(beforeChoice[0], beforeChoice[1], 235, 239, 567, 361), 500) << "the crossroads menus differ";
-  EXPECT_GT(CountDiffering(afterChoice[0], afterChoice[1], 80, 455, 720, 560), 500) << "both runs went the same way";
+  EXPECT_GT(CountDiffering(afterChoice[0], afterChoice[1], 80, 70, 720, 185), 500) << "both runs went the same way";
 }
 
 }  // namespace

@@ -68,12 +68,12 @@ TEST_F(DemoWalk, AfterTheMovieTheRebuiltWindowShowsItsPagesAndTheNextMessageType
 
   // The message window's rows: the page before the movie took the first two
   // lines; the next message goes two lines under it (after the empty line).
-  // Glyphs are light on the window, whatever the background behind it.
-  constexpr int kLeft = 80, kPageTop = 450, kPageBottom = 515, kNextTop = 530, kNextBottom = 562, kNextRight = 430;
+  // Glyphs are the text's white (0xFEFEFE) whatever the background behind the window.
+  constexpr int kLeft = 80, kPageTop = 70, kPageBottom = 135, kNextTop = 150, kNextBottom = 185, kNextRight = 430;
   const auto glyphs = [](const Frame& f, int x0, int y0, int x1, int y1) {
     std::vector<bool> mask;
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) mask.push_back(Brightness(f.At(x, y)) > 3 * 0xD0);
+      for (int x = x0; x < x1; ++x) mask.push_back(f.At(x, y) == 0xFEFEFEu);
     return mask;
   };
   const auto overlap = [](const std::vector<bool>& a, const std::vector<bool>& b) {
@@ -114,7 +114,7 @@ TEST_F(DemoWalk, AfterTheMovieTheRebuiltWindowShowsItsPagesAndTheNextMessageType
   EXPECT_GT(typedLater, 300) << "the next message typed nothing over the rebuilt window";
   EXPECT_LT(typedFirst, typedLater / 2) << "the next message was not typed (it came whole)";
   EXPECT_GT(overlap(pageGlyphs, glyphs(later, kLeft, kPageTop, 720, kPageBottom)), 0.9) << "the restored page changed";
-  EXPECT_GT(CountBright(later, 90, 392, 130, 418), 40) << "no speaker's name over the window";
+  EXPECT_GT(CountBright(later, 90, 12, 130, 38), 40) << "no speaker's name over the window";
 }
 
 }  // namespace

@@ -24,20 +24,17 @@ TEST_F(WindowSceneWalk, EveryPageLiesInsideTheMovedWindow) {
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   for (int t = 14000; t <= 20000; t += 2000) input += ClickAt(t, 300, 200);
   ASSERT_EQ(Run(input, "26000 key 0x13\n", "ok,ok,yes"), 0) << testsupport::ReadText(output());
-  // The window at (60, 430): its frame's top edge light across the screen
-  // at y 432, its inside dark. Its frame holds two lines of text (to y 536):
-  // each frame with it has no light pixel of text where a third line would
-  // stand (left of the tray bar) nor below the frame and the tray bar.
+  // The window at (60, 430), where its frame holds two lines of text: each
+  // frame with it has no text where a third line would stand nor below.
   int windowFrames = 0, belowEdge = 0, firstBelow = 0;
   std::set<int> pages;
   for (const auto& [serial, time] : FrameTimes()) {
     if (time < 11000) continue;
     const Frame f = ReadFrame(frame(serial));
     ASSERT_TRUE(f.Loaded()) << serial;
-    if (Brightness(f.At(300, 432)) < 3 * 0x80 || Brightness(f.At(300, 500)) > 3 * 0x80) continue;
+    if (!WindowStandsAt(f, kBottomWindow)) continue;
     ++windowFrames;
-    const int below = CountBright(f, 80, 545, 420, 568) + CountBright(f, 0, 584, 800, 600);
-    if (below > 0 && belowEdge++ == 0) firstBelow = serial;
+    if (TextBelowWindow(f, kBottomWindow) > kStrayText && belowEdge++ == 0) firstBelow = serial;
     // A page fully typed: its text's light pixels, as a rough signature.
     const int text = CountBright(f, 80, 455, 720, 560);
     if (text > 300) pages.insert(text / 200);
