@@ -213,6 +213,28 @@ TEST_F(PartsTest, PartsSizeGivesAnEmptyObjectTheFirstFrameSize) {
   EXPECT_FALSE(m->Restore());  // an object with its own picture
 }
 
+TEST_F(PartsTest, AnObjectWithoutAPictureShowsItsPartAtItsPosition) {
+  // Pixels of a 4x4 square at (x, y) unlike the background.
+  auto partPixels = [this](i32 x, i32 y, u32 bg) {
+    u32 n = 0;
+    for (i32 dy = 0; dy < 4; ++dy)
+      for (i32 dx = 0; dx < 4; ++dx) n += PixelAt(*Picture(), x + dx, y + dy) != bg;
+    return n;
+  };
+  const u32 bg = 0;  // black in every pixel layout
+  ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
+  Archive("eye", Definition(" Position 7 9;\n KeyFrame 1 {\n  KeyFrame 1 10 0;\n }\n"));
+  CModule_Animation_Parts* m = Parts("eye", CModule_Animation_Parts::kPartsSize);
+  ASSERT_NE(m, nullptr);
+  object->SetPosition(100, 50);
+  ASSERT_TRUE(m->Restore());
+  ASSERT_TRUE(Settle());
+  // The part stands at the object's position plus the definition's, where the object
+  // invalidates it, and not at the definition's position alone.
+  EXPECT_GT(partPixels(107, 59, bg), 0u);
+  EXPECT_EQ(partPixels(7, 9, bg), 0u);
+}
+
 TEST_F(PartsTest, TheSavedFormKeepsOptionAndThirtyOneCharacters) {
   CModule_Animation_Parts* m = Parts("abcdefghijklmnopqrstuvwxyz0123456789", 1);
   u8 saved[36];

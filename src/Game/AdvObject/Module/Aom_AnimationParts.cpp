@@ -270,12 +270,16 @@ bool LoadPartsDefinition(u32 source, const char* name, u32 form, PartsSequence* 
 }
 
 bool DrawPartsCell(Picture004& pictures, u32 cell, const Rect& bounds, u32 blend, bool targetAlpha, CDDS* dst,
-                   const AreaList* areas) {
+                   const AreaList* areas, const Rect* origin) {
   if (cell == 0) return true;
   CDDS* frame = pictures.GetFrame(cell - 1);
   if (!frame || !dst) return true;
+  // An object without a picture has its modules draw straight into the frame, and it
+  // invalidates the part's bounds moved by its position: the part is drawn there too.
+  const i32 x = bounds.left + (origin ? origin->left : 0);
+  const i32 y = bounds.top + (origin ? origin->top : 0);
   BlendBltList(dst, targetAlpha ? dst->GetAlpha() : nullptr, targetAlpha ? static_cast<i32>(dst->GetAlphaPitch()) : 0,
-               nullptr, bounds.left, bounds.top, frame, frame->GetAlpha(), static_cast<i32>(frame->GetAlphaPitch()),
+               nullptr, x, y, frame, frame->GetAlpha(), static_cast<i32>(frame->GetAlphaPitch()),
                nullptr, 256, blend, nullptr, areas);
   return true;
 }
@@ -405,9 +409,10 @@ u32 CModule_Animation_Parts::GetDirtyRect(Rect* out) {
   return kDirtyRect;
 }
 
-bool CModule_Animation_Parts::Draw(CDDS* dst, u8*, i32, CDDS*, u8*, i32, const Rect*, const AreaList* areas) {
+bool CModule_Animation_Parts::Draw(CDDS* dst, u8*, i32, CDDS*, u8*, i32, const Rect* origin,
+                                   const AreaList* areas) {
   return DrawPartsCell(m_pictures, m_cell, m_bounds, m_sequence.blend,
-                       !(m_sequence.flags & PartsSequence::kBaseClip), dst, areas);
+                       !(m_sequence.flags & PartsSequence::kBaseClip), dst, areas, origin);
 }
 
 bool CModule_Animation_Parts::GetInfoString(char* text, u32 size) {

@@ -42,9 +42,10 @@ bool ReadPartsDefinition(BoundedFile& file, u32 size, bool compiled, PartsSequen
 u32 GetPartsSource(const char* name);
 bool LoadPartsDefinition(u32 source, const char* name, u32 form, PartsSequence* sequence, Picture004* pictures,
                          Rect* bounds, bool animationEnabled);
-// Draws frame cell - 1 at the bounds' top-left.
+// Draws frame cell - 1 at the bounds' top-left, counted from `origin`: the object's
+// own top-left in the target (0, 0 when the target is the object's own picture).
 bool DrawPartsCell(Picture004& pictures, u32 cell, const Rect& bounds, u32 blend, bool targetAlpha, CDDS* dst,
-                   const AreaList* areas);
+                   const AreaList* areas, const Rect* origin);
 
 struct PartsParam {
   u32 option;

@@ -185,8 +185,9 @@ u32 CModule_Animation_VoiceSyncParts::GetDirtyRect(Rect* out) {
   return kDirtyRect;
 }
 
-bool CModule_Animation_VoiceSyncParts::Draw(CDDS* dst, u8*, i32, CDDS*, u8*, i32, const Rect*, const AreaList* areas) {
-  return DrawPartsCell(m_pictures, m_cell, m_bounds, kBlendNormal, true, dst, areas);
+bool CModule_Animation_VoiceSyncParts::Draw(CDDS* dst, u8*, i32, CDDS*, u8*, i32, const Rect* origin,
+                                            const AreaList* areas) {
+  return DrawPartsCell(m_pictures, m_cell, m_bounds, kBlendNormal, true, dst, areas, origin);
 }
 
 bool CModule_Animation_VoiceSyncParts::GetInfoString(char* text, u32 size) {
