@@ -13,6 +13,7 @@
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/StoryCursor.h"
+#include "Game/Scenario/StoryMessage.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/SoundControl/SoundContext.h"
 #include "Game/SoundControl/SoundManager.h"
@@ -75,7 +76,7 @@ i32 StartScenarioMode(GameTask* task) {
   Peers().gui->RemoveAll();
   if (restored == 0) HideWindows();
   ScriptRecordPosition();
-  ScriptRunCurrentCommand(task);
+  if (restored == 0 || !ResumeShownMessageWait(task)) ScriptRunCurrentCommand(task);
   SetDrawEnabled(true);
   return 2;
 }
@@ -132,7 +133,7 @@ i32 ResumeScenarioAction(GameTask* task) {
   SetDrawEnabled(true);
   if (SoundManager* sound = GetSoundManager(); sound && !sound->ResumeAll()) return TaskActionFailed(SRCPOS);
   if (!Peers().screens->FaceUpdate()) return TaskActionFailed(SRCPOS);
-  ScriptRunCurrentCommand(task);
+  // The mode start has installed the current command (or its wait) already.
   return 2;
 }
 

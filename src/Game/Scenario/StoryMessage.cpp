@@ -322,6 +322,24 @@ bool ClearMessageShown() {
   return true;
 }
 
+bool ResumeShownMessageWait(GameTask* task) {
+  AdvTextInfoPack* pack = CurrentPack();
+  ScriptCommand c;
+  MessageCommandInfo info;
+  // Only a message with AutoPageFeed waits at its own command; without it the
+  // position has moved past the message before any wait.
+  if (!pack || !pack->IsAutoPageFeed() || pack->text.GetCount() == 0 || !GetTextWindowTask()) return false;
+  if (!GetCurrentScriptCommand(&c) || (c.opcode != 64 && c.opcode != 65) || !DecodeMessageCommand(c, &info)) return false;
+  if (info.messageKey != pack->messageKey || pack->scenarioFile != static_cast<u32>(GetScenarioFile())) return false;
+  pack->showing |= 1;
+  if (!Peers().screens->FaceOpen() || !Peers().screens->FaceSetHidden(0, 0)) TRACE_ERROR();
+  TextWindowSetWaitState(GetTextWindowTask(), 1);
+  Peers().tray->EnableSkipButton(IsRead(info.messageKey));
+  // The text is complete: the typing wait hands over to the page wait.
+  task->SetAction(WaitMessageTyping, TaskArg(EnterPageWait));
+  return true;
+}
+
 i32 ScriptShowMessage(GameTask* task) {
   SetEffectSkipRequested(false);
   if (!CurrentPack()) return TaskActionFailed(SRCPOS);

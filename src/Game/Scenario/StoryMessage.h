@@ -36,6 +36,12 @@ bool ClearMessageShown();
 // its tables when asked.
 bool ShowTextPack(AdvTextInfoPack* pack, u32 startLine, u32 startByte, bool name, const TextRuby* ruby, bool tables);
 
+// When the scenario mode starts again over a restored page that already
+// holds the message at the story's position (it was waiting for its own
+// click when the scene was saved), takes that wait up again instead of
+// showing the message a second time. False when the position is elsewhere.
+bool ResumeShownMessageWait(GameTask* task);
+
 i32 ScriptShowMessage(GameTask* task);
 i32 ScriptBr(GameTask* task);
 i32 ScriptBrn(GameTask* task);
