@@ -160,4 +160,38 @@ TEST(FrameScalerTest, EveryPathGivesThePixelsOfTheScalarPathAtFullScreenSizes) {
   }
 }
 
+TEST(FrameScalerTest, RowsStartingAnywhereInAVectorGiveThePixelsOfTheScalarPath) {
+  // The vector paths store wherever a row starts: every start within 32
+  // bytes, and pitches that move it from row to row.
+  const Frame f = Pattern(800, 600);
+  const struct {
+    int32_t width, height, pitch;
+  } cases[] = {{1440, 1080, 1440}, {1440, 1080, 1444}, {1000, 750, 1003}};
+  for (const auto& c : cases) {
+    const size_t size = static_cast<size_t>(c.pitch) * c.height;
+    std::vector<uint32_t> reference(size, 0);
+    {
+      plat::SharpScaler scaler;
+      scaler.LimitPath(plat::SharpScaler::Path::Scalar);
+      scaler.Configure(f.width, f.height, c.width, c.height);
+      scaler.Scale(f.pixels.data(), f.width, reference.data(), c.pitch);
+    }
+    std::vector<uint32_t> buffer(size + 16, 0);
+    uint32_t* aligned = buffer.data();
+    while (reinterpret_cast<uintptr_t>(aligned) % 32) ++aligned;
+    for (plat::SharpScaler::Path path : {plat::SharpScaler::Path::Ssse3, plat::SharpScaler::Path::Avx2})
+      for (int32_t start = 0; start < 8; ++start) {
+        plat::SharpScaler scaler;
+        scaler.LimitPath(path);
+        scaler.Configure(f.width, f.height, c.width, c.height);
+        uint32_t* out = aligned + start;
+        std::fill(out, out + size, 0u);
+        scaler.Scale(f.pixels.data(), f.width, out, c.pitch);
+        EXPECT_TRUE(std::equal(out, out + size, reference.begin()))
+            << c.width << "x" << c.height << " pitch " << c.pitch << ", start " << start << ", path "
+            << static_cast<int>(path);
+      }
+  }
+}
+
 }  // namespace

@@ -317,7 +317,15 @@ class FreeTypeFont : public Font {
   }
 
   // The face holding the code's glyph and its index; index 0 when none has it.
+  // A character is measured and drawn one after the other: the last answer is kept.
   std::pair<FaceFile*, FT_UInt> Locate(uint32_t code) {
+    if (m_located && code == m_locatedCode) return m_location;
+    m_location = Search(code);
+    m_locatedCode = code;
+    m_located = true;
+    return m_location;
+  }
+  std::pair<FaceFile*, FT_UInt> Search(uint32_t code) {
     const uint32_t cp = CodePointOf(code);
     if (cp == 0xFFFD || cp == 0) return {m_face, 0};
     if (FT_UInt g = FT_Get_Char_Index(m_face->face, cp)) return {m_face, g};
@@ -359,8 +367,15 @@ class FreeTypeFont : public Font {
       abc->c = advance;
       return true;
     }
+    // Unhinted, the slot's metrics are the outline's box exactly; the
+    // emboldened outline has to be measured again.
     FT_BBox box;
-    FT_Outline_Get_CBox(&slot->outline, &box);
+    if (m_bold) {
+      FT_Outline_Get_CBox(&slot->outline, &box);
+    } else {
+      box.xMin = slot->metrics.horiBearingX;
+      box.xMax = slot->metrics.horiBearingX + slot->metrics.width;
+    }
     const int32_t left = static_cast<int32_t>(box.xMin >> 6);
     const int32_t right = static_cast<int32_t>((box.xMax + 63) >> 6);
     abc->a = left;
@@ -435,6 +450,9 @@ class FreeTypeFont : public Font {
   uint32_t m_ppem;
   bool m_bold;
   TextMetrics m_tm;
+  bool m_located = false;
+  uint32_t m_locatedCode = 0;
+  std::pair<FaceFile*, FT_UInt> m_location{nullptr, 0};
 };
 
 }  // namespace

@@ -18,14 +18,14 @@ const CachedGlyph* GlyphCache::Find(const GlyphKey& key) {
 }
 
 const CachedGlyph* GlyphCache::Insert(const GlyphKey& key, CachedGlyph&& glyph) {
-  auto it = m_entries.find(key);
-  if (it != m_entries.end()) {
+  // One look-up: a key already held has its entry replaced in place.
+  auto [it, fresh] = m_entries.try_emplace(key);
+  if (!fresh) {
     m_bytes -= Charge(it->second->glyph);
     m_order.erase(it->second);
-    m_entries.erase(it);
   }
   m_order.push_front(Entry{key, std::move(glyph)});
-  m_entries.emplace(key, m_order.begin());
+  it->second = m_order.begin();
   m_bytes += Charge(m_order.front().glyph);
   Evict();
   return &m_order.front().glyph;
