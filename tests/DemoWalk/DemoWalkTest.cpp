@@ -58,9 +58,10 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
     if (title && !room && !wipe && f.At(10, 10) == 0xE8DCC8 && f.At(790, 590) == 0x000000) wipe = i;
     // "room": the story's first background, the wall at the top and the floor at the bottom.
     if (title && !room && f.At(10, 10) == 0xE8DCC8 && Brightness(f.At(790, 590)) > 3 * 0x50) room = i;
-    // "window": the message window opens dark over the light wall, the speaker's name light in its box.
-    if (room && !window && CountBright(f, 90, 70, 700, 110) < 50) {
-      window = i;
+    // "window": the message window opens dark over the light wall.
+    if (room && !window && CountBright(f, 90, 70, 700, 110) < 50) window = i;
+    // "name": a later page's speaker's name light in its box above the window (the first page has none).
+    if (window && !name) {
       const int glyph = CountBright(f, 90, 12, 130, 38);
       if (glyph > 50 && glyph < 800) name = i;
     }
@@ -72,7 +73,7 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   EXPECT_GT(wipe, title) << "the room did not come in by the mask wipe";
   EXPECT_GT(room, wipe) << "the story's first background did not follow the title";
   EXPECT_GT(window, room) << "no message window over the room";
-  EXPECT_EQ(name, window) << "no speaker's name in the name box";
+  EXPECT_GT(name, window) << "no speaker's name in the name box";
   EXPECT_GT(message, window) << "no text was typed in the message window";
 
   // Checkpoint "sound": the capture holds the logo's call and the story's
