@@ -29,6 +29,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/inst" "$work/cfg" "$work/run" "$work/home"
 cp -r "$build/demo-data/HD" "$build/demo-data/CD" "$work/inst/"
 cp "$build/src/kelmar" "$work/inst/kelmar"
+# The movie decoder module (loaded only when a movie plays).
+[ -f "$build/src/kelmar-movie.so" ] && cp "$build/src/kelmar-movie.so" "$work/inst/"
 
 now_ms() { date +%s%3N; }
 # Runs the program directly, or under Xvfb when asked.
