@@ -44,7 +44,12 @@ launch() {
 wait_for() {
   local text=$1 file=$2 pid=$3
   while ! grep -q "$text" "$file" 2>/dev/null; do
-    if ! kill -0 "$pid" 2>/dev/null; then echo "the process ended early" >&2; cat "$file" >&2; exit 1; fi
+    # The text may have come just before the end (the baseline ends at once).
+    if ! kill -0 "$pid" 2>/dev/null && ! grep -q "$text" "$file" 2>/dev/null; then
+      echo "the process ended early" >&2
+      cat "$file" >&2
+      exit 1
+    fi
     sleep 0.005
   done
 }
