@@ -5,17 +5,22 @@
 # on the desktop too when xvfb-run is installed (the program then runs under
 # Xvfb). The install is the demo data beside a copy of the program.
 #   bench/startup_timing.sh BUILD-DIR [RUNS]
-# Measured on the shared build machine (RelWithDebInfo, 10 runs, two runs of
-# the script, the machine loaded well beyond its cores by other builds, so
-# every figure, the baselines too, is inflated): headless start-up 585 / 489 ms
-# and shut-down 206 / 189 ms, beside a baseline window open of 97 / 81 ms and
-# 28 / 28 ms of reading the data: the target (319 / 271 ms) is missed. On the
-# desktop under Xvfb start-up 1649 / 1619 ms and shut-down 864 / 845 ms,
-# beside a baseline open of 958 / 885 ms: the target (2914 / 2677 ms) is met.
-# A headless profile of the start-up: about a third of its CPU time is the
-# dynamic loader binding the program's 170 shared libraries (the baseline has
-# 92; the rest come with the movie decoder's libraries), a third the start-up
-# steps (mostly decoding the window and backlog art), the rest the process
+# Measured on the shared build machine (RelWithDebInfo, 10 runs, the script
+# pinned to one core, the machine loaded by other builds, so every figure, the
+# baselines too, is noisy), alternated with the program before the last
+# changes (the movie decoder loaded only when a movie plays, the headless
+# capture converting by layout, surfaces zeroed by calloc): headless start-up
+# 200 / 206 ms (before: 309 / 315 ms) and shut-down 103 / 106 ms, beside a
+# baseline window open of 36 / 52 ms and 6 / 8 ms of reading the data: the
+# target (114 / 164 ms) is still missed. On the desktop under Xvfb start-up
+# 721 / 737 ms (before: 852 / 927 ms) and shut-down 701 / 706 ms, beside a
+# baseline open of 490 / 482 ms: the target (1487 / 1464 ms) is met. The
+# program binds 93 shared libraries, as many as the baseline (FFmpeg's come
+# with kelmar-movie.so, which only a movie loads). A headless profile of what
+# is left: about a third of the CPU time is decoding the PNG art of the
+# window, dialogs and backlog (inflate and the row conversion), a sixth the
+# dynamic loader binding the toolkit's libraries (as the baseline does), the
+# rest the other start-up steps, the process
 # and the first frame. Each desktop figure includes the start of xvfb-run and
 # Xvfb, and the shut-down its 500 ms pause
 # (real time on the desktop, virtual time headless). The baseline is
@@ -29,6 +34,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/inst" "$work/cfg" "$work/run" "$work/home"
 cp -r "$build/demo-data/HD" "$build/demo-data/CD" "$work/inst/"
 cp "$build/src/kelmar" "$work/inst/kelmar"
+# The movie decoder module (loaded only when a movie plays).
+[ -f "$build/src/kelmar-movie.so" ] && cp "$build/src/kelmar-movie.so" "$work/inst/"
 
 now_ms() { date +%s%3N; }
 # Runs the program directly, or under Xvfb when asked.
@@ -42,7 +49,12 @@ launch() {
 wait_for() {
   local text=$1 file=$2 pid=$3
   while ! grep -q "$text" "$file" 2>/dev/null; do
-    if ! kill -0 "$pid" 2>/dev/null; then echo "the process ended early" >&2; cat "$file" >&2; exit 1; fi
+    # The text may have come just before the end (the baseline ends at once).
+    if ! kill -0 "$pid" 2>/dev/null && ! grep -q "$text" "$file" 2>/dev/null; then
+      echo "the process ended early" >&2
+      cat "$file" >&2
+      exit 1
+    fi
     sleep 0.005
   done
 }

@@ -1,5 +1,6 @@
 #include "Platform/MessageQueue.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -57,6 +58,8 @@ System::State::~State() {
     if (p >= 0) ::close(p);
     p = -1;
   }
+  // Loaded with RTLD_NODELETE: the module stays mapped for the next System.
+  if (movieModule.handle) ::dlclose(movieModule.handle);
 }
 
 void UseForCloseSignals(System& system) { g_signalWrite.store(system.Internal().wakePipe[1]); }

@@ -142,6 +142,14 @@ u32 Surface::Release() {
   return left;
 }
 
+uint8_t* Surface::ZeroedAllocator::allocate(size_t n) {
+  void* p = std::calloc(n, 1);
+  if (!p) throw std::bad_alloc();
+  return static_cast<uint8_t*>(p);
+}
+
+void Surface::ZeroedAllocator::deallocate(uint8_t* p, size_t) noexcept { std::free(p); }
+
 Surface* Surface::Make(i32 width, i32 height) {
   Surface* s = new (std::nothrow) Surface();
   if (!s) return nullptr;
@@ -152,7 +160,7 @@ Surface* Surface::Make(i32 width, i32 height) {
   s->m_bytes = LayoutBytes(s->m_layout);
   s->m_pitch = static_cast<i32>(((static_cast<u32>(width) * s->m_bytes + 3u) & ~3u) + system.PitchPadding());
   try {
-    s->m_bits.assign(static_cast<size_t>(s->m_pitch) * static_cast<size_t>(height), 0);
+    s->m_bits = decltype(s->m_bits)(static_cast<size_t>(s->m_pitch) * static_cast<size_t>(height));
   } catch (const std::bad_alloc&) {
     delete s;
     return nullptr;
@@ -266,7 +274,7 @@ SurfaceResult Surface::Copy(const PixelRect* dstRect, Surface* src, const PixelR
   std::vector<u8> snapshot;
   const u8* sbits = src->m_bits.data();
   if (src == this) {
-    snapshot = m_bits;
+    snapshot.assign(m_bits.begin(), m_bits.end());
     sbits = snapshot.data();
   }
   switch (m_bytes) {

@@ -3,7 +3,9 @@
 // drawn or flipped onto it is handed to the System's present driver. A
 // surface can be lost (tests make it so) until it is restored.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/Display.h"
@@ -116,7 +118,26 @@ class Surface {
   int32_t m_pitch = 0;
   uint32_t m_bytes = 0;
   PixelLayout m_layout = PixelLayout::Bgrx32;
-  std::vector<uint8_t> m_bits;
+  // Zeroed by calloc: a large block comes from the kernel already zero, so
+  // making a surface costs no pass over its pixels.
+  struct ZeroedAllocator {
+    using value_type = uint8_t;
+    template <class U>
+    struct rebind {
+      static_assert(std::is_same_v<U, uint8_t>);
+      using other = ZeroedAllocator;
+    };
+    uint8_t* allocate(size_t n);
+    void deallocate(uint8_t* p, size_t) noexcept;
+    // Value-initialising an element does nothing: calloc gave it zero.
+    void construct(uint8_t*) noexcept {}
+    template <class... Args>
+    void construct(uint8_t* p, Args&&... args) {
+      *p = uint8_t(args...);
+    }
+    bool operator==(const ZeroedAllocator&) const { return true; }
+  };
+  std::vector<uint8_t, ZeroedAllocator> m_bits;
   bool m_screen = false;
   bool m_systemMemory = false;
   bool m_lost = false;

@@ -62,6 +62,14 @@ struct System::State {
   std::map<WindowHandle, std::unique_ptr<DialogWindow>> dialogs;
   // User activity reported so far (the clock's reading of each).
   std::vector<uint32_t> activityReports;
+  // The movie decoder module (Movie/MovieModule.h), loaded when a movie is
+  // first opened; after a failed load it is not looked for again.
+  struct MovieModule {
+    bool tried = false;
+    void* handle = nullptr;     // dlopen's
+    const void* api = nullptr;  // its MovieDecoderApi
+    std::string error;          // why it could not be loaded
+  } movieModule;
 };
 
 // Destroys the windows left open (without calling their procedures).

@@ -1,6 +1,7 @@
 // The movie task over the real task controller: a movie shown on the screen
 // while the compositor rests, the story continuing at its end, skipping by the
-// right button only when skippable, a missing file skipped after one message,
+// right button only when skippable, a movie that cannot be opened (a missing
+// file, no decoder module) skipped after one message,
 // and the volume from the music setting.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "LibGame/InputPlus.h"
 #include "Platform/Clock.h"
 #include "Platform/Headless/HeadlessSystem.h"
+#include "Platform/SystemState.h"
 #include "Platform/VirtualKey.h"
 #include "StageFixture.h"
 #include "support/MessageBoxLog.h"
@@ -125,19 +127,35 @@ TEST_F(MovieTaskTest, TheRightButtonSkipsOnlyASkippableMovie) {
   }
 }
 
-TEST_F(MovieTaskTest, AMissingMovieShowsOneMessageAndTheStoryGoesOnAtOnce) {
+// A missing file, and a movie that cannot be played because the decoder
+// module cannot be loaded: both are skipped after the same one message.
+TEST_F(MovieTaskTest, AMovieThatCannotBeOpenedShowsOneMessageAndTheStoryGoesOnAtOnce) {
   const std::string log = dir / "boxes.txt";
   testsupport::ScopedEnv env;
   env.Set("KELMAR_MSGBOX_LOG", log);
-  testsupport::WriteText(log, "");
-  ASSERT_TRUE(StartMovie(task, AfterMovie, 9, true));
-  Frames(3);
-  EXPECT_EQ(g_continued, 1);
-  const auto boxes = testsupport::ReadMessageBoxLog(log);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].text.find("mv0009.bin"), std::string::npos) << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find("を開くことができませんでした。スキップします。"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(boxes[0].caption, "Kelmar::ERROR");
+  struct Case {
+    u32 number;
+    bool written, decoderLoads;
+  };
+  for (const Case& c : {Case{9, false, true}, Case{3, true, false}}) {
+    SCOPED_TRACE(c.number);
+    if (c.written) WriteMovie(c.number);
+    // As after a failed load of the module beside the program.
+    if (!c.decoderLoads) plat::Sys().Internal().movieModule = {true, nullptr, nullptr, "not found"};
+    testsupport::WriteText(log, "");
+    g_continued = 0;
+    ASSERT_TRUE(StartMovie(task, AfterMovie, c.number, true));
+    Frames(3);
+    EXPECT_EQ(g_continued, 1);
+    EXPECT_FALSE(IsMoviePlaying());
+    const auto boxes = testsupport::ReadMessageBoxLog(log);
+    ASSERT_EQ(boxes.size(), 1u);
+    char name[32];
+    std::snprintf(name, sizeof name, "mv%04u.bin", c.number);
+    EXPECT_NE(boxes[0].text.find(name), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("を開くことができませんでした。スキップします。"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Kelmar::ERROR");
+  }
   EXPECT_FALSE(StartMovie(nullptr, AfterMovie, 1, true));
   EXPECT_FALSE(StartMovie(task, nullptr, 1, true));
 }

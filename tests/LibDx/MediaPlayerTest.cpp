@@ -1,6 +1,7 @@
 // The movie player over small movies made by the movie fixture writer:
 // pictures by time on the virtual clock, the end event, the sound in the
 // mix, suspend and resume, and the failures.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,10 @@
 
 #include "LibDx/DS2.h"
 #include "LibDx/MediaPlayer.h"
+#include "Platform/File.h"
 #include "Platform/Headless/HeadlessSystem.h"
+#include "Platform/Movie/MovieModule.h"
+#include "Platform/SystemState.h"
 #include "Platform/System.h"
 #include "support/MovieWriter.h"
 #include "support/SoundPackWriter.h"
@@ -160,6 +164,40 @@ TEST_F(MediaPlayerTest, OpeningAgainClosesTheFirstAndFailuresLeaveItClosed) {
   EXPECT_FALSE(player.Open(junk.c_str()));
   EXPECT_FALSE(player.IsOpen());
   EXPECT_FALSE(player.Run());
+}
+
+// The decoder module is looked for only in the given folder (the program's):
+// no folder, a folder without it and a file that is no shared object are each
+// refused with a reason; the one beside the test program loads.
+TEST(MovieModuleTest, OnlyTheModuleBesideTheProgramLoads) {
+  testsupport::TempDir empty, junk;
+  ASSERT_TRUE(testsupport::WriteFileBytes(junk / plat::kMovieModuleFile, std::vector<uint8_t>(512, 0x7F)));
+  for (const std::string& folder : {std::string(), empty.path(), junk.path()}) {
+    void* handle = reinterpret_cast<void*>(1);
+    std::string error;
+    EXPECT_EQ(plat::LoadMovieModule(folder, &handle, &error), nullptr) << folder;
+    EXPECT_EQ(handle, nullptr) << folder;
+    EXPECT_FALSE(error.empty()) << folder;
+  }
+  const std::string exe = plat::ExecutablePath();
+  void* handle = nullptr;
+  std::string error;
+  const plat::MovieDecoderApi* api = plat::LoadMovieModule(exe.substr(0, exe.rfind('/')), &handle, &error);
+  ASSERT_NE(api, nullptr) << error;
+  EXPECT_NE(handle, nullptr);
+  EXPECT_EQ(api->version, plat::kMovieDecoderApiVersion);
+  EXPECT_EQ(api, plat::MovieDecoders()) << "the program's own decoder is the same module";
+  dlclose(handle);
+}
+
+TEST_F(MediaPlayerTest, WithoutTheDecoderModuleNoMovieOpens) {
+  const std::string movie = Movie();
+  plat::Sys().Internal().movieModule = {true, nullptr, nullptr, "not found"};
+  EXPECT_FALSE(player.Open(movie.c_str()));
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_FALSE(player.Run());
+  EXPECT_TRUE(player.LastPicture().empty());
+  EXPECT_EQ(player.NextEvent(25), 0);
 }
 
 }  // namespace

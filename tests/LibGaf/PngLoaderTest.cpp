@@ -132,6 +132,17 @@ TEST(PngLoader, AlphaIntoTheTopByteAndChannelSelect) {
     EXPECT_EQ(selected[i], gray.samples[i]);
     EXPECT_EQ(alphaOnly[i], 255);
   }
+  // The alpha of RGBA selected into a whole-byte plane (taken as it is) and
+  // into a plane of the top four bits, which keeps the low four.
+  Decoder d2(fixture::EncodePng(rgba));
+  std::vector<u8> whole(6, 0x5A), top(6, 0x5A);
+  PngTarget planes[2] = {Direct(whole.data(), 3, 1, 0, 0, 0, 0xFF, 3), Direct(top.data(), 3, 1, 0, 0, 0, 0xF0, 3)};
+  ASSERT_EQ(d2.loader.DecodeToTargets(planes, 2), 0);
+  for (u32 i = 0; i < 6; ++i) {
+    const Rgba c = SourcePixel(rgba, i);
+    EXPECT_EQ(whole[i], c.a) << i;
+    EXPECT_EQ(top[i], (c.a & 0xF0) | 0x0A) << i;
+  }
 }
 
 TEST(PngLoader, PaletteTargets) {

@@ -112,6 +112,48 @@ TEST_F(SystemTest, TheCapturedScreenFollowsEveryDraw) {
   }
 }
 
+// Every byte of the screen image reaches the capture as the layout reads
+// it: each display layout, a whole image of varied pixels, then a part.
+TEST_F(SystemTest, TheCaptureConvertsEveryLayoutExactly) {
+  for (plat::PixelLayout layout : {plat::PixelLayout::Bgrx32, plat::PixelLayout::Bgr24, plat::PixelLayout::Rgb565,
+                                   plat::PixelLayout::Rgb555}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    plat::Sys().SetDisplayLayout(layout);
+    plat::Surface* screen = plat::Surface::CreateScreen(false);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Layout(), layout);
+    const uint32_t bytes = plat::LayoutBytes(layout);
+    uint32_t seed = 12345;
+    for (int pass = 0; pass < 2; ++pass) {
+      uint8_t* bits = nullptr;
+      int32_t pitch = 0;
+      ASSERT_EQ(screen->Lock(nullptr, &bits, &pitch), plat::SurfaceResult::Ok);
+      for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800 * static_cast<int32_t>(bytes); ++x) {
+          seed = seed * 1103515245u + 12345u;
+          bits[y * pitch + x] = static_cast<uint8_t>(seed >> 16);
+        }
+      ASSERT_EQ(screen->Unlock(), plat::SurfaceResult::Ok);
+      // The second pass changes only a band, which alone is converted again.
+      if (pass == 1) {
+        const plat::PixelRect band{33, 101, 517, 230};
+        ASSERT_EQ(screen->Fill(&band, 0x123456), plat::SurfaceResult::Ok);
+      }
+      ASSERT_EQ(screen->Lock(nullptr, &bits, &pitch), plat::SurfaceResult::Ok);
+      const plat::CapturedFrame& f = plat::GetLastFrame();
+      ASSERT_EQ(f.rgb.size(), 800u * 600u);
+      for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+          const uint32_t want = plat::PixelToRgb(layout, plat::ReadLayoutPixel(bits + y * pitch + x * bytes, bytes));
+          ASSERT_EQ(f.rgb[static_cast<size_t>(y) * 800 + x], want) << x << "," << y << " pass " << pass;
+        }
+      // Unlocking after reading presents the same image again.
+      ASSERT_EQ(screen->Unlock(), plat::SurfaceResult::Ok);
+    }
+    screen->Release();
+  }
+}
+
 TEST_F(SystemTest, MessageBoxAnswersStartOverWithEachSystem) {
   testsupport::ScopedEnv env;
   env.Set("KELMAR_MSGBOX_ANSWERS", "no,cancel");

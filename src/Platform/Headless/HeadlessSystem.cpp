@@ -59,6 +59,24 @@ class PollIdle final : public IdleDriver {
   void Wait(const int* fds, int count, int timeoutMs) override { PollDescriptors(fds, count, timeoutMs); }
 };
 
+// The part of the screen image as 0xRRGGBB, one dispatch per present: the
+// layout is the loop's template parameter.
+template <PixelLayout L>
+void CaptureRows(const ScreenImage& image, CapturedFrame& f, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  constexpr int64_t kBytes = L == PixelLayout::Bgrx32 ? 4 : L == PixelLayout::Bgr24 ? 3 : 2;
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* row = image.bits + static_cast<int64_t>(y) * image.pitch;
+    uint32_t* out = f.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+    for (int32_t x = left; x < right; ++x) {
+      const uint8_t* p = row + x * kBytes;
+      if constexpr (kBytes == 2)
+        out[x] = PixelToRgb(L, static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8);
+      else
+        out[x] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+    }
+  }
+}
+
 // Keeps the converted image for the tests and writes it when asked to.
 class CapturePresent final : public PresentDriver {
  public:
@@ -83,12 +101,11 @@ class CapturePresent final : public PresentDriver {
     m_bits = image.bits;
     m_layout = image.layout;
     m_pitch = image.pitch;
-    const uint32_t bytes = LayoutBytes(image.layout);
-    for (int32_t y = top; y < bottom; ++y) {
-      const uint8_t* row = image.bits + static_cast<int64_t>(y) * image.pitch;
-      uint32_t* out = f.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-      for (int32_t x = left; x < right; ++x)
-        out[x] = PixelToRgb(image.layout, ReadLayoutPixel(row + static_cast<int64_t>(x) * bytes, bytes));
+    switch (image.layout) {
+      case PixelLayout::Rgb565: CaptureRows<PixelLayout::Rgb565>(image, f, left, top, right, bottom); break;
+      case PixelLayout::Rgb555: CaptureRows<PixelLayout::Rgb555>(image, f, left, top, right, bottom); break;
+      case PixelLayout::Bgr24: CaptureRows<PixelLayout::Bgr24>(image, f, left, top, right, bottom); break;
+      case PixelLayout::Bgrx32: CaptureRows<PixelLayout::Bgrx32>(image, f, left, top, right, bottom); break;
     }
     Offer(f);
   }

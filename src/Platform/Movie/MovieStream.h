@@ -1,18 +1,14 @@
-// One movie file decoded with FFmpeg: its pictures scaled to the size they
-// are shown at (32-bit B, G, R, X), its sound as 16-bit stereo at 44100 Hz.
-// The player above pulls both by time; nothing here runs a thread.
+// One movie file decoded by the movie decoder module (Movie/MovieModule.h):
+// its pictures scaled to the size they are shown at (32-bit B, G, R, X), its
+// sound as 16-bit stereo at 44100 Hz. The player above pulls both by time;
+// nothing here runs a thread.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-namespace plat {
+#include "Platform/Movie/MovieModule.h"
 
-struct MovieInfo {
-  int32_t width = 0, height = 0;  // of the stream
-  int64_t durationMs = 0;         // 0 when the container does not say
-  bool hasAudio = false;
-};
+namespace plat {
 
 class MovieStream {
  public:
@@ -22,7 +18,8 @@ class MovieStream {
   MovieStream(const MovieStream&) = delete;
   MovieStream& operator=(const MovieStream&) = delete;
 
-  // hostPath is UTF-8. The pictures come out at outWidth x outHeight.
+  // hostPath is UTF-8. The pictures come out at outWidth x outHeight. False
+  // too when the decoder module cannot be loaded.
   bool Open(const char* hostPath, int32_t outWidth, int32_t outHeight);
   void Close();
   bool IsOpen() const;
@@ -42,10 +39,11 @@ class MovieStream {
   // Restarts both streams at positionMs (pictures and sound before it are skipped).
   bool Seek(int64_t positionMs);
 
-  struct State;
-
  private:
-  std::unique_ptr<State> m_state;
+  const MovieDecoderApi* m_api = nullptr;
+  MovieDecoder* m_decoder = nullptr;
+  MovieInfo m_info;
+  std::vector<uint32_t> m_picture;
 };
 
 }  // namespace plat
