@@ -7,6 +7,8 @@
 // rectangles recomposed) at most 1.5 times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +146,7 @@ void RunStage(benchmark::State& state, bool whole) {
     for (int i = 0; i < 5; ++i) std::memcpy(copies[i + 1].data(), copies[i].data(), bytes);
     benchmark::ClobberMemory();
   };
-  double total = 0, copied = 0;
+  double total = 0, copied = 0, fastest = 1e30, fastestCopy = 1e30;
   i64 frames = 0;
   for (auto _ : state) {
     double t0 = NowMicroseconds();
@@ -152,11 +154,15 @@ void RunStage(benchmark::State& state, bool whole) {
       state.SkipWithError("frame failed");
       break;
     }
-    total += NowMicroseconds() - t0;
+    const double frame = NowMicroseconds() - t0;
+    total += frame;
+    fastest = std::min(fastest, frame);
     five();
     t0 = NowMicroseconds();
     five();
-    copied += NowMicroseconds() - t0;
+    const double copy = NowMicroseconds() - t0;
+    copied += copy;
+    fastestCopy = std::min(fastestCopy, copy);
     ++frames;
     benchmark::ClobberMemory();
   }
@@ -167,6 +173,11 @@ void RunStage(benchmark::State& state, bool whole) {
   state.counters["memcpy5_before_us"] = before;
   state.counters["memcpy5_us"] = memcpy5;
   state.counters["ratio"] = (total / frames) / memcpy5;
+  // The fastest frame against the fastest five copies: less moved by other
+  // work on a shared machine than the means.
+  state.counters["frame_min_us"] = fastest;
+  state.counters["memcpy5_min_us"] = fastestCopy;
+  state.counters["ratio_min"] = fastest / fastestCopy;
   state.SetLabel(whole ? "whole frame (target ratio <= 4)" : "one bust-up moved 10 px (target ratio <= 1.5)");
 }
 

@@ -1,6 +1,8 @@
 #include "LibDx/TransformBlt.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -192,6 +194,26 @@ void CopyTransform(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, c
   });
 }
 
+// How many steps from position u (inside 0..size << 16) stay inside.
+i64 RunInside(i64 u, i64 du, u64 size) {
+  if (du > 0) return ((static_cast<i64>(size) << 16) - u + du - 1) / du;
+  if (du < 0) return u / -du + 1;
+  return INT64_MAX;
+}
+
+// count pixels along a turned row (every one inside the source) into line
+// and their alpha bytes into alphaLine. A function of its own, so that the
+// running positions stay in registers.
+template <u32 Bpp, bool HasAlpha>
+[[gnu::noinline]] void SampleRun(u8* line, u8* alphaLine, const u8* src, i64 srcPitch, const u8* alpha, i64 alphaPitch, i64 u, i64 v,
+               i64 du, i64 dv, i32 count) {
+  for (i32 k = 0; k < count; ++k, u += du, v += dv) {
+    const i64 sx = u >> 16, sy = v >> 16;
+    std::memcpy(line + k * Bpp, src + sy * srcPitch + sx * Bpp, Bpp);
+    if constexpr (HasAlpha) alphaLine[k] = alpha[sy * alphaPitch + sx];
+  }
+}
+
 // Gathers each run of sampled pixels of a row into a line and blends it with
 // the row kernel: the same operation per pixel as the scalar walk.
 template <u32 Bpp, bool HasAlpha>
@@ -241,45 +263,18 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
       }
       continue;
     }
-    while (x < right) {
-      // Unsigned compares also reject negative source positions.
-      while (x < right && !(static_cast<u64>(u >> 16) < sw && static_cast<u64>(v >> 16) < sh)) {
-        u += du;
-        v += dv;
-        ++x;
-      }
-      const i32 start = x;
-      u8* l = line.data();
-      u8* a = alpha.data();
-      auto inside = [&](i64 uu, i64 vv) {
-        return static_cast<u64>(uu >> 16) < sw && static_cast<u64>(vv >> 16) < sh;
-      };
-      // Positions move linearly along the row: when the first and the fourth
-      // of four pixels sample inside the source, the two between do as well.
-      while (x + 4 <= right && inside(u, v) && inside(u + 3 * du, v + 3 * dv)) {
-        for (int k = 0; k < 4; ++k) {
-          const i64 sx = u >> 16, sy = v >> 16;
-          std::memcpy(l, srcBits + sy * srcPitch + sx * Bpp, Bpp);
-          l += Bpp;
-          if constexpr (HasAlpha) *a++ = srcAlpha[sy * srcAlphaPitch + sx];
-          u += du;
-          v += dv;
-        }
-        x += 4;
-      }
-      while (x < right) {
-        const u64 sx = static_cast<u64>(u >> 16), sy = static_cast<u64>(v >> 16);
-        if (!(sx < sw && sy < sh)) break;
-        std::memcpy(l, srcBits + static_cast<i64>(sy) * srcPitch + static_cast<i64>(sx) * Bpp, Bpp);
-        l += Bpp;
-        if constexpr (HasAlpha) *a++ = srcAlpha[static_cast<i64>(sy) * srcAlphaPitch + static_cast<i64>(sx)];
-        u += du;
-        v += dv;
-        ++x;
-      }
-      const i32 n = x - start;
-      if (n > 0) row(o + static_cast<i64>(start) * Bpp, line.data(), d + static_cast<i64>(start) * Bpp, alpha.data(), n, p->opacity, &ch);
+    // Unsigned compares also reject negative source positions.
+    while (x < right && !(static_cast<u64>(u >> 16) < sw && static_cast<u64>(v >> 16) < sh)) {
+      u += du;
+      v += dv;
+      ++x;
     }
+    if (x >= right) continue;
+    // Positions move linearly along the row, so the pixels inside the source
+    // are one run, and its length can be worked out exactly.
+    const i32 n = static_cast<i32>(std::min<i64>({RunInside(u, du, sw), RunInside(v, dv, sh), right - x}));
+    SampleRun<Bpp, HasAlpha>(line.data(), alpha.data(), srcBits, srcPitch, srcAlpha, srcAlphaPitch, u, v, du, dv, n);
+    row(o + static_cast<i64>(x) * Bpp, line.data(), d + static_cast<i64>(x) * Bpp, alpha.data(), n, p->opacity, &ch);
   }
 }
 

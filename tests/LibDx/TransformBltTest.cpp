@@ -336,3 +336,54 @@ TEST(TransformBlt, UnturnedCopyRowsMatchTheScalarLevelAtEveryLevel) {
   }
   SetSimdLevel(top);
 }
+
+// Turned draws at 32 bits (the vector sampling of turned rows) against the
+// scalar level: pictures wider than the vector span, steps near one pixel,
+// mirrored and near the quarter turns, with and without alpha, whole and in
+// parts, from tight buffers so that a read past a plane's end shows under the
+// sanitizers.
+TEST(TransformBlt, TurnedRowsMatchTheScalarLevelAtEveryLevel) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(33);
+  struct Case {
+    i32 angle, scaleX, scaleY, op;
+  };
+  const Case cases[] = {
+      {5461, 78643, 78643, 200},  {5461, 65536, 65536, 256},   {16384, 65536, 65536, 256}, {16380, 70000, 60000, 128},
+      {32768, 65536, 65536, 255}, {49152, 40000, 90000, 200},  {1, 65536, 65536, 256},     {65535, 131072, 131072, 77},
+      {9000, -65536, 65536, 200}, {30000, 65536, -52000, 256}, {20000, 20000, 20000, 256}, {45000, 300000, 250000, 190},
+  };
+  for (int i = 0; i < 48; ++i) {
+    const Case& c = cases[i % 12];
+    const int w = 9 + static_cast<int>(rng() % 70), h = 9 + static_cast<int>(rng() % 60);
+    Canvas src(w, h, 4, 0);
+    src.pitch = w * 4;
+    src.bits.assign(static_cast<size_t>(w) * h * 4, 0);
+    for (auto& b : src.bits) b = static_cast<u8>(rng());
+    std::vector<u8> alpha(static_cast<size_t>(w) * h);
+    for (auto& a : alpha) a = static_cast<u8>(rng() % 3 == 0 ? 255 : rng());
+    const bool useAlpha = i % 4 != 3;
+    const Canvas start = RandomCanvas(rng, 120, 100, 4);
+    const i32 x16 = static_cast<i32>(rng() % (120 << 16)), y16 = static_cast<i32>(rng() % (100 << 16));
+    const bool parts = i % 2 == 1;
+    const Rect pieces[2] = {{0, 0, 120, 37}, {static_cast<i32>(rng() % 60), 37, 120, 100}};
+    const u32 mode = i % 6 == 5 ? kBlendAdd : kBlendNormal;
+    std::vector<u8> scalar;
+    for (u32 level = kSimdNone; level <= top; ++level) {
+      SetSimdLevel(level);
+      Canvas dst = start;
+      TransformBltParams p = MakeParams(dst, src, useAlpha ? alpha.data() : nullptr, c.op, x16, y16, c.scaleX,
+                                        c.scaleY, c.angle);
+      if (parts)
+        for (const Rect& r : pieces) TransformBlit(&p, mode, nullptr, false, &r);
+      else
+        TransformBlit(&p, mode, nullptr, false);
+      if (level == kSimdNone)
+        scalar = dst.bits;
+      else
+        ASSERT_EQ(dst.bits, scalar) << "case " << i << " angle " << c.angle << " level " << SimdLevelName(level);
+    }
+    EXPECT_NE(scalar, start.bits) << "case " << i << " drew nothing";
+  }
+  SetSimdLevel(top);
+}
