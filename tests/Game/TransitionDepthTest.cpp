@@ -10,7 +10,6 @@
 
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/EffectControl/Transition/Trans_Mask.h"
-#include "Game/EffectControl/Transition/ScaledSamples.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/SurfaceUtility.h"
@@ -172,53 +171,6 @@ TEST_P(TransitionDepthTest, OnePassDrawsMatchTheirTwoStepForms) {
     BlendBlt(&want, nullptr, 0, nullptr, 0, 0, &c, 0, 0, nullptr, 0, nullptr, opacity, kBlendNormal, nullptr);
     transition_detail::BlendOnto(&got, &b, &c, opacity, kBlendNormal);
     EXPECT_EQ(bytes(&got), bytes(&want));
-  }
-}
-
-TEST_P(TransitionDepthTest, RowByRowFlipMatchesTheWholeFrameDraw) {
-  std::mt19937 rng(17);
-  auto fill = [&](CDDS* s, i32 w, i32 h) {
-    ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-    u8* bits;
-    i32 pitch;
-    ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
-    // Every byte, byte 3 of 32-bit pixels too.
-    for (i32 y = 0; y < h; ++y)
-      for (i32 x = 0; x < pitch; ++x) bits[y * pitch + x] = static_cast<u8>(rng());
-    s->Unlock(nullptr);
-  };
-  auto bytes = [&](CDDS* s) {
-    u8* bits;
-    i32 pitch;
-    u32 bpp = 0;
-    std::vector<u8> v;
-    EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-    const i32 row = s->GetWidth() * static_cast<i32>(bpp / 8);
-    for (i32 y = 0; y < s->GetHeight(); ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + row);
-    s->Unlock(nullptr);
-    return v;
-  };
-  for (const auto [w, h] : {std::pair<i32, i32>{203, 61}, {800, 12}, {7, 5}, {64, 64}, {33, 600}}) {
-    for (i32 scale : {1, 9, 655, 20000, 46340, 65535, 65536}) {
-      SCOPED_TRACE(::testing::Message() << w << "x" << h << " scale " << scale);
-      CDDS scene, old, want, got, copy;
-      fill(&scene, w, h);
-      fill(&old, w, h);
-      ASSERT_TRUE(want.CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-      ASSERT_TRUE(got.CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-      ASSERT_TRUE(copy.CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-      CopySurface(&want, &scene);
-      CopySurface(&got, &scene);
-      transition_detail::FlipGrowWhole(&want, &old, &copy, true, scale);
-      if (transition_detail::FlipGrowAcrossInRows(&got, &old, scale)) {
-        EXPECT_EQ(bytes(&got), bytes(&want));
-      } else {
-        // Refused (the caller draws the whole-frame way): nothing drawn. It
-        // must run at even heights, as screens have, whenever it draws.
-        EXPECT_TRUE(h % 2 == 1 || static_cast<i64>(w) * scale < 2 * 65536);
-        EXPECT_EQ(bytes(&got), bytes(&scene));
-      }
-    }
   }
 }
 

@@ -2,9 +2,7 @@
 // the flip through the centre line.
 #include <cmath>
 #include <cstring>
-#include <vector>
 
-#include "Game/EffectControl/Transition/ScaledSamples.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/SurfaceUtility.h"
@@ -261,85 +259,19 @@ i32 FlipDraw(GameTask* task) {
     DrawCentred(w->drawTarget, w->oldFrame, cx, cy, sx, sy, 256, kBlendCopy);
     return 0;
   }
-  const bool sameSize = w->scene.GetWidth() == width && w->scene.GetHeight() == height;
-  if (w->horizontal && sameSize && transition_detail::FlipGrowAcrossInRows(w->drawTarget, w->oldFrame, w->scale))
-    return 0;
-  transition_detail::FlipGrowWhole(w->drawTarget, w->oldFrame, &w->scene, w->horizontal, w->scale);
+  CopySurface(&w->scene, w->drawTarget);
+  const i32 length = w->horizontal ? width : height;
+  const i32 c = length / 2 - static_cast<i32>((static_cast<i64>(length) * w->scale) / 131072);
+  const Rect parts[2] = {w->horizontal ? Rect{0, 0, c + 1, height} : Rect{0, 0, width, c + 1},
+                         w->horizontal ? Rect{c - 2, 0, width, height} : Rect{0, c - 2, width, height}};
+  for (const Rect& r : parts)
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, 256, kBlendCopy,
+             nullptr);
+  DrawCentred(w->drawTarget, &w->scene, cx, cy, sx, sy, 256, kBlendCopy);
   return 0;
 }
 
 }  // namespace
-
-namespace transition_detail {
-
-void FlipGrowWhole(CDDS* target, CDDS* old, CDDS* scene, bool horizontal, i32 scale) {
-  const i32 width = target->GetWidth(), height = target->GetHeight();
-  const i32 sx = horizontal ? scale : 65536, sy = horizontal ? 65536 : scale;
-  const i32 cx = width * 32768, cy = height * 32768;
-  CopySurface(scene, target);
-  const i32 length = horizontal ? width : height;
-  const i32 c = length / 2 - static_cast<i32>((static_cast<i64>(length) * scale) / 131072);
-  const Rect parts[2] = {horizontal ? Rect{0, 0, c + 1, height} : Rect{0, 0, width, c + 1},
-                         horizontal ? Rect{c - 2, 0, width, height} : Rect{0, c - 2, width, height}};
-  for (const Rect& r : parts)
-    BlendBlt(target, nullptr, 0, nullptr, r.left, r.top, old, 0, 0, nullptr, 0, &r, 256, kBlendCopy, nullptr);
-  BlendBltTransform(target, nullptr, scene, nullptr, 0, nullptr, 256, kBlendCopy, cx, cy, sx, sy, 0);
-}
-
-namespace {
-
-// A row of the growing flip: the old frame's row, then the scene's row (kept
-// in line) through the columns the scaled draw samples (low three bytes at 32
-// bits, as the scaled copy writes).
-template <u32 N>
-void FlipRow(u8* out, const u8* old, u8* line, i32 width, const ScaledSamples& at) {
-  constexpr u32 n = N > 3 ? 3 : N;
-  std::memcpy(line, out, static_cast<size_t>(width) * N);
-  std::memcpy(out, old, static_cast<size_t>(width) * N);
-  const i32* cols = at.cols.data();
-  for (i32 x = at.bounds.left; x < at.bounds.right; ++x)
-    if (cols[x] >= 0) std::memcpy(out + x * N, line + cols[x] * N, n);
-}
-
-}  // namespace
-
-bool FlipGrowAcrossInRows(CDDS* target, CDDS* old, i32 sx) {
-  if (!target || !old) return false;
-  const i32 width = target->GetWidth(), height = target->GetHeight();
-  const i32 cx = width * 32768, cy = height * 32768;
-  if (old == target || old->GetWidth() != width || old->GetHeight() != height) return false;
-  ScaledSamples at;
-  // The scene copy is the target's size.
-  if (!ProbeScaledSamples(&at, width, height, width, height, cx, cy, sx, 65536)) return false;
-  // Each row must read its own row of the scene, and the old frame's two
-  // parts cover the row.
-  for (i32 y = 0; y < height; ++y)
-    if (at.rows[static_cast<size_t>(y)] != (y >= at.bounds.top && y < at.bounds.bottom ? y : -1)) return false;
-  u8 *d, *s;
-  i32 dp, sp;
-  u32 bits = 0, oldBits = 0;
-  if (!target->LockAndGetBitCount(&d, &dp, &bits, nullptr)) return false;
-  if (!old->LockAndGetBitCount(&s, &sp, &oldBits, nullptr)) {
-    target->Unlock(nullptr);
-    return false;
-  }
-  const u32 bpp = bits / 8;
-  const bool ok = bits == oldBits && (bpp == 2 || bpp == 4);
-  if (ok) {
-    std::vector<u8> line(static_cast<size_t>(width) * bpp);
-    for (i32 y = 0; y < height; ++y) {
-      u8* o = d + static_cast<i64>(y) * dp;
-      const u8* r = s + static_cast<i64>(y) * sp;
-      if (bpp == 4) FlipRow<4>(o, r, line.data(), width, at);
-      else FlipRow<2>(o, r, line.data(), width, at);
-    }
-  }
-  old->Unlock(nullptr);
-  target->Unlock(nullptr);
-  return ok;
-}
-
-}  // namespace transition_detail
 
 bool Dot4x4(u32 duration, u32 drawOrder) {
   if (!BeginTransition()) {
