@@ -62,19 +62,20 @@ void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i3
       continue;
     }
     i32 x = 0;
-    if constexpr (N == 2 || N == 4) {
-      // The row's pattern repeats every four pixels: 32 bytes at a time, each
-      // byte taken from the old frame or kept under a byte mask.
-      typedef u8 V32 __attribute__((vector_size(32)));
-      V32 m{};
-      for (u32 i = 0; i < 32; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
-      constexpr i32 step = 32 / N;
+    if constexpr (N == 2) {
+      // Four pixels repeat the row's pattern: 16 bytes at a time, each byte
+      // taken from the old frame or kept under a byte mask. (At 32 bits the
+      // strided pixel copies measured no slower.)
+      typedef u8 V16 __attribute__((vector_size(16)));
+      V16 m{};
+      for (u32 i = 0; i < 16; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
+      constexpr i32 step = 16 / N;
       for (; x + step <= width; x += step) {
-        V32 a, b;
-        std::memcpy(&a, s + x * N, 32);
-        std::memcpy(&b, d + x * N, 32);
-        const V32 o = (a & m) | (b & ~m);
-        std::memcpy(d + x * N, &o, 32);
+        V16 a, b;
+        std::memcpy(&a, s + x * N, 16);
+        std::memcpy(&b, d + x * N, 16);
+        const V16 o = (a & m) | (b & ~m);
+        std::memcpy(d + x * N, &o, 16);
       }
     }
     for (u32 c = 0; c < 4; ++c) {
