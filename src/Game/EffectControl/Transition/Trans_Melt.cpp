@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "Game/EffectControl/Transition/MeltFrame.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/TaskUtility.h"
@@ -12,7 +13,6 @@
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
-#include "LibDx/TransformRows.h"
 #include "LibFilter/Brightness.h"
 
 using namespace transition_detail;
@@ -78,27 +78,6 @@ i32 MeltStep(GameTask* task) {
   return 0;
 }
 
-template <u32 N>
-void MeltRows(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
-              i32* drop, i32 speed) {
-  constexpr u32 kCopy = N == 2 ? 2 : 3;
-  for (i32 y = 0; y < height; ++y) {
-    u8* d = dst + static_cast<i64>(y) * dp;
-    const u8* s = src + static_cast<i64>(y) * sp;
-    for (i32 x = 0; x < width; ++x) {
-      if (y + t + offsets[x] >= height) {
-        const i32 r = y - (drop[x] >> 16);
-        if (r >= 0 && r < height) std::memcpy(d + x * N, src + static_cast<i64>(r) * sp + x * N, kCopy);
-        // Wrapping sums, as the vector rows make them.
-        rate[x] = static_cast<i32>(static_cast<u32>(rate[x]) + static_cast<u32>(speed));
-        drop[x] = static_cast<i32>(static_cast<u32>(drop[x]) + static_cast<u32>(rate[x]));
-      } else {
-        std::memcpy(d + x * N, s + x * N, kCopy);
-      }
-    }
-  }
-}
-
 i32 MeltDraw(GameTask* task) {
   auto* w = WorkOf<MeltWork>(task);
   const i32 width = std::min(w->drawTarget->GetWidth(), w->oldFrame->GetWidth());
@@ -122,26 +101,21 @@ i32 MeltDraw(GameTask* task) {
     return 0;
   }
   const i32 speed = static_cast<i32>(w->speed);
+  i32* rate = w->rate.data();
+  i32* drop = w->drop.data();
+  const i32* offsets = w->offsets.data();
   switch (bits / 8) {
-    case 2: MeltRows<2>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed); break;
-    case 3: MeltRows<3>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed); break;
+    case 2: melt_frame::Rows<2>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed); break;
+    case 3: melt_frame::Rows<3>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed); break;
     case 4: {
-      // The vector rows address the old frame in 32-bit offsets. Columns fall
-      // independently, so they go in strips from top to bottom: a strip's
-      // source lines stay in the cache from one row to the next.
-      const TransformRowTable* rows = GetTransformRows();
+      // The vector frame addresses the old frame in 32-bit offsets and reads
+      // ahead of its writes.
+      const melt_frame::Frame32Fn frame = melt_frame::GetFrame32();
       const bool apart = src + static_cast<i64>(sp) * height <= dst || dst + static_cast<i64>(dp) * height <= src;
-      if (rows && apart && sp > 0 && dp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31)) {
-        constexpr i32 kStrip = 16;
-        for (i32 x0 = 0; x0 < width; x0 += kStrip) {
-          const i32 n = std::min(kStrip, width - x0);
-          for (i32 y = 0; y < height; ++y)
-            rows->dropRow32(dst + static_cast<i64>(y) * dp + x0 * 4, src + x0 * 4, sp, y, height, t,
-                            w->offsets.data() + x0, w->rate.data() + x0, w->drop.data() + x0, speed, n);
-        }
-      } else {
-        MeltRows<4>(dst, dp, src, sp, width, height, t, w->offsets.data(), w->rate.data(), w->drop.data(), speed);
-      }
+      if (frame && apart && sp > 0 && dp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31))
+        frame(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+      else
+        melt_frame::Rows<4>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
       break;
     }
     default: break;

@@ -1,0 +1,32 @@
+#include "Game/EffectControl/Transition/MeltFrame.h"
+
+#include "LibDx/TransformRows.h"
+#include "LibFilter/LevelKernels.h"
+
+namespace melt_frame {
+
+namespace {
+
+void Sse2Frame32(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets,
+                 i32* rate, i32* drop, i32 speed) {
+  const TransformRowTable* rows = GetSse2TransformRows();
+  if (!rows) {
+    Rows<4>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+    return;
+  }
+  for (i32 y = 0; y < height; ++y)
+    rows->dropRow32(dst + static_cast<i64>(y) * dp, src, sp, y, height, t, offsets, rate, drop, speed, width);
+}
+
+const LevelKernels<Frame32Fn>& Kernels() {
+  static const Frame32Fn byLevel[kSimdLevelCount] = {nullptr, Sse2Frame32, nullptr, GetAvx2Frame32(), nullptr,
+                                                      nullptr};
+  static const LevelKernels<Frame32Fn> kernels(byLevel);
+  return kernels;
+}
+
+}  // namespace
+
+Frame32Fn GetFrame32() { return Kernels().Get(); }
+
+}  // namespace melt_frame

@@ -1,0 +1,136 @@
+// The melt-down's 32-bit frame with AVX2. Everything below the target pragma
+// may use AVX2; it is reached only through GetFrame32, which hands it out only
+// when the processor reports AVX2.
+#include "Game/EffectControl/Transition/MeltFrame.h"
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+
+inline __m256i Load8(const u8* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store8(u8* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+inline __m256i Merge3(__m256i s, __m256i o) {
+  return _mm256_blendv_epi8(s, o, _mm256_set1_epi32(static_cast<i32>(0xFF000000u)));
+}
+
+inline void Prefetch(const u8* base, i64 at) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(at)), _MM_HINT_T0);
+}
+
+inline void Put3(u8* out, const u8* src) {
+  out[0] = src[0];
+  out[1] = src[1];
+  out[2] = src[2];
+}
+
+// Rows ahead of the one drawn whose lines are fetched early: a falling
+// column reads its source one row further down (or less) each row, in an
+// order the processor's own prefetch does not follow.
+constexpr i32 kAhead = 4;
+
+// One group of eight columns, state in registers, for one row.
+struct Lanes8 {
+  __m256i limitOffsets;  // offsets; falling while offsets > limit
+  __m256i rate, drop, lanes;
+};
+
+inline void DropStep(Lanes8& g, u8* out, const u8* src, const u8* rowY, __m256i limit, __m256i vy, __m256i vh,
+                     __m256i vs, __m256i pitch, i64 ahead) {
+  const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, limit);
+  const __m256i o = Load8(out);
+  if (_mm256_testz_si256(falling, falling)) {
+    Store8(out, Merge3(Load8(rowY), o));
+    return;
+  }
+  const __m256i r = _mm256_sub_epi32(vy, _mm256_srai_epi32(g.drop, 16));
+  const __m256i inside =
+      _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), _mm256_cmpgt_epi32(vh, r));
+  // Falling columns read row r where it exists (else keep the target);
+  // the others row y.
+  const __m256i take = _mm256_or_si256(_mm256_andnot_si256(falling, _mm256_set1_epi32(-1)), inside);
+  const __m256i rows = _mm256_blendv_epi8(vy, r, falling);
+  const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), g.lanes);
+  // Prefetches never fault, so the addresses need no bounds.
+  Prefetch(src, static_cast<u32>(_mm256_cvtsi256_si32(at)) + ahead);
+  Prefetch(src, static_cast<u32>(_mm256_extract_epi32(at, 7)) + ahead);
+  const __m256i s = _mm256_mask_i32gather_epi32(o, reinterpret_cast<const int*>(src), at, take, 1);
+  Store8(out, Merge3(s, o));
+  g.rate = _mm256_add_epi32(g.rate, _mm256_and_si256(vs, falling));
+  g.drop = _mm256_add_epi32(g.drop, _mm256_and_si256(g.rate, falling));
+}
+
+constexpr i32 kStrip = 16;
+
+void Frame32(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
+             i32* drop, i32 speed) {
+  const __m256i vh = _mm256_set1_epi32(height), vs = _mm256_set1_epi32(speed);
+  const __m256i pitch = _mm256_set1_epi32(sp);
+  const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+  const i32 whole = width / kStrip * kStrip;
+  const i64 ahead = static_cast<i64>(kAhead) * sp;
+  // Strips of sixteen columns from top to bottom: a strip's source lines stay
+  // in the first-level cache from one row to the next.
+  for (i32 x0 = 0; x0 < whole; x0 += kStrip) {
+    Lanes8 g[2];
+    for (int k = 0; k < 2; ++k) {
+      const i32 x = x0 + 8 * k;
+      g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
+      g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
+      g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
+      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x * 4));
+    }
+    for (i32 y = 0; y < height; ++y) {
+      u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
+      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 4;
+      const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
+      Prefetch(out, static_cast<i64>(kAhead) * dp);
+      Prefetch(rowY, ahead);
+      DropStep(g[0], out, src, rowY, limit, vy, vh, vs, pitch, ahead);
+      DropStep(g[1], out + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
+    }
+    for (int k = 0; k < 2; ++k) {
+      const i32 x = x0 + 8 * k;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
+    }
+  }
+  for (i32 y = 0; y < height; ++y) {
+    u8* out = dst + static_cast<i64>(y) * dp;
+    const u8* rowY = src + static_cast<i64>(y) * sp;
+    for (i32 x = whole; x < width; ++x) {
+      if (y + t + offsets[x] >= height) {
+        const i32 r = y - (drop[x] >> 16);
+        if (r >= 0 && r < height) Put3(out + x * 4, src + static_cast<i64>(r) * sp + x * 4);
+        rate[x] = static_cast<i32>(static_cast<u32>(rate[x]) + static_cast<u32>(speed));
+        drop[x] = static_cast<i32>(static_cast<u32>(drop[x]) + static_cast<u32>(rate[x]));
+      } else {
+        Put3(out + x * 4, rowY + x * 4);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace melt_frame {
+Frame32Fn GetAvx2Frame32() { return Frame32; }
+}  // namespace melt_frame
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+#else
+namespace melt_frame {
+Frame32Fn GetAvx2Frame32() { return nullptr; }
+}  // namespace melt_frame
+#endif
