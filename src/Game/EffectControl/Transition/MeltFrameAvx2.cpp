@@ -27,12 +27,6 @@ inline void Prefetch(const u8* base, i64 at) {
   _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(at)), _MM_HINT_T0);
 }
 
-inline void Put3(u8* out, const u8* src) {
-  out[0] = src[0];
-  out[1] = src[1];
-  out[2] = src[2];
-}
-
 // Rows ahead of the one drawn whose lines are fetched early: a falling
 // column reads its source one row further down (or less) each row, in an
 // order the processor's own prefetch does not follow.
@@ -104,20 +98,11 @@ void Frame32(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
     }
   }
-  for (i32 y = 0; y < height; ++y) {
-    u8* out = dst + static_cast<i64>(y) * dp;
-    const u8* rowY = src + static_cast<i64>(y) * sp;
-    for (i32 x = whole; x < width; ++x) {
-      if (y + t + offsets[x] >= height) {
-        const i32 r = y - (drop[x] >> 16);
-        if (r >= 0 && r < height) Put3(out + x * 4, src + static_cast<i64>(r) * sp + x * 4);
-        rate[x] = static_cast<i32>(static_cast<u32>(rate[x]) + static_cast<u32>(speed));
-        drop[x] = static_cast<i32>(static_cast<u32>(drop[x]) + static_cast<u32>(rate[x]));
-      } else {
-        Put3(out + x * 4, rowY + x * 4);
-      }
-    }
-  }
+  // The columns after the last whole strip take the plain loop: their state is
+  // their own, so drawing them after the strips gives the same pixels.
+  if (whole < width)
+    melt_frame::Rows<4>(dst + whole * 4, dp, src + whole * 4, sp, width - whole, height, t, offsets + whole, rate + whole,
+                        drop + whole, speed);
 }
 
 }  // namespace
