@@ -1,5 +1,5 @@
-// The least form of the scenario task: one task whose action is always the
-// handler of the story cursor's current command. The scenario mode's start
+// The scenario task: one task whose action is always the handler of the
+// story cursor's current command. The scenario mode's start
 // and resume (title, new game, load) build on it.
 #pragma once
 #include "LibGame/GameTask.h"

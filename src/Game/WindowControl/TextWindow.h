@@ -52,7 +52,7 @@ struct WindowPieceSet {
 
 // What the text window needs of the live scene state: the windows' text packs
 // and the scene's text settings. The live scene state provides it; where none
-// is installed, the least form below keeps one pack.
+// is installed, a default that keeps one pack stands in.
 class TextWindowScene {
  public:
   virtual ~TextWindowScene() = default;
@@ -177,5 +177,5 @@ i32 TextWindowDraw(GameTask* task);
 void TextWindowOnAlive(GameTask* task, u32 alive);
 void TextWindowOnVisible(GameTask* task, u32 visible);
 
-// The scene link (the least form when none is set).
+// The scene link (the one-pack default when none is set).
 TextWindowScene& TextScene();
