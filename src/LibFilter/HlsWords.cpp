@@ -46,25 +46,24 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
 // The two quotients of one quarter, truncated: the saturation
 // (256 d + den / 2) / den and the hue's (42 a + d / 2) / d, for
 // 0 <= a <= d <= den <= 255 (d = 0 gives a saturation of 0; den >= 1).
-// Each numerator is taken as n + m / 2 + 1/4, a fraction of 1/4 or 3/4 over
-// the integer one, so the exact quotient lies at least 1/(4 m) >= 1/1020 from
-// an integer on either side; the float steps (every input exact, one
-// correctly rounded division) are off by less than 1e-4. d comes in as 256 d,
-// so one reciprocal, of 256 d den, serves both quotients.
+// Each is taken as the nearest integer to (n + 1/4) / m: the quotient plus
+// one half lies at least 1/(4 m) >= 1/1020 from an integer on either side,
+// so no tie occurs, and the float steps (every input exact, one correctly
+// rounded division, the default rounding to nearest) are off by less than
+// 1e-4. d comes in as 256 d, so one reciprocal, of 256 d den, serves both
+// quotients.
 struct Quot {
   __m256i s, q;
 };
 WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 af) {
-  const __m256 half = F32(0.5f);
   const __m256 d1 = _mm256_max_ps(d256, F32(256.0f));
   const __m256 r = _mm256_div_ps(F32(1.0f), _mm256_mul_ps(d1, nf));
   Quot o;
-  // (256 d + 1/4) / den + 1/2
-  o.s = _mm256_cvttps_epi32(
-      _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(d256, F32(0.25f)), _mm256_mul_ps(d1, r)), half));
-  // (42 a + 1/4) 256 / (256 d) + 1/2
-  o.q = _mm256_cvttps_epi32(_mm256_add_ps(
-      _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(af, F32(42.0f * 256.0f)), F32(64.0f)), _mm256_mul_ps(nf, r)), half));
+  // 256 d / den
+  o.s = _mm256_cvtps_epi32(_mm256_mul_ps(d256, _mm256_mul_ps(d1, r)));
+  // (42 a + 1/4) 256 / (256 d)
+  o.q = _mm256_cvtps_epi32(
+      _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(af, F32(42.0f * 256.0f)), F32(64.0f)), _mm256_mul_ps(nf, r)));
   return o;
 }
 
@@ -87,39 +86,50 @@ WORDS_INLINE __m256i Channel(__m256i dmLo, __m256i baseLo, __m256i dmHi, __m256i
                              ChannelHalf(dmHi, baseHi, _mm256_unpackhi_epi8(t, zero)));
 }
 
+// The per-call factors of the backward half. The ramp's multiplier sits in a
+// register the compiler cannot see into, so it stays one multiply instead of
+// shifts and adds (the shift unit is the busy one).
+struct Factors {
+  __m256i sat;  // the saturation times 128 (lowered) or 16 (raised)
+  __m256i k42;  // 42 in every word
+};
+
 // One word half of the ramp terms: m2 = l + e and m1 = l - e with
 // e = (l s + 128) >> 8 up to lightness 128 and s less that above; dm = 2 e
 // and base = 42 m1 + 21.
 template <int SatSign>
-WORDS_INLINE void RampTerms(__m256i l, __m256i s, __m256i light, __m256i sat16, __m256i* dm, __m256i* base,
+WORDS_INLINE void RampTerms(__m256i l, __m256i s, __m256i light, const Factors& f, __m256i* dm, __m256i* base,
                             __m256i* flat) {
   // The saturation change: (s saturation) >> 8 and ((256 - s) saturation) >> 8
-  // as high products of factors times 16.
-  if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(s, 4), sat16));
+  // as high products, (2 s) (128 saturation) and (16 (256 - s)) (16 saturation).
+  if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_add_epi16(s, s), f.sat));
   if constexpr (SatSign > 0)
-    s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(W16(256), s), 4), sat16));
-  const __m256i p = _mm256_mulhrs_epi16(_mm256_slli_epi16(l, 3), _mm256_slli_epi16(s, 4));
+    s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(W16(256), s), 4), f.sat));
+  // (2 l) (64 s) rounded at bit 15 is (l s + 128) >> 8; both factors stay below 2^15.
+  const __m256i p = _mm256_mulhrs_epi16(_mm256_add_epi16(l, l), _mm256_slli_epi16(s, 6));
   const __m256i e = _mm256_blendv_epi8(p, _mm256_sub_epi16(s, p), light);
   *dm = _mm256_add_epi16(e, e);
-  *base = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(l, e), W16(42)), W16(21));
+  *base = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(l, e), f.k42), W16(21));
   // Where a lowered saturation reaches 0: the words that take (l 255) >> 8.
   if constexpr (SatSign < 0) *flat = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
 }
 
-// The forward half of 32 pixels: every value the channels need.
+// The forward half of 32 pixels: every value the channels need, and on the
+// way the byte terms of the two divisions and of the hue.
 struct Mid {
-  __m256i h;         // hue with the shift (bytes)
-  __m256i sLo, sHi;  // saturation (words)
-  __m256i lLo, lHi;  // lightness (words)
-  __m256i light;     // lightness above 128 (bytes)
-  __m256i mx, gray;  // the top channel, and where it is also the bottom (bytes)
+  __m256i h;            // hue with the shift (bytes)
+  __m256i sLo, sHi;     // saturation (words)
+  __m256i lLo, lHi;     // lightness (words)
+  __m256i light;        // lightness above 128 (bytes)
+  __m256i mx, gray;     // the top channel, and where it is also the bottom (bytes)
+  __m256i d, den, a;    // the divisions' terms (bytes)
+  __m256i sector, neg;  // the top channel's sector, and where the hue goes below it (bytes)
 };
 
-// Planes r, g, b to hue, lightness and saturation; the same integer steps as RgbToHls.
-template <int SatSign>
-WORDS_INLINE Mid Forward(__m256i r, __m256i g, __m256i b, __m256i hueShift) {
+// Planes r, g, b to the byte terms, lightness and the hue's sector; the same
+// integer steps as RgbToHls.
+WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, Mid& o) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
-  Mid o;
   const __m256i mx = _mm256_max_epu8(r, _mm256_max_epu8(g, b));
   const __m256i mn = _mm256_min_epu8(r, _mm256_min_epu8(g, b));
   const __m256i d = _mm256_sub_epi8(mx, mn);
@@ -132,9 +142,29 @@ WORDS_INLINE Mid Forward(__m256i r, __m256i g, __m256i b, __m256i hueShift) {
   // the saturation's denominator is then 510 - mx - mn = (255 - mx) + (255 - mn).
   const __m256i dark = _mm256_cmpeq_epi8(_mm256_subs_epu8(mx, _mm256_xor_si256(mn, ones)), zero);
   o.light = _mm256_xor_si256(dark, ones);
-  const __m256i den = _mm256_max_epu8(
-      _mm256_add_epi8(_mm256_xor_si256(mx, o.light), _mm256_xor_si256(mn, o.light)), B8(1));
+  o.den = _mm256_max_epu8(_mm256_add_epi8(_mm256_xor_si256(mx, o.light), _mm256_xor_si256(mn, o.light)), B8(1));
+  o.d = d;
+  o.a = a;
 
+  // Hue: with u = 42 - q, the top channel's sector plus or minus u: plus when
+  // the channel after the top (red, green, blue in turn) is the bottom one.
+  const __m256i rTop = _mm256_cmpeq_epi8(r, mx), gTop = _mm256_cmpeq_epi8(g, mx);
+  const __m256i plus = _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_cmpeq_epi8(g, mn), _mm256_cmpeq_epi8(r, mn), gTop),
+                                          _mm256_cmpeq_epi8(b, mn), rTop);
+  o.sector = _mm256_blendv_epi8(_mm256_blendv_epi8(B8(170), B8(85), gTop), zero, rTop);
+  o.neg = _mm256_xor_si256(plus, B8(0xFE));
+
+  // Lightness ((mx + mn) 256 + 255) / 510 in words: (sum + 2) >> 1 above 128, else (sum + 1) >> 1.
+  const __m256i sumLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(mx, mn), B8(1));
+  const __m256i sumHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(mx, mn), B8(1));
+  o.lLo = _mm256_avg_epu16(sumLo, _mm256_srli_epi16(sumLo, 8));
+  o.lHi = _mm256_avg_epu16(sumHi, _mm256_srli_epi16(sumHi, 8));
+}
+
+// The two divisions and the hue of 32 pixels from their byte terms.
+template <int SatSign>
+WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
+  const __m256i d = o.d, den = o.den, a = o.a;
   const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0>(a)),
                       Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1>(a)),
                       Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2>(a)),
@@ -144,34 +174,21 @@ WORDS_INLINE Mid Forward(__m256i r, __m256i g, __m256i b, __m256i hueShift) {
   const __m256i q =
       _mm256_packus_epi16(_mm256_packus_epi32(qt[0].q, qt[1].q), _mm256_packus_epi32(qt[2].q, qt[3].q));
 
-  // Hue: with u = 42 - q, the top channel's sector plus or minus u: plus when
-  // the channel after the top (red, green, blue in turn) is the bottom one.
-  const __m256i rTop = _mm256_cmpeq_epi8(r, mx), gTop = _mm256_cmpeq_epi8(g, mx);
-  const __m256i plus = _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_cmpeq_epi8(g, mn), _mm256_cmpeq_epi8(r, mn), gTop),
-                                          _mm256_cmpeq_epi8(b, mn), rTop);
-  const __m256i sector = _mm256_blendv_epi8(_mm256_blendv_epi8(B8(170), B8(85), gTop), zero, rTop);
   const __m256i u = _mm256_sub_epi8(B8(42), q);
-  __m256i h = _mm256_add_epi8(sector, _mm256_sign_epi8(u, _mm256_xor_si256(plus, B8(0xFE))));
+  __m256i h = _mm256_add_epi8(o.sector, _mm256_sign_epi8(u, o.neg));
   // A gray pixel's hue is 170; it counts only where a raised saturation colours it.
   if constexpr (SatSign > 0) h = _mm256_blendv_epi8(h, B8(170), o.gray);
   o.h = _mm256_add_epi8(h, hueShift);
-
-  // Lightness ((mx + mn) 256 + 255) / 510 in words: (sum + 2) >> 1 above 128, else (sum + 1) >> 1.
-  const __m256i sumLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(mx, mn), B8(1));
-  const __m256i sumHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(mx, mn), B8(1));
-  o.lLo = _mm256_avg_epu16(sumLo, _mm256_srli_epi16(sumLo, 8));
-  o.lHi = _mm256_avg_epu16(sumHi, _mm256_srli_epi16(sumHi, 8));
-  return o;
 }
 
 // The new channels of 32 pixels; the same integer steps as HlsToRgb.
 // SatSign: the saturation's sign, Invert: brightness inversion.
 template <int SatSign, bool Invert>
-WORDS_INLINE void Backward(const Mid& m, __m256i sat16, __m256i* nr, __m256i* ng, __m256i* nb) {
+WORDS_INLINE void Backward(const Mid& m, const Factors& f, __m256i* nr, __m256i* ng, __m256i* nb) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
   __m256i dmLo, baseLo, dmHi, baseHi, flatLo, flatHi;
-  RampTerms<SatSign>(m.lLo, m.sLo, _mm256_unpacklo_epi8(m.light, m.light), sat16, &dmLo, &baseLo, &flatLo);
-  RampTerms<SatSign>(m.lHi, m.sHi, _mm256_unpackhi_epi8(m.light, m.light), sat16, &dmHi, &baseHi, &flatHi);
+  RampTerms<SatSign>(m.lLo, m.sLo, _mm256_unpacklo_epi8(m.light, m.light), f, &dmLo, &baseLo, &flatLo);
+  RampTerms<SatSign>(m.lHi, m.sHi, _mm256_unpackhi_epi8(m.light, m.light), f, &dmHi, &baseHi, &flatHi);
   *nr = Channel(dmLo, baseLo, dmHi, baseHi, _mm256_add_epi8(m.h, B8(85)));
   *ng = Channel(dmLo, baseLo, dmHi, baseHi, m.h);
   *nb = Channel(dmLo, baseLo, dmHi, baseHi, _mm256_add_epi8(m.h, B8(171)));
@@ -201,8 +218,7 @@ WORDS_INLINE void Backward(const Mid& m, __m256i sat16, __m256i* nr, __m256i* ng
 
 // The planes of 32 pixels: each lane's four pixels of a load to (blue x4,
 // green x4, red x4, byte 3 x4), then a 4x4 transpose of dwords.
-template <int SatSign>
-WORDS_INLINE Mid Load(const u8* in, __m256i hueShift) {
+WORDS_INLINE void Load(const u8* in, Mid& m) {
   const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                                          13, 2, 6, 10, 14, 3, 7, 11, 15);
   const __m256i p[4] = {
@@ -212,15 +228,14 @@ WORDS_INLINE Mid Load(const u8* in, __m256i hueShift) {
       _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96)), split)};
   const __m256i t0 = _mm256_unpacklo_epi32(p[0], p[1]), t1 = _mm256_unpackhi_epi32(p[0], p[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(p[2], p[3]), t3 = _mm256_unpackhi_epi32(p[2], p[3]);
-  return Forward<SatSign>(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2),
-                          hueShift);
+  ForwardBytes(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), m);
 }
 
 // The new channels of 32 pixels into out; out's byte 3 stays.
 template <int SatSign, bool Invert>
-WORDS_INLINE void Store(const Mid& m, u8* out, __m256i sat16) {
+WORDS_INLINE void Store(const Mid& m, u8* out, const Factors& f) {
   __m256i nr, ng, nb;
-  Backward<SatSign, Invert>(m, sat16, &nr, &ng, &nb);
+  Backward<SatSign, Invert>(m, f, &nr, &ng, &nb);
   // Bytes 0 to 7 of every lane are loads 0 and 1, bytes 8 to 15 loads 2 and 3.
   const __m256i bg0 = _mm256_unpacklo_epi8(nb, ng), bg1 = _mm256_unpackhi_epi8(nb, ng);
   const __m256i rr0 = _mm256_unpacklo_epi8(nr, nr), rr1 = _mm256_unpackhi_epi8(nr, nr);
@@ -241,21 +256,23 @@ template <int SatSign, bool Invert>
 void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
   // Half a turn for the inversion: then the complement keeps the hue.
   const __m256i hueShift = B8(Invert ? 128 : shift);
-  const __m256i sat16 = W16(saturation * 16);
+  Factors f{W16(saturation * (SatSign < 0 ? 128 : 16)), W16(42)};
+  __asm__("" : "+x"(f.k42));
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     const i32 whole = im.width & ~31;
-    if (whole > 0) {
-      // The forward half of the next 32 pixels beside the backward half of
-      // these: two independent chains in the processor's window.
-      Mid m = Load<SatSign>(in, hueShift);
-      for (i32 x = 32; x < whole; x += 32) {
-        const Mid next = Load<SatSign>(in + 4 * x, hueShift);
-        Store<SatSign, Invert>(m, out + 4 * (x - 32), sat16);
-        m = next;
-      }
-      Store<SatSign, Invert>(m, out + 4 * (whole - 32), sat16);
+    // Three passes over a few blocks at a time, through a small buffer: the
+    // byte terms, the divisions, the channels. Each pass holds few values, so
+    // its blocks overlap in the processor's window, and no long chain of one
+    // block fills the window's queue ahead of the next block's work.
+    constexpr i32 kBlocks = 8;
+    alignas(32) Mid mids[kBlocks];
+    for (i32 x0 = 0; x0 < whole; x0 += 32 * kBlocks) {
+      const i32 n = (whole - x0) / 32 < kBlocks ? (whole - x0) / 32 : kBlocks;
+      for (i32 k = 0; k < n; ++k) Load(in + 4 * (x0 + 32 * k), mids[k]);
+      for (i32 k = 0; k < n; ++k) ForwardQuotients<SatSign>(mids[k], hueShift);
+      for (i32 k = 0; k < n; ++k) Store<SatSign, Invert>(mids[k], out + 4 * (x0 + 32 * k), f);
     }
     if (whole < im.width) {
       // The last pixels through a block on the stack, so nothing past the row is touched.
@@ -263,7 +280,10 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
       alignas(32) u8 src[128] = {}, dst[128] = {};
       std::memcpy(src, in + 4 * whole, n);
       std::memcpy(dst, out + 4 * whole, n);
-      Store<SatSign, Invert>(Load<SatSign>(src, hueShift), dst, sat16);
+      Mid m;
+      Load(src, m);
+      ForwardQuotients<SatSign>(m, hueShift);
+      Store<SatSign, Invert>(m, dst, f);
       std::memcpy(out + 4 * whole, dst, n);
     }
   }
