@@ -98,8 +98,7 @@ struct Factors {
 // e = (l s + 128) >> 8 up to lightness 128 and s less that above; dm = 2 e
 // and base = 42 m1 + 21.
 template <int SatSign>
-WORDS_INLINE void RampTerms(__m256i l, __m256i s, __m256i light, const Factors& f, __m256i* dm, __m256i* base,
-                            __m256i* flat) {
+WORDS_INLINE void RampTerms(__m256i l, __m256i s, __m256i light, const Factors& f, __m256i* dm, __m256i* base) {
   // The saturation change: (s saturation) >> 8 and ((256 - s) saturation) >> 8
   // as high products, (2 s) (128 saturation) and (16 (256 - s)) (16 saturation).
   if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_add_epi16(s, s), f.sat));
@@ -110,8 +109,14 @@ WORDS_INLINE void RampTerms(__m256i l, __m256i s, __m256i light, const Factors& 
   const __m256i e = _mm256_blendv_epi8(p, _mm256_sub_epi16(s, p), light);
   *dm = _mm256_add_epi16(e, e);
   *base = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(l, e), f.k42), W16(21));
-  // Where a lowered saturation reaches 0: the words that take (l 255) >> 8.
-  if constexpr (SatSign < 0) *flat = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
+  // Where a lowered saturation reaches 0 every channel takes (l 255) >> 8, l
+  // less one from 1 up. There e = 0, so every ramp gives l, which the scaling
+  // keeps up to 128 and lowers by one above: up to 128 base drops by 42
+  // (saturating, so l = 0 stays 0).
+  if constexpr (SatSign < 0) {
+    const __m256i flat = _mm256_cmpeq_epi16(s, _mm256_setzero_si256());
+    *base = _mm256_subs_epu16(*base, _mm256_and_si256(_mm256_andnot_si256(light, flat), f.k42));
+  }
 }
 
 // The forward half of 32 pixels: every value the channels need, and on the
@@ -186,21 +191,12 @@ WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
 template <int SatSign, bool Invert>
 WORDS_INLINE void Backward(const Mid& m, const Factors& f, __m256i* nr, __m256i* ng, __m256i* nb) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
-  __m256i dmLo, baseLo, dmHi, baseHi, flatLo, flatHi;
-  RampTerms<SatSign>(m.lLo, m.sLo, _mm256_unpacklo_epi8(m.light, m.light), f, &dmLo, &baseLo, &flatLo);
-  RampTerms<SatSign>(m.lHi, m.sHi, _mm256_unpackhi_epi8(m.light, m.light), f, &dmHi, &baseHi, &flatHi);
+  __m256i dmLo, baseLo, dmHi, baseHi;
+  RampTerms<SatSign>(m.lLo, m.sLo, _mm256_unpacklo_epi8(m.light, m.light), f, &dmLo, &baseLo);
+  RampTerms<SatSign>(m.lHi, m.sHi, _mm256_unpackhi_epi8(m.light, m.light), f, &dmHi, &baseHi);
   *nr = Channel(dmLo, baseLo, dmHi, baseHi, _mm256_add_epi8(m.h, B8(85)));
   *ng = Channel(dmLo, baseLo, dmHi, baseHi, m.h);
   *nb = Channel(dmLo, baseLo, dmHi, baseHi, _mm256_add_epi8(m.h, B8(171)));
-  // A saturation of 0 gives (l 255) >> 8 on every channel: l less one from 1 up.
-  if constexpr (SatSign < 0) {
-    const __m256i fl = _mm256_packus_epi16(_mm256_add_epi16(m.lLo, _mm256_cmpgt_epi16(m.lLo, zero)),
-                                           _mm256_add_epi16(m.lHi, _mm256_cmpgt_epi16(m.lHi, zero)));
-    const __m256i where = _mm256_packs_epi16(flatLo, flatHi);
-    *nr = _mm256_blendv_epi8(*nr, fl, where);
-    *ng = _mm256_blendv_epi8(*ng, fl, where);
-    *nb = _mm256_blendv_epi8(*nb, fl, where);
-  }
   if constexpr (SatSign == 0) {
     // Only a gray pixel has saturation 0; its lightness is mx up to 127 and
     // mx + 1 above, so the result is mx less one from 1 to 127.
