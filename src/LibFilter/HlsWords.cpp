@@ -262,7 +262,7 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
     // byte terms, the divisions, the channels. Each pass holds few values, so
     // its blocks overlap in the processor's window, and no long chain of one
     // block fills the window's queue ahead of the next block's work.
-    constexpr i32 kBlocks = 8;
+    constexpr i32 kBlocks = 16;
     alignas(32) Mid mids[kBlocks];
     for (i32 x0 = 0; x0 < whole; x0 += 32 * kBlocks) {
       const i32 n = (whole - x0) / 32 < kBlocks ? (whole - x0) / 32 : kBlocks;
