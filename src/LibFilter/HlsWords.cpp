@@ -46,12 +46,13 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
 // The two quotients of one quarter, truncated: the saturation
 // (256 d + den / 2) / den and the hue's (42 a + d / 2) / d, for
 // 0 <= a <= d <= den <= 255 (d = 0 gives a saturation of 0; den >= 1).
-// Each is taken as the nearest integer to (n + 1/4) / m: the quotient plus
-// one half lies at least 1/(4 m) >= 1/1020 from an integer on either side,
-// so no tie occurs, and the float steps (every input exact, one correctly
-// rounded division, the default rounding to nearest) are off by less than
-// 1e-4. d comes in as 256 d, so one reciprocal, of 256 d den, serves both
-// quotients.
+// Each is the nearest integer to a float quotient (the default rounding to
+// nearest): 256 d / den is never a half (den would need the factor 512) and
+// lies at least 1/(2 den) >= 1/510 from one; 42 a / d can be a half, so it is
+// taken as (42 a + 1/4) / d, at least 1/(4 d) >= 1/1020 from a half, where
+// the nearest integer is the truncated form's. The float steps (every input
+// exact, one correctly rounded division) are off by less than 1e-4. d comes
+// in as 256 d, so one reciprocal, of 256 d den, serves both quotients.
 struct Quot {
   __m256i s, q;
 };
