@@ -237,13 +237,10 @@ __attribute__((target("avx2"))) inline __m256i Load4(const u16* base, i32 i) {
 }
 
 // Column sums += row pa - row ps (either may be null).
-// ahead: the row entering next time, fetched a row early (the streams alone
-// left the column pass waiting on its entering row).
 template <bool Add, bool Sub>
-__attribute__((target("avx2"))) void ColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w, const u8* ahead) {
+__attribute__((target("avx2"))) void ColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
   i32 x = 0;
   for (; x + 4 <= w; x += 4) {
-    if ((x & 12) == 0) _mm_prefetch(reinterpret_cast<const char*>(ahead + 4 * x), _MM_HINT_T0);
     __m256i* c = reinterpret_cast<__m256i*>(c0 + 4 * x);
     __m256i a = _mm256_loadu_si256(c);
     if constexpr (Add)
@@ -261,13 +258,13 @@ __attribute__((target("avx2"))) void ColumnsAvx2(u16* c0, const u8* pa, const u8
     }
 }
 
-void SmoothColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w, const u8* ahead) {
+void SmoothColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
   if (pa && ps)
-    ColumnsAvx2<true, true>(c0, pa, ps, w, ahead);
+    ColumnsAvx2<true, true>(c0, pa, ps, w);
   else if (pa)
-    ColumnsAvx2<true, false>(c0, pa, ps, w, ahead);
+    ColumnsAvx2<true, false>(c0, pa, ps, w);
   else if (ps)
-    ColumnsAvx2<false, true>(c0, pa, ps, w, ahead);
+    ColumnsAvx2<false, true>(c0, pa, ps, w);
 }
 
 // The same sums four pixels a step in AVX2 (a pixel's four 16-bit lanes, four
@@ -290,7 +287,7 @@ __attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32
   std::vector<u16> mul(static_cast<size_t>(4 * groups) * 4, 0);
   i32 mulRows = -1;
 
-  for (i32 y = 0; y < ry + 1 && y < h; ++y) SmoothColumnsAvx2(c0, SrcRow(im, y), nullptr, w, SrcRow(im, y));
+  for (i32 y = 0; y < ry + 1 && y < h; ++y) SmoothColumnsAvx2(c0, SrcRow(im, y), nullptr, w);
 
   const __m128i byte3 = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const u16* cp = col.data();
@@ -299,7 +296,7 @@ __attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32
     if (y > 0) {
       const u8* entering = y + ry < h ? SrcRow(im, y + ry) : nullptr;
       const u8* leaving = y - ry - 1 >= 0 ? SrcRow(im, y - ry - 1) : nullptr;
-      SmoothColumnsAvx2(c0, entering, leaving, w, y + ry + 1 < h ? SrcRow(im, y + ry + 1) : SrcRow(im, y));
+      SmoothColumnsAvx2(c0, entering, leaving, w);
     }
     const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
     if (rows != mulRows) {
