@@ -1,12 +1,16 @@
 // One 800x600 frame through the filter modules against a memcpy of the frame
 // measured in the same run (32 bits): a full-screen hue and saturation filter
 // whose numbers change every frame, at most 6 times the memcpy; the trail
-// blur module, at most 3 times.
+// blur module, at most 3 times, at every vector level the processor has
+// (its table of medians at the end; the target is judged at AVX2). Run with
+// --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <vector>
 
 #include "Game/AdvObject/Module/Aom_ActiveFilter.h"
@@ -14,6 +18,7 @@
 #include "LibDx/DD.h"
 #include "LibDx/DDS.h"
 #include "Platform/System.h"
+#include "SimdLevels.h"
 
 namespace {
 
@@ -106,7 +111,15 @@ void BM_HueSaturationOverTime(benchmark::State& state) {
   Report(state, total, frames, "target ratio <= 6");
 }
 
+// The trail blur's ratio of each repetition by level, for the table.
+std::map<u32, std::vector<double>>& TrailRatios() {
+  static std::map<u32, std::vector<double>> ratios;
+  return ratios;
+}
+
 void BM_TrailBlur(benchmark::State& state) {
+  const u32 level = static_cast<u32>(state.range(0));
+  SetSimdLevel(level);
   Device device;
   if (!device.ok) {
     state.SkipWithError("set-up failed");
@@ -131,11 +144,38 @@ void BM_TrailBlur(benchmark::State& state) {
     ++frames;
     benchmark::ClobberMemory();
   }
-  Report(state, total, frames, "target ratio <= 3");
+  Report(state, total, frames, SimdLevelName(level));
+  if (frames > 0) TrailRatios()[level].push_back(state.counters["ratio"]);
+  SetSimdLevel(GetSupportedSimdLevel());
+}
+
+void PrintTrailTable() {
+  using namespace bench_levels;
+  if (TrailRatios().empty()) return;
+  std::printf("\ntrail blur, times memcpy of the frame (800x600, 32-bit), median of the repetitions; judged at %s\n",
+              SimdLevelName(TargetLevel()));
+  std::printf("%-12s", "");
+  for (u32 level : Levels()) std::printf(" %10s", SimdLevelName(level));
+  std::printf(" %7s\n%-12s", "target", "trail blur");
+  double atTarget = -1;
+  for (u32 level : Levels()) {
+    std::vector<double> v = TrailRatios()[level];
+    if (v.empty()) {
+      std::printf(" %10s", "-");
+      continue;
+    }
+    std::sort(v.begin(), v.end());
+    const double m = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    std::printf(" %10.2f", m);
+    if (level == TargetLevel()) atTarget = m;
+  }
+  std::printf(" %7d %s\n", 3, atTarget < 0 ? "?" : atTarget <= 3 ? "ok" : "MISS");
 }
 
 BENCHMARK(BM_HueSaturationOverTime)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrailBlur)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrailBlur)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
+  for (u32 level : bench_levels::Levels()) b->Arg(level);
+});
 
 }  // namespace
 
@@ -146,5 +186,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  PrintTrailTable();
   return 0;
 }

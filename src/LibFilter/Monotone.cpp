@@ -25,12 +25,14 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
                                          _mm256_madd_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), wG));
     const __m256i l = _mm256_srli_epi32(sum, 16);
     // The table read entry by entry: faster than a gather on processors whose gathers are microcoded.
-    alignas(32) u32 idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), l);
-    const __m256i v = _mm256_setr_epi32(static_cast<int>(pix[idx[0]]), static_cast<int>(pix[idx[1]]),
-                                        static_cast<int>(pix[idx[2]]), static_cast<int>(pix[idx[3]]),
-                                        static_cast<int>(pix[idx[4]]), static_cast<int>(pix[idx[5]]),
-                                        static_cast<int>(pix[idx[6]]), static_cast<int>(pix[idx[7]]));
+    // Two indices to each 64-bit move out of the register.
+    const __m128i lo = _mm256_castsi256_si128(l), hi = _mm256_extracti128_si256(l, 1);
+    const u64 q0 = static_cast<u64>(_mm_cvtsi128_si64(lo)), q1 = static_cast<u64>(_mm_extract_epi64(lo, 1));
+    const u64 q2 = static_cast<u64>(_mm_cvtsi128_si64(hi)), q3 = static_cast<u64>(_mm_extract_epi64(hi, 1));
+    const __m256i v = _mm256_setr_epi32(static_cast<int>(pix[static_cast<u32>(q0)]), static_cast<int>(pix[q0 >> 32]),
+                                        static_cast<int>(pix[static_cast<u32>(q1)]), static_cast<int>(pix[q1 >> 32]),
+                                        static_cast<int>(pix[static_cast<u32>(q2)]), static_cast<int>(pix[q2 >> 32]),
+                                        static_cast<int>(pix[static_cast<u32>(q3)]), static_cast<int>(pix[q3 >> 32]));
     const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 4 * x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(v, _mm256_and_si256(old, byte3)));
   }

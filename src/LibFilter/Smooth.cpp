@@ -120,6 +120,26 @@ void SmoothRows(const FilterImage& im, i32 rx, i32 ry) {
   out.End();
 }
 
+// 65536 / n as 16 bits for every window size (the vector paths use n >= 4).
+struct Reciprocals16 {
+  u16 v[kMaxWindow + 1];
+  constexpr Reciprocals16() : v() {
+    for (i32 n = 1; n <= kMaxWindow; ++n) v[n] = static_cast<u16>(65536 / n);
+  }
+};
+constexpr Reciprocals16 kReciprocals16;
+
+// Each pixel's reciprocal of its window size in the four lanes of the pixel,
+// for a row whose windows span rows rows, from the table rather than a
+// division per pixel.
+void FillReciprocals(u16* mul, i32 w, i32 rx, i32 rows) {
+  for (i32 x = 0; x < w; ++x) {
+    const i32 cols = (x + rx + 1 < w ? x + rx + 1 : w) - (x - rx > 0 ? x - rx : 0);
+    const u16 m = kReciprocals16.v[cols * rows];
+    for (int k = 0; k < 4; ++k) mul[4 * x + k] = m;
+  }
+}
+
 #if defined(__SSE2__)
 // 32-bit pixels, 2 x 2 pixels or more: the four bytes of a pixel are four
 // 16-bit lanes. Column sums (at most 13 x 255) and window sums (at most 169 x
@@ -173,11 +193,7 @@ void SmoothRows32(const FilterImage& im, i32 rx, i32 ry) {
     }
     const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
     if (rows != mulRows) {
-      for (i32 x = 0; x < w; ++x) {
-        const i32 cols = (x + rx + 1 < w ? x + rx + 1 : w) - (x - rx > 0 ? x - rx : 0);
-        const u16 m = static_cast<u16>(65536 / (cols * rows));
-        for (int k = 0; k < 4; ++k) mul[4 * x + k] = m;
-      }
+      FillReciprocals(mul.data(), w, rx, rows);
       mulRows = rows;
     }
     // Window of x: padded columns x .. x + 2rx, i.e. col[x .. x + span). Two
@@ -284,11 +300,7 @@ __attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32
     }
     const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
     if (rows != mulRows) {
-      for (i32 x = 0; x < w; ++x) {
-        const i32 n = (x + rx + 1 < w ? x + rx + 1 : w) - (x - rx > 0 ? x - rx : 0);
-        const u16 m = static_cast<u16>(65536 / (n * rows));
-        for (int k = 0; k < 4; ++k) mul[4 * x + k] = m;
-      }
+      FillReciprocals(mul.data(), w, rx, rows);
       mulRows = rows;
     }
     // B for every padded column a window reads.
@@ -312,7 +324,11 @@ __attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32
     for (; x + 4 <= w; x += 4) {
       const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), _mm_blendv_epi8(colours(sum, x), src, byte3));
-      sum = _mm256_add_epi16(sum, _mm256_sub_epi16(Load4(bp, x + span), Load4(bp, x)));
+      // The difference first, kept from being reassociated into the sum's
+      // chain (two dependent steps a group instead of one).
+      __m256i step = _mm256_sub_epi16(Load4(bp, x + span), Load4(bp, x));
+      __asm__("" : "+x"(step));
+      sum = _mm256_add_epi16(sum, step);
     }
     if (x < w) {
       // The last pixels through a block on the stack, so nothing past the row is touched.

@@ -91,7 +91,13 @@ __attribute__((target("avx2"))) void BlurRow32Avx2(u8* p, u8* h, i32 width, i32 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), o0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), o1);
   }
-  BlurRow32Sse2(p, h, width - x, w);
+  // The compiler's tail jump into the legacy-encoded SSE2 row left the upper
+  // halves dirty, and every row then paid for the change of state (half the
+  // blur's time): clear them first, and skip the call for rows of whole steps.
+  if (x < width) {
+    _mm256_zeroupper();
+    BlurRow32Sse2(p, h, width - x, w);
+  }
 }
 #endif
 #endif
