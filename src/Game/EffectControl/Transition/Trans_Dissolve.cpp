@@ -85,8 +85,8 @@ i32 SmoothPhase2(GameTask* task) {
   if (PhaseUpdate(w, GetFrameElapsed())) {
     task->SetAction(SmoothPhase3, 0);
     w->phaseElapsed = 0;
-    CopySurface(w->oldFrame, &w->b);
-    w->overlay = w->oldFrame;
+    // The blurred new scene is read where it is instead of from a copy.
+    w->overlay = &w->b;
     w->base = nullptr;
     PhaseUpdate(w, 0);
   }
@@ -97,7 +97,7 @@ i32 SmoothPhase2(GameTask* task) {
 i32 SmoothSetup2(GameTask* task) {
   auto* w = WorkOf<SmoothWork>(task);
   task->SetAction(SmoothPhase2, 0);
-  w->overlay = w->oldFrame;
+  w->overlay = &w->a;
   w->base = &w->b;
   w->phaseElapsed = 0;
   PhaseUpdate(w, 0);
@@ -110,8 +110,7 @@ i32 SmoothPhase1(GameTask* task) {
   if (PhaseUpdate(w, GetFrameElapsed())) {
     task->SetAction(SmoothSetup2, 0);
     w->phaseElapsed = 0;
-    CopySurface(w->oldFrame, &w->a);
-    w->overlay = w->oldFrame;
+    w->overlay = &w->a;
     w->base = nullptr;
     PhaseUpdate(w, 0);
   }
