@@ -1,5 +1,6 @@
 #include "LibDx/LevelTable.h"
 
+#include <climits>
 #include <cstring>
 
 #include "LibDx/BlendRows.h"
@@ -71,6 +72,14 @@ void LevelKernelImpl(const BlendBltParams* p, const u8* table) {
     if (BlendRowFn row = (Bpp == 2 || p->bytesPerPixel == 4) ? GetBlendRow(false, Mode, step, kRowLevel) : nullptr) {
       u32 inv32[256];
       for (i32 i = 0; i < 256; ++i) inv32[i] = static_cast<u32>(inverse[i] < 2 ? 0 : inverse[i]);
+      // The rows work pixel by pixel: planes without gaps between rows are one long row.
+      const i64 rowBytes = static_cast<i64>(width) * step;
+      if (height > 1 && p->srcPitch == rowBytes && p->backPitch == rowBytes && p->outPitch == rowBytes &&
+          p->srcAlphaPitch == width && static_cast<i64>(width) * height <= INT_MAX) {
+        const LevelRowInput in{p->srcAlpha, inv32};
+        row(p->outBits, p->srcBits, p->backBits, reinterpret_cast<const u8*>(&in), width * height, 0, &ch);
+        return;
+      }
       for (i32 y = 0; y < height; ++y) {
         const LevelRowInput in{p->srcAlpha + static_cast<i64>(y) * p->srcAlphaPitch, inv32};
         row(p->outBits + static_cast<i64>(y) * p->outPitch, p->srcBits + static_cast<i64>(y) * p->srcPitch,

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/SurfaceUtility.h"
 #include "LibDx/BlendBlt.h"
+#include "LibDx/CpuFeatures.h"
 #include "LibDx/DDS.h"
 #include "LibFilter/Mosaic.h"
 #include "StageFixture.h"
@@ -172,6 +174,79 @@ TEST_P(TransitionDepthTest, OnePassDrawsMatchTheirTwoStepForms) {
     transition_detail::BlendOnto(&got, &b, &c, opacity, kBlendNormal);
     EXPECT_EQ(bytes(&got), bytes(&want));
   }
+}
+
+// The whole-frame blends of the cross-fades and the dissolve against the blit
+// of the whole frame (in place) and the blend onto a separate base, at every
+// vector level, on random pixels: rows without gaps (drawn as one long row
+// whose length is no multiple of a vector) and rows with padding after them.
+TEST_P(TransitionDepthTest, WholeFrameBlendsMatchTheBlitAtEveryLevel) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(2323);
+  for (u32 padding : {0u, 12u}) {
+    plat::Sys().SetPitchPadding(padding);
+    for (i32 w : {202, 203}) {
+      const i32 h = 37;
+      auto make = [&](CDDS* s) {
+        ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+        u8* bits;
+        i32 pitch;
+        ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
+        for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
+        s->Unlock(nullptr);
+      };
+      auto bytes = [&](CDDS* s) {
+        u8* bits;
+        i32 pitch;
+        u32 bpp = 0;
+        std::vector<u8> v;
+        EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+        for (i32 y = 0; y < h; ++y)
+          v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
+        s->Unlock(nullptr);
+        return v;
+      };
+      CDDS back, src, want, got;
+      make(&back);
+      make(&src);
+      make(&want);
+      make(&got);
+      for (u32 mode : {kBlendNormal, kBlendDissolve}) {
+        for (u32 opacity : {0u, 1u, 77u, 128u, 255u, 256u, 77u | kBlendSwapBit, 256u | kBlendSwapBit}) {
+          SCOPED_TRACE(testing::Message() << "padding " << padding << " width " << w << " mode " << mode
+                                          << " opacity " << std::hex << opacity);
+          SetSimdLevel(kSimdNone);
+          CopySurface(&want, &back);
+          BlendBlt(&want, nullptr, 0, nullptr, 0, 0, &src, 0, 0, nullptr, 0, nullptr, static_cast<i32>(opacity), mode,
+                   nullptr);
+          const std::vector<u8> inPlace = bytes(&want);
+          std::vector<u8> onto;
+          if (!(opacity & kBlendSwapBit)) {
+            transition_detail::BlendOnto(&want, &back, &src, static_cast<i32>(opacity), mode);
+            onto = bytes(&want);
+            EXPECT_EQ(onto, inPlace);
+          }
+          for (u32 level = kSimdNone; level <= top; ++level) {
+            SetSimdLevel(level);
+            CopySurface(&got, &back);
+            ASSERT_TRUE(transition_detail::BlendFrames(&got, &got, &src, opacity, mode));
+            EXPECT_EQ(bytes(&got), inPlace) << "in place, level " << level;
+            if (!onto.empty()) {
+              ASSERT_TRUE(transition_detail::BlendFrames(&got, &back, &src, opacity, mode));
+              EXPECT_EQ(bytes(&got), onto) << "onto a separate base, level " << level;
+            }
+          }
+        }
+      }
+    }
+  }
+  SetSimdLevel(top);
+  plat::Sys().SetPitchPadding(0);
+  // Frames of another size are left to the general path.
+  CDDS small, frame;
+  ASSERT_TRUE(small.CreateSurface(8, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  ASSERT_TRUE(frame.CreateSurface(9, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  EXPECT_FALSE(transition_detail::BlendFrames(&frame, &frame, &small, 128, kBlendNormal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TransitionDepthTest,

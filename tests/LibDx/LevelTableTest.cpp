@@ -100,9 +100,11 @@ TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
                  {2, kB565, kG565, kR565},   {2, 0xFF00, 0xF0, 0x0F},    {2, 0x0F00, 0xF0, 0x0F},
                  {2, 0xFE00, 0x01F8, 0x07}};
   for (const Format& f : formats) {
+    // Gapless planes are drawn as one long row: runs then cross the rows' ends.
+    for (bool gapless : {false, true})
     for (i32 w : {5, 16, 45, 300}) {
-      const i32 h = 3, pitch = w * static_cast<i32>(f.bpp) + 4;
-      std::vector<u8> src(static_cast<size_t>(pitch * h)), back(src.size()), alpha(static_cast<size_t>((w + 1) * h));
+      const i32 h = 3, pitch = w * static_cast<i32>(f.bpp) + (gapless ? 0 : 4), alphaPitch = w + (gapless ? 0 : 1);
+      std::vector<u8> src(static_cast<size_t>(pitch * h)), back(src.size()), alpha(static_cast<size_t>(alphaPitch * h));
       for (auto& v : src) v = static_cast<u8>(rng());
       for (auto& v : back) v = static_cast<u8>(rng());
       for (auto& v : alpha) v = (rng() & 3) == 0 ? 255 : static_cast<u8>(rng());
@@ -110,7 +112,7 @@ TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
       for (i32 x = 0; x < w; ++x) alpha[static_cast<size_t>(x)] = static_cast<u8>(x / 16 * 97);
       // The second in long runs of both ends and a middle level, cut at odd places.
       const u8 runs[3] = {0, 255, 128};
-      for (i32 x = 0; x < w; ++x) alpha[static_cast<size_t>(w + 1 + x)] = runs[(x + 3) / 37 % 3];
+      for (i32 x = 0; x < w; ++x) alpha[static_cast<size_t>(alphaPitch + x)] = runs[(x + 3) / 37 % 3];
       for (const u8* table : tables) {
         for (i32 op : {256, 200, 0}) {
           for (bool inPlace : {true, false}) {
@@ -123,7 +125,7 @@ TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
               p.srcBits = src.data();
               p.srcPitch = pitch;
               p.srcAlpha = alpha.data();
-              p.srcAlphaPitch = w + 1;
+              p.srcAlphaPitch = alphaPitch;
               p.backBits = b.data();
               p.backPitch = pitch;
               p.outBits = inPlace ? b.data() : out.data();
@@ -140,8 +142,60 @@ TEST(LevelTable, VectorRowsMatchScalarAtEveryLevel) {
             for (u32 level = kSimdSse2; level <= top; ++level) {
               SetSimdLevel(level);
               ASSERT_EQ(run(), want) << "bpp " << f.bpp << " red " << f.r << " w " << w << " op " << op
-                                     << " in place " << inPlace << " level " << level;
+                                     << " in place " << inPlace << " gapless " << gapless << " level " << level;
             }
+          }
+        }
+      }
+    }
+  }
+  SetSimdLevel(top);
+}
+
+// Every mask level as a run of one byte (a row each), as a smooth mask's
+// bands give them: each run's one weight against the scalar loop, at 32 bits
+// and in 5-6-5, drawn in place and into a separate surface, rows with and
+// without gaps.
+TEST(LevelTable, RunsOfEveryLevelMatchScalar) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(777);
+  for (u32 bpp : {4u, 2u}) {
+    for (bool gapless : {false, true}) {
+      const i32 w = 72, h = 256, pitch = w * static_cast<i32>(bpp) + (gapless ? 0 : 8), alphaPitch = w + (gapless ? 0 : 3);
+      std::vector<u8> src(static_cast<size_t>(pitch * h)), back(src.size()), alpha(static_cast<size_t>(alphaPitch * h));
+      for (auto& v : src) v = static_cast<u8>(rng());
+      for (auto& v : back) v = static_cast<u8>(rng());
+      for (i32 y = 0; y < h; ++y)
+        for (i32 x = 0; x < alphaPitch; ++x) alpha[static_cast<size_t>(y * alphaPitch + x)] = static_cast<u8>(y);
+      for (i32 op : {256, 129}) {
+        for (bool inPlace : {true, false}) {
+          auto run = [&]() {
+            std::vector<u8> b = back, out(back.size(), 0x3C);
+            BlendBltParams p{};
+            p.width = w;
+            p.height = h;
+            p.bytesPerPixel = bpp;
+            p.srcBits = src.data();
+            p.srcPitch = pitch;
+            p.srcAlpha = alpha.data();
+            p.srcAlphaPitch = alphaPitch;
+            p.backBits = b.data();
+            p.backPitch = pitch;
+            p.outBits = inPlace ? b.data() : out.data();
+            p.outPitch = pitch;
+            p.opacity = op;
+            p.redMask = bpp == 4 ? 0xFF0000 : kR565;
+            p.greenMask = bpp == 4 ? 0xFF00 : kG565;
+            p.blueMask = bpp == 4 ? 0xFF : kB565;
+            GetLevelKernelTable()[kBlendNormal][bpp](&p, GetIdentityLevelTable());
+            return inPlace ? b : out;
+          };
+          SetSimdLevel(kSimdNone);
+          const std::vector<u8> want = run();
+          for (u32 level = kSimdSse2; level <= top; ++level) {
+            SetSimdLevel(level);
+            ASSERT_EQ(run(), want) << "bpp " << bpp << " gapless " << gapless << " op " << op << " in place "
+                                   << inPlace << " level " << level;
           }
         }
       }

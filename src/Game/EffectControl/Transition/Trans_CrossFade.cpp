@@ -1,5 +1,6 @@
 // The scene fade: the snapshot fades out over the live new scene.
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 
@@ -24,8 +25,10 @@ i32 CrossFadeStep(GameTask* task) {
 
 i32 CrossFadeDraw(GameTask* task) {
   auto* w = WorkOf<CrossFadeWork>(task);
-  BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr,
-           256 - static_cast<i32>(w->level), kBlendNormal, nullptr);
+  const i32 opacity = 256 - static_cast<i32>(w->level);
+  if (!BlendFrames(w->drawTarget, w->drawTarget, w->oldFrame, static_cast<u32>(opacity), kBlendNormal))
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr, opacity, kBlendNormal,
+             nullptr);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Dissolve (the new scene added onto the old, then the old taken away) and
 // the smooth cross-fade through blurred copies of both scenes.
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "Game/FrameClock.h"
 #include "Game/SurfaceUtility.h"
 #include "Game/TaskUtility.h"
@@ -38,8 +39,9 @@ i32 DissolveDraw(GameTask* task) {
   auto* w = WorkOf<DissolveWork>(task);
   // In the first half the new scene is the upper picture.
   const u32 opacity = w->level | (w->firstHalf ? kBlendSwapBit : 0u);
-  BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr,
-           static_cast<i32>(opacity), kBlendDissolve, nullptr);
+  if (!BlendFrames(w->drawTarget, w->drawTarget, w->oldFrame, opacity, kBlendDissolve))
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr,
+             static_cast<i32>(opacity), kBlendDissolve, nullptr);
   return 0;
 }
 
@@ -83,8 +85,8 @@ i32 SmoothPhase2(GameTask* task) {
   if (PhaseUpdate(w, GetFrameElapsed())) {
     task->SetAction(SmoothPhase3, 0);
     w->phaseElapsed = 0;
-    CopySurface(w->oldFrame, &w->b);
-    w->overlay = w->oldFrame;
+    // The blurred new scene is read where it is instead of from a copy.
+    w->overlay = &w->b;
     w->base = nullptr;
     PhaseUpdate(w, 0);
   }
@@ -95,7 +97,7 @@ i32 SmoothPhase2(GameTask* task) {
 i32 SmoothSetup2(GameTask* task) {
   auto* w = WorkOf<SmoothWork>(task);
   task->SetAction(SmoothPhase2, 0);
-  w->overlay = w->oldFrame;
+  w->overlay = &w->a;
   w->base = &w->b;
   w->phaseElapsed = 0;
   PhaseUpdate(w, 0);
@@ -108,8 +110,7 @@ i32 SmoothPhase1(GameTask* task) {
   if (PhaseUpdate(w, GetFrameElapsed())) {
     task->SetAction(SmoothSetup2, 0);
     w->phaseElapsed = 0;
-    CopySurface(w->oldFrame, &w->a);
-    w->overlay = w->oldFrame;
+    w->overlay = &w->a;
     w->base = nullptr;
     PhaseUpdate(w, 0);
   }
@@ -139,11 +140,12 @@ i32 SmoothDraw(GameTask* task) {
   }
   if (w->base && w->overlay) {
     // The base copied and the overlay blended onto it, in one pass.
-    BlendOnto(w->drawTarget, w->base, w->overlay, static_cast<i32>(w->opacity), kBlendNormal);
+    if (!BlendFrames(w->drawTarget, w->base, w->overlay, w->opacity, kBlendNormal))
+      BlendOnto(w->drawTarget, w->base, w->overlay, static_cast<i32>(w->opacity), kBlendNormal);
     return 0;
   }
   if (w->base) CopySurface(w->drawTarget, w->base);
-  if (w->overlay)
+  if (w->overlay && !BlendFrames(w->drawTarget, w->drawTarget, w->overlay, w->opacity, kBlendNormal))
     BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->overlay, 0, 0, nullptr, 0, nullptr,
              static_cast<i32>(w->opacity), kBlendNormal, nullptr);
   return 0;
