@@ -8,6 +8,7 @@
 #include "LibDx/RectHelpers.h"
 #include "LibDx/TransformBlt.h"
 #include "LibDx/TransformRows.h"
+#include "LibFilter/LevelKernels.h"
 
 namespace scene_rows {
 
@@ -63,6 +64,28 @@ void Plan(ScaledRows* out, i32 targetWidth, i32 targetHeight, i32 sourceWidth, i
   out->first = first;
   out->count = static_cast<i32>(out->cols.size());
   out->unit = m.m[0] == 65536;
+  if (!out->unit) {
+    // Zooms in and out to half size: each eight target pixels lie within
+    // sixteen source pixels, whose bytes one shuffle each brings in (not at
+    // the source's right edge, where the sixteen would leave the row).
+    const i32 groups = out->count / 8;
+    out->shuffles16.resize(static_cast<size_t>(groups));
+    for (i32 g = 0; g < groups; ++g) {
+      const i32* c = out->cols.data() + g * 8;
+      const i32 lo = c[0] < c[7] ? c[0] : c[7], hi = c[0] < c[7] ? c[7] : c[0];
+      Shuffle16& s16 = out->shuffles16[static_cast<size_t>(g)];
+      s16.lo = -1;
+      if (hi - lo >= 16 || lo + 16 > sourceWidth) continue;
+      s16.lo = lo;
+      for (i32 k = 0; k < 8; ++k) {
+        const i32 at = c[k] - lo, half = at >= 8 ? 1 : 0;
+        for (i32 byte = 0; byte < 2; ++byte) {
+          s16.pick[half][k * 2 + byte] = static_cast<u8>((at - half * 8) * 2 + byte);
+          s16.pick[1 - half][k * 2 + byte] = 0x80;
+        }
+      }
+    }
+  }
   i64 rv = v0;
   for (i32 y = b.top; y < b.bottom; ++y, rv += m.m[3]) {
     const u64 sy = static_cast<u64>(rv >> 16);
@@ -92,6 +115,22 @@ bool InPlaceOrder(std::vector<i32>* order, const std::vector<i32>& rowOf) {
   return order->size() == n;
 }
 
+namespace {
+
+// The run through a column list at a fixed pixel size (N bytes copied of each).
+template <u32 Bpp, u32 N>
+void CopyCols(u8* out, const u8* srcRow, const i32* cols, i32 count) {
+  for (i32 k = 0; k < count; ++k) std::memcpy(out + k * Bpp, srcRow + static_cast<i64>(cols[k]) * Bpp, N);
+}
+
+}  // namespace
+
+Cols16Fn GetCols16() {
+  static const Cols16Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, GetSsse3Cols16(), nullptr, nullptr, nullptr};
+  static const LevelKernels<Cols16Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
 void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& rows, i32 sourceWidth) {
   const i32 count = rows.count;
   if (count <= 0) return;
@@ -102,16 +141,19 @@ void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& row
       else t->copyCols32(out, srcRow, cols, count, sourceWidth);
       return;
     }
-    for (i32 k = 0; k < count; ++k) std::memcpy(out + k * 4, srcRow + static_cast<i64>(cols[k]) * 4, 3);
+    CopyCols<4, 3>(out, srcRow, cols, count);
     return;
   }
   if (rows.unit) {
     std::memcpy(out, srcRow + static_cast<i64>(cols[0]) * bytesPerPixel, static_cast<size_t>(count) * bytesPerPixel);
     return;
   }
-  for (i32 k = 0; k < count; ++k)
-    std::memcpy(out + k * bytesPerPixel, srcRow + static_cast<i64>(cols[k]) * bytesPerPixel,
-                bytesPerPixel > 3 ? 3 : bytesPerPixel);
+  if (bytesPerPixel == 2) {
+    const Cols16Fn vector = rows.shuffles16.empty() ? nullptr : GetCols16();
+    if (vector) vector(out, srcRow, rows.shuffles16.data(), cols, count);
+    else CopyCols<2, 2>(out, srcRow, cols, count);
+  }
+  else if (bytesPerPixel == 3) CopyCols<3, 3>(out, srcRow, cols, count);
 }
 
 namespace {
@@ -261,23 +303,24 @@ bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, cons
   }
   for (const i32 y : scratch->order) {
     u8* row = f.bits + static_cast<i64>(y) * f.pitch;
-    const i32 d = (y - seamFrom) * seamDir;
-    if (seam && !across && d >= 1 && d <= 3) {
-      std::memcpy(line, seamRow, rowBytes);
-    } else {
+    const i32 from = rows1.rowOf[static_cast<size_t>(y)];
+    // Face 1 reads its rows as the picture has them: a row reading itself
+    // reads a copy, made before face 0 or the seam changes it.
+    const u8* source = from >= 0 ? f.bits + static_cast<i64>(from) * f.pitch : nullptr;
+    if (from == y) {
       std::memcpy(line, row, rowBytes);
-      drawFace0(line, y);
+      source = line;
     }
+    const i32 d = (y - seamFrom) * seamDir;
+    if (seam && !across && d >= 1 && d <= 3) std::memcpy(row, seamRow, rowBytes);
+    else drawFace0(row, y);
     if (seam && across)
       for (i32 k = 1; k <= 3; ++k) {
         const i32 x = seamFrom + seamDir * k;
-        if (x >= 0 && x < width) std::memcpy(line + static_cast<size_t>(x) * bpp, line + static_cast<size_t>(seamFrom) * bpp, bpp);
+        if (x >= 0 && x < width)
+          std::memcpy(row + static_cast<size_t>(x) * bpp, row + static_cast<size_t>(seamFrom) * bpp, bpp);
       }
-    const i32 from = rows1.rowOf[static_cast<size_t>(y)];
-    if (from >= 0)
-      CopyRun(bpp, line + static_cast<size_t>(rows1.first) * bpp, f.bits + static_cast<i64>(from) * f.pitch, rows1,
-              width);
-    std::memcpy(row, line, rowBytes);
+    if (source) CopyRun(bpp, row + static_cast<size_t>(rows1.first) * bpp, source, rows1, width);
   }
   f.Unlock();
   return true;

@@ -12,12 +12,29 @@ class CDDS;
 
 namespace scene_rows {
 
+// Eight 16-bit target pixels taken from the sixteen source pixels from lo:
+// byte j of the output is byte pick[0][j] of the first eight's bytes or
+// pick[1][j] of the next eight's (0x80: the other one's). lo is -1 for a
+// group whose pixels do not all lie there inside the source.
+struct Shuffle16 {
+  i32 lo;
+  u8 pick[2][16];
+};
+
 struct ScaledRows {
   i32 first = 0, count = 0;  // the target columns written: [first, first + count)
   std::vector<i32> cols;     // their source columns
   std::vector<i32> rowOf;    // per target row: the source row it takes, or -1
   bool unit = false;         // source columns step by one
+  // Per eight target pixels, for the 16-bit vector copy (empty at unit steps).
+  std::vector<Shuffle16> shuffles16;
 };
+
+// The 16-bit run through shuffles (count / 8 groups, then the rest one by
+// one); null below SSSE3.
+using Cols16Fn = void (*)(u8* out, const u8* srcRow, const Shuffle16* groups, const i32* cols, i32 count);
+Cols16Fn GetCols16();
+Cols16Fn GetSsse3Cols16();
 
 // The samples of BlendBltTransform(target of targetWidth x targetHeight, no
 // clip, the whole source of sourceWidth x sourceHeight, copy, x16, y16,
