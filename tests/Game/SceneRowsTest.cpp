@@ -1,7 +1,8 @@
-// The in-place scaled draws of the zoom, the flip and the box against the draws they
-// replace (the picture copied to a scene and drawn from there), at 32 and 16
-// bits and every vector level: zooms in and out, one axis alone, off-centre,
-// odd sizes, rows reading themselves, opacities from none to whole.
+// The in-place scaled draws of the zoom, the flip and the box against the
+// draws they replace (the picture copied to a scene and drawn from there), at
+// 32 and 16 bits and every vector level: zooms in and out, one axis alone,
+// off-centre, odd sizes, rows reading themselves, opacities from none to
+// whole, the box's seam in and outside the picture.
 #include "Game/EffectControl/Transition/SceneRows.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,9 @@ TEST_P(SceneRowsTest, InPlaceDrawsMatchTheDrawsFromACopyAtEveryLevel) {
     for (i32 sx : scales)
       for (i32 sy : {sx, 65536, scales[rng() % std::size(scales)]}) cases.push_back({w * 32768, h * 32768, sx, sy});
     for (int k = 0; k < 8; ++k)
-      cases.push_back({static_cast<i32>(rng() % static_cast<u32>(w << 16)), static_cast<i32>(rng() % static_cast<u32>(h << 16)),
-                       scales[rng() % std::size(scales)], scales[rng() % std::size(scales)]});
+      cases.push_back({static_cast<i32>(rng() % static_cast<u32>(w << 16)),
+                       static_cast<i32>(rng() % static_cast<u32>(h << 16)), scales[rng() % std::size(scales)],
+                       scales[rng() % std::size(scales)]});
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << w << "x" << h << " at " << c.x16 << "," << c.y16 << " scale " << c.scaleX
                                       << "," << c.scaleY);

@@ -14,7 +14,11 @@ namespace scene_rows {
 
 void Plan(ScaledRows* out, i32 targetWidth, i32 targetHeight, i32 sourceWidth, i32 sourceHeight, i32 x16, i32 y16,
           i32 scaleX, i32 scaleY) {
-  *out = ScaledRows{};
+  // Cleared, not made anew: the plan is kept from frame to frame.
+  out->first = out->count = 0;
+  out->unit = false;
+  out->cols.clear();
+  out->shuffles16.clear();
   out->rowOf.assign(targetHeight > 0 ? static_cast<size_t>(targetHeight) : 0, -1);
   auto abs32 = [](i32 v) { return v < 0 ? -static_cast<i64>(v) : static_cast<i64>(v); };
   if (targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
