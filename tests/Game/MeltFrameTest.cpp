@@ -1,6 +1,6 @@
-// The melt-down's vector frame at every level against its plain loop: odd
-// widths (strips and a tail), columns not yet falling, fallen far above the
-// frame, rising again (rate past a row a row) and wrapping sums.
+// The melt-down's vector frames (32 and 16 bits) at every level against the
+// plain loop: odd widths (strips and a tail), columns not yet falling, fallen
+// far above the frame, rising again (rate past a row a row) and wrapping sums.
 #include "Game/EffectControl/Transition/MeltFrame.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +11,20 @@
 
 #include "LibDx/CpuFeatures.h"
 
-TEST(MeltFrame, VectorFramesMatchThePlainLoopAtEveryLevel) {
+namespace {
+
+// Random frames at one pixel size: each level's vector frame (where it has
+// one) against the plain loop, pixels and fall state.
+template <u32 N>
+void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLevel) {
   const u32 top = GetSupportedSimdLevel();
-  std::mt19937 rng(7);
+  std::mt19937 rng(7 + N);
+  u32 checked = 0;
   for (int i = 0; i < 60; ++i) {
     const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 45);
-    // A wider pitch on the target, so that rows are addressed by it.
-    const int dp = w * 4 + static_cast<int>(rng() % 3) * 4, sp = w * 4;
+    // A wider pitch on the target, so that rows are addressed by it; the
+    // source is tight, so a read past a row's end would leave it.
+    const int dp = w * static_cast<int>(N) + static_cast<int>(rng() % 3) * 4, sp = w * static_cast<int>(N);
     std::vector<u8> src(static_cast<size_t>(sp) * h), start(static_cast<size_t>(dp) * h);
     for (auto& b : src) b = static_cast<u8>(rng());
     for (auto& b : start) b = static_cast<u8>(rng());
@@ -32,20 +39,37 @@ TEST(MeltFrame, VectorFramesMatchThePlainLoopAtEveryLevel) {
     const int speed = 3 + static_cast<int>(rng() % 5000);
     std::vector<u8> want = start;
     std::vector<i32> wantRate = rate0, wantDrop = drop0;
-    melt_frame::Rows<4>(want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(), wantDrop.data(),
+    melt_frame::Rows<N>(want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(), wantDrop.data(),
                         speed);
-    for (u32 level = kSimdSse2; level <= top; ++level) {
+    for (u32 level = firstLevel; level <= top; ++level) {
       SetSimdLevel(level);
-      const melt_frame::Frame32Fn frame = melt_frame::GetFrame32();
-      ASSERT_NE(frame, nullptr);
+      const melt_frame::Frame32Fn frame = get();
+      ASSERT_NE(frame, nullptr) << SimdLevelName(level);
       std::vector<u8> got = start;
       std::vector<i32> rate = rate0, drop = drop0;
       frame(got.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
       ASSERT_EQ(got, want) << "case " << i << " level " << SimdLevelName(level);
       ASSERT_EQ(rate, wantRate) << "case " << i << " level " << SimdLevelName(level);
       ASSERT_EQ(drop, wantDrop) << "case " << i << " level " << SimdLevelName(level);
+      ++checked;
     }
   }
   SetSimdLevel(top);
+  if (top >= firstLevel) EXPECT_GT(checked, 0u);
+}
+
+}  // namespace
+
+TEST(MeltFrame, VectorFramesMatchThePlainLoopAtEveryLevel) {
+  CheckFramesAgainstThePlainLoop<4>(melt_frame::GetFrame32, kSimdSse2);
   EXPECT_EQ(melt_frame::GetFrame32() == nullptr, GetSimdLevel() == kSimdNone);
+}
+
+TEST(MeltFrame, SixteenBitFramesMatchThePlainLoopAtEveryLevel) {
+  CheckFramesAgainstThePlainLoop<2>(melt_frame::GetFrame16, kSimdAvx2);
+  for (u32 level = kSimdNone; level < kSimdAvx2 && level <= GetSupportedSimdLevel(); ++level) {
+    SetSimdLevel(level);
+    EXPECT_EQ(melt_frame::GetFrame16(), nullptr) << "the plain loop below AVX2";
+  }
+  SetSimdLevel(GetSupportedSimdLevel());
 }

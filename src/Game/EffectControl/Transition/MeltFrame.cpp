@@ -25,8 +25,15 @@ const LevelKernels<Frame32Fn>& Kernels() {
   return kernels;
 }
 
+const LevelKernels<Frame16Fn>& Kernels16() {
+  static const Frame16Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2Frame16(), nullptr, nullptr};
+  static const LevelKernels<Frame16Fn> kernels(byLevel);
+  return kernels;
+}
+
 }  // namespace
 
 Frame32Fn GetFrame32() { return Kernels().Get(); }
+Frame16Fn GetFrame16() { return Kernels16().Get(); }
 
 }  // namespace melt_frame

@@ -40,4 +40,9 @@ using Frame32Fn = void (*)(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i3
 Frame32Fn GetFrame32();
 Frame32Fn GetAvx2Frame32();
 
+// The 16-bit frame, under the same conditions; null below AVX2.
+using Frame16Fn = Frame32Fn;
+Frame16Fn GetFrame16();
+Frame16Fn GetAvx2Frame16();
+
 }  // namespace melt_frame

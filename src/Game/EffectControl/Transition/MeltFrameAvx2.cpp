@@ -105,10 +105,83 @@ void Frame32(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 
                         drop + whole, speed);
 }
 
+// The 16-bit strip: sixteen columns are one 32-byte row part. Each group of
+// eight gathers 32-bit words and keeps one half: the first group the low half
+// of the word at its pixel, the second the high half of the word ending at its
+// pixel, so that no read leaves the strip's own bytes of a row.
+inline void DropStrip16(Lanes8 (&g)[2], u8* out, const u8* src, const u8* rowY, __m256i limit, __m256i vy, __m256i vh,
+                        __m256i vs, __m256i pitch, i64 ahead) {
+  const __m256i f0 = _mm256_cmpgt_epi32(g[0].limitOffsets, limit);
+  const __m256i f1 = _mm256_cmpgt_epi32(g[1].limitOffsets, limit);
+  const __m256i any = _mm256_or_si256(f0, f1);
+  if (_mm256_testz_si256(any, any)) {
+    Store8(out, Load8(rowY));
+    return;
+  }
+  __m256i got[2], take[2];
+  const __m256i f[2] = {f0, f1};
+  for (int k = 0; k < 2; ++k) {
+    const __m256i r = _mm256_sub_epi32(vy, _mm256_srai_epi32(g[k].drop, 16));
+    const __m256i inside =
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), _mm256_cmpgt_epi32(vh, r));
+    take[k] = _mm256_or_si256(_mm256_andnot_si256(f[k], _mm256_set1_epi32(-1)), inside);
+    const __m256i rows = _mm256_blendv_epi8(vy, r, f[k]);
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), g[k].lanes);
+    Prefetch(src, static_cast<u32>(_mm256_cvtsi256_si32(at)) + ahead);
+    Prefetch(src, static_cast<u32>(_mm256_extract_epi32(at, 7)) + ahead);
+    got[k] = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(src), at, take[k], 1);
+    g[k].rate = _mm256_add_epi32(g[k].rate, _mm256_and_si256(vs, f[k]));
+    g[k].drop = _mm256_add_epi32(g[k].drop, _mm256_and_si256(g[k].rate, f[k]));
+  }
+  const __m256i lo = _mm256_and_si256(got[0], _mm256_set1_epi32(0xFFFF));
+  const __m256i hi = _mm256_srli_epi32(got[1], 16);
+  // The packs work in 128-bit halves: the quarter swap puts the columns in order.
+  const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
+  const __m256i keep = _mm256_permute4x64_epi64(_mm256_packs_epi32(take[0], take[1]), 0xD8);
+  Store8(out, _mm256_blendv_epi8(Load8(out), pixels, keep));
+}
+
+void Frame16(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
+             i32* drop, i32 speed) {
+  const __m256i vh = _mm256_set1_epi32(height), vs = _mm256_set1_epi32(speed);
+  const __m256i pitch = _mm256_set1_epi32(sp);
+  const __m256i lanes = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+  const i32 whole = width / kStrip * kStrip;
+  const i64 ahead = static_cast<i64>(kAhead) * sp;
+  for (i32 x0 = 0; x0 < whole; x0 += kStrip) {
+    Lanes8 g[2];
+    for (int k = 0; k < 2; ++k) {
+      const i32 x = x0 + 8 * k;
+      g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
+      g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
+      g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
+      // The second group reads the word that ends at its pixel.
+      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x * 2 - 2 * k));
+    }
+    for (i32 y = 0; y < height; ++y) {
+      u8* out = dst + static_cast<i64>(y) * dp + x0 * 2;
+      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 2;
+      const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
+      Prefetch(out, static_cast<i64>(kAhead) * dp);
+      Prefetch(rowY, ahead);
+      DropStrip16(g, out, src, rowY, limit, vy, vh, vs, pitch, ahead);
+    }
+    for (int k = 0; k < 2; ++k) {
+      const i32 x = x0 + 8 * k;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
+    }
+  }
+  if (whole < width)
+    melt_frame::Rows<2>(dst + whole * 2, dp, src + whole * 2, sp, width - whole, height, t, offsets + whole,
+                        rate + whole, drop + whole, speed);
+}
+
 }  // namespace
 
 namespace melt_frame {
 Frame32Fn GetAvx2Frame32() { return Frame32; }
+Frame16Fn GetAvx2Frame16() { return Frame16; }
 }  // namespace melt_frame
 
 #if defined(__clang__)
@@ -117,5 +190,6 @@ Frame32Fn GetAvx2Frame32() { return Frame32; }
 #else
 namespace melt_frame {
 Frame32Fn GetAvx2Frame32() { return nullptr; }
+Frame16Fn GetAvx2Frame16() { return nullptr; }
 }  // namespace melt_frame
 #endif

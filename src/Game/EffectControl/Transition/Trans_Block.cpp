@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Game/EffectControl/Transition/SceneRows.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/SurfaceUtility.h"
@@ -158,6 +159,7 @@ class PrivateSceneWork : public TransitionWork {
   CDDS scene;
   u32 duration = 10, elapsed = 0;
   u8 horizontal = 0;
+  scene_rows::Scratch scratch;  // the in-place draw's
   bool Create() {
     return scene.CreateSurface(static_cast<i32>(GetScreenWidth()), static_cast<i32>(GetScreenHeight()),
                                DDSCAPS_SYSTEMMEMORY, kNoColorKey);
@@ -185,6 +187,7 @@ class BoxWork : public PrivateSceneWork {
   u8 reversed = 0;
   i32 centreX[2] = {0, 0}, centreY[2] = {0, 0}, scale[2] = {0, 0};
   i32 seam = 0;
+  scene_rows::ScaledRows face0;  // the old face's plan in the in-place draw
 };
 
 void BoxUpdate(GameTask* task, BoxWork* w, u32 time) {
@@ -213,19 +216,29 @@ i32 BoxStep(GameTask* task) {
 
 i32 BoxDraw(GameTask* task) {
   auto* w = WorkOf<BoxWork>(task);
-  CopySurface(&w->scene, w->drawTarget);
   auto scales = [&](u32 k, i32* sx, i32* sy) {
     *sx = w->horizontal ? w->scale[k] : 65536;
     *sy = w->horizontal ? 65536 : w->scale[k];
   };
+  // The line that fills the gap the rounding leaves between the faces.
+  const i32 from = w->reversed ? w->seam + 1 : w->seam - 2;
+  const i32 dir = w->reversed ? -1 : 1;
+  const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
   i32 sx, sy;
+  if (width == w->scene.GetWidth() && height == w->scene.GetHeight()) {
+    scene_rows::Face faces[2];
+    for (u32 k = 0; k < 2; ++k) {
+      scales(k, &sx, &sy);
+      faces[k] = {w->centreX[k], w->centreY[k], sx, sy};
+    }
+    if (scene_rows::BoxFaces(&w->scratch, &w->face0, w->drawTarget, w->oldFrame, faces[0], faces[1], w->horizontal != 0,
+                             from, dir))
+      return 0;
+  }
+  CopySurface(&w->scene, w->drawTarget);
   scales(0, &sx, &sy);
   DrawCentred(w->drawTarget, w->oldFrame, w->centreX[0], w->centreY[0], sx, sy, 256, kBlendCopy);
-  // Fills the gap the rounding leaves between the faces.
-  const i32 from = w->reversed ? w->seam + 1 : w->seam - 2;
-  const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
   const Rect line = w->horizontal ? Rect{from, 0, from + 1, height} : Rect{0, from, width, from + 1};
-  const i32 dir = w->reversed ? -1 : 1;
   for (i32 k = 1; k <= 3; ++k)
     ScrollSurfaceRect(w->drawTarget, nullptr, &line, w->horizontal ? dir * k : 0, w->horizontal ? 0 : dir * k);
   scales(1, &sx, &sy);
@@ -251,6 +264,16 @@ i32 FlipStep(GameTask* task) {
   return 0;
 }
 
+// The growing flip drawn in place; the two parts' copies of the old frame
+// cover the length between them. False, nothing drawn, where it does not apply.
+bool FlipInPlace(FlipWork* w, i32 sx, i32 sy, i32 c) {
+  CDDS* target = w->drawTarget;
+  const i32 width = target->GetWidth(), height = target->GetHeight();
+  const i32 length = w->horizontal ? width : height;
+  if (c + 1 < 0 || c - 2 > length || width != w->scene.GetWidth() || height != w->scene.GetHeight()) return false;
+  return scene_rows::OldUnderScaledScene(&w->scratch, target, w->oldFrame, width * 32768, height * 32768, sx, sy);
+}
+
 i32 FlipDraw(GameTask* task) {
   auto* w = WorkOf<FlipWork>(task);
   const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
@@ -260,9 +283,10 @@ i32 FlipDraw(GameTask* task) {
     DrawCentred(w->drawTarget, w->oldFrame, cx, cy, sx, sy, 256, kBlendCopy);
     return 0;
   }
-  CopySurface(&w->scene, w->drawTarget);
   const i32 length = w->horizontal ? width : height;
   const i32 c = length / 2 - static_cast<i32>((static_cast<i64>(length) * w->scale) / 131072);
+  if (FlipInPlace(w, sx, sy, c)) return 0;
+  CopySurface(&w->scene, w->drawTarget);
   const Rect parts[2] = {w->horizontal ? Rect{0, 0, c + 1, height} : Rect{0, 0, width, c + 1},
                          w->horizontal ? Rect{c - 2, 0, width, height} : Rect{0, c - 2, width, height}};
   for (const Rect& r : parts)

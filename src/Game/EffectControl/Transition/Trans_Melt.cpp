@@ -104,15 +104,23 @@ i32 MeltDraw(GameTask* task) {
   i32* rate = w->rate.data();
   i32* drop = w->drop.data();
   const i32* offsets = w->offsets.data();
+  // The vector frames address the old frame in 32-bit offsets and read ahead
+  // of their writes.
+  const bool apart = src + static_cast<i64>(sp) * height <= dst || dst + static_cast<i64>(dp) * height <= src;
+  const bool vectorOk = apart && sp > 0 && dp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31);
   switch (bits / 8) {
-    case 2: melt_frame::Rows<2>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed); break;
+    case 2: {
+      const melt_frame::Frame16Fn frame = melt_frame::GetFrame16();
+      if (frame && vectorOk)
+        frame(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+      else
+        melt_frame::Rows<2>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+      break;
+    }
     case 3: melt_frame::Rows<3>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed); break;
     case 4: {
-      // The vector frame addresses the old frame in 32-bit offsets and reads
-      // ahead of its writes.
       const melt_frame::Frame32Fn frame = melt_frame::GetFrame32();
-      const bool apart = src + static_cast<i64>(sp) * height <= dst || dst + static_cast<i64>(dp) * height <= src;
-      if (frame && apart && sp > 0 && dp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31))
+      if (frame && vectorOk)
         frame(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
       else
         melt_frame::Rows<4>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);

@@ -2,6 +2,7 @@
 // old one fades.
 #include <cmath>
 
+#include "Game/EffectControl/Transition/SceneRows.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/SurfaceUtility.h"
@@ -21,6 +22,7 @@ class ZoomWork : public TransitionWork {
   float factor = 0;
   i32 scale1 = 65536, opacity = 0, scale2 = 65536;
   u32 ease = 0, variant = 0;
+  scene_rows::Scratch scratch;  // the in-place draw's
 };
 
 float Eased(u32 ease, float t) {
@@ -76,10 +78,21 @@ void Over(ZoomWork* w, i32 opacity) {
            nullptr);
 }
 
+// The scene scaled into the target in place (the scene is the target's
+// picture); with fade, the old frame over each row. False, nothing drawn,
+// where the in-place draw does not apply.
+bool ScaleInPlace(ZoomWork* w, i32 scale, bool fade, i32 opacity) {
+  CDDS* target = w->drawTarget;
+  if (target->GetWidth() != w->scene.GetWidth() || target->GetHeight() != w->scene.GetHeight()) return false;
+  return scene_rows::ScaleInPlace(&w->scratch, target, target->GetWidth() * 32768, target->GetHeight() * 32768, scale,
+                                  scale, fade ? w->oldFrame : nullptr, opacity);
+}
+
 i32 ZoomDraw(GameTask* task) {
   auto* w = WorkOf<ZoomWork>(task);
   switch (w->variant) {
     case 0:
+      if (ScaleInPlace(w, w->scale1, true, w->opacity)) break;
       CopySurface(&w->scene, w->drawTarget);
       Centred(w, &w->scene, w->scale1, 256, kBlendCopy);
       Over(w, w->opacity);
@@ -89,12 +102,15 @@ i32 ZoomDraw(GameTask* task) {
       break;
     case 2:
       Over(w, w->opacity);
+      if (ScaleInPlace(w, w->scale1, false, 0)) break;
       CopySurface(&w->scene, w->drawTarget);
       Centred(w, &w->scene, w->scale1, 256, kBlendCopy);
       break;
     default:
-      CopySurface(&w->scene, w->drawTarget);
-      Centred(w, &w->scene, w->scale1, 256, kBlendCopy);
+      if (!ScaleInPlace(w, w->scale1, false, 0)) {
+        CopySurface(&w->scene, w->drawTarget);
+        Centred(w, &w->scene, w->scale1, 256, kBlendCopy);
+      }
       Centred(w, w->oldFrame, w->scale2, w->opacity, kBlendNormal);
       break;
   }

@@ -1,0 +1,333 @@
+#include "Game/EffectControl/Transition/SceneRows.h"
+
+#include <cstring>
+
+#include "LibDx/BlendBlt.h"
+#include "LibDx/BlitLoops.h"
+#include "LibDx/DDS.h"
+#include "LibDx/RectHelpers.h"
+#include "LibDx/TransformBlt.h"
+#include "LibDx/TransformRows.h"
+#include "LibFilter/LevelKernels.h"
+
+namespace scene_rows {
+
+void Plan(ScaledRows* out, i32 targetWidth, i32 targetHeight, i32 sourceWidth, i32 sourceHeight, i32 x16, i32 y16,
+          i32 scaleX, i32 scaleY) {
+  // Cleared, not made anew: the plan is kept from frame to frame.
+  out->first = out->count = 0;
+  out->unit = false;
+  out->cols.clear();
+  out->shuffles16.clear();
+  out->rowOf.assign(targetHeight > 0 ? static_cast<size_t>(targetHeight) : 0, -1);
+  auto abs32 = [](i32 v) { return v < 0 ? -static_cast<i64>(v) : static_cast<i64>(v); };
+  if (targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return;
+  if (abs32(scaleX) < 10 || abs32(scaleY) < 10) return;
+  // The transform's own set-up at angle 0, step for step.
+  Fixed2x2 r, s, m;
+  MakeRotationMatrix(&r, 0);
+  MakeInverseScaleMatrix(&s, scaleX, scaleY);
+  MatrixMultiply(&m, &s, &r);
+  if (m.m[1] != 0 || m.m[2] != 0) return;
+  const i64 halfW = static_cast<i64>(sourceWidth >> 1) << 16;
+  const i64 halfH = static_cast<i64>(sourceHeight >> 1) << 16;
+  Rect b{0, 0, sourceWidth, sourceHeight};
+  GetRotatedBounds(&b, &b, scaleX, scaleY, 0);
+  const i32 dx = static_cast<i32>((x16 - halfW) >> 16);
+  const i32 dy = static_cast<i32>((y16 - halfH) >> 16);
+  b.left += dx;
+  b.right += dx;
+  b.top += dy;
+  b.bottom += dy;
+  const Rect clip{0, 0, targetWidth, targetHeight};
+  if (!ClipRect(nullptr, &clip, &b)) return;
+  Fixed2x2 inv;
+  MatrixInverse(&inv, &r);
+  const i64 i0 = inv.m[0], i1 = inv.m[1], i2 = inv.m[2], i3 = inv.m[3];
+  const i64 x0 = static_cast<i32>(static_cast<u32>(b.left) * 65536u - static_cast<u32>(x16));
+  const i64 y0 = static_cast<i32>(static_cast<u32>(b.top) * 65536u - static_cast<u32>(y16));
+  const i64 lowClear = ~i64{0xFFFF};
+  const i64 u0 = (((i0 * x0) & lowClear) + ((i2 * y0) & lowClear)) / scaleX +
+                 ((((i0 + i2 - 0x8000) >> 1)) * 65536) / scaleX + halfW;
+  const i64 v0 = (((i1 * x0) & lowClear) + ((i3 * y0) & lowClear)) / scaleY +
+                 ((((i1 + i3 - 0x8000) >> 1)) * 65536) / scaleY + halfH;
+  // The columns: positions move linearly, so those inside are one run.
+  const u64 sw = static_cast<u64>(sourceWidth), sh = static_cast<u64>(sourceHeight);
+  i32 first = -1;
+  i64 u = u0;
+  for (i32 x = b.left; x < b.right; ++x, u += m.m[0]) {
+    const u64 sx = static_cast<u64>(u >> 16);
+    if (sx < sw) {
+      if (first < 0) first = x;
+      out->cols.push_back(static_cast<i32>(sx));
+    } else if (first >= 0) {
+      break;
+    }
+  }
+  if (first < 0) return;
+  out->first = first;
+  out->count = static_cast<i32>(out->cols.size());
+  out->unit = m.m[0] == 65536;
+  if (!out->unit) {
+    // Zooms in and out to half size: each eight target pixels lie within
+    // sixteen source pixels, whose bytes one shuffle each brings in (not at
+    // the source's right edge, where the sixteen would leave the row).
+    const i32 groups = out->count / 8;
+    out->shuffles16.resize(static_cast<size_t>(groups));
+    for (i32 g = 0; g < groups; ++g) {
+      const i32* c = out->cols.data() + g * 8;
+      const i32 lo = c[0] < c[7] ? c[0] : c[7], hi = c[0] < c[7] ? c[7] : c[0];
+      Shuffle16& s16 = out->shuffles16[static_cast<size_t>(g)];
+      s16.lo = -1;
+      if (hi - lo >= 16 || lo + 16 > sourceWidth) continue;
+      s16.lo = lo;
+      for (i32 k = 0; k < 8; ++k) {
+        const i32 at = c[k] - lo, half = at >= 8 ? 1 : 0;
+        for (i32 byte = 0; byte < 2; ++byte) {
+          s16.pick[half][k * 2 + byte] = static_cast<u8>((at - half * 8) * 2 + byte);
+          s16.pick[1 - half][k * 2 + byte] = 0x80;
+        }
+      }
+    }
+  }
+  i64 rv = v0;
+  for (i32 y = b.top; y < b.bottom; ++y, rv += m.m[3]) {
+    const u64 sy = static_cast<u64>(rv >> 16);
+    if (sy < sh) out->rowOf[static_cast<size_t>(y)] = static_cast<i32>(sy);
+  }
+}
+
+bool InPlaceOrder(std::vector<i32>* order, const std::vector<i32>& rowOf) {
+  const size_t n = rowOf.size();
+  order->clear();
+  order->reserve(n);
+  // readers[r]: rows still to be drawn that read row r.
+  std::vector<u32> readers(n, 0);
+  for (size_t y = 0; y < n; ++y) {
+    const i32 r = rowOf[y];
+    if (r < 0 || static_cast<size_t>(r) == y) continue;
+    if (static_cast<size_t>(r) >= n) return false;
+    ++readers[static_cast<size_t>(r)];
+  }
+  for (size_t y = 0; y < n; ++y)
+    if (readers[y] == 0) order->push_back(static_cast<i32>(y));
+  for (size_t k = 0; k < order->size(); ++k) {
+    const size_t y = static_cast<size_t>((*order)[k]);
+    const i32 r = rowOf[y];
+    if (r >= 0 && static_cast<size_t>(r) != y && --readers[static_cast<size_t>(r)] == 0) order->push_back(r);
+  }
+  return order->size() == n;
+}
+
+namespace {
+
+// The run through a column list at a fixed pixel size (N bytes copied of each).
+template <u32 Bpp, u32 N>
+void CopyCols(u8* out, const u8* srcRow, const i32* cols, i32 count) {
+  for (i32 k = 0; k < count; ++k) std::memcpy(out + k * Bpp, srcRow + static_cast<i64>(cols[k]) * Bpp, N);
+}
+
+}  // namespace
+
+Cols16Fn GetCols16() {
+  static const Cols16Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, GetSsse3Cols16(), nullptr, nullptr, nullptr};
+  static const LevelKernels<Cols16Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
+void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& rows, i32 sourceWidth) {
+  const i32 count = rows.count;
+  if (count <= 0) return;
+  const i32* cols = rows.cols.data();
+  if (bytesPerPixel == 4) {
+    if (const TransformRowTable* t = GetTransformRows()) {
+      if (rows.unit) t->copyUnit32(out, srcRow + static_cast<i64>(cols[0]) * 4, count);
+      else t->copyCols32(out, srcRow, cols, count, sourceWidth);
+      return;
+    }
+    CopyCols<4, 3>(out, srcRow, cols, count);
+    return;
+  }
+  if (rows.unit) {
+    std::memcpy(out, srcRow + static_cast<i64>(cols[0]) * bytesPerPixel, static_cast<size_t>(count) * bytesPerPixel);
+    return;
+  }
+  if (bytesPerPixel == 2) {
+    const Cols16Fn vector = rows.shuffles16.empty() ? nullptr : GetCols16();
+    if (vector) vector(out, srcRow, rows.shuffles16.data(), cols, count);
+    else CopyCols<2, 2>(out, srcRow, cols, count);
+  }
+  else if (bytesPerPixel == 3) CopyCols<3, 3>(out, srcRow, cols, count);
+}
+
+namespace {
+
+// The target, and old where given, locked: old the target's size and pixel
+// size and not the target, 2 to 4 bytes a pixel.
+struct Locked {
+  CDDS *target = nullptr, *old = nullptr;
+  u8 *bits = nullptr, *oldBits = nullptr;
+  i32 pitch = 0, oldPitch = 0;
+  u32 bpp = 0;
+  bool Lock(CDDS* t, CDDS* o) {
+    if (!t || t == o) return false;
+    if (o && (o->GetWidth() != t->GetWidth() || o->GetHeight() != t->GetHeight())) return false;
+    u32 bitCount = 0, oldBitCount = 0;
+    if (!t->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) return false;
+    target = t;
+    if (o) {
+      if (!o->LockAndGetBitCount(&oldBits, &oldPitch, &oldBitCount, nullptr)) {
+        Unlock();
+        return false;
+      }
+      old = o;
+    }
+    bpp = bitCount / 8;
+    if ((o && oldBitCount != bitCount) || bpp < 2 || bpp > 4 || pitch <= 0) {
+      Unlock();
+      return false;
+    }
+    return true;
+  }
+  void Unlock() {
+    if (old) old->Unlock(nullptr);
+    if (target) target->Unlock(nullptr);
+    old = target = nullptr;
+  }
+};
+
+bool Prepare(Scratch* s, CDDS* target, i32 x16, i32 y16, i32 scaleX, i32 scaleY) {
+  const i32 width = target->GetWidth(), height = target->GetHeight();
+  Plan(&s->rows, width, height, width, height, x16, y16, scaleX, scaleY);
+  return InPlaceOrder(&s->order, s->rows.rowOf);
+}
+
+}  // namespace
+
+bool ScaleInPlace(Scratch* scratch, CDDS* target, i32 x16, i32 y16, i32 scaleX, i32 scaleY, CDDS* old,
+                  i32 opacity) {
+  if (!scratch || !target || (old && (opacity < 0 || opacity > 256))) return false;
+  if (!Prepare(scratch, target, x16, y16, scaleX, scaleY)) return false;
+  Locked f;
+  if (!f.Lock(target, old)) return false;
+  const i32 width = target->GetWidth();
+  const u32 bpp = f.bpp;
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  scratch->line.resize(rowBytes);
+  u8* line = scratch->line.data();
+  const ScaledRows& rows = scratch->rows;
+  const size_t runOffset = static_cast<size_t>(rows.first) * bpp;
+  BlendBltParams p{};
+  p.width = width;
+  p.height = 1;
+  p.bytesPerPixel = bpp;
+  GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+  p.opacity = opacity;
+  const BlendKernel blend = GetActiveBlendBltTable()[kBlendNormal][bpp];
+  for (const i32 y : scratch->order) {
+    u8* row = f.bits + static_cast<i64>(y) * f.pitch;
+    const i32 from = rows.rowOf[static_cast<size_t>(y)];
+    const u8* source = from >= 0 ? f.bits + static_cast<i64>(from) * f.pitch : nullptr;
+    if (!old) {
+      if (!source) continue;
+      if (from != y) {
+        // Another row, still whole: straight into this one.
+        CopyRun(bpp, row + runOffset, source, rows, width);
+        continue;
+      }
+      // The row reads itself: from a copy of it.
+      std::memcpy(line, row, rowBytes);
+      CopyRun(bpp, row + runOffset, line, rows, width);
+      continue;
+    }
+    std::memcpy(line, row, rowBytes);
+    if (source) CopyRun(bpp, line + runOffset, source, rows, width);
+    p.srcBits = f.oldBits + static_cast<i64>(y) * f.oldPitch;
+    p.backBits = line;
+    p.outBits = row;
+    blend(&p);
+  }
+  f.Unlock();
+  return true;
+}
+
+bool OldUnderScaledScene(Scratch* scratch, CDDS* target, CDDS* old, i32 x16, i32 y16, i32 scaleX, i32 scaleY) {
+  if (!scratch || !target || !old) return false;
+  if (!Prepare(scratch, target, x16, y16, scaleX, scaleY)) return false;
+  Locked f;
+  if (!f.Lock(target, old)) return false;
+  const i32 width = target->GetWidth();
+  const u32 bpp = f.bpp;
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  scratch->line.resize(rowBytes);
+  const ScaledRows& rows = scratch->rows;
+  for (const i32 y : scratch->order) {
+    u8* row = f.bits + static_cast<i64>(y) * f.pitch;
+    const i32 from = rows.rowOf[static_cast<size_t>(y)];
+    const u8* source = nullptr;
+    if (from == y) {
+      std::memcpy(scratch->line.data(), row, rowBytes);
+      source = scratch->line.data();
+    } else if (from >= 0) {
+      source = f.bits + static_cast<i64>(from) * f.pitch;
+    }
+    std::memcpy(row, f.oldBits + static_cast<i64>(y) * f.oldPitch, rowBytes);
+    if (source) CopyRun(bpp, row + static_cast<size_t>(rows.first) * bpp, source, rows, width);
+  }
+  f.Unlock();
+  return true;
+}
+
+bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, const Face& f0, const Face& f1,
+              bool across, i32 seamFrom, i32 seamDir) {
+  if (!scratch || !face0 || !target || !old || (seamDir != 1 && seamDir != -1)) return false;
+  if (!Prepare(scratch, target, f1.x16, f1.y16, f1.scaleX, f1.scaleY)) return false;
+  const i32 width = target->GetWidth(), height = target->GetHeight();
+  Plan(face0, width, height, old->GetWidth(), old->GetHeight(), f0.x16, f0.y16, f0.scaleX, f0.scaleY);
+  Locked f;
+  if (!f.Lock(target, old)) return false;
+  const u32 bpp = f.bpp;
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  const ScaledRows& rows1 = scratch->rows;
+  // The line and, for a seam across the rows, the seam row as face 0 leaves it.
+  scratch->line.resize(rowBytes * 2);
+  u8* line = scratch->line.data();
+  u8* seamRow = line + rowBytes;
+  const i32 length = across ? width : height;
+  const bool seam = seamFrom >= 0 && seamFrom < length;
+  auto drawFace0 = [&](u8* out, i32 y) {
+    const i32 from = face0->rowOf[static_cast<size_t>(y)];
+    if (from >= 0)
+      CopyRun(bpp, out + static_cast<size_t>(face0->first) * bpp, f.oldBits + static_cast<i64>(from) * f.oldPitch,
+              *face0, old->GetWidth());
+  };
+  if (seam && !across) {
+    std::memcpy(seamRow, f.bits + static_cast<i64>(seamFrom) * f.pitch, rowBytes);
+    drawFace0(seamRow, seamFrom);
+  }
+  for (const i32 y : scratch->order) {
+    u8* row = f.bits + static_cast<i64>(y) * f.pitch;
+    const i32 from = rows1.rowOf[static_cast<size_t>(y)];
+    // Face 1 reads its rows as the picture has them: a row reading itself
+    // reads a copy, made before face 0 or the seam changes it.
+    const u8* source = from >= 0 ? f.bits + static_cast<i64>(from) * f.pitch : nullptr;
+    if (from == y) {
+      std::memcpy(line, row, rowBytes);
+      source = line;
+    }
+    const i32 d = (y - seamFrom) * seamDir;
+    if (seam && !across && d >= 1 && d <= 3) std::memcpy(row, seamRow, rowBytes);
+    else drawFace0(row, y);
+    if (seam && across)
+      for (i32 k = 1; k <= 3; ++k) {
+        const i32 x = seamFrom + seamDir * k;
+        if (x >= 0 && x < width)
+          std::memcpy(row + static_cast<size_t>(x) * bpp, row + static_cast<size_t>(seamFrom) * bpp, bpp);
+      }
+    if (source) CopyRun(bpp, row + static_cast<size_t>(rows1.first) * bpp, source, rows1, width);
+  }
+  f.Unlock();
+  return true;
+}
+
+}  // namespace scene_rows
