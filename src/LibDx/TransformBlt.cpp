@@ -230,6 +230,12 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
   const i64 srcAlphaPitch = p->srcAlphaPitch;
   const i32 right = b->right;
   const bool level = RowsStayLevel(m);
+  // The vector sampler works in 32-bit lanes: positions inside the source
+  // and byte offsets into it must fit them.
+  const TransformRowTable* rows = Bpp == 4 && !level ? GetTransformRows() : nullptr;
+  auto fits = [](i64 height, i64 pitch) { return pitch > 0 && height * pitch < (i64{1} << 31); };
+  const bool lanes32 = rows && rows->sampleRun32 && sw < 32768 && sh < 32768 && fits(p->srcHeight, srcPitch) &&
+                       (!HasAlpha || fits(p->srcHeight, srcAlphaPitch));
   i64 ru = u0, rv = v0;
   for (i32 y = b->top; y < b->bottom; ++y, ru += m->m[1], rv += m->m[3]) {
     i64 u = ru, v = rv;
@@ -273,7 +279,12 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
     // Positions move linearly along the row, so the pixels inside the source
     // are one run, and its length can be worked out exactly.
     const i32 n = static_cast<i32>(std::min<i64>({RunInside(u, du, sw), RunInside(v, dv, sh), right - x}));
-    SampleRun<Bpp, HasAlpha>(line.data(), alpha.data(), srcBits, srcPitch, srcAlpha, srcAlphaPitch, u, v, du, dv, n);
+    if (lanes32)
+      rows->sampleRun32(line.data(), HasAlpha ? alpha.data() : nullptr, srcBits, static_cast<i32>(srcPitch),
+                        HasAlpha ? srcAlpha : nullptr, static_cast<i32>(srcAlphaPitch), static_cast<i32>(u),
+                        static_cast<i32>(v), static_cast<i32>(du), static_cast<i32>(dv), n);
+    else
+      SampleRun<Bpp, HasAlpha>(line.data(), alpha.data(), srcBits, srcPitch, srcAlpha, srcAlphaPitch, u, v, du, dv, n);
     row(o + static_cast<i64>(x) * Bpp, line.data(), d + static_cast<i64>(x) * Bpp, alpha.data(), n, p->opacity, &ch);
   }
 }
