@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "LibDx/BlendPrefetch.h"
 #include "LibDx/BlendRows.h"
 #include "LibDx/PixelOp.h"
 #include "LibDx/RectHelpers.h"
@@ -73,7 +74,13 @@ void BlendKernelImpl(const BlendBltParams* p) {
       const u8* b = p->backBits;
       const u8* sa = p->srcAlpha;
       u8* o = p->outBits;
+      const i32 rowBytes = p->width * static_cast<i32>(Bpp);
       for (i32 y = 0; y < p->height; ++y) {
+        if (y + 1 < p->height) {
+          PrefetchRow(s + p->srcPitch, rowBytes);
+          PrefetchRow(b + p->backPitch, rowBytes);
+          if (sa) PrefetchRow(sa + p->srcAlphaPitch, p->width);
+        }
         row(o, s, b, sa, p->width, op, &ch);
         s += p->srcPitch;
         b += p->backPitch;

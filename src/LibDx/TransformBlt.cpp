@@ -201,6 +201,21 @@ i64 RunInside(i64 u, i64 du, u64 size) {
   return INT64_MAX;
 }
 
+// The steps k (first..last, empty when first > last) at which position
+// u + k du lies inside 0..size << 16.
+struct StepRange {
+  i64 first, last;
+};
+i64 CeilDiv(i64 a, i64 b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+i64 FloorDiv(i64 a, i64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+StepRange StepsInside(i64 u, i64 du, u64 size) {
+  const i64 top = (static_cast<i64>(size) << 16) - 1;
+  if (du > 0) return {CeilDiv(-u, du), FloorDiv(top - u, du)};
+  if (du < 0) return {CeilDiv(u - top, -du), FloorDiv(u, -du)};
+  if (u >= 0 && u <= top) return {INT64_MIN, INT64_MAX};
+  return {1, 0};
+}
+
 // count pixels along a turned row (every one inside the source) into line
 // and their alpha bytes into alphaLine. A function of its own, so that the
 // running positions stay in registers.
@@ -230,6 +245,12 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
   const i64 srcAlphaPitch = p->srcAlphaPitch;
   const i32 right = b->right;
   const bool level = RowsStayLevel(m);
+  // The vector sampler works in 32-bit lanes: positions inside the source
+  // and byte offsets into it must fit them.
+  const TransformRowTable* rows = Bpp == 4 && !level ? GetTransformRows() : nullptr;
+  auto fits = [](i64 height, i64 pitch) { return pitch > 0 && height * pitch < (i64{1} << 31); };
+  const bool lanes32 = rows && rows->sampleRun32 && sw < 32768 && sh < 32768 && fits(p->srcHeight, srcPitch) &&
+                       (!HasAlpha || fits(p->srcHeight, srcAlphaPitch));
   i64 ru = u0, rv = v0;
   for (i32 y = b->top; y < b->bottom; ++y, ru += m->m[1], rv += m->m[3]) {
     i64 u = ru, v = rv;
@@ -263,17 +284,22 @@ void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, cons
       }
       continue;
     }
-    // Unsigned compares also reject negative source positions.
-    while (x < right && !(static_cast<u64>(u >> 16) < sw && static_cast<u64>(v >> 16) < sh)) {
-      u += du;
-      v += dv;
-      ++x;
-    }
-    if (x >= right) continue;
+    // The steps before the row enters the source, worked out instead of walked.
+    const StepRange inU = StepsInside(u, du, sw), inV = StepsInside(v, dv, sh);
+    const i64 skip = std::max<i64>({inU.first, inV.first, 0});
+    if (skip > std::min<i64>({inU.last, inV.last, static_cast<i64>(right - x) - 1})) continue;
+    x += static_cast<i32>(skip);
+    u += skip * du;
+    v += skip * dv;
     // Positions move linearly along the row, so the pixels inside the source
     // are one run, and its length can be worked out exactly.
     const i32 n = static_cast<i32>(std::min<i64>({RunInside(u, du, sw), RunInside(v, dv, sh), right - x}));
-    SampleRun<Bpp, HasAlpha>(line.data(), alpha.data(), srcBits, srcPitch, srcAlpha, srcAlphaPitch, u, v, du, dv, n);
+    if (lanes32)
+      rows->sampleRun32(line.data(), HasAlpha ? alpha.data() : nullptr, srcBits, static_cast<i32>(srcPitch),
+                        HasAlpha ? srcAlpha : nullptr, static_cast<i32>(srcAlphaPitch), static_cast<i32>(u),
+                        static_cast<i32>(v), static_cast<i32>(du), static_cast<i32>(dv), n);
+    else
+      SampleRun<Bpp, HasAlpha>(line.data(), alpha.data(), srcBits, srcPitch, srcAlpha, srcAlphaPitch, u, v, du, dv, n);
     row(o + static_cast<i64>(x) * Bpp, line.data(), d + static_cast<i64>(x) * Bpp, alpha.data(), n, p->opacity, &ch);
   }
 }

@@ -15,6 +15,12 @@ struct TransformRowTable {
   // take row y. Columns 0..count.
   void (*dropRow32)(u8* out, const u8* src, i32 srcPitch, i32 y, i32 height, i32 t, const i32* offsets, i32* rate,
                     i32* drop, i32 speed, i32 count);
+  // count pixels (4 bytes) of a turned row, every one inside the source: at
+  // step k the pixel at column (u + k du) >> 16, row (v + k dv) >> 16 into
+  // line[k] and, with an alpha plane (else null), its alpha byte into
+  // alphaLine[k]. The positions and the byte offsets must fit 32 bits.
+  void (*sampleRun32)(u8* line, u8* alphaLine, const u8* src, i32 srcPitch, const u8* alpha, i32 alphaPitch, i32 u,
+                      i32 v, i32 du, i32 dv, i32 count);
 };
 
 // The rows of the current vector level (CpuFeatures.h); null at the scalar level.

@@ -103,10 +103,59 @@ void DropRow32(u8* out, const u8* src, i32 srcPitch, i32 y, i32 height, i32 t, c
   for (; x < count; ++x) DropPixel(out, src, srcPitch, rowY, x, y, height, t, offsets, rate, drop, speed);
 }
 
+// Eight offsets taken out of a vector through registers: read back through
+// memory, each would wait for the vector store to complete.
+template <class Use>
+inline void EachOffset(__m256i at, Use use) {
+  const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
+  const u64 q0 = static_cast<u64>(_mm_cvtsi128_si64(lo)), q1 = static_cast<u64>(_mm_extract_epi64(lo, 1));
+  const u64 q2 = static_cast<u64>(_mm_cvtsi128_si64(hi)), q3 = static_cast<u64>(_mm_extract_epi64(hi, 1));
+  use(0, static_cast<u32>(q0));
+  use(1, static_cast<u32>(q0 >> 32));
+  use(2, static_cast<u32>(q1));
+  use(3, static_cast<u32>(q1 >> 32));
+  use(4, static_cast<u32>(q2));
+  use(5, static_cast<u32>(q2 >> 32));
+  use(6, static_cast<u32>(q3));
+  use(7, static_cast<u32>(q3 >> 32));
+}
+
+// Eight positions at a time: the byte offsets (never negative inside the
+// source) are worked out in vectors and the pixels read one by one.
+void SampleRun32(u8* line, u8* alphaLine, const u8* src, i32 srcPitch, const u8* alpha, i32 alphaPitch, i32 u, i32 v,
+                 i32 du, i32 dv, i32 count) {
+  const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(steps, _mm256_set1_epi32(du)));
+  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(steps, _mm256_set1_epi32(dv)));
+  const __m256i du8 = _mm256_set1_epi32(static_cast<i32>(static_cast<u32>(du) * 8u));
+  const __m256i dv8 = _mm256_set1_epi32(static_cast<i32>(static_cast<u32>(dv) * 8u));
+  const __m256i pitch = _mm256_set1_epi32(srcPitch), apitch = _mm256_set1_epi32(alphaPitch);
+  i32 k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i sx = _mm256_srai_epi32(uu, 16), sy = _mm256_srai_epi32(vv, 16);
+    u8* l = line + k * 4;
+    EachOffset(_mm256_add_epi32(_mm256_mullo_epi32(sy, pitch), _mm256_slli_epi32(sx, 2)),
+               [&](int i, u32 at) { __builtin_memcpy(l + i * 4, src + at, 4); });
+    if (alpha) {
+      u8* a = alphaLine + k;
+      EachOffset(_mm256_add_epi32(_mm256_mullo_epi32(sy, apitch), sx), [&](int i, u32 at) { a[i] = alpha[at]; });
+    }
+    uu = _mm256_add_epi32(uu, du8);
+    vv = _mm256_add_epi32(vv, dv8);
+  }
+  u = static_cast<i32>(static_cast<u32>(u) + static_cast<u32>(du) * static_cast<u32>(k));
+  v = static_cast<i32>(static_cast<u32>(v) + static_cast<u32>(dv) * static_cast<u32>(k));
+  for (; k < count; ++k, u += du, v += dv) {
+    const i32 sx = u >> 16, sy = v >> 16;
+    __builtin_memcpy(line + k * 4, src + static_cast<i64>(sy) * srcPitch + sx * 4, 4);
+    if (alpha) alphaLine[k] = alpha[static_cast<i64>(sy) * alphaPitch + sx];
+  }
+}
+
 }  // namespace
 
 const TransformRowTable* GetAvx2TransformRows() {
-  static const TransformRowTable table{CopyUnit32, CopyCols32, DropRow32};
+  static const TransformRowTable table{CopyUnit32, CopyCols32, DropRow32, SampleRun32};
   return &table;
 }
 

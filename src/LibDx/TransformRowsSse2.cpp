@@ -57,7 +57,7 @@ void DropRow32(u8* out, const u8* src, i32 srcPitch, i32 y, i32 height, i32 t, c
 }  // namespace
 
 const TransformRowTable* GetSse2TransformRows() {
-  static const TransformRowTable table{CopyUnit32, CopyCols32, DropRow32};
+  static const TransformRowTable table{CopyUnit32, CopyCols32, DropRow32, nullptr};
   return &table;
 }
 #else
