@@ -139,25 +139,45 @@ struct Between {
 
 // The source bytes are taken as signed (x ^ 0x80 = x - 128), so the pair sum
 // is the weighted sum less 32768, and the packed result less 128: the last
-// xor puts it back on the colour bytes and leaves X at 0. With a mix, the
-// row between is blended from each result straight away.
+// xor puts it back on the colour bytes and leaves X at 0.
+template <class V, class B>
+struct Across {
+  using T = typename V::T;
+  T bias, colour, half;
+  Across() : bias(V::Set8(static_cast<char>(0x80))), colour(V::Set32(0x808080)), half(V::Set16(128)) {}
+  T operator()(const uint32_t* source, const B& block) const {
+    const T window = V::Xor(V::LoadWindow(source, block.base), bias);
+    const T lo = V::MulHrs(V::MAddUbs(V::LoadAligned(block.weightsLo), V::Shuffle(window, V::LoadAligned(block.pairsLo))), half);
+    const T hi = V::MulHrs(V::MAddUbs(V::LoadAligned(block.weightsHi), V::Shuffle(window, V::LoadAligned(block.pairsHi))), half);
+    return V::Xor(V::PackSs(lo, hi), colour);
+  }
+};
+
+// With a mix, the row between is blended from each result as well, one
+// block behind the scaling so that the two chains overlap.
 template <class V, class B, bool kBlend = false, Mix kMix = Mix::kLow>
 inline void ScaleBlocksBody(const uint32_t* source, const B* blocks, size_t count, uint32_t* out, Between* between = nullptr,
                             const RowMix<V>* m = nullptr) {
   using T = typename V::T;
-  const T bias = V::Set8(static_cast<char>(0x80)), colour = V::Set32(0x808080), half = V::Set16(128);
-  for (size_t i = 0; i < count; ++i, out += V::kPixels) {
-    const B& block = blocks[i];
-    const T window = V::Xor(V::LoadWindow(source, block.base), bias);
-    const T lo = V::MulHrs(V::MAddUbs(V::LoadAligned(block.weightsLo), V::Shuffle(window, V::LoadAligned(block.pairsLo))), half);
-    const T hi = V::MulHrs(V::MAddUbs(V::LoadAligned(block.weightsHi), V::Shuffle(window, V::LoadAligned(block.pairsHi))), half);
-    const T scaled = V::Xor(V::PackSs(lo, hi), colour);
-    __builtin_prefetch(out + kAhead, 1, 3);
-    V::Store(out, scaled);
-    if constexpr (kBlend) {
+  const Across<V, B> across;
+  if constexpr (!kBlend) {
+    for (size_t i = 0; i < count; ++i, out += V::kPixels) {
+      const T scaled = across(source, blocks[i]);
+      __builtin_prefetch(out + kAhead, 1, 3);
+      V::Store(out, scaled);
+    }
+  } else {
+    if (!count) return;
+    T scaled = across(source, blocks[0]);
+    for (size_t i = 1;; ++i, out += V::kPixels) {
+      const T next = i < count ? across(source, blocks[i]) : scaled;
+      __builtin_prefetch(out + kAhead, 1, 3);
+      V::Store(out, scaled);
       __builtin_prefetch(between->out + kAhead, 1, 3);
       V::Store(between->out, MixRows<V, kMix>(V::Load(between->above), scaled, *m));
       between->above += V::kPixels, between->out += V::kPixels;
+      if (i == count) break;
+      scaled = next;
     }
   }
 }
