@@ -131,23 +131,24 @@ void SharpScaler::BuildGroups() {
     Group& group = m_groups[g];
     scaler::Block16& block = m_blocks[g];
     const Tap* taps = &m_columns[g * 4];
-    block.base[0] = taps[0].first;
+    // At the right edge the load starts early enough to stay inside the row.
+    block.base[0] = std::max(std::min(taps[0].first, m_sourceWidth - 4), 0);
     // A group whose sources do not fit one load of four pixels (scales below
-    // 1.5, or the right edge) is done pixel by pixel.
+    // 1.5) is done pixel by pixel.
     group.vector = block.base[0] + 4 <= m_sourceWidth;
     for (int k = 0; k < 4; ++k) {
       const int32_t first = taps[k].first - block.base[0], second = taps[k].second - block.base[0];
       if (first < 0 || second > 3) group.vector = false;
-      uint8_t* firstBytes = k < 2 ? block.firstLo : block.firstHi;
-      uint8_t* secondBytes = k < 2 ? block.secondLo : block.secondHi;
-      int16_t* weights = k < 2 ? block.weightLo : block.weightHi;
+      uint8_t* pairs = k < 2 ? block.pairsLo : block.pairsHi;
+      uint8_t* weights = k < 2 ? block.weightsLo : block.weightsHi;
+      const uint32_t w = taps[k].weight;
       for (int c = 0; c < 4; ++c) {
-        const int lane = (k % 2) * 4 + c;
-        // Each channel to the low byte of its lane; the high byte and the X channel read 0.
-        firstBytes[2 * lane] = c < 3 ? static_cast<uint8_t>(std::clamp(first, 0, 3) * 4 + c) : 0x80;
-        secondBytes[2 * lane] = c < 3 ? static_cast<uint8_t>(std::clamp(second, 0, 3) * 4 + c) : 0x80;
-        firstBytes[2 * lane + 1] = secondBytes[2 * lane + 1] = 0x80;
-        weights[lane] = c < 3 ? static_cast<int16_t>(taps[k].weight << 7) : 0;
+        const int at = ((k % 2) * 4 + c) * 2;
+        // Each channel's two source bytes side by side; X reads 0 and weighs nothing.
+        pairs[at] = c < 3 ? static_cast<uint8_t>(std::clamp(first, 0, 3) * 4 + c) : 0x80;
+        pairs[at + 1] = c < 3 ? static_cast<uint8_t>(std::clamp(second, 0, 3) * 4 + c) : 0x80;
+        weights[at] = c < 3 ? static_cast<uint8_t>(w ? 256 - w : 128) : 0;
+        weights[at + 1] = c < 3 ? static_cast<uint8_t>(w ? w : 128) : 0;
       }
     }
   }
@@ -160,12 +161,10 @@ void SharpScaler::BuildGroups() {
     for (int half = 0; half < 2; ++half) {
       const scaler::Block16& block = m_blocks[2 * p + static_cast<size_t>(half)];
       pair.base[half] = block.base[0];
-      std::memcpy(pair.firstLo + 16 * half, block.firstLo, 16);
-      std::memcpy(pair.firstHi + 16 * half, block.firstHi, 16);
-      std::memcpy(pair.secondLo + 16 * half, block.secondLo, 16);
-      std::memcpy(pair.secondHi + 16 * half, block.secondHi, 16);
-      std::memcpy(pair.weightLo + 8 * half, block.weightLo, 16);
-      std::memcpy(pair.weightHi + 8 * half, block.weightHi, 16);
+      std::memcpy(pair.pairsLo + 16 * half, block.pairsLo, 16);
+      std::memcpy(pair.pairsHi + 16 * half, block.pairsHi, 16);
+      std::memcpy(pair.weightsLo + 16 * half, block.weightsLo, 16);
+      std::memcpy(pair.weightsHi + 16 * half, block.weightsHi, 16);
     }
   }
   BuildPairTemplates();
@@ -176,6 +175,9 @@ void SharpScaler::BuildPairTemplates() {
   m_pairTemplate.resize(count);
   m_pairShift.assign(count, 0);
   m_pairRun.resize(count);
+  m_periodRun.resize(count);
+  m_period = std::max<size_t>(count, 1);
+  m_periodShift = 0;
   for (size_t p = 0; p < count; ++p) m_pairTemplate[p] = static_cast<uint32_t>(p);
   // The output repeats every `whole` pixels, num output pixels to den source ones.
   const int32_t out = OutputWidth(), in = m_sourceWidth;
@@ -186,11 +188,13 @@ void SharpScaler::BuildPairTemplates() {
     const size_t period = static_cast<size_t>(whole / 8);
     const int32_t shift = static_cast<int32_t>(den * (whole / num));
     if (period < count && period <= 64) {
+      m_period = period;
+      m_periodShift = shift;
       for (size_t p = period; p < count; ++p) {
         const scaler::Block32& a = m_pairs[p];
         const scaler::Block32& b = m_pairs[p - period];
         if (a.base[0] != b.base[0] + shift || a.base[1] != b.base[1] + shift ||
-            std::memcmp(a.firstLo, b.firstLo, sizeof a - offsetof(scaler::Block32, firstLo)) != 0)
+            std::memcmp(a.pairsLo, b.pairsLo, sizeof a - offsetof(scaler::Block32, pairsLo)) != 0)
           continue;
         m_pairTemplate[p] = m_pairTemplate[p - period];
         m_pairShift[p] = m_pairShift[p - period] + shift;
@@ -201,12 +205,23 @@ void SharpScaler::BuildPairTemplates() {
     const bool follows = p + 1 < count && m_pairTemplate[p + 1] == m_pairTemplate[p] + 1 &&
                          m_pairShift[p + 1] == m_pairShift[p];
     m_pairRun[p] = follows ? m_pairRun[p + 1] + 1 : 1;
+    const bool periodic = m_pairTemplate[p] == p % m_period &&
+                          m_pairShift[p] == static_cast<int32_t>(p / m_period) * m_periodShift;
+    m_periodRun[p] = periodic ? 1 + (p + 1 < count ? m_periodRun[p + 1] : 0) : 0;
   }
 }
 
-void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out) const {
+void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out,
+                           const RowBlend* blend) const {
+  // Output columns [from, to) of the row between, once the row is scaled there.
+  auto blendPart = [&](int32_t from, int32_t to) {
+    if (blend && to > from)
+      BlendRows(blend->above + (from - begin), out + (from - begin), blend->weight, blend->out + (from - begin),
+                to - from, m_path, false);
+  };
   int32_t x = begin;
   for (; x < end && (x & 3); ++x) out[x - begin] = ScalePixel(source, m_columns[static_cast<size_t>(x)]);
+  blendPart(begin, x);
 #if KELMAR_SCALER_SSSE3
   if (m_path != Path::Scalar) {
     while (x + 4 <= end) {
@@ -222,22 +237,41 @@ void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, u
           if (!pairs) lead = 0;
         }
         uint32_t* at = out + (x - begin);
-        if (lead) scaler::ScaleBlocksSsse3(source, &m_blocks[g], 1, at);
+        if (lead) {
+          scaler::ScaleBlocksSsse3(source, &m_blocks[g], 1, at);
+          blendPart(x, x + 4);
+        }
         for (size_t p = (g + lead) / 2, left = pairs, o = 4 * lead; left;) {
-          const size_t n = std::min<size_t>(m_pairRun[p], left);
-          scaler::ScaleBlocksAvx2(source + m_pairShift[p], &m_pairs[m_pairTemplate[p]], n, at + o);
+          // Along the period in one call, else a run of pairs that follow their templates.
+          const size_t period = m_periodRun[p] ? m_period : 0;
+          const size_t n = std::min<size_t>(period ? m_periodRun[p] : m_pairRun[p], left);
+          const scaler::Block32* blocks = period ? m_pairs.data() : &m_pairs[m_pairTemplate[p]];
+          const size_t first = period ? p % period : 0;
+          const ptrdiff_t shift = period ? m_periodShift : 0;
+          const size_t column = static_cast<size_t>(x - begin) + o;
+          if (blend)
+            scaler::ScaleBlendAvx2(source + m_pairShift[p], blocks, first, period ? period : n, shift, n, at + o,
+                                   blend->above + column, blend->weight, blend->out + column);
+          else
+            scaler::ScaleBlocksAvx2(source + m_pairShift[p], blocks, first, period ? period : n, shift, n, at + o);
           p += n, left -= n, o += 8 * n;
         }
         const size_t done = lead + 2 * pairs;
-        if (done < run) scaler::ScaleBlocksSsse3(source, &m_blocks[g + done], run - done, at + 4 * done);
+        if (done < run) {
+          scaler::ScaleBlocksSsse3(source, &m_blocks[g + done], run - done, at + 4 * done);
+          blendPart(x + 4 * static_cast<int32_t>(done), x + 4 * static_cast<int32_t>(run));
+        }
         x += 4 * static_cast<int32_t>(run);
         continue;
       }
       for (int k = 0; k < 4; ++k, ++x) out[x - begin] = ScalePixel(source, m_columns[static_cast<size_t>(x)]);
+      blendPart(x - 4, x);
     }
   }
 #endif
+  const int32_t tail = x;
   for (; x < end; ++x) out[x - begin] = ScalePixel(source, m_columns[static_cast<size_t>(x)]);
+  blendPart(tail, end);
 }
 
 void SharpScaler::AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end) {
@@ -335,24 +369,23 @@ void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint3
       continue;
     }
     const uint32_t* a = ScaledRow(source, sourcePitch, t.first, -1, out.left, out.right);
-    const uint32_t* b = nullptr;
     const int32_t next = t.first + 1;
     if (!stream && y + 1 < out.bottom && m_rows[static_cast<size_t>(y) + 1].weight == 0 &&
         m_rows[static_cast<size_t>(y) + 1].first == next && !CachedScratch(next)) {
       // The next output row is the second source row unblended: scale it
-      // there first and blend from it, so no scratch row is written and copied.
+      // there and blend from it in the same pass, so no scratch row is
+      // written and copied.
       uint32_t* below = line + outputPitch;
-      ScaleRow(source + static_cast<int64_t>(next) * sourcePitch, out.left, out.right, below);
-      b = below;
+      const RowBlend blend{a, t.weight, line};
+      ScaleRow(source + static_cast<int64_t>(next) * sourcePitch, out.left, out.right, below, &blend);
       written = y + 1;
-      BlendRows(a, b, t.weight, line, count, m_path, false);
       finish(line);
       finish(below);
       m_cachedOutput = below;
       m_cachedOutputRow = next;
       continue;
     }
-    b = ScaledRow(source, sourcePitch, next, t.first, out.left, out.right);
+    const uint32_t* b = ScaledRow(source, sourcePitch, next, t.first, out.left, out.right);
     BlendRows(a, b, t.weight, line, count, m_path, stream);
     finish(line);
   }

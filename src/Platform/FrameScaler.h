@@ -60,8 +60,16 @@ class SharpScaler {
   static std::vector<Tap> BuildTaps(int32_t sourceSize, int32_t outputSize);
   void BuildGroups();
 
-  // Output columns [begin, end) of one source row; out points at column begin.
-  void ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out) const;
+  // A row blended from the row above (read) and the row being scaled, by weight.
+  struct RowBlend {
+    const uint32_t* above;
+    uint32_t weight;
+    uint32_t* out;
+  };
+  // Output columns [begin, end) of one source row; out points at column
+  // begin, and so do blend's rows, which it fills too.
+  void ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out,
+                const RowBlend* blend = nullptr) const;
   // The output range [begin, end) whose taps read any of source [low, high).
   static void AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end);
   // The source row scaled across, pointing at column `begin`: an output row
@@ -82,6 +90,12 @@ class SharpScaler {
   // only, so the tables a row reads stay in the first-level cache.
   std::vector<uint32_t> m_pairTemplate, m_pairRun;
   std::vector<int32_t> m_pairShift;
+  // The table's period (every pair when it has none) and the source pixels
+  // a period moves on; m_periodRun[p] pairs from p follow the period, so one
+  // call scales them all.
+  size_t m_period = 1;
+  int32_t m_periodShift = 0;
+  std::vector<uint32_t> m_periodRun;
   void BuildPairTemplates();
   // The two most recent rows scaled across, for the blended output rows.
   std::vector<uint32_t> m_scratch[2];

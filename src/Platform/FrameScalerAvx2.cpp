@@ -19,7 +19,6 @@ namespace {
 struct V256 {
   using T = __m256i;
   static constexpr int32_t kPixels = 8;
-  static T Zero() { return _mm256_setzero_si256(); }
   static T Set16(int16_t v) { return _mm256_set1_epi16(v); }
   static T Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const T*>(p)); }
   template <class E>
@@ -33,10 +32,15 @@ struct V256 {
   static T UnpackLo8(T a, T b) { return _mm256_unpacklo_epi8(a, b); }
   static T UnpackHi8(T a, T b) { return _mm256_unpackhi_epi8(a, b); }
   static T Shuffle(T v, T m) { return _mm256_shuffle_epi8(v, m); }
-  static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
-  static T Sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
+  static T Set8(char v) { return _mm256_set1_epi8(v); }
+  static T Set32(int32_t v) { return _mm256_set1_epi32(v); }
+  static T Set64(int64_t v) { return _mm256_set1_epi64x(v); }
+  static T Xor(T a, T b) { return _mm256_xor_si256(a, b); }
+  static T Add8(T a, T b) { return _mm256_add_epi8(a, b); }
+  static T Avg8(T a, T b) { return _mm256_avg_epu8(a, b); }
+  static T MAddUbs(T u, T s) { return _mm256_maddubs_epi16(u, s); }
   static T MulHrs(T a, T b) { return _mm256_mulhrs_epi16(a, b); }
-  static T PackUs(T a, T b) { return _mm256_packus_epi16(a, b); }
+  static T PackSs(T a, T b) { return _mm256_packs_epi16(a, b); }
 };
 
 }  // namespace
@@ -47,8 +51,13 @@ int32_t BlendRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t
 int32_t CopyRowAvx2(const uint32_t* in, uint32_t* out, int32_t count, bool stream) {
   return stream ? CopyRowBody<V256, true>(in, out, count) : CopyRowBody<V256, false>(in, out, count);
 }
-void ScaleBlocksAvx2(const uint32_t* source, const Block32* blocks, size_t count, uint32_t* out) {
-  ScaleBlocksBody<V256>(source, blocks, count, out);
+void ScaleBlocksAvx2(const uint32_t* source, const Block32* blocks, size_t at, size_t period, ptrdiff_t shift,
+                     size_t count, uint32_t* out) {
+  ScalePeriodsBody<V256>(source, blocks, at, period, shift, count, out);
+}
+void ScaleBlendAvx2(const uint32_t* source, const Block32* blocks, size_t at, size_t period, ptrdiff_t shift,
+                    size_t count, uint32_t* out, const uint32_t* above, uint32_t w, uint32_t* between) {
+  ScaleBlendPeriodsBody<V256>(source, blocks, at, period, shift, count, out, above, w, between);
 }
 
 }  // namespace plat::scaler

@@ -13,16 +13,15 @@ namespace plat::scaler {
 template <int kBytes>
 struct Block {
   int32_t base[kBytes / 16] = {};
-  // Byte shuffles that widen each output pixel's first and second source
-  // channels into 16-bit lanes: pixels 0 and 1 of every 16-byte lane in Lo,
-  // 2 and 3 in Hi; the X byte reads as 0.
-  alignas(kBytes) uint8_t firstLo[kBytes] = {};
-  alignas(kBytes) uint8_t firstHi[kBytes] = {};
-  alignas(kBytes) uint8_t secondLo[kBytes] = {};
-  alignas(kBytes) uint8_t secondHi[kBytes] = {};
-  // The weight of the second source as weight / 256 in Q15 (weight << 7).
-  alignas(kBytes) int16_t weightLo[kBytes / 2] = {};
-  alignas(kBytes) int16_t weightHi[kBytes / 2] = {};
+  // Byte shuffles that put each output channel's first and second source
+  // bytes side by side (pixels 0 and 1 of every 16-byte lane in Lo, 2 and 3 in
+  // Hi); the X channel reads 0.
+  alignas(kBytes) uint8_t pairsLo[kBytes] = {};
+  alignas(kBytes) uint8_t pairsHi[kBytes] = {};
+  // Their weights as unsigned bytes: 256 - w and w, 128 and 128 for an
+  // output pixel of one source pixel, 0 for X.
+  alignas(kBytes) uint8_t weightsLo[kBytes] = {};
+  alignas(kBytes) uint8_t weightsHi[kBytes] = {};
 };
 using Block16 = Block<16>;
 using Block32 = Block<32>;
@@ -42,13 +41,21 @@ int32_t CopyRowAvx2(const uint32_t* in, uint32_t* out, int32_t count, bool strea
 void Fence();
 // count blocks of output pixels, one after the other from out.
 void ScaleBlocksSsse3(const uint32_t* source, const Block16* blocks, size_t count, uint32_t* out);
-void ScaleBlocksAvx2(const uint32_t* source, const Block32* blocks, size_t count, uint32_t* out);
+// The same through a table that repeats: blocks[at], ... blocks[period - 1],
+// then blocks[0] on with the source moved shift pixels on, and so on.
+void ScaleBlocksAvx2(const uint32_t* source, const Block32* blocks, size_t at, size_t period, ptrdiff_t shift,
+                     size_t count, uint32_t* out);
+// The same, and the row between out and above blended from them by w (1 to
+// 255) into between as it goes (count * 8 pixels of each).
+void ScaleBlendAvx2(const uint32_t* source, const Block32* blocks, size_t at, size_t period, ptrdiff_t shift,
+                    size_t count, uint32_t* out, const uint32_t* above, uint32_t w, uint32_t* between);
 
 #ifdef KELMAR_SCALER_BODIES
 namespace {
 
-// Both kernels blend in 16-bit lanes as a + round((b - a) * w / 256), which
-// is what the multiply-high-round of (b - a) by w << 7 gives.
+// Both kernels weigh byte pairs with one multiply-add into 16-bit lanes and
+// round with a multiply-high-round by 128, which gives floor((r + 128) / 256):
+// the reference's (a * (256 - w) + b * w + 128) >> 8 exactly.
 // Output pixels ahead of the one written that are fetched for writing.
 constexpr int32_t kAhead = 256;
 
@@ -60,20 +67,55 @@ inline void Put(uint32_t* p, typename V::T v) {
     V::Store(p, v);
 }
 
-template <class V, bool kStream>
-inline int32_t BlendRowsBody(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int32_t count) {
+// Rows blended by w (1 to 255) as base + round((other - base) * v / 256),
+// v at most 127 so that it is a signed byte: base is a (v = w) below 128 and
+// b (v = 256 - w) above, which is the same result; 128 is the rounded-up
+// average. The X byte is the base row's.
+enum class Mix { kLow, kHigh, kHalf };
+
+template <class V>
+struct RowMix {
   using T = typename V::T;
-  const T zero = V::Zero(), weight = V::Set16(static_cast<int16_t>(w << 7));
+  Mix mix;
+  T weight, half;
+  explicit RowMix(uint32_t w) : mix(w == 128 ? Mix::kHalf : w < 128 ? Mix::kLow : Mix::kHigh), half(V::Set16(128)) {
+    const uint32_t v = w < 128 ? w : 256 - w;
+    // Each colour channel's bytes (base, other) weighted (-v, v); X by nothing.
+    const uint64_t lane = (v << 8) | (-v & 0xFF);
+    weight = V::Set64(static_cast<int64_t>(lane | lane << 16 | lane << 32));
+  }
+};
+
+template <class V, Mix kMix>
+inline typename V::T MixRows(typename V::T a, typename V::T b, const RowMix<V>& m) {
+  using T = typename V::T;
+  if constexpr (kMix == Mix::kHalf) {
+    return V::Avg8(a, b);
+  } else {
+    const T base = kMix == Mix::kLow ? a : b, other = kMix == Mix::kLow ? b : a;
+    const T lo = V::MulHrs(V::MAddUbs(V::UnpackLo8(base, other), m.weight), m.half);
+    const T hi = V::MulHrs(V::MAddUbs(V::UnpackHi8(base, other), m.weight), m.half);
+    return V::Add8(base, V::PackSs(lo, hi));
+  }
+}
+
+template <class V, bool kStream, Mix kMix>
+inline int32_t BlendRowsLoop(const uint32_t* a, const uint32_t* b, const RowMix<V>& m, uint32_t* out, int32_t count) {
   int32_t x = 0;
   for (; x + V::kPixels <= count; x += V::kPixels) {
-    const T va = V::Load(a + x), vb = V::Load(b + x);
-    const T alo = V::UnpackLo8(va, zero), ahi = V::UnpackHi8(va, zero);
-    const T lo = V::Add16(alo, V::MulHrs(V::Sub16(V::UnpackLo8(vb, zero), alo), weight));
-    const T hi = V::Add16(ahi, V::MulHrs(V::Sub16(V::UnpackHi8(vb, zero), ahi), weight));
+    const typename V::T r = MixRows<V, kMix>(V::Load(a + x), V::Load(b + x), m);
     if constexpr (!kStream) __builtin_prefetch(out + x + kAhead, 1, 3);
-    Put<V, kStream>(out + x, V::PackUs(lo, hi));
+    Put<V, kStream>(out + x, r);
   }
   return x;
+}
+
+template <class V, bool kStream>
+inline int32_t BlendRowsBody(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int32_t count) {
+  const RowMix<V> m(w);
+  if (m.mix == Mix::kHalf) return BlendRowsLoop<V, kStream, Mix::kHalf>(a, b, m, out, count);
+  if (m.mix == Mix::kLow) return BlendRowsLoop<V, kStream, Mix::kLow>(a, b, m, out, count);
+  return BlendRowsLoop<V, kStream, Mix::kHigh>(a, b, m, out, count);
 }
 
 template <class V, bool kStream>
@@ -88,21 +130,79 @@ inline int32_t CopyRowBody(const uint32_t* in, uint32_t* out, int32_t count) {
   return x;
 }
 
+// The row between blended from the row above (read) and the row scaled now,
+// in the same pass.
+struct Between {
+  const uint32_t* above;
+  uint32_t* out;
+};
+
+// The source bytes are taken as signed (x ^ 0x80 = x - 128), so the pair sum
+// is the weighted sum less 32768, and the packed result less 128: the last
+// xor puts it back on the colour bytes and leaves X at 0.
 template <class V, class B>
-inline void ScaleBlocksBody(const uint32_t* source, const B* blocks, size_t count, uint32_t* out) {
+struct Across {
   using T = typename V::T;
-  for (size_t i = 0; i < count; ++i, out += V::kPixels) {
-    const B& block = blocks[i];
-    const T window = V::LoadWindow(source, block.base);
-    const T alo = V::Shuffle(window, V::LoadAligned(block.firstLo));
-    const T ahi = V::Shuffle(window, V::LoadAligned(block.firstHi));
-    const T blo = V::Shuffle(window, V::LoadAligned(block.secondLo));
-    const T bhi = V::Shuffle(window, V::LoadAligned(block.secondHi));
-    const T lo = V::Add16(alo, V::MulHrs(V::Sub16(blo, alo), V::LoadAligned(block.weightLo)));
-    const T hi = V::Add16(ahi, V::MulHrs(V::Sub16(bhi, ahi), V::LoadAligned(block.weightHi)));
-    __builtin_prefetch(out + kAhead, 1, 3);
-    V::Store(out, V::PackUs(lo, hi));
+  T bias, colour, half;
+  Across() : bias(V::Set8(static_cast<char>(0x80))), colour(V::Set32(0x808080)), half(V::Set16(128)) {}
+  T operator()(const uint32_t* source, const B& block) const {
+    const T window = V::Xor(V::LoadWindow(source, block.base), bias);
+    const T lo = V::MulHrs(V::MAddUbs(V::LoadAligned(block.weightsLo), V::Shuffle(window, V::LoadAligned(block.pairsLo))), half);
+    const T hi = V::MulHrs(V::MAddUbs(V::LoadAligned(block.weightsHi), V::Shuffle(window, V::LoadAligned(block.pairsHi))), half);
+    return V::Xor(V::PackSs(lo, hi), colour);
   }
+};
+
+// With a mix, the row between is blended from each result as well, one
+// block behind the scaling so that the two chains overlap.
+template <class V, class B, bool kBlend = false, Mix kMix = Mix::kLow>
+inline void ScaleBlocksBody(const uint32_t* source, const B* blocks, size_t count, uint32_t* out, Between* between = nullptr,
+                            const RowMix<V>* m = nullptr) {
+  using T = typename V::T;
+  const Across<V, B> across;
+  if constexpr (!kBlend) {
+    for (size_t i = 0; i < count; ++i, out += V::kPixels) {
+      const T scaled = across(source, blocks[i]);
+      __builtin_prefetch(out + kAhead, 1, 3);
+      V::Store(out, scaled);
+    }
+  } else {
+    if (!count) return;
+    T scaled = across(source, blocks[0]);
+    for (size_t i = 1;; ++i, out += V::kPixels) {
+      const T next = i < count ? across(source, blocks[i]) : scaled;
+      __builtin_prefetch(out + kAhead, 1, 3);
+      V::Store(out, scaled);
+      __builtin_prefetch(between->out + kAhead, 1, 3);
+      V::Store(between->out, MixRows<V, kMix>(V::Load(between->above), scaled, *m));
+      between->above += V::kPixels, between->out += V::kPixels;
+      if (i == count) break;
+      scaled = next;
+    }
+  }
+}
+
+template <class V, class B, bool kBlend = false, Mix kMix = Mix::kLow>
+inline void ScalePeriodsBody(const uint32_t* source, const B* blocks, size_t at, size_t period, ptrdiff_t shift,
+                             size_t count, uint32_t* out, Between* between = nullptr, const RowMix<V>* m = nullptr) {
+  while (count) {
+    const size_t n = period - at < count ? period - at : count;
+    ScaleBlocksBody<V, B, kBlend, kMix>(source, blocks + at, n, out, between, m);
+    out += n * V::kPixels, count -= n, at = 0, source += shift;
+  }
+}
+
+template <class V, class B>
+inline void ScaleBlendPeriodsBody(const uint32_t* source, const B* blocks, size_t at, size_t period, ptrdiff_t shift,
+                                  size_t count, uint32_t* out, const uint32_t* above, uint32_t w, uint32_t* between) {
+  const RowMix<V> m(w);
+  Between b{above, between};
+  if (m.mix == Mix::kHalf)
+    ScalePeriodsBody<V, B, true, Mix::kHalf>(source, blocks, at, period, shift, count, out, &b, &m);
+  else if (m.mix == Mix::kLow)
+    ScalePeriodsBody<V, B, true, Mix::kLow>(source, blocks, at, period, shift, count, out, &b, &m);
+  else
+    ScalePeriodsBody<V, B, true, Mix::kHigh>(source, blocks, at, period, shift, count, out, &b, &m);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace {
 struct V128 {
   using T = __m128i;
   static constexpr int32_t kPixels = 4;
-  static T Zero() { return _mm_setzero_si128(); }
   static T Set16(int16_t v) { return _mm_set1_epi16(v); }
   static T Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const T*>(p)); }
   template <class E>
@@ -29,10 +28,15 @@ struct V128 {
   static T UnpackLo8(T a, T b) { return _mm_unpacklo_epi8(a, b); }
   static T UnpackHi8(T a, T b) { return _mm_unpackhi_epi8(a, b); }
   static T Shuffle(T v, T m) { return _mm_shuffle_epi8(v, m); }
-  static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
-  static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T Set8(char v) { return _mm_set1_epi8(v); }
+  static T Set32(int32_t v) { return _mm_set1_epi32(v); }
+  static T Set64(int64_t v) { return _mm_set1_epi64x(v); }
+  static T Xor(T a, T b) { return _mm_xor_si128(a, b); }
+  static T Add8(T a, T b) { return _mm_add_epi8(a, b); }
+  static T Avg8(T a, T b) { return _mm_avg_epu8(a, b); }
+  static T MAddUbs(T u, T s) { return _mm_maddubs_epi16(u, s); }
   static T MulHrs(T a, T b) { return _mm_mulhrs_epi16(a, b); }
-  static T PackUs(T a, T b) { return _mm_packus_epi16(a, b); }
+  static T PackSs(T a, T b) { return _mm_packs_epi16(a, b); }
 };
 
 }  // namespace

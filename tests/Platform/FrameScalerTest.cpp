@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "Platform/FrameScaler.h"
@@ -192,6 +193,47 @@ TEST(FrameScalerTest, RowsStartingAnywhereInAVectorGiveThePixelsOfTheScalarPath)
             << static_cast<int>(path);
       }
   }
+}
+
+TEST(FrameScalerTest, EveryPathGivesThePixelsOfTheScalarPathAtAnyFactorAreaAndFill) {
+  // Noise with many black and white pixels (the blends' extremes) and an X
+  // byte that is not 0, as a toolkit's 24-bit image may hold: the output's X
+  // is 0 or the fill on every path. Factors 1.5 (half weights), 1.8 and 3.6
+  // (weights above and below a half), 2 (no blend), 1.25 (groups too wide for
+  // one load) and 2.4, over the whole output and over an area inside it.
+  std::mt19937 random(7);
+  Frame f{160, 120, std::vector<uint32_t>(160 * 120)};
+  for (uint32_t& p : f.pixels) {
+    const uint32_t kind = random() % 4;
+    p = (random() & 0xFF000000u) | (kind == 0 ? 0u : kind == 1 ? 0xFFFFFFu : random() & 0xFFFFFFu);
+  }
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{240, 180}, {288, 216}, {576, 432}, {320, 240}, {200, 150}, {384, 288}};
+  for (const auto& size : sizes)
+    for (const plat::ScaleRect area : {plat::ScaleRect{0, 0, size.width, size.height},
+                                       plat::ScaleRect{13, 7, size.width - 21, size.height - 5}})
+      for (const uint32_t fill : {0u, 0xFF000000u}) {
+        std::vector<uint32_t> results[3];
+        for (plat::SharpScaler::Path path : kPaths) {
+          plat::SharpScaler scaler;
+          scaler.LimitPath(path);
+          scaler.Configure(f.width, f.height, size.width, size.height);
+          std::vector<uint32_t>& out = results[static_cast<int>(path)];
+          out.assign(static_cast<size_t>(size.width + 3) * size.height, 0x5A5A5A5Au);
+          scaler.ScaleOutput(f.pixels.data(), f.width, out.data(), size.width + 3, area, fill);
+        }
+        for (int32_t y = 0; y < size.height; ++y)
+          for (int32_t x = 0; x < size.width; ++x) {
+            const uint32_t got = results[0][static_cast<size_t>(y) * (size.width + 3) + x];
+            const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+            if (inside) ASSERT_EQ(got >> 24, fill >> 24) << x << ", " << y;
+            else ASSERT_EQ(got, 0x5A5A5A5Au) << x << ", " << y;
+          }
+        for (int path = 1; path < 3; ++path)
+          EXPECT_TRUE(results[path] == results[0])
+              << size.width << "x" << size.height << ", area from " << area.left << ", fill " << fill << ", path " << path;
+      }
 }
 
 }  // namespace
