@@ -70,7 +70,6 @@ void TextCharaImage::Clear() {
   m_coverage.Release();
   m_outlineCoverage[0].Release();
   m_outlineCoverage[1].Release();
-  m_abc = plat::AbcWidths{};
   m_srcRect = Rect{0, 0, 0, 0};
   m_imageX = m_imageY = 0;
   m_height = m_advance = m_ascent = m_internalLeading = 0;
@@ -105,13 +104,12 @@ bool TextCharaImage::Render(u32 code, plat::Font* font, const plat::TextMetrics*
     Clear();
     return false;
   }
-  if (!font->GetCharAbcWidths(code, &m_abc)) {
+  if (!font->GetCharAdvance(code, &m_advance)) {
     TRACE_ERROR();
     Clear();
     return false;
   }
   m_height = tm->height;
-  m_advance = m_abc.a + static_cast<i32>(m_abc.b) + m_abc.c;
   m_ascent = tm->ascent;
   m_internalLeading = tm->internalLeading;
   m_cellIncX = gm.cellIncX;

@@ -34,9 +34,8 @@ class TextCharaImage {
   std::unique_ptr<CDDS> m_image;
   Rect m_srcRect{0, 0, 0, 0};
   AlphaSurface m_coverage;
-  plat::AbcWidths m_abc;
   i32 m_height = 0;  // the font's cell height
-  i32 m_advance = 0;
+  i32 m_advance = 0;  // the sum of the ABC widths
   i32 m_ascent = 0;
   i32 m_internalLeading = 0;
   i16 m_cellIncX = 0;
