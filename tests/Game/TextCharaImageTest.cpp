@@ -1,7 +1,12 @@
 #include "Game/TextControl/TextCharaImage.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "Game/TextControl/TextCharaSheet.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
 #include "LibDx/SurfaceFixture.h"
@@ -207,3 +212,68 @@ TEST_F(TextCharaImageTest, AnImageWithoutShadowMatchesTheBlendOfItsCoverage) {
 }
 
 }  // namespace
+
+// Characters of a page take slots of shared sheets: shelves and sheets fill
+// up, no two slots overlap, and every character draws exactly what it draws
+// with a surface of its own, new, redecorated in its slot, and grown out of it.
+TEST_F(TextCharaImageTest, ImagesOnSharedSheetsDrawWhatImagesOfTheirOwnDraw) {
+  constexpr u32 kBig = 0x88A0;
+  constexpr i32 kCount = 40;
+  fake_.SetGlyph(kBig, plat::FakeGlyphShape{40, 30, 1, 12, 44}, plat::FakeGlyphShape{80, 60, 2, 24, 88});
+  std::vector<u8> levels(40 * 30);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<u8>((i % 40 * 7 + i / 40 * 3) % 65);
+  fake_.SetLevels(kBig, false, levels);
+  CDDS target;
+  ASSERT_TRUE(target.CreateSurface(96, 96, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  TextCharaSheets sheets;
+  std::vector<std::unique_ptr<TextCharaImage>> shared, own;
+  auto style = [&](i32 i) {
+    GlyphStyle s = Style(static_cast<i16>(i % 3 - 1), static_cast<i16>(i % 5 - 2));
+    if (i % 4 == 0) s.flags = 0;
+    s.colour = 0x102030u * static_cast<u32>(i + 1) & 0xFFFFFFu;
+    return s;
+  };
+  for (i32 i = 0; i < kCount; ++i) {
+    shared.push_back(std::make_unique<TextCharaImage>());
+    own.push_back(std::make_unique<TextCharaImage>());
+    ASSERT_TRUE(shared.back()->Render(kBig, font_.get(), nullptr, style(i), &sheets));
+    ASSERT_TRUE(own.back()->Render(kBig, font_.get(), nullptr, style(i)));
+  }
+  auto sameDrawing = [&](i32 i) {
+    SCOPED_TRACE(i);
+    std::vector<u32> want;
+    for (TextCharaImage* image : {own[i].get(), shared[i].get()}) {
+      ASSERT_TRUE(target.Cls(0x123456, nullptr));
+      ASSERT_TRUE(image->Draw(&target, nullptr, 0, 30, 30, 200, 0, nullptr));
+      std::vector<u32> got;
+      for (i32 y = 0; y < 96; ++y)
+        for (i32 x = 0; x < 96; ++x) got.push_back(PixelAt(target, x, y));
+      if (want.empty()) want = got;
+      else EXPECT_EQ(got, want);
+    }
+  };
+  std::vector<const CDDS*> sheetsSeen;
+  for (i32 i = 0; i < kCount; ++i) {
+    const TextCharaImage& a = *shared[i];
+    if (std::find(sheetsSeen.begin(), sheetsSeen.end(), a.m_image.get()) == sheetsSeen.end())
+      sheetsSeen.push_back(a.m_image.get());
+    for (i32 j = 0; j < i; ++j) {
+      const TextCharaImage& b = *shared[j];
+      if (a.m_image != b.m_image) continue;
+      const bool apart = a.m_slot.right <= b.m_slot.left || b.m_slot.right <= a.m_slot.left ||
+                         a.m_slot.bottom <= b.m_slot.top || b.m_slot.bottom <= a.m_slot.top;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+    sameDrawing(i);
+  }
+  EXPECT_GT(sheetsSeen.size(), 1u);
+  EXPECT_LT(sheetsSeen.size(), 10u);
+  // New colours in place, and shadows that outgrow the slot.
+  for (i32 i = 0; i < kCount; ++i) {
+    GlyphStyle s = style(i + 1);
+    if (i % 3 == 0) s = Style(4, -3);
+    ASSERT_TRUE(shared[i]->Redecorate(s));
+    ASSERT_TRUE(own[i]->Redecorate(s));
+  }
+  for (i32 i = 0; i < kCount; ++i) sameDrawing(i);
+}

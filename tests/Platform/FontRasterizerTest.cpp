@@ -183,6 +183,56 @@ TEST_F(FreeTypeFontsTest, ACharacterIsRasterisedOncePerForm) {
   EXPECT_EQ(fonts_.GetRasterizeCount(), after + 3);
 }
 
+// The advance alone comes from the font's tables without a load; it must be
+// the measured widths' sum for every character, regular and bold, including
+// Latin glyphs whose left bearing differs from their x minimum.
+TEST_F(FreeTypeFontsTest, TheAdvanceAloneIsTheSumOfTheMeasuredWidths) {
+  std::vector<uint32_t> single, all;
+  for (uint32_t c = 0x20; c <= 0xDF; ++c)
+    if (c < 0x7F || c >= 0xA1) single.push_back(c);
+  all = single;
+  for (uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead > 0x9F && lead < 0xE0) continue;
+    for (uint32_t trail = 0x40; trail <= 0xFC; ++trail)
+      if (trail != 0x7F) all.push_back(lead << 8 | trail);
+  }
+  struct Case {
+    const char* face;
+    const std::vector<uint32_t>* codes;
+  };
+  const Case cases[] = {{kGothic, &all}, {kPGothic, &all}, {"DejaVu Sans", &single},
+                        {"DejaVu Serif Condensed", &single}};
+  for (const Case& c : cases)
+    for (int height : {9, 16, 18, 24, 43})
+      for (int weight : {400, 700}) {
+        SCOPED_TRACE(testing::Message() << c.face << " " << height << " " << weight);
+        auto fast = Make(c.face, height, weight);
+        auto measured = Make(c.face, height, weight);
+        ASSERT_TRUE(fast && measured);
+        if (c.codes == &single) ASSERT_EQ(fast->GetFaceName(), c.face);
+        fonts_.ClearGlyphCache();
+        uint32_t differing = 0;
+        for (uint32_t code : *c.codes) {
+          int32_t advance = -1;
+          plat::AbcWidths abc;
+          ASSERT_TRUE(fast->GetCharAdvance(code, &advance));
+          ASSERT_TRUE(measured->GetCharAbcWidths(code, &abc));
+          const int32_t sum = abc.a + static_cast<int32_t>(abc.b) + abc.c;
+          if (advance != sum && ++differing <= 5) ADD_FAILURE() << std::hex << code << ": " << advance << " " << sum;
+        }
+        EXPECT_EQ(differing, 0u);
+      }
+  // A kana's advance costs no load of its outline.
+  auto font = Make(kGothic, 24);
+  ASSERT_TRUE(font);
+  fonts_.ClearGlyphCache();
+  const uint64_t before = fonts_.GetRasterizeCount();
+  int32_t advance = 0;
+  ASSERT_TRUE(font->GetCharAdvance(0x82A0, &advance));
+  EXPECT_EQ(advance, 24);
+  EXPECT_EQ(fonts_.GetRasterizeCount(), before);
+}
+
 TEST_F(FreeTypeFontsTest, TheCacheStaysWithinItsBound) {
   auto font = Make(kGothic, 48);
   ASSERT_TRUE(font);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Game/TextControl/GlyphDraw.h"
+#include "Game/TextControl/TextCharaSheet.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DD.h"
@@ -70,7 +71,6 @@ void TextCharaImage::Clear() {
   m_coverage.Release();
   m_outlineCoverage[0].Release();
   m_outlineCoverage[1].Release();
-  m_abc = plat::AbcWidths{};
   m_srcRect = Rect{0, 0, 0, 0};
   m_imageX = m_imageY = 0;
   m_height = m_advance = m_ascent = m_internalLeading = 0;
@@ -80,7 +80,8 @@ void TextCharaImage::Clear() {
   m_cellWidth = m_cellHeight = 0;
 }
 
-bool TextCharaImage::Render(u32 code, plat::Font* font, const plat::TextMetrics* tm, const GlyphStyle& style) {
+bool TextCharaImage::Render(u32 code, plat::Font* font, const plat::TextMetrics* tm, const GlyphStyle& style,
+                            TextCharaSheets* sheets) {
   Clear();
   m_code = code;
   m_style = style;
@@ -100,18 +101,17 @@ bool TextCharaImage::Render(u32 code, plat::Font* font, const plat::TextMetrics*
     Clear();
     return false;
   }
-  if (gm.blackBoxX != 0 && gm.blackBoxY != 0 && !Compose(style)) {
+  if (gm.blackBoxX != 0 && gm.blackBoxY != 0 && !Compose(style, sheets)) {
     TRACE_ERROR();
     Clear();
     return false;
   }
-  if (!font->GetCharAbcWidths(code, &m_abc)) {
+  if (!font->GetCharAdvance(code, &m_advance)) {
     TRACE_ERROR();
     Clear();
     return false;
   }
   m_height = tm->height;
-  m_advance = m_abc.a + static_cast<i32>(m_abc.b) + m_abc.c;
   m_ascent = tm->ascent;
   m_internalLeading = tm->internalLeading;
   m_cellIncX = gm.cellIncX;
@@ -130,58 +130,69 @@ void TextCharaImage::Place() {
   m_cellHeight = m_height;
 }
 
-bool TextCharaImage::Compose(const GlyphStyle& style) {
+bool TextCharaImage::Compose(const GlyphStyle& style, TextCharaSheets* sheets) {
   const i32 w = static_cast<i32>(m_coverage.GetWidth()), h = static_cast<i32>(m_coverage.GetHeight());
   const bool shadow = (style.flags & kGlyphStyleShadow) != 0;
   const i32 dx = shadow ? style.shadowDx : 0, dy = shadow ? style.shadowDy : 0;
   m_marginLeft = -std::min(0, dx);
   m_marginTop = -std::min(0, dy);
   const i32 iw = w + (dx < 0 ? -dx : dx), ih = h + (dy < 0 ? -dy : dy);
-  bool fresh = false;  // a new surface's pixels are 0 already
-  if (!m_image || m_image->GetWidth() < iw || m_image->GetHeight() < ih || !m_image->GetAlpha()) {
-    auto image = std::make_unique<CDDS>();
-    if (!image->CreateSurface(iw, ih, DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !image->CreateAlpha(4)) {
-      TRACE_ERROR();
-      m_image.reset();
-      m_srcRect = Rect{0, 0, 0, 0};
-      return false;
+  bool fresh = false;  // a new slot's pixels and alpha are 0 already
+  if (!m_image || m_slot.right - m_slot.left < iw || m_slot.bottom - m_slot.top < ih || !m_image->GetAlpha()) {
+    std::shared_ptr<CDDS> image;
+    Rect slot{0, 0, iw, ih};
+    if (!sheets || !sheets->Take(iw, ih, &image, &slot)) {
+      image = std::make_shared<CDDS>();
+      slot = Rect{0, 0, iw, ih};
+      if (!image->CreateSurface(iw, ih, DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !image->CreateAlpha(4)) {
+        TRACE_ERROR();
+        m_image.reset();
+        m_slot = m_srcRect = Rect{0, 0, 0, 0};
+        return false;
+      }
     }
     m_image = std::move(image);
+    m_slot = slot;
     fresh = true;
   }
-  if (!fresh) m_image->Cls(0, nullptr);
-  // Without a shadow a new image is exactly the coverage's size, and every
+  u8* const alphaPlane = m_image->GetAlpha();
+  const i32 alphaPitch = static_cast<i32>(m_image->GetAlphaPitch());
+  const i32 ox = m_slot.left, oy = m_slot.top;
+  if (!fresh) m_image->Cls(0, &m_slot);
+  // Without a shadow a new slot is exactly the coverage's size, and every
   // alpha value is written from it below.
-  if (shadow || !fresh) m_image->FillAlpha(0);
+  if (shadow || !fresh) {
+    for (i32 y = m_slot.top; y < m_slot.bottom; ++y)
+      std::memset(alphaPlane + static_cast<i64>(y) * alphaPitch + ox, 0, static_cast<size_t>(m_slot.right - ox));
+  }
   const Rect mask{0, 0, w, h};
   const u8* cov = m_coverage.GetTopRow();
   const i32 pitch = m_coverage.GetPitch();
   if (shadow) {
-    BlendFillMask(m_image.get(), m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), nullptr,
-                  m_marginLeft + dx, m_marginTop + dy, style.shadowColour, cov, pitch, &mask, style.shadowOpacity, 0,
-                  nullptr);
+    BlendFillMask(m_image.get(), alphaPlane, alphaPitch, &m_slot, ox + m_marginLeft + dx, oy + m_marginTop + dy,
+                  style.shadowColour, cov, pitch, &mask, style.shadowOpacity, 0, nullptr);
   }
   u8* bits = nullptr;
   i32 bitsPitch = 0;
   u32 bitCount = 0;
   if (!shadow && m_image->LockAndGetBitCount(&bits, &bitsPitch, &bitCount, nullptr)) {
     const u32 bpp = bitCount / 8;
-    u8* alpha = m_image->GetAlpha();
-    const i32 alphaPitch = static_cast<i32>(m_image->GetAlphaPitch());
+    u8* alpha = alphaPlane + static_cast<i64>(oy) * alphaPitch + ox;
+    u8* at = bits + static_cast<i64>(oy) * bitsPitch + static_cast<i64>(ox) * bpp;
     const u32 pixel = CDD::RgbToPixel(style.colour);
-    if (bpp == 4) PaintCoverage<4>(bits, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
-    else if (bpp == 3) PaintCoverage<3>(bits, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
-    else if (bpp == 2) PaintCoverage<2>(bits, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
+    if (bpp == 4) PaintCoverage<4>(at, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
+    else if (bpp == 3) PaintCoverage<3>(at, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
+    else if (bpp == 2) PaintCoverage<2>(at, bitsPitch, alpha, alphaPitch, m_coverage, pixel);
     m_image->Unlock(nullptr);
     if (bpp < 2 || bpp > 4) {
       TRACE_ERROR();
       return false;
     }
   } else {
-    BlendFillMask(m_image.get(), m_image->GetAlpha(), static_cast<i32>(m_image->GetAlphaPitch()), nullptr,
-                  m_marginLeft, m_marginTop, style.colour, cov, pitch, &mask, 256, 0, nullptr);
+    BlendFillMask(m_image.get(), alphaPlane, alphaPitch, &m_slot, ox + m_marginLeft, oy + m_marginTop, style.colour,
+                  cov, pitch, &mask, 256, 0, nullptr);
   }
-  m_srcRect = Rect{0, 0, iw, ih};
+  m_srcRect = Rect{ox, oy, ox + iw, oy + ih};
   m_style = style;
   return true;
 }
@@ -195,7 +206,7 @@ bool TextCharaImage::Redecorate(const GlyphStyle& style) {
     m_style = s;
     return true;
   }
-  if (!Compose(s)) {
+  if (!Compose(s, nullptr)) {
     TRACE_ERROR();
     return false;
   }

@@ -11,6 +11,7 @@
 #include "Platform/Fonts/Fonts.h"
 
 class CDDS;
+class TextCharaSheets;
 
 class TextCharaImage {
  public:
@@ -20,7 +21,9 @@ class TextCharaImage {
   TextCharaImage& operator=(const TextCharaImage&) = delete;
 
   // Code 0 makes an empty character. tm null: the font's own text metrics.
-  bool Render(u32 code, plat::Font* font, const plat::TextMetrics* tm, const GlyphStyle& style);
+  // sheets: where the image takes its slot (null: a surface of its own).
+  bool Render(u32 code, plat::Font* font, const plat::TextMetrics* tm, const GlyphStyle& style,
+              TextCharaSheets* sheets = nullptr);
   // New colour and shadow from the coverage already held; quality, glyph
   // flags and cell size stay.
   bool Redecorate(const GlyphStyle& style);
@@ -31,12 +34,12 @@ class TextCharaImage {
   u32 m_code = 0;
   i32 m_imageX = 0;  // image top-left from the cell origin
   i32 m_imageY = 0;
-  std::unique_ptr<CDDS> m_image;
+  std::shared_ptr<CDDS> m_image;  // its own, or a sheet shared with other characters
+  Rect m_slot{0, 0, 0, 0};        // the part of m_image this character may use
   Rect m_srcRect{0, 0, 0, 0};
   AlphaSurface m_coverage;
-  plat::AbcWidths m_abc;
   i32 m_height = 0;  // the font's cell height
-  i32 m_advance = 0;
+  i32 m_advance = 0;  // the sum of the ABC widths
   i32 m_ascent = 0;
   i32 m_internalLeading = 0;
   i16 m_cellIncX = 0;
@@ -53,6 +56,6 @@ class TextCharaImage {
 
  private:
   void Clear();
-  bool Compose(const GlyphStyle& style);
+  bool Compose(const GlyphStyle& style, TextCharaSheets* sheets);
   void Place();
 };

@@ -74,6 +74,7 @@ void TextField::DetachItem() {
 
 void TextField::Clear() {
   m_chars.clear();
+  m_sheets.Reset();
   m_ruby.clear();
   m_fonts.clear();
   m_groups.clear();
@@ -155,10 +156,10 @@ bool TextField::AddText(const TextRun* run) {
       plat::Font* glyphFont = FontFor(kPrivateFontFaceId, run->height, run->weight);
       c->glyphCode = code - 0xEFFF;
       c->privateGlyph = true;
-      ok = glyphFont && c->Render(c->glyphCode, glyphFont, &tm, run->style);
+      ok = glyphFont && c->Render(c->glyphCode, glyphFont, &tm, run->style, &m_sheets);
     } else {
       c->glyphCode = code;
-      ok = c->Render(code, font, &tm, run->style);
+      ok = c->Render(code, font, &tm, run->style, &m_sheets);
     }
     if (!ok) {
       TRACE_ERROR();
@@ -206,7 +207,7 @@ bool TextField::AddRuby(const RubyRun* run) {
     c->ownColour = run->style.colour;
     c->glyphCode = code;
     c->group = groupIndex;
-    if (!c->Render(code, font, &tm, run->style)) {
+    if (!c->Render(code, font, &tm, run->style, &m_sheets)) {
       TRACE_ERROR();
       return false;
     }
@@ -309,7 +310,7 @@ bool TextField::Restyle(const TextRestyle* r) {
         fontPrivate = c.privateGlyph;
       }
       const u32 code = c.m_code;
-      ok = font && c.Render(c.glyphCode, font.get(), nullptr, s);
+      ok = font && c.Render(c.glyphCode, font.get(), nullptr, s, &m_sheets);
       c.m_code = code;
     } else {
       ok = c.Redecorate(s);

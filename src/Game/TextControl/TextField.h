@@ -9,6 +9,7 @@
 
 #include "Game/TextControl/GlyphStyle.h"
 #include "Game/TextControl/TextCharaImage.h"
+#include "Game/TextControl/TextCharaSheet.h"
 #include "Game/TextControl/TextStyles.h"
 #include "LibApp/Types.h"
 #include "LibDx/AreaList.h"
@@ -176,6 +177,7 @@ class TextField : public TaskWork, public TextRestyleTarget {
   };
   std::vector<HeldFont> m_fonts;
 
+  TextCharaSheets m_sheets;  // the character images' surfaces
   std::vector<std::unique_ptr<TextChar>> m_chars;
   std::vector<SourceLine> m_sourceLines;
   void StoreCurrentLine();

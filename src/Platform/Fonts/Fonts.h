@@ -69,6 +69,14 @@ class Font {
   // false on a rasteriser failure; a code without any glyph is an empty glyph.
   virtual bool GetGlyph(uint32_t code, GlyphFormat format, bool doubleSize, GlyphBitmap* out) = 0;
   virtual bool GetCharAbcWidths(uint32_t code, AbcWidths* out) = 0;
+  // The sum of the character's ABC widths, where a rasteriser can tell it
+  // without measuring the glyph's box.
+  virtual bool GetCharAdvance(uint32_t code, int32_t* out) {
+    AbcWidths abc;
+    if (!out || !GetCharAbcWidths(code, &abc)) return false;
+    *out = abc.a + static_cast<int32_t>(abc.b) + abc.c;
+    return true;
+  }
 };
 
 class FontRasterizer {

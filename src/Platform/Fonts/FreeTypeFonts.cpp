@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/File.h"
+#include "Platform/Fonts/SfntAdvances.h"
 #include "Platform/Text.h"
 
 namespace plat {
@@ -57,6 +58,7 @@ struct FaceFile {
   FT_Face face = nullptr;
   std::map<uint32_t, FT_Size> sizes;
   int32_t ascentUnits = 0;  // of the em, in font units
+  SfntAdvances advances;
 };
 
 struct PrivateFile {
@@ -311,6 +313,30 @@ class FreeTypeFont : public Font {
     return true;
   }
 
+  bool GetCharAdvance(uint32_t code, int32_t* out) override {
+    if (!out) return false;
+    auto [face, index] = Locate(code);
+    if (index == 0) {
+      *out = MissingAdvance(code, m_ppem);
+      return true;
+    }
+    // From the tables where they give exactly what the unhinted load gives
+    // (the emboldened outline is one pixel wider); else the measured widths.
+    FT_Pos advance = 0;
+    if (face->advances.Ready(face->face)) {
+      FT_Size size = m_impl->SizeFor(face, m_ppem);
+      if (size && face->advances.Advance(face->face, index, size->metrics.x_scale, &advance)) {
+        if (m_bold) advance += BoldStrength(m_ppem);
+        *out = static_cast<int32_t>((advance + 32) >> 6);
+        return true;
+      }
+    }
+    AbcWidths abc;
+    if (!GetCharAbcWidths(code, &abc)) return false;
+    *out = abc.a + static_cast<int32_t>(abc.b) + abc.c;
+    return true;
+  }
+
  private:
   uint8_t Flags(bool doubleSize) const {
     return static_cast<uint8_t>((m_bold ? kGlyphKeyBold : 0) | (doubleSize ? kGlyphKeyDouble : 0));
@@ -333,6 +359,8 @@ class FreeTypeFont : public Font {
     return {m_face, 0};
   }
 
+  FT_Pos BoldStrength(uint32_t ppem) const { return static_cast<FT_Pos>(64 * ppem / m_ppem); }
+
   int32_t MissingAdvance(uint32_t code, uint32_t ppem) const { return static_cast<int32_t>(code > 0xFF ? ppem : ppem / 2); }
 
   // Loads the outline at ppem, emboldened when bold; false on a FreeType error.
@@ -343,7 +371,7 @@ class FreeTypeFont : public Font {
     FT_GlyphSlot slot = face->face->glyph;
     if (m_bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       // About one pixel of the target size wider, the advance with it.
-      const FT_Pos strength = static_cast<FT_Pos>(64 * ppem / m_ppem);
+      const FT_Pos strength = BoldStrength(ppem);
       FT_Outline_EmboldenXY(&slot->outline, strength, 0);
       slot->advance.x += strength;
     }
