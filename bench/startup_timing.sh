@@ -7,20 +7,20 @@
 #   bench/startup_timing.sh BUILD-DIR [RUNS]
 # Measured on the shared build machine (RelWithDebInfo, 10 runs, the script
 # pinned to one core, the machine loaded by other builds, so every figure, the
-# baselines too, is noisy), alternated with the program before the last
-# changes (the movie decoder loaded only when a movie plays, the headless
-# capture converting by layout, surfaces zeroed by calloc): headless start-up
-# 200 / 206 ms (before: 309 / 315 ms) and shut-down 103 / 106 ms, beside a
-# baseline window open of 36 / 52 ms and 6 / 8 ms of reading the data: the
-# target (114 / 164 ms) is still missed. On the desktop under Xvfb start-up
-# 721 / 737 ms (before: 852 / 927 ms) and shut-down 701 / 706 ms, beside a
-# baseline open of 490 / 482 ms: the target (1487 / 1464 ms) is met. The
-# program binds 93 shared libraries, as many as the baseline (FFmpeg's come
-# with kelmar-movie.so, which only a movie loads). A headless profile of what
-# is left: about a third of the CPU time is decoding the PNG art of the
-# window, dialogs and backlog (inflate and the row conversion), a sixth the
-# dynamic loader binding the toolkit's libraries (as the baseline does), the
-# rest the other start-up steps, the process
+# baselines too, is noisy), six runs alternated with the program before the
+# dialogs' and the backlog's art was decoded at their first opening instead of
+# at start-up: headless start-up 131 / 126 / 108 / 122 / 124 / 129 ms (median
+# 125; before: 195 / 210 / 193 / 167 / 172 / 198, median 194) beside baseline
+# window opens of 52 to 66 ms and 8 to 11 ms of reading the data: the targets
+# of those runs (164 to 209 ms) are met; against the lowest baseline seen
+# (36 ms, in two runs of the old program: target 115 ms) the median would
+# still miss by about 10 ms. Shut-down 93 to 112 ms. On the desktop under Xvfb start-up 718 to
+# 885 ms (before: 742 to 1024) beside baseline opens of 569 to 735 ms: the
+# targets (1716 to 2215 ms) are met. A headless profile of what is left: a
+# quarter of the CPU time is the dynamic loader binding the toolkit's
+# libraries (as the baseline does), a tenth decoding the system sound effects,
+# a twentieth building the CP932 table at the first traced Japanese line, the
+# rest the logo's picture, the other start-up steps, the process
 # and the first frame. Each desktop figure includes the start of xvfb-run and
 # Xvfb, and the shut-down its 500 ms pause
 # (real time on the desktop, virtual time headless). The baseline is

@@ -1,6 +1,7 @@
 // GAF4 frame containers opened as the program opens them (file key from the
 // file name, frame key from the stored type name); every frame is described,
-// its mosaic areas read and its picture decoded, and every chunk is read.
+// its mosaic areas read, its picture checked undecoded and decoded, and
+// every chunk is read.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -83,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FrameInfo fi;
         if (loader.GetFrameInfo(f, &fi) != 0) continue;
         ReadChunk(loader, f, 3, fi.record.mozSize);
+        loader.CheckFrame(f);
         DecodeFrame(loader, f, fi, false);
         DecodeFrame(loader, f, fi, true);
         ReadChunk(loader, f, 0, fi.record.pictSize);

@@ -132,6 +132,9 @@ class MultiFrameLoader {
   virtual int ReadComment(u32 frame, void* buffer, u32 size) = 0;
   virtual int DecodeFramePerPixel(u32 frame, FrameTarget* targets, u32 count, FrameRowFn row, void* user) = 0;
   virtual int DecodeFrame(u32 frame, FrameTarget* targets, u32 count) = 0;
+  // What can be checked of a frame without decoding it: its record, its
+  // pictures' headers and sizes, and their PNG chunks with their CRCs.
+  virtual int CheckFrame(u32 frame) = 0;
   virtual int Close() = 0;
   virtual int ReadMosaicChunk(u32 frame, void* buffer, u32 size) = 0;
   virtual int ReadPictData(u32 frame, void* buffer, u32 size) = 0;

@@ -361,6 +361,31 @@ int Gaf004Loader::DecodeFrame(u32 frame, FrameTarget* targets, u32 count) {
   return 0;
 }
 
+int Gaf004Loader::CheckFrame(u32 frame) {
+  if (!m_file) return FAIL(23);
+  if (frame >= m_info.frameCount) return FAIL(27);
+  FrameRecord record;
+  int code = ReadFrameRecord(frame, &record);
+  if (code) return code;
+  if (record.pictPos == 0) return 34;
+  if ((record.pictSubHeader >> 16) & 0xF) return FAIL(31);
+  PictureChunkInfo pict, exal;
+  code = ChunkInfo(record.pictPos, record.pictSize, &pict);
+  if (code == 0) code = ChunkInfo(record.exalPos, record.exalSize, &exal);
+  if (code) return code;
+  if (record.exalPos != 0) {
+    if ((record.exalSubHeader >> 16) & 0xF) return FAIL(31);
+    if (exal.width != pict.width || exal.height != pict.height) return FAIL(9);
+  }
+  code = OpenPng(record.pictPos, record.pictSize);
+  if (code == 0) code = m_png.CheckChunks();
+  if (code == 0 && record.exalPos != 0) {
+    code = OpenPng(record.exalPos, record.exalSize);
+    if (code == 0) code = m_png.CheckChunks();
+  }
+  return code;
+}
+
 int Gaf004Loader::PixelAdapter(const PngPixel* px, void* user) {
   auto* self = static_cast<Gaf004Loader*>(user);
   if (px->x == 0)

@@ -32,6 +32,7 @@ class Gaf004Loader : public MultiFrameLoader {
   int ReadComment(u32 frame, void* buffer, u32 size) override;
   int DecodeFramePerPixel(u32 frame, FrameTarget* targets, u32 count, FrameRowFn row, void* user) override;
   int DecodeFrame(u32 frame, FrameTarget* targets, u32 count) override;
+  int CheckFrame(u32 frame) override;
   int Close() override;
   int ReadMosaicChunk(u32 frame, void* buffer, u32 size) override;
   int ReadPictData(u32 frame, void* buffer, u32 size) override;

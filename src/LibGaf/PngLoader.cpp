@@ -1,6 +1,7 @@
 #include "LibGaf/PngLoader.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <new>
@@ -287,6 +288,39 @@ int CPngLoader::DecodePerPixel(PngPixelFn callback, void* user) {
   if (code == 0) code = RunPerPixel(callback, user);
   ReleaseReadStructs();
   return code ? FAIL(code) : 0;
+}
+
+int CPngLoader::CheckChunks() {
+  if (!m_read || !m_rewind) return FAIL(16);
+  if (m_rewind(m_context) != 0) return FAIL(21);
+  u8 head[8];
+  if (m_read(head, 8, m_context) != 0) return FAIL(10);
+  if (png_sig_cmp(head, 0, 8) != 0) return FAIL(18);
+  u8 buffer[4096];
+  for (bool first = true;; first = false) {
+    if (m_read(head, 8, m_context) != 0) return FAIL(10);
+    const u32 length = (static_cast<u32>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+    if (length > PNG_UINT_31_MAX) return FAIL(18);
+    if (first && std::memcmp(head + 4, "IHDR", 4) != 0) return FAIL(18);
+    uLong crc = crc32(0, head + 4, 4);
+    for (u32 left = length; left > 0;) {
+      const u32 n = left < sizeof buffer ? left : static_cast<u32>(sizeof buffer);
+      if (m_read(buffer, n, m_context) != 0) return FAIL(10);
+      crc = crc32(crc, buffer, n);
+      left -= n;
+    }
+    u8 stored[4];
+    if (m_read(stored, 4, m_context) != 0) return FAIL(10);
+    const u32 expected = (static_cast<u32>(stored[0]) << 24) | (stored[1] << 16) | (stored[2] << 8) | stored[3];
+    const bool critical = (head[4] & 0x20) == 0;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    if (critical && expected != static_cast<u32>(crc)) return FAIL(18);
+#else
+    (void)critical;
+    (void)expected;
+#endif
+    if (std::memcmp(head + 4, "IEND", 4) == 0) return 0;
+  }
 }
 
 int PngFileRead(void* buffer, u32 size, void* context) {

@@ -35,6 +35,10 @@ class CPngLoader : public ImageLoader {
   u32 GetCompression() const override { return m_compression; }
   u32 GetFilter() const override { return m_filter; }
   bool HasAlpha() const override { return (m_colorType & 4) != 0; }
+  // Walks the stream's chunks without decoding: the signature, every chunk
+  // inside the stream up to IEND, and the CRC of each critical chunk (libpng
+  // only warns about an ancillary chunk's). 0, or the code of the fault.
+  int CheckChunks();
   u32 GetPhase() const { return m_phase; }
   bool HasReadStructs() const { return m_png != nullptr; }
 

@@ -99,6 +99,19 @@ bool Picture004::LoadFromHandle(BoundedFile* file, const char* cacheName, const 
   return true;
 }
 
+bool Picture004::CheckFromHandle(BoundedFile* file, const u8* key, u32 keyLength, u32* frameCount) {
+  MultiFrameLoader* loader = GetFrameContainerLoader();
+  if (!file || !file->IsOpen() || !loader || !key || keyLength == 0 || !frameCount) FAIL_FALSE();
+  if (loader->Open(file, key, keyLength) != 0) FAIL_FALSE();
+  u32 count = 0;
+  bool ok = CheckContainer(loader, &count);
+  for (u32 i = 0; ok && i < count; ++i) ok = CheckFrameUndecoded(i);
+  loader->Close();
+  if (!ok) FAIL_FALSE();
+  *frameCount = count;
+  return true;
+}
+
 bool Picture004::LoadFrame(const char* path, BoundedFile* file, u32 index, const char* cacheName) {
   MultiFrameLoader* loader = GetFrameContainerLoader();
   if (!path || !loader) FAIL_FALSE();

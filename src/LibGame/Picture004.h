@@ -23,6 +23,10 @@ class Picture004 {
   // Every frame of the container at the file's current position.
   bool LoadFromHandle(BoundedFile* file, const char* cacheName, const u8* key, u32 keyLength, u32 caps, u32 colorKey,
                       bool forceAlpha);
+  // Checks the container at the file's current position and every frame as
+  // far as that is possible without decoding (CheckFrameUndecoded); its
+  // frame count into *frameCount. Nothing is loaded.
+  static bool CheckFromHandle(BoundedFile* file, const u8* key, u32 keyLength, u32* frameCount);
   // One frame on demand (kept when already loaded). `file` null: opened by
   // path. The cache name defaults to the path.
   bool LoadFrame(const char* path, BoundedFile* file, u32 index, const char* cacheName = nullptr);

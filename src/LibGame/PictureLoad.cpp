@@ -158,6 +158,22 @@ bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool
   return true;
 }
 
+bool CheckFrameUndecoded(u32 index) {
+  MultiFrameLoader* loader = LibGame().frameLoader;
+  if (!loader) FAIL_FALSE();
+  FrameInfo info;
+  if (loader->GetFrameInfo(index, &info) != 0) FAIL_FALSE();
+  const i32 width = static_cast<i32>(info.pict.width), height = static_cast<i32>(info.pict.height);
+  if (width <= 0 || height <= 0) FAIL_FALSE();
+  if (info.record.mozSize != 0) {
+    MosaicAreaEs areas;
+    if (areas.Create(0, width, height) != MosaicAreaEs::kOk || !ReadFrameMosaicAreas(loader, index, &areas))
+      FAIL_FALSE();
+  }
+  if (loader->CheckFrame(index) != 0) FAIL_FALSE();
+  return true;
+}
+
 bool LoadFrameFromHandle(CDDS* surface, BoundedFile* file, u32 index, const u8* key, u32 keyLength, u32 caps,
                          u32 colorKey, bool forceAlpha) {
   if (!surface || !LibGame().frameLoader || !key || keyLength == 0 || !file) FAIL_FALSE();

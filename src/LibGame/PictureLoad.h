@@ -23,6 +23,10 @@ DataCache* GetPictureCache();
 
 // Decodes frame `index` of the container open in the frame-container loader.
 bool DecodeFrameToSurface(CDDS* surface, u32 index, u32 caps, u32 colorKey, bool forceAlpha);
+// What DecodeFrameToSurface would refuse of frame `index` of the open
+// container, short of decoding it: its size, mosaic areas, record and PNG
+// chunks (traced). A frame that passes can still fail to inflate.
+bool CheckFrameUndecoded(u32 index);
 bool ReadFrameMosaicAreas(MultiFrameLoader* loader, u32 index, MosaicAreaEs* list);
 // Opens the container at the file's position and decodes one frame, without the cache.
 bool LoadFrameFromHandle(CDDS* surface, BoundedFile* file, u32 index, const u8* key, u32 keyLength, u32 caps,

@@ -53,6 +53,20 @@ int VarcLoader::LoadPicture(Picture004* picture) {
   return 0;
 }
 
+int VarcLoader::CheckPicture(u32* frameCount) {
+  if (!IsOpen() || !frameCount || !m_file.Seek(m_dataStart)) {
+    TraceFail(__LINE__);
+    return -1;
+  }
+  u8 key[320];
+  const u32 length = MakePictureKeyFromPath(m_entryName.c_str(), key);
+  if (!Picture004::CheckFromHandle(&m_file, key, length, frameCount)) {
+    TraceFail(__LINE__);
+    return -1;
+  }
+  return 0;
+}
+
 int VarcLoader::LoadPictureFrame(Picture004* picture, u32 frame) {
   if (!IsOpen() || !picture || !m_file.Seek(m_dataStart)) {
     TraceFail(__LINE__);

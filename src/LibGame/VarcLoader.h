@@ -23,6 +23,8 @@ class VarcLoader {
   // 0 or -1. Cache names always carry the archive ("archive?entry"), so
   // entries of the same name in two archives never share a cached frame.
   int LoadPicture(Picture004* picture);
+  // The entry's picture checked without decoding (Picture004::CheckFromHandle).
+  int CheckPicture(u32* frameCount);
   int LoadPictureFrame(Picture004* picture, u32 frame);
   int LoadImage(CDDS* image);
 

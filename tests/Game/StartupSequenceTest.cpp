@@ -258,14 +258,21 @@ TEST_F(StartupSequence, TheDialogsAndTheBacklogArtAreLoadedAtStartUpOrItEnds) {
   ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
   RunToLogo();
   EXPECT_EQ(testsupport::FindMessage(ReadLog(), "error."), nullptr) << Output();
-  // A picture missing from the window archive ends start-up with its step's code.
+  // A picture missing from the window archive, or damaged in its compressed
+  // data, ends start-up with its step's code (the art itself is decoded only
+  // when its screen first opens, so the step checks it without decoding).
   struct Case {
     const char* entry;
+    bool damaged;
     const char* code;
-  } cases[] = {{"MessageDialog.4ag", "00000011"}, {"LogWnd.4ag", "00000009"}};
+  } cases[] = {{"MessageDialog.4ag", false, "00000011"},
+               {"LogWnd.4ag", false, "00000009"},
+               {"MessageDialog.4ag", true, "00000011"},
+               {"LogWnd.4ag", true, "00000009"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    ASSERT_TRUE(fixture::WriteScreenArt(dir / "inst/HD", c.entry));
+    SCOPED_TRACE(std::string(c.entry) + (c.damaged ? " damaged" : " missing"));
+    ASSERT_TRUE(c.damaged ? fixture::WriteScreenArt(dir / "inst/HD", "", c.entry)
+                          : fixture::WriteScreenArt(dir / "inst/HD", c.entry));
     fs::remove(dir / "boxes.txt");
     fs::remove(dir / "inst/Kelmar.log");
     EXPECT_EQ(RunToEnd(), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdio>
 
 #include "LibGaf/Codec.h"
@@ -243,6 +245,57 @@ TEST(PngLoader, StreamFaults) {
   EXPECT_EQ(unopened.DecodeToTargets(&tb, 1), 16);
   EXPECT_EQ(unopened.ReadHeader(), 16);
   EXPECT_EQ(unopened.Open(nullptr, MemoryStream::Rewind, nullptr), 4);
+}
+
+// The undecoded check refuses a stream exactly when its chunks or their CRCs
+// make the decoder refuse it; a bad CRC on an ancillary chunk is only a
+// warning to the decoder, so the check lets it pass too.
+TEST(PngLoader, TheChunkCheckRefusesWhatTheDecoderRefusesByItsChunks) {
+  const std::vector<u8> base = fixture::PatternPng(9, 9, 6);
+  // Signature 8, IHDR 25, then the first IDAT's length and type.
+  const size_t idat = 8 + 25;
+  auto flip = [&](size_t at) {
+    std::vector<u8> b = base;
+    b[at] ^= 0x10;
+    return b;
+  };
+  auto withChunkAfterHeader = [&](const char* type, bool goodCrc) {
+    std::vector<u8> chunk = {0, 0, 0, 4, u8(type[0]), u8(type[1]), u8(type[2]), u8(type[3]), 'a', 0, 'b', 'c'};
+    u32 crc = static_cast<u32>(crc32(0, chunk.data() + 4, 8));
+    if (!goodCrc) crc ^= 1;
+    for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<u8>(crc >> (8 * k)));
+    std::vector<u8> b = base;
+    b.insert(b.begin() + idat, chunk.begin(), chunk.end());
+    return b;
+  };
+  std::vector<u8> cut = base;
+  cut.resize(base.size() - 6);
+  struct Case {
+    const char* name;
+    std::vector<u8> bytes;
+    bool refused;
+  } cases[] = {
+      {"whole", base, false},
+      {"compressed byte flipped", flip(idat + 9), true},
+      {"IDAT length changed", flip(idat + 3), true},
+      {"signature byte changed", flip(1), true},
+      {"header byte flipped", flip(8 + 8 + 2), true},
+      {"IEND's CRC broken", flip(base.size() - 1), true},
+      {"cut before IEND ends", cut, true},
+      {"ancillary chunk with its CRC", withChunkAfterHeader("tEXt", true), false},
+      {"ancillary chunk with a bad CRC", withChunkAfterHeader("tEXt", false), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoder check(c.bytes), decode(c.bytes);
+    std::vector<u8> out(9 * 9 * 4);
+    PngTarget t = Direct(out.data(), 36, 4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
+    EXPECT_EQ(decode.loader.DecodeToTargets(&t, 1) != 0, c.refused);
+    EXPECT_EQ(check.loader.CheckChunks() != 0, c.refused);
+    EXPECT_FALSE(check.loader.HasReadStructs());
+  }
+  CPngLoader unopened;
+  EXPECT_EQ(unopened.CheckChunks(), 16);
 }
 
 TEST(PngLoader, ChannelShifts) {

@@ -16,7 +16,9 @@ u32 CellArtColour(u32 frame, u32 cell) {
   return (r << 16) | (g << 8) | b;
 }
 
-std::vector<u8> CellArtPicture(const std::string& fileName, const std::vector<CellArtFrame>& frames) {
+namespace {
+
+Gaf4Layout CellArtLayout(const std::string& fileName, const std::vector<CellArtFrame>& frames) {
   Gaf4Shape shape;
   shape.fileName = fileName;
   shape.typeName = gaf::kPictureKeyName;
@@ -40,7 +42,23 @@ std::vector<u8> CellArtPicture(const std::string& fileName, const std::vector<Ce
       }
     shape.frames.push_back(Gaf4Frame{{PictChunk(EncodePng(png))}, "DSET", {}, false});
   }
-  return BuildGaf4(shape).bytes;
+  return BuildGaf4(shape);
+}
+
+}  // namespace
+
+std::vector<u8> CellArtPicture(const std::string& fileName, const std::vector<CellArtFrame>& frames) {
+  return CellArtLayout(fileName, frames).bytes;
+}
+
+std::vector<u8> DamagedCellArtPicture(const std::string& fileName, const std::vector<CellArtFrame>& frames) {
+  Gaf4Layout layout = CellArtLayout(fileName, frames);
+  // The last frame's record (10 bytes), its picture chunk's head (10) and
+  // sub-header (4), the PNG signature (8), IHDR (25) and IDAT's length and
+  // type (8): the byte after them is the second of the compressed data.
+  const size_t at = layout.frameOffsets.back() + 10 + 10 + 4 + 8 + 25 + 8 + 1;
+  if (at < layout.bytes.size()) layout.bytes[at] ^= 0x10;
+  return layout.bytes;
 }
 
 std::vector<CellArtFrame> TrayArtFrames() {
@@ -70,10 +88,16 @@ std::vector<VarcEntry> ScreenArtEntries() {
 
 std::vector<u8> ScreenArtArchive() { return BuildVarc(ScreenArtEntries()).bytes; }
 
-bool WriteScreenArt(const std::string& folder, const std::string& leaveOut) {
+bool WriteScreenArt(const std::string& folder, const std::string& leaveOut, const std::string& damage) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::vector<VarcEntry> entries = ScreenArtEntries();
+  for (VarcEntry& e : entries) {
+    if (e.name != damage) continue;
+    const std::vector<CellArtFrame> frames =
+        e.name == "LogWnd.4ag" ? BackLogArtFrames() : e.name == "SysTray.4ag" ? TrayArtFrames() : DialogArtFrames();
+    e.data = DamagedCellArtPicture(e.name, frames);
+  }
   entries.push_back({"title.4ag", TitlePictureFile()});
   std::erase_if(entries, [&](const VarcEntry& e) { return e.name == leaveOut; });
   const std::vector<u8> bytes = BuildVarc(entries).bytes;

@@ -28,7 +28,11 @@ std::vector<CellArtFrame> DialogArtFrames();
 std::vector<u8> ScreenArtArchive();
 // An install's "wnd.arc": those three pictures and the title's "title.4ag",
 // written as folder/wnd.arc (the folder made as needed), which is what the
-// program needs of it to start. The entry named by leaveOut is not written.
-bool WriteScreenArt(const std::string& folder, const std::string& leaveOut = "");
+// program needs of it to start. The entry named by leaveOut is not written;
+// the one named by damage has one byte of its last frame's compressed
+// picture data flipped (its PNG chunk's CRC no longer matches).
+bool WriteScreenArt(const std::string& folder, const std::string& leaveOut = "", const std::string& damage = "");
+// That picture: CellArtPicture with the byte flipped.
+std::vector<u8> DamagedCellArtPicture(const std::string& fileName, const std::vector<CellArtFrame>& frames);
 
 }  // namespace fixture

@@ -394,8 +394,8 @@ void BackLogWork::DrawContent() {
 
 bool BackLogInit() {
   BackLogRelease();
-  if (!LoadWindowArt(&Art(), nullptr, "wnd.arc", "LogWnd.4ag") || Art().GetCount() < kArtFrames) {
-    Art().Release();
+  // Checked now, decoded when the backlog first opens.
+  if (!CheckWindowArt(&GetScreenArtState().backLogPending, nullptr, "wnd.arc", "LogWnd.4ag", kArtFrames)) {
     TRACE_ERROR();
     return false;
   }
@@ -410,7 +410,10 @@ bool BackLogInit() {
 
 void BackLogRelease() {
   if (Engine().backLog) Engine().backLog->history.reset();
-  if (Engine().screens) Art().Release();
+  if (Engine().screens) {
+    GetScreenArtState().backLogPending = DeferredArt{};
+    Art().Release();
+  }
 }
 
 GameTask* BackLogOpen(GameTask** slot) {
@@ -429,7 +432,7 @@ GameTask* BackLogOpen(GameTask** slot) {
   task->SetWork(work);
   task->SetReleaseCallback(ReleaseTaskWork);
   work->m_task = task;
-  if (!work->Init(GetTextHistory())) {
+  if (!DecodeWindowArt(&GetScreenArtState().backLogPending, &Art()) || !work->Init(GetTextHistory())) {
     task->SetWork(nullptr);
     delete work;
     delete task;

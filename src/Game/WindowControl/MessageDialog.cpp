@@ -335,26 +335,41 @@ bool MessageDialogFrame::Draw() {
   return true;
 }
 
-bool MessageDialogLoad(const char* dataFolder) {
+namespace {
+
+// The art checked by MessageDialogLoad, decoded at the first dialog.
+bool DecodePendingArt() {
   ScreenArtState& art = GetScreenArtState();
-  if (!LoadWindowArt(&art.messageDialogArt, dataFolder, "wnd.arc", "MessageDialog.4ag") ||
-      art.messageDialogArt.GetCount() < 5) {
-    art.messageDialogArt.Release();
+  const bool pending = art.messageDialogPending.pending;
+  if (!DecodeWindowArt(&art.messageDialogPending, &art.messageDialogArt)) {
     TRACE_ERROR();
     return false;
   }
+  if (!pending) return true;  // decoded before
   const i32 margins[4] = {80, 144, 80, 0};
   return FillDialogSkin(&Skin(), art.messageDialogArt.GetFrame(0), kBlendNormal, art.messageDialogArt.GetFrame(1),
                         margins, 800, 144);
 }
 
+}  // namespace
+
+bool MessageDialogLoad(const char* dataFolder) {
+  MessageDialogRelease();
+  if (!CheckWindowArt(&GetScreenArtState().messageDialogPending, dataFolder, "wnd.arc", "MessageDialog.4ag", 5)) {
+    TRACE_ERROR();
+    return false;
+  }
+  return true;
+}
+
 void MessageDialogRelease() {
+  GetScreenArtState().messageDialogPending = DeferredArt{};
   GetScreenArtState().messageDialogArt.Release();
   Skin() = DialogSkin{};
 }
 
 bool MessageDialogGetSkin(MessageDialogDesc* desc) {
-  if (!desc) {
+  if (!desc || !DecodePendingArt()) {
     TRACE_ERROR();
     return false;
   }

@@ -32,6 +32,46 @@ bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive,
   return true;
 }
 
+bool CheckWindowArt(DeferredArt* art, const char* folder, const char* archive, const char* entry, u32 minFrames) {
+  if (!art || !archive || !entry) {
+    TRACE_ERROR();
+    return false;
+  }
+  *art = DeferredArt{};
+  const std::string path = std::string(folder ? folder : DataFolder()) + archive;
+  VarcLoader loader;
+  u32 count = 0;
+  if (loader.Open(path.c_str(), entry) != 0 || loader.CheckPicture(&count) != 0 || count == 0 || count < minFrames) {
+    TRACE_ERROR();
+    return false;
+  }
+  art->archive = path;
+  art->entry = entry;
+  art->minFrames = minFrames;
+  art->pending = true;
+  return true;
+}
+
+bool DecodeWindowArt(DeferredArt* art, Picture004* picture) {
+  if (!art || !picture) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (art->failed) {
+    TRACE_ERROR();
+    return false;
+  }
+  if (!art->pending) return true;
+  art->pending = false;
+  if (!LoadWindowArt(picture, "", art->archive.c_str(), art->entry.c_str()) || picture->GetCount() < art->minFrames) {
+    picture->Release();
+    art->failed = true;
+    TRACE_ERROR();
+    return false;
+  }
+  return true;
+}
+
 bool BlitArt(CDDS* frame, const Rect& src, i32 x, i32 y, i32 opacity, u32 mode) {
   CDDS* target = GetDrawTarget();
   if (!frame || !target) return false;

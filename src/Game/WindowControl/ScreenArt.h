@@ -3,6 +3,8 @@
 // other parts they call through a host interface, and the state the engine
 // context holds for them.
 #pragma once
+#include <string>
+
 #include "Game/WindowControl/DDSWindowB.h"
 #include "LibApp/Peer.h"
 #include "LibApp/Types.h"
@@ -73,7 +75,20 @@ bool TakeCheckBoxArt(CDDS* picture, i32 cellWidth, i32 cellHeight, CDDS** outPic
 constexpr u32 kTrayTaskSlot = 0;
 constexpr u32 kTrayDrawTaskSlot = 1;
 
+// Window art that start-up checks and the screen's first opening decodes:
+// the first frames show none of it.
+struct DeferredArt {
+  std::string archive;  // the archive's path
+  std::string entry;
+  u32 minFrames = 0;
+  bool pending = false;
+  bool failed = false;  // the decode failed: the screen stays closed
+};
+
 struct ScreenArtState {
+  DeferredArt backLogPending;
+  DeferredArt messageDialogPending;
+  DeferredArt yesNoDialogPending;
   Picture004 backLogArt;
   Picture004 messageDialogArt;
   Picture004 yesNoDialogArt;
@@ -89,6 +104,15 @@ ScreenHostHooks& GetScreenHostHooks();
 // Loads entry of the archive in folder (the data folder when null) into
 // picture, released first; false (traced) when it cannot be read.
 bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive, const char* entry);
+// Finds entry of the archive in folder (the data folder when null) and checks
+// it as far as that is possible without decoding: the container, at least
+// minFrames frames, each frame's record, headers and PNG chunk CRCs. The art
+// is then pending; false (traced) when it cannot be read or is damaged.
+bool CheckWindowArt(DeferredArt* art, const char* folder, const char* archive, const char* entry, u32 minFrames);
+// Decodes pending art into picture (LoadWindowArt, then the frame count
+// again); true at once when nothing is pending. Pending is cleared either way;
+// false (traced, picture released) when the decode fails, and from then on.
+bool DecodeWindowArt(DeferredArt* art, Picture004* picture);
 // Cell src of frame onto the draw target at (x, y) with its alpha plane,
 // limited to the frame's update list.
 bool BlitArt(CDDS* frame, const Rect& src, i32 x, i32 y, i32 opacity, u32 mode = 0);

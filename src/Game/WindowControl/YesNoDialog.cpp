@@ -365,14 +365,18 @@ void YesNoDialog::DrawButtons() {
   m_state &= ~kButtonsRedraw;
 }
 
-bool YesNoDialogLoad(const char* dataFolder) {
+namespace {
+
+// The art checked by YesNoDialogLoad, decoded at the first dialog.
+bool DecodePendingArt() {
   ScreenArtState& art = GetScreenArtState();
+  const bool pending = art.yesNoDialogPending.pending;
   Picture004& p = art.yesNoDialogArt;
-  if (!LoadWindowArt(&p, dataFolder, "wnd.arc", "MessageDialog.4ag") || p.GetCount() < 5) {
-    p.Release();
+  if (!DecodeWindowArt(&art.yesNoDialogPending, &p)) {
     TRACE_ERROR();
     return false;
   }
+  if (!pending) return true;  // decoded before
   const i32 frameMargins[4] = {80, 14, 80, 10};
   const i32 buttonMargins[4] = {15, 10, 15, 15};
   FillDialogSkin(&art.yesNoFrameSkin, p.GetFrame(0), kBlendNormal, p.GetFrame(1), frameMargins, 800, 144);
@@ -380,15 +384,27 @@ bool YesNoDialogLoad(const char* dataFolder) {
   return true;
 }
 
+}  // namespace
+
+bool YesNoDialogLoad(const char* dataFolder) {
+  YesNoDialogRelease();
+  if (!CheckWindowArt(&GetScreenArtState().yesNoDialogPending, dataFolder, "wnd.arc", "MessageDialog.4ag", 5)) {
+    TRACE_ERROR();
+    return false;
+  }
+  return true;
+}
+
 void YesNoDialogRelease() {
   ScreenArtState& art = GetScreenArtState();
+  art.yesNoDialogPending = DeferredArt{};
   art.yesNoDialogArt.Release();
   art.yesNoFrameSkin = DialogSkin{};
   art.yesNoButtonSkin = DialogSkin{};
 }
 
 bool YesNoDialogGetSkin(YesNoDialogDesc* desc) {
-  if (!desc) {
+  if (!desc || !DecodePendingArt()) {
     TRACE_ERROR();
     return false;
   }
