@@ -143,10 +143,8 @@ void SampleRun32(u8* line, u8* alphaLine, const u8* src, i32 srcPitch, const u8*
     uu = _mm256_add_epi32(uu, du8);
     vv = _mm256_add_epi32(vv, dv8);
   }
-  u = static_cast<i32>(static_cast<u32>(u) + static_cast<u32>(du) * static_cast<u32>(k));
-  v = static_cast<i32>(static_cast<u32>(v) + static_cast<u32>(dv) * static_cast<u32>(k));
-  for (; k < count; ++k, u += du, v += dv) {
-    const i32 sx = u >> 16, sy = v >> 16;
+  for (; k < count; ++k) {
+    const i64 sx = (u + static_cast<i64>(k) * du) >> 16, sy = (v + static_cast<i64>(k) * dv) >> 16;
     __builtin_memcpy(line + k * 4, src + static_cast<i64>(sy) * srcPitch + sx * 4, 4);
     if (alpha) alphaLine[k] = alpha[static_cast<i64>(sy) * alphaPitch + sx];
   }
