@@ -7,21 +7,24 @@
 #   bench/startup_timing.sh BUILD-DIR [RUNS]
 # Measured on the shared build machine (RelWithDebInfo, 10 runs, the script
 # pinned to one core, the machine loaded by other builds, so every figure, the
-# baselines too, is noisy), six runs alternated with the program before the
+# baselines too, is noisy), eight runs alternated with the program before the
 # dialogs' and the backlog's art was decoded at their first opening instead of
-# at start-up: headless start-up 131 / 126 / 108 / 122 / 124 / 129 ms (median
-# 125; before: 195 / 210 / 193 / 167 / 172 / 198, median 194) beside baseline
-# window opens of 52 to 66 ms and 8 to 11 ms of reading the data: the targets
-# of those runs (164 to 209 ms) are met; against the lowest baseline seen
-# (36 ms, in two runs of the old program: target 115 ms) the median would
-# still miss by about 10 ms. Shut-down 93 to 112 ms. On the desktop under Xvfb start-up 718 to
-# 885 ms (before: 742 to 1024) beside baseline opens of 569 to 735 ms: the
+# at start-up: headless start-up 131 / 126 / 108 / 122 / 124 / 129 / 132 /
+# 109 ms (median 125; before: 195 / 210 / 193 / 167 / 172 / 198 / 209 / 149,
+# median 194) beside baseline window opens of 39 to 66 ms and 7 to 11 ms of
+# reading the data: the targets of those runs (124 to 209 ms) are met in all
+# eight; the lowest baseline seen (36 ms, in two runs of the old program)
+# would give 115 ms, which the median misses by about 10 ms. Shut-down 93 to
+# 116 ms. On the desktop under Xvfb start-up 685 to
+# 885 ms (before: 733 to 1024) beside baseline opens of 569 to 735 ms: the
 # targets (1716 to 2215 ms) are met. A headless profile of what is left: a
-# quarter of the CPU time is the dynamic loader binding the toolkit's
-# libraries (as the baseline does), a tenth decoding the system sound effects,
-# a twentieth building the CP932 table at the first traced Japanese line, the
-# rest the logo's picture, the other start-up steps, the process
-# and the first frame. Each desktop figure includes the start of xvfb-run and
+# tenth of the CPU time decoding the system sound effects, a twentieth
+# building the CP932 table at the first traced Japanese line, as much the
+# logo's picture, the rest the font set-up, the other start-up steps, the
+# process and the first frames. The dynamic loader binds as much as for the
+# baseline (LD_DEBUG=statistics: 5.5 to 6.3 million cycles against 5.3 to
+# 5.7, 19716 relocations against 19642; the program is linked with lazy
+# binding, without -z now); a sampled profile overstates its share. Each desktop figure includes the start of xvfb-run and
 # Xvfb, and the shut-down its 500 ms pause
 # (real time on the desktop, virtual time headless). The baseline is
 # tools/window_baseline: the same window opened, shown and closed, nothing
