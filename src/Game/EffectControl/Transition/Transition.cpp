@@ -6,6 +6,7 @@
 
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AppMode.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "Game/EngineContext.h"
 #include "Game/FrameClock.h"
 #include "Game/FrameSurfaces.h"
@@ -139,35 +140,9 @@ void BlendOnto(CDDS* out, CDDS* back, CDDS* src, i32 opacity, u32 mode) {
     BlendBlt(out, nullptr, 0, nullptr, 0, 0, src, 0, 0, nullptr, 0, nullptr, opacity, mode, nullptr);
     return;
   }
-  out->GetMosaicAreas().Copy(&back->GetMosaicAreas(), nullptr);
-  u8 *o, *b, *s;
-  i32 op, bp, sp;
-  u32 bits = 0, backBits = 0, srcBits = 0;
-  if (!out->LockAndGetBitCount(&o, &op, &bits, nullptr)) return;
-  if (!back->LockAndGetBitCount(&b, &bp, &backBits, nullptr)) {
-    out->Unlock(nullptr);
-    return;
-  }
-  if (src->LockAndGetBitCount(&s, &sp, &srcBits, nullptr)) {
-    if (bits == backBits && bits == srcBits && bits / 8 >= 2 && bits / 8 <= 4) {
-      BlendBltParams p{};
-      p.width = width;
-      p.height = height;
-      p.bytesPerPixel = bits / 8;
-      GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
-      p.srcBits = s;
-      p.srcPitch = sp;
-      p.backBits = b;
-      p.backPitch = bp;
-      p.outBits = o;
-      p.outPitch = op;
-      p.opacity = opacity < 0 ? 0 : opacity > 256 ? 256 : opacity;
-      GetActiveBlendBltTable()[mode][p.bytesPerPixel](&p);
-    }
-    src->Unlock(nullptr);
-  }
-  back->Unlock(nullptr);
-  out->Unlock(nullptr);
+  const u32 level = static_cast<u32>(opacity < 0 ? 0 : opacity > 256 ? 256 : opacity);
+  // The frame's mosaic areas follow the base even when nothing is blended.
+  if (!BlendFrames(out, back, src, level, mode)) out->GetMosaicAreas().Copy(&back->GetMosaicAreas(), nullptr);
 }
 
 namespace {
