@@ -65,46 +65,6 @@ inline void DropStep(Lanes8& g, u8* out, const u8* src, const u8* rowY, __m256i 
 
 constexpr i32 kStrip = 16;
 
-void Frame32(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
-             i32* drop, i32 speed) {
-  const __m256i vh = _mm256_set1_epi32(height), vs = _mm256_set1_epi32(speed);
-  const __m256i pitch = _mm256_set1_epi32(sp);
-  const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
-  const i32 whole = width / kStrip * kStrip;
-  const i64 ahead = static_cast<i64>(kAhead) * sp;
-  // Strips of sixteen columns from top to bottom: a strip's source lines stay
-  // in the first-level cache from one row to the next.
-  for (i32 x0 = 0; x0 < whole; x0 += kStrip) {
-    Lanes8 g[2];
-    for (int k = 0; k < 2; ++k) {
-      const i32 x = x0 + 8 * k;
-      g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-      g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
-      g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
-      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x * 4));
-    }
-    for (i32 y = 0; y < height; ++y) {
-      u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
-      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 4;
-      const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
-      Prefetch(out, static_cast<i64>(kAhead) * dp);
-      Prefetch(rowY, ahead);
-      DropStep(g[0], out, src, rowY, limit, vy, vh, vs, pitch, ahead);
-      DropStep(g[1], out + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
-    }
-    for (int k = 0; k < 2; ++k) {
-      const i32 x = x0 + 8 * k;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
-    }
-  }
-  // The columns after the last whole strip take the plain loop: their state is
-  // their own, so drawing them after the strips gives the same pixels.
-  if (whole < width)
-    melt_frame::Rows<4>(dst + whole * 4, dp, src + whole * 4, sp, width - whole, height, t, offsets + whole, rate + whole,
-                        drop + whole, speed);
-}
-
 // The 16-bit strip: sixteen columns are one 32-byte row part. Each group of
 // eight gathers 32-bit words and keeps one half: the first group the low half
 // of the word at its pixel, the second the high half of the word ending at its
@@ -141,13 +101,18 @@ inline void DropStrip16(Lanes8 (&g)[2], u8* out, const u8* src, const u8* rowY, 
   Store8(out, _mm256_blendv_epi8(Load8(out), pixels, keep));
 }
 
-void Frame16(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
-             i32* drop, i32 speed) {
+// One frame in strips of sixteen columns, Bpp 4 or 2.
+template <u32 Bpp>
+void Frame(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
+           i32* drop, i32 speed) {
   const __m256i vh = _mm256_set1_epi32(height), vs = _mm256_set1_epi32(speed);
   const __m256i pitch = _mm256_set1_epi32(sp);
-  const __m256i lanes = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+  const __m256i lanes = Bpp == 4 ? _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28)
+                                 : _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
   const i32 whole = width / kStrip * kStrip;
   const i64 ahead = static_cast<i64>(kAhead) * sp;
+  // Strips of sixteen columns from top to bottom: a strip's source lines stay
+  // in the first-level cache from one row to the next.
   for (i32 x0 = 0; x0 < whole; x0 += kStrip) {
     Lanes8 g[2];
     for (int k = 0; k < 2; ++k) {
@@ -155,16 +120,21 @@ void Frame16(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 
       g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
       g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
       g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
-      // The second group reads the word that ends at its pixel.
-      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x * 2 - 2 * k));
+      // At 16 bits the second group reads the word that ends at its pixel.
+      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(Bpp == 4 ? x * 4 : x * 2 - 2 * k));
     }
     for (i32 y = 0; y < height; ++y) {
-      u8* out = dst + static_cast<i64>(y) * dp + x0 * 2;
-      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 2;
+      u8* out = dst + static_cast<i64>(y) * dp + x0 * Bpp;
+      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * Bpp;
       const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
       Prefetch(out, static_cast<i64>(kAhead) * dp);
       Prefetch(rowY, ahead);
-      DropStrip16(g, out, src, rowY, limit, vy, vh, vs, pitch, ahead);
+      if constexpr (Bpp == 4) {
+        DropStep(g[0], out, src, rowY, limit, vy, vh, vs, pitch, ahead);
+        DropStep(g[1], out + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
+      } else {
+        DropStrip16(g, out, src, rowY, limit, vy, vh, vs, pitch, ahead);
+      }
     }
     for (int k = 0; k < 2; ++k) {
       const i32 x = x0 + 8 * k;
@@ -172,16 +142,18 @@ void Frame16(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
     }
   }
+  // The columns after the last whole strip take the plain loop: their state is
+  // their own, so drawing them after the strips gives the same pixels.
   if (whole < width)
-    melt_frame::Rows<2>(dst + whole * 2, dp, src + whole * 2, sp, width - whole, height, t, offsets + whole,
-                        rate + whole, drop + whole, speed);
+    melt_frame::Rows<Bpp>(dst + whole * Bpp, dp, src + whole * Bpp, sp, width - whole, height, t, offsets + whole,
+                          rate + whole, drop + whole, speed);
 }
 
 }  // namespace
 
 namespace melt_frame {
-Frame32Fn GetAvx2Frame32() { return Frame32; }
-Frame16Fn GetAvx2Frame16() { return Frame16; }
+Frame32Fn GetAvx2Frame32() { return Frame<4>; }
+Frame16Fn GetAvx2Frame16() { return Frame<2>; }
 }  // namespace melt_frame
 
 #if defined(__clang__)
