@@ -20,6 +20,9 @@ class FrameCompositor {
   virtual u32 EndTaskDraw() = 0;
   virtual u32 BeginDrawPass(u32 layer) = 0;
   virtual u32 ChangeLayer(u32 layer) = 0;
+  // The same for a layer whose first task covers it (GameTask::kCoversLayer):
+  // the frame below need not be copied up; copying it is always correct.
+  virtual u32 ChangeLayerCovered(u32 layer) { return ChangeLayer(layer); }
   virtual u32 EndDrawPass() = 0;
   virtual void CollectDirtyRects(u32 firstLayer, u32 lastLayer) = 0;
   virtual const FrameUpdateList* BuildUpdateList() = 0;

@@ -283,7 +283,13 @@ u32 FrameStack::BeginDrawPass(u32 layer) {
   return 0;
 }
 
-u32 FrameStack::ChangeLayer(u32 layer) {
+u32 FrameStack::ChangeLayer(u32 layer) { return PushLayer(layer, false); }
+u32 FrameStack::ChangeLayerCovered(u32 layer) { return PushLayer(layer, true); }
+
+CDDS* FrameStack::GetCoverSource() const { return m_state == kDrawing ? m_coverSource : nullptr; }
+
+u32 FrameStack::PushLayer(u32 layer, bool covered) {
+  m_coverSource = nullptr;
   if (m_state != kIdle || layer >= kLayers) {
     TRACE_ERROR();
     return 1;
@@ -340,11 +346,11 @@ u32 FrameStack::ChangeLayer(u32 layer) {
     m_dirty.AddRect(nullptr);
     BuildUpdateList();
   }
-  Compose();
+  Compose(covered);
   return 0;
 }
 
-void FrameStack::Compose() {
+void FrameStack::Compose(bool covered) {
   FrameSurface* f = m_frames[m_currentIndex];
   const FrameUpdateList* list = GetUpdateList();
   if (list && list->count == 0) return;
@@ -353,7 +359,10 @@ void FrameStack::Compose() {
   } else {
     FrameSurface* below = m_frames[m_currentIndex - 1]->Resolve();
     const Rect whole{0, 0, m_width, m_height};
-    BlendBltList(f, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, list);
+    if (covered)
+      m_coverSource = below;  // the layer's first task reads it and writes every pixel
+    else
+      BlendBltList(f, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, list);
     f->GetMosaicAreas().Copy(&below->GetMosaicAreas(), nullptr);
     f->alias = nullptr;
   }
@@ -362,6 +371,7 @@ void FrameStack::Compose() {
 
 u32 FrameStack::EndDrawPass() {
   if (m_state != kIdle) return 1;
+  m_coverSource = nullptr;
   TrimFrames(std::max(m_currentIndex + 1, m_minFrames));
   FrameSurface* top = GetFrame(m_currentIndex);
   CDDS* picture = top ? top->Resolve() : nullptr;

@@ -67,6 +67,10 @@ class FrameStack : public FrameCompositor {
   u32 EndTaskDraw() override;
   u32 BeginDrawPass(u32 layer) override;
   u32 ChangeLayer(u32 layer) override;
+  u32 ChangeLayerCovered(u32 layer) override;
+  // While a task draws on a layer pushed covered: the frame below, which was
+  // not copied up; null when the draw target already holds what lies below.
+  CDDS* GetCoverSource() const;
   u32 EndDrawPass() override;
   void CollectDirtyRects(u32 firstLayer, u32 lastLayer) override;
 
@@ -90,7 +94,8 @@ class FrameStack : public FrameCompositor {
   FrameSurface* NewFrame();
   void TrimFrames(u32 keep);
   void SwapDrawView(FrameSurface* frame);
-  void Compose();
+  u32 PushLayer(u32 layer, bool covered);
+  void Compose(bool covered);
   void MarkDirty(u32 layer);
   void LowerDirty(u32 layer) {
     if (layer < m_lowestDirty) m_lowestDirty = layer;
@@ -116,6 +121,7 @@ class FrameStack : public FrameCompositor {
   i32 m_backdropIndex = -1;
   i32 m_prevBackdropIndex = -1;
   GameTask* m_captureTask = nullptr;
+  FrameSurface* m_coverSource = nullptr;  // the frame below a layer pushed covered
   RectNodeList m_ring;
   DirtyArea m_dirty;
   FrameUpdateList m_updates{0, {0, 0, 0, 0}, nullptr};

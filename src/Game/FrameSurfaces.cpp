@@ -16,3 +16,8 @@ CDDS* GetCurrentFrame() {
   FrameStack* stack = GetFrameStack();
   return stack ? stack->GetCurrentFrameSurface() : nullptr;
 }
+
+CDDS* GetLayerBelow() {
+  FrameStack* stack = GetFrameStack();
+  return stack ? stack->GetCoverSource() : nullptr;
+}

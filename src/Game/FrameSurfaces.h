@@ -9,3 +9,7 @@ CDDS* GetDrawTarget();
 CDDS* GetWorkSurface();
 // The current frame: the picture shown last.
 CDDS* GetCurrentFrame();
+// For a task that covers its layer (GameTask::kCoversLayer), while it draws:
+// the frame below when the compositor left the copy of it to the task; null
+// when the draw target already holds what lies below.
+CDDS* GetLayerBelow();

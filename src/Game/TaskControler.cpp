@@ -314,7 +314,8 @@ bool CTaskControler::DrawPass() {
       // A group that started at a backdrop already covers every later layer.
       if (!groupReachesEnd) PrepareLayerGroup(n);
       layer = n->GetDrawLayer();
-      if (compositor->ChangeLayer(layer) != 0) {
+      const bool covers = (n->GetFlags() & GameTask::kCoversLayer) && n->IsVisible() && !n->IsSuspended();
+      if ((covers ? compositor->ChangeLayerCovered(layer) : compositor->ChangeLayer(layer)) != 0) {
         TRACE_ERROR();
         return false;
       }

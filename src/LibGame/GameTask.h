@@ -20,6 +20,10 @@ class GameTask : public BasicTask {
   static constexpr u32 kOpaqueBackdrop = 0x20; // covers every layer below
   static constexpr u32 kNoAutoInvalidate = 0x40;
   static constexpr u32 kRectChanged = 0x80;    // rectangle moved since last invalidated
+  // Its draw writes every pixel of the update area from the frame below
+  // (GetLayerBelow) and its own pictures, so the compositor need not copy
+  // that frame first when this task opens a layer.
+  static constexpr u32 kCoversLayer = 0x100;
 
   // Draw priority: layer in the top byte, order within the layer below.
   static constexpr u32 MakeDrawPriority(u32 layer, u32 order) { return (layer << 24) | (order & 0xFFFFFF); }

@@ -8,9 +8,11 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/FramePresent.h"
+#include "Game/FrameSurfaces.h"
 #include "Game/MainWindow.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/MainFrame.h"
+#include "LibDx/BlendBlt.h"
 #include "Game/TaskUtility.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageQueue.h"
@@ -27,6 +29,7 @@ struct Painter : TaskWork {
   u32 colour;
   int draws = 0;
   bool sawWhole = false;
+  bool sawBelow = false;
   std::vector<Rect> updates;
   u32 invalidateResult = 0;
 };
@@ -68,6 +71,20 @@ i32 Paint(GameTask* task) {
     if (!Empty(r)) target->ClsColor(p->colour, &r);
   }
   return 0;
+}
+
+// A painter whose layer is pushed without a copy of the frame below: it
+// brings the frame below up itself, then paints.
+i32 CoverPaint(GameTask* task) {
+  Painter* p = static_cast<Painter*>(task->GetWork());
+  CDDS* below = GetLayerBelow();
+  p->sawBelow = below != nullptr;
+  if (below) {
+    const Rect whole{0, 0, 800, 600};
+    BlendBltList(GetFrameStack()->GetDrawTarget(), nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256,
+                 kBlendCopy, nullptr, GetFrameUpdateList());
+  }
+  return Paint(task);
 }
 
 i32 ReleasePainter(GameTask* task) {
@@ -303,6 +320,42 @@ TEST_F(FrameStackTest, BackdropFramesAliasAndRecomposeWhenTheBackdropMoves) {
   EXPECT_EQ(stack->GetFrame(3)->layer, 7);
   EXPECT_EQ(stack->GetFrame(4)->alias, stack->GetFrame(3));
   EXPECT_EQ(stack->GetFrame(2)->alias, nullptr);
+}
+
+TEST_F(FrameStackTest, ALayerWhoseFirstTaskCoversItLeavesTheCopyToThatTask) {
+  AddPainter(0, {0, 0, 800, 600}, 0x202020);
+  GameTask* l2 = AddPainter(2, {100, 100, 500, 400}, 0x0000F0);
+  GameTask* cover = AddPainter(5, {200, 150, 700, 450}, 0x00F000, GameTask::kNoAutoInvalidate | GameTask::kCoversLayer);
+  cover->SetDrawAction(CoverPaint, 0);
+  AddPainter(5, {300, 50, 400, 550}, 0xF00000);  // after it on the same layer
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(Of(cover)->sawBelow);
+  ExpectPicture(stack->GetCurrentFrameSurface(), 255);
+
+  // Only a part below changes: the covering task redraws it from the frame below.
+  Of(l2)->colour = 0x00A0A0;
+  ClearRecords();
+  Rect a{150, 120, 260, 300};
+  ASSERT_TRUE(Frame([&] { InvalidateLayerRect(2, &a, "test"); }));
+  EXPECT_EQ(Of(cover)->draws, 1);
+  EXPECT_TRUE(Of(cover)->sawBelow);
+  g_union = a;
+  ExpectPicture(stack->GetCurrentFrameSurface(), 255, [](i32 x, i32 y, u32 want) {
+    Rect l2{100, 100, 500, 400}, l5{200, 150, 700, 450}, l5b{300, 50, 400, 550};
+    if (Inside(x, y, l2) && !Inside(x, y, g_union) && !Inside(x, y, l5) && !Inside(x, y, l5b))
+      return CDD::RgbToPixel(0x0000F0);
+    return want;
+  });
+
+  // Hidden, it does not draw: the compositor copies the frame below as usual.
+  Of(l2)->colour = 0x0000F0;
+  Of(cover)->rect = Rect{0, 0, 0, 0};
+  cover->RemoveFlags(GameTask::kVisible);
+  ClearRecords();
+  ASSERT_TRUE(Frame([] { InvalidateScreen(); }));
+  EXPECT_EQ(Of(cover)->draws, 0);
+  ExpectPicture(stack->GetCurrentFrameSurface(), 255);
 }
 
 TEST_F(FrameStackTest, InvalidateClipsRefusesAndSurvivesAnEmptyPool) {

@@ -25,10 +25,7 @@ i32 CrossFadeStep(GameTask* task) {
 
 i32 CrossFadeDraw(GameTask* task) {
   auto* w = WorkOf<CrossFadeWork>(task);
-  const i32 opacity = 256 - static_cast<i32>(w->level);
-  if (!BlendFrames(w->drawTarget, w->drawTarget, w->oldFrame, static_cast<u32>(opacity), kBlendNormal))
-    BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr, opacity, kBlendNormal,
-             nullptr);
+  BlendOverScene(w, w->oldFrame, 256 - static_cast<i32>(w->level), kBlendNormal);
   return 0;
 }
 
@@ -43,5 +40,6 @@ bool CrossFade(u32 duration, u32 drawOrder) {
   if (!task) return false;
   auto* w = WorkOf<CrossFadeWork>(task);
   w->duration = ClampDuration(duration, 1);
+  w->coversLayer = true;
   return Launch(task, CrossFadeStep, CrossFadeDraw);
 }

@@ -59,6 +59,7 @@ i32 CaptureTransitionFrame(GameTask* task) {
   if (work && work->capture && work->drawTarget)
     BlendBlt(work->capture, nullptr, 0, nullptr, 0, 0, work->drawTarget, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy,
              nullptr);
+  if (work && work->coversLayer) task->AddFlags(GameTask::kCoversLayer);
   task->SetDrawAction(nullptr, 0);
   return 0;
 }
@@ -81,6 +82,8 @@ GameTask* TakeTask(const char* name, u32 drawOrder, TaskWork* (*make)()) {
   task->SetWork(work);
   task->SetReleaseCallback(ReleaseTaskWork);
   work->name = name;
+  // A reused task must not skip the copy under its snapshot.
+  task->RemoveFlags(GameTask::kCoversLayer);
   task->AddFlags(GameTask::kAlive | GameTask::kVisible);
   task->CallVisibleCallback(1);
   task->SetPriority(0x1000009);
@@ -127,6 +130,22 @@ bool Advance(GameTask* task, u32* elapsed, u32 duration) {
 void Invalidate(GameTask* task, bool force) { InvalidateTaskRect(task, force, nullptr); }
 
 u32 ClampDuration(u32 duration, u32 low) { return duration < low ? low : duration > 30000 ? 30000 : duration; }
+
+CDDS* SceneBelow(const TransitionWork* work) {
+  CDDS* below = GetLayerBelow();
+  return below ? below : work->drawTarget;
+}
+
+void BlendOverScene(TransitionWork* work, CDDS* src, i32 opacity, u32 mode) {
+  CDDS* scene = SceneBelow(work);
+  if (scene != work->drawTarget) {
+    BlendOnto(work->drawTarget, scene, src, opacity, mode);
+    return;
+  }
+  const u32 level = static_cast<u32>(opacity < 0 ? 0 : opacity > 256 ? 256 : opacity);
+  if (!BlendFrames(work->drawTarget, work->drawTarget, src, level, mode))
+    BlendBlt(work->drawTarget, nullptr, 0, nullptr, 0, 0, src, 0, 0, nullptr, 0, nullptr, opacity, mode, nullptr);
+}
 
 void BlendOnto(CDDS* out, CDDS* back, CDDS* src, i32 opacity, u32 mode) {
   if (!out || !back || !src) return;

@@ -21,6 +21,10 @@ class TransitionWork : public TaskWork {
   CDDS* drawTarget = nullptr;
   CDDS* capture = nullptr;   // the snapshot is copied here
   CDDS* oldFrame = nullptr;  // and read from here
+  // Set by a start whose draw writes every pixel from the scene below
+  // (SceneBelow) and its own surfaces: from the frame after the snapshot on,
+  // the compositor then leaves the copy of the frame below to that draw.
+  bool coversLayer = false;
 };
 
 bool IsTransitionRunning();
@@ -75,6 +79,13 @@ bool Abandon(GameTask* task);
 bool Advance(GameTask* task, u32* elapsed, u32 duration);
 void Invalidate(GameTask* task, bool force);
 u32 ClampDuration(u32 duration, u32 low);
+// The new scene as drawn below the transition's layer in this frame: the
+// frame below when the layer was pushed without a copy of it, else the draw
+// target itself.
+CDDS* SceneBelow(const TransitionWork* work);
+// The draw target = src blended over the scene below by opacity (in place
+// when the draw target already holds the scene).
+void BlendOverScene(TransitionWork* work, CDDS* src, i32 opacity, u32 mode);
 // out = src blended over back by opacity in one pass, as copying back to out
 // and blending src onto it would give (pixels, alpha plane and mosaic areas).
 void BlendOnto(CDDS* out, CDDS* back, CDDS* src, i32 opacity, u32 mode);
