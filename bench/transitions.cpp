@@ -44,6 +44,7 @@ struct Stage {
   FrameStack stack;
   CTaskControler controler;
   CManager manager;
+  CObject* scene = nullptr;
   bool ok = false;
 
   explicit Stage(plat::PixelLayout layout) {
@@ -60,7 +61,8 @@ struct Stage {
     controler.GetRootTask()->SetAction(RootAction, 0);
     if (!manager.Initialize(800, 600, &controler, true, 10)) return;
     CObject* o = manager.CreateObject(1, 0, LayerFlags(1, 2), "bench");
-    if (!o) return;
+    if (!o || !o->GetTask()) return;
+    scene = o;
     o->SetSize(800, 600);
     o->SetImageId(0);
     if (!o->UpdateImage()) return;
@@ -124,8 +126,12 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
   const double before = MemcpyMicroseconds(800u * 600u * bytes);
   std::vector<u8> from(800u * 600u * bytes, 0x5A), to(800u * 600u * bytes, 0);
   double copies = 0;
-  // Frames with and without the transition's draw alternate, so that a change
-  // of the machine's load falls on both alike; their difference is the draw.
+  // Frames with and without the transition alternate, so that a change of the
+  // machine's load falls on both alike; their difference is what the
+  // transition adds to a frame: its layer's frame and its draw. Without it the
+  // task is hidden on the scene's own layer, so that no layer is pushed for it.
+  const u32 order = task->GetDrawPriority();
+  const u32 sceneOrder = GameTask::MakeDrawPriority(stage.scene->GetTask()->GetDrawLayer(), 0xFFFFFF);
   double total = 0, base = 0;
   i64 frames = 0;
   for (auto _ : state) {
@@ -133,9 +139,11 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
     if (!stage.controler.RunFrame()) break;
     total += NowMicroseconds() - t0;
     task->RemoveFlags(GameTask::kVisible);
+    SetTaskDrawPriority(task, sceneOrder);
     t0 = NowMicroseconds();
     const bool ran = stage.controler.RunFrame();
     base += NowMicroseconds() - t0;
+    SetTaskDrawPriority(task, order);
     task->AddFlags(GameTask::kVisible);
     if (!ran) break;
     // And the memcpy of the frame beside them, under the same load: timed
