@@ -259,6 +259,7 @@ void FrameStack::TrimFrames(u32 keep) {
 }
 
 u32 FrameStack::BeginDrawPass(u32 layer) {
+  m_coverSource = nullptr;  // a pass cut short never ended its last layer
   if (m_state != kIdle || m_frames.empty()) return 1;
   if (m_flags & kFlagCapture) {
     for (i32 i = static_cast<i32>(std::min<size_t>(m_topIndex, m_frames.size() - 1)); i >= 0; --i) {
