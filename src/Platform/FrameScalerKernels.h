@@ -239,9 +239,6 @@ inline typename V::T MixAny(typename V::T a, typename V::T b, const RowMix<V>& m
   return MixRows<V, Mix::kHigh>(a, b, m);
 }
 
-// Every row of the band is scaled once into registers and every output row
-// is stored from them, so a blended row reads nothing back and each block
-// of the table is loaded once for all the rows.
 // f(integral_constant<int, k>) for k from 0 to kCount - 1, unrolled, so that
 // arrays indexed by k stay in registers.
 template <int kCount, class F>
@@ -250,6 +247,9 @@ inline void ForRows(F&& f) {
       std::make_integer_sequence<int, kCount>{});
 }
 
+// Every row of the band is scaled once into registers and every output row
+// is stored from them, so a blended row reads nothing back and each block
+// of the table is loaded once for all the rows.
 template <class V, int kRows>
 inline void ScaleBandRows(const BandPlan& plan, size_t column, ptrdiff_t sourceShift, const Block32* blocks, size_t at,
                           size_t period, ptrdiff_t shift, size_t count) {
