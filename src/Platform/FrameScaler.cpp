@@ -274,6 +274,106 @@ void SharpScaler::ScaleRow(const uint32_t* source, int32_t begin, int32_t end, u
   blendPart(tail, end);
 }
 
+void SharpScaler::ScaleBand(const scaler::BandPlan& plan, int32_t begin, int32_t end) const {
+#if KELMAR_SCALER_SSSE3
+  // Columns [from, to) row by row: each source row into its first copy, then
+  // the blended rows from those.
+  auto rowByRow = [&](int32_t from, int32_t to, auto&& scaleInto) {
+    if (to <= from) return;
+    const int32_t at = from - begin, n = to - from;
+    for (int k = 0; k < plan.rows; ++k) scaleInto(plan.source[k], plan.copies[k][0] + at);
+    if (plan.aboveOut)
+      BlendRows(plan.above + at, plan.copies[0][0] + at, plan.aboveWeight, plan.aboveOut + at, n, m_path, false);
+    for (int k = 0; k + 1 < plan.rows; ++k)
+      if (plan.between[k])
+        BlendRows(plan.copies[k][0] + at, plan.copies[k + 1][0] + at, plan.betweenWeight[k], plan.between[k] + at, n,
+                  m_path, false);
+  };
+  auto pixels = [&](int32_t from, int32_t to) {
+    rowByRow(from, to, [&](const uint32_t* source, uint32_t* out) {
+      for (int32_t x = from; x < to; ++x) out[x - from] = ScalePixel(source, m_columns[static_cast<size_t>(x)]);
+    });
+  };
+  auto groups = [&](int32_t from, size_t g, size_t count) {
+    rowByRow(from, from + 4 * static_cast<int32_t>(count), [&](const uint32_t* source, uint32_t* out) {
+      scaler::ScaleBlocksSsse3(source, &m_blocks[g], count, out);
+    });
+  };
+  int32_t x = std::min(end, (begin + 3) & ~3);
+  pixels(begin, x);
+  while (x + 4 <= end) {
+    const size_t g = static_cast<size_t>(x / 4);
+    const size_t run = std::min<size_t>(m_groups[g].vectorRun, static_cast<size_t>((end - x) / 4));
+    if (!run) {
+      pixels(x, x + 4);
+      x += 4;
+      continue;
+    }
+    // Whole pairs through the band kernel (a group first if the run starts inside a pair).
+    size_t lead = g % 2;
+    size_t pairs = run > lead ? (run - lead) / 2 : 0;
+    if (!pairs) lead = 0;
+    if (lead) groups(x, g, 1);
+    for (size_t p = (g + lead) / 2, left = pairs, o = 4 * lead; left;) {
+      const size_t period = m_periodRun[p] ? m_period : 0;
+      const size_t n = std::min<size_t>(period ? m_periodRun[p] : m_pairRun[p], left);
+      const scaler::Block32* blocks = period ? m_pairs.data() : &m_pairs[m_pairTemplate[p]];
+      scaler::ScaleBandAvx2(plan, static_cast<size_t>(x - begin) + o, m_pairShift[p], blocks, period ? p % period : 0,
+                            period ? period : n, period ? m_periodShift : 0, n);
+      p += n, left -= n, o += 8 * n;
+    }
+    const size_t done = lead + 2 * pairs;
+    if (done < run) groups(x + 4 * static_cast<int32_t>(done), g + done, run - done);
+    x += 4 * static_cast<int32_t>(run);
+  }
+  pixels(x, end);
+  for (int k = 0; k < plan.rows; ++k)
+    for (int c = 1; c < plan.copyCount[k]; ++c) CopyRow(plan.copies[k][0], plan.copies[k][c], end - begin, m_path, false);
+#else
+  (void)plan;
+  (void)begin;
+  (void)end;
+#endif
+}
+
+int32_t SharpScaler::PlanBand(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                              const ScaleRect& area, int32_t y, scaler::BandPlan* plan) const {
+  scaler::BandPlan& p = *plan;
+  p = scaler::BandPlan{};
+  auto line = [&](int32_t r) { return output + static_cast<int64_t>(r) * outputPitch + area.left; };
+  auto tap = [&](int32_t r) { return m_rows[static_cast<size_t>(r)]; };
+  int32_t row = y, s = tap(y).first, end = y;
+  if (tap(y).weight) {
+    // A blended first row needs its upper source row already scaled, in an output row.
+    if (m_cachedOutputRow != s || !m_cachedOutput) return y;
+    p.above = m_cachedOutput;
+    p.aboveOut = line(y);
+    p.aboveWeight = tap(y).weight;
+    ++row, ++s;
+  }
+  for (int k = 0; k < scaler::kBandRows; ++k, ++s) {
+    auto copyOf = [&](int32_t r) { return r < area.bottom && tap(r).weight == 0 && tap(r).first == s; };
+    int32_t r = row;
+    int c = 0;
+    while (c < scaler::kBandCopies && copyOf(r)) p.copies[k][c++] = line(r++);
+    if (!c || copyOf(r)) break;  // a source row with no copy, or with more than the band holds
+    p.copyCount[k] = c;
+    p.source[k] = source + static_cast<int64_t>(s) * sourcePitch;
+    p.rows = k + 1;
+    end = r;
+    row = r;
+    if (r < area.bottom && tap(r).weight && tap(r).first == s) {
+      p.between[k] = line(r);
+      p.betweenWeight[k] = tap(r).weight;
+      ++row;
+    }
+  }
+  if (!p.rows) return y;
+  // A blended row after the band's last row is left to the next band.
+  p.between[p.rows - 1] = nullptr;
+  return end;
+}
+
 void SharpScaler::AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end) {
   // Taps never go backwards, so the pixels reading [low, high) are one run.
   auto first = std::partition_point(taps.begin(), taps.end(),
@@ -347,6 +447,20 @@ void SharpScaler::ScaleOutput(const uint32_t* source, int32_t sourcePitch, uint3
   };
   for (int32_t y = out.top; y < out.bottom; ++y) {
     if (y == written) continue;
+#if KELMAR_SCALER_SSSE3
+    if (m_path == Path::Avx2 && !stream) {
+      scaler::BandPlan plan;
+      const int32_t next = PlanBand(source, sourcePitch, output, outputPitch, out, y, &plan);
+      if (next > y) {
+        ScaleBand(plan, out.left, out.right);
+        for (int32_t r = y; r < next; ++r) finish(output + static_cast<int64_t>(r) * outputPitch + out.left);
+        m_cachedOutput = plan.copies[plan.rows - 1][0];
+        m_cachedOutputRow = m_rows[static_cast<size_t>(next) - 1].first;
+        y = next - 1;
+        continue;
+      }
+    }
+#endif
     const Tap t = m_rows[static_cast<size_t>(y)];
     uint32_t* line = output + static_cast<int64_t>(y) * outputPitch + out.left;
     if (t.weight == 0 && stream) {

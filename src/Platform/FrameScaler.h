@@ -70,6 +70,14 @@ class SharpScaler {
   // begin, and so do blend's rows, which it fills too.
   void ScaleRow(const uint32_t* source, int32_t begin, int32_t end, uint32_t* out,
                 const RowBlend* blend = nullptr) const;
+  // Output columns [begin, end) of a band of source rows and of every output
+  // row the plan makes from them.
+  void ScaleBand(const scaler::BandPlan& plan, int32_t begin, int32_t end) const;
+  // Plans the band whose output rows start at row y: the rows that are copies
+  // of consecutive source rows and the blended rows between them, up to the
+  // area's bottom; returns the row after the band, or y when none starts there.
+  int32_t PlanBand(const uint32_t* source, int32_t sourcePitch, uint32_t* output, int32_t outputPitch,
+                   const ScaleRect& area, int32_t y, scaler::BandPlan* plan) const;
   // The output range [begin, end) whose taps read any of source [low, high).
   static void AffectedRange(const std::vector<Tap>& taps, int32_t low, int32_t high, int32_t* begin, int32_t* end);
   // The source row scaled across, pointing at column `begin`: an output row

@@ -60,6 +60,11 @@ void ScaleBlendAvx2(const uint32_t* source, const Block32* blocks, size_t at, si
   ScaleBlendPeriodsBody<V256>(source, blocks, at, period, shift, count, out, above, w, between);
 }
 
+void ScaleBandAvx2(const BandPlan& plan, size_t column, ptrdiff_t sourceShift, const Block32* blocks, size_t at,
+                   size_t period, ptrdiff_t shift, size_t count) {
+  ScaleBandBody<V256>(plan, column, sourceShift, blocks, at, period, shift, count);
+}
+
 }  // namespace plat::scaler
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace plat::scaler {
 
@@ -50,6 +52,29 @@ void ScaleBlocksAvx2(const uint32_t* source, const Block32* blocks, size_t at, s
 void ScaleBlendAvx2(const uint32_t* source, const Block32* blocks, size_t at, size_t period, ptrdiff_t shift,
                     size_t count, uint32_t* out, const uint32_t* above, uint32_t w, uint32_t* between);
 
+// A band of consecutive source rows, each scaled across once, and every
+// output row made from them: copies of a row, and the rows blended between
+// two of them (or between the output row above the band and its first row).
+// Output pointers point at the first column of the call; the kernel writes
+// each row's first copy only.
+constexpr int kBandRows = 5;
+constexpr int kBandCopies = 4;
+struct BandPlan {
+  const uint32_t* source[kBandRows] = {};
+  int rows = 0;
+  uint32_t* copies[kBandRows][kBandCopies] = {};
+  int copyCount[kBandRows] = {};
+  uint32_t* between[kBandRows] = {};  // rows k and k + 1 blended by betweenWeight[k], or none
+  uint32_t betweenWeight[kBandRows] = {};
+  const uint32_t* above = nullptr;  // with aboveOut: blended with row 0 by aboveWeight
+  uint32_t* aboveOut = nullptr;
+  uint32_t aboveWeight = 0;
+};
+// count pairs of the band from output column `column`, the sources moved
+// sourceShift pixels on, through a table that repeats as ScaleBlocksAvx2's.
+void ScaleBandAvx2(const BandPlan& plan, size_t column, ptrdiff_t sourceShift, const Block32* blocks, size_t at,
+                   size_t period, ptrdiff_t shift, size_t count);
+
 #ifdef KELMAR_SCALER_BODIES
 namespace {
 
@@ -78,6 +103,7 @@ struct RowMix {
   using T = typename V::T;
   Mix mix;
   T weight, half;
+  RowMix() : RowMix(128) {}
   explicit RowMix(uint32_t w) : mix(w == 128 ? Mix::kHalf : w < 128 ? Mix::kLow : Mix::kHigh), half(V::Set16(128)) {
     const uint32_t v = w < 128 ? w : 256 - w;
     // Each colour channel's bytes (base, other) weighted (-v, v); X by nothing.
@@ -203,6 +229,79 @@ inline void ScaleBlendPeriodsBody(const uint32_t* source, const B* blocks, size_
     ScalePeriodsBody<V, B, true, Mix::kLow>(source, blocks, at, period, shift, count, out, &b, &m);
   else
     ScalePeriodsBody<V, B, true, Mix::kHigh>(source, blocks, at, period, shift, count, out, &b, &m);
+}
+
+// Rows a and b blended as RowMix says, the kind chosen per call.
+template <class V>
+inline typename V::T MixAny(typename V::T a, typename V::T b, const RowMix<V>& m) {
+  if (m.mix == Mix::kHalf) return MixRows<V, Mix::kHalf>(a, b, m);
+  if (m.mix == Mix::kLow) return MixRows<V, Mix::kLow>(a, b, m);
+  return MixRows<V, Mix::kHigh>(a, b, m);
+}
+
+// f(integral_constant<int, k>) for k from 0 to kCount - 1, unrolled, so that
+// arrays indexed by k stay in registers.
+template <int kCount, class F>
+inline void ForRows(F&& f) {
+  [&]<int... K>(std::integer_sequence<int, K...>) { (f(std::integral_constant<int, K>{}), ...); }(
+      std::make_integer_sequence<int, kCount>{});
+}
+
+// Every row of the band is scaled once into registers and every output row
+// is stored from them, so a blended row reads nothing back and each block
+// of the table is loaded once for all the rows.
+template <class V, int kRows>
+inline void ScaleBandRows(const BandPlan& plan, size_t column, ptrdiff_t sourceShift, const Block32* blocks, size_t at,
+                          size_t period, ptrdiff_t shift, size_t count) {
+  using T = typename V::T;
+  const Across<V, Block32> across;
+  // The plan in locals: the stores could otherwise alias it, and every
+  // pointer would be read again after each one.
+  const uint32_t* source[kRows];
+  uint32_t* copy[kRows];
+  uint32_t* between[kRows];
+  RowMix<V> mixes[kRows];
+  for (int k = 0; k < kRows; ++k) {
+    source[k] = plan.source[k] + sourceShift;
+    copy[k] = plan.copies[k][0] + column;
+    between[k] = k + 1 < kRows && plan.between[k] ? plan.between[k] + column : nullptr;
+    if (between[k]) mixes[k] = RowMix<V>(plan.betweenWeight[k]);
+  }
+  const uint32_t* above = plan.aboveOut ? plan.above + column : nullptr;
+  uint32_t* aboveOut = plan.aboveOut ? plan.aboveOut + column : nullptr;
+  const RowMix<V> aboveMix(plan.aboveOut ? plan.aboveWeight : 128);
+  size_t o = 0;
+  while (count) {
+    const size_t n = period - at < count ? period - at : count;
+    for (size_t i = 0; i < n; ++i, o += V::kPixels) {
+      const Block32& block = blocks[at + i];
+      T s[kRows];
+      ForRows<kRows>([&](auto k) { s[k] = across(source[k], block); });
+      if (aboveOut) V::Store(aboveOut + o, MixAny<V>(V::Load(above + o), s[0], aboveMix));
+      ForRows<kRows>([&](auto k) {
+        V::Store(copy[k] + o, s[k]);
+        if constexpr (k + 1 < kRows)
+          if (between[k]) V::Store(between[k] + o, MixAny<V>(s[k], s[k + 1], mixes[k]));
+      });
+    }
+    count -= n, at = 0;
+    for (int k = 0; k < kRows; ++k) source[k] += shift;
+  }
+}
+
+static_assert(kBandRows == 5, "one case below per band size");
+
+template <class V>
+inline void ScaleBandBody(const BandPlan& plan, size_t column, ptrdiff_t sourceShift, const Block32* blocks, size_t at,
+                          size_t period, ptrdiff_t shift, size_t count) {
+  switch (plan.rows) {
+    case 1: return ScaleBandRows<V, 1>(plan, column, sourceShift, blocks, at, period, shift, count);
+    case 2: return ScaleBandRows<V, 2>(plan, column, sourceShift, blocks, at, period, shift, count);
+    case 3: return ScaleBandRows<V, 3>(plan, column, sourceShift, blocks, at, period, shift, count);
+    case 4: return ScaleBandRows<V, 4>(plan, column, sourceShift, blocks, at, period, shift, count);
+    case 5: return ScaleBandRows<V, 5>(plan, column, sourceShift, blocks, at, period, shift, count);
+    default: return;
+  }
 }
 
 }  // namespace

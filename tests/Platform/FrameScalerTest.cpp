@@ -200,7 +200,9 @@ TEST(FrameScalerTest, EveryPathGivesThePixelsOfTheScalarPathAtAnyFactorAreaAndFi
   // byte that is not 0, as a toolkit's 24-bit image may hold: the output's X
   // is 0 or the fill on every path. Factors 1.5 (half weights), 1.8 and 3.6
   // (weights above and below a half), 2 (no blend), 1.25 (groups too wide for
-  // one load) and 2.4, over the whole output and over an area inside it.
+  // one load), 2.4, 5.5 (more copies of a row than a band of rows holds) and
+  // 0.75 (rows that no output row copies), over the whole output and over an
+  // area inside it (which starts on a blended row at 1.8).
   std::mt19937 random(7);
   Frame f{160, 120, std::vector<uint32_t>(160 * 120)};
   for (uint32_t& p : f.pixels) {
@@ -209,7 +211,7 @@ TEST(FrameScalerTest, EveryPathGivesThePixelsOfTheScalarPathAtAnyFactorAreaAndFi
   }
   const struct {
     int32_t width, height;
-  } sizes[] = {{240, 180}, {288, 216}, {576, 432}, {320, 240}, {200, 150}, {384, 288}};
+  } sizes[] = {{240, 180}, {288, 216}, {576, 432}, {320, 240}, {200, 150}, {384, 288}, {880, 660}, {120, 90}};
   for (const auto& size : sizes)
     for (const plat::ScaleRect area : {plat::ScaleRect{0, 0, size.width, size.height},
                                        plat::ScaleRect{13, 7, size.width - 21, size.height - 5}})
