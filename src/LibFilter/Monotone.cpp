@@ -113,23 +113,36 @@ struct NibbleChannel {
   }
 };
 
-// 32 pixels a step for a table of that form: the lumas packed to bytes, each
-// channel made from its nibble tables by byte shuffles, and the channels
-// interleaved back into pixels (the unpacks undo the packs' lane order).
+// A shuffle taking byte 2 of each 32-bit lane to bytes 4k to 4k + 3 of its
+// 128-bit lane, zeroing the others.
+__attribute__((target("avx2"))) __m256i LumaBytesAt(int k) {
+  alignas(16) i8 order[16];
+  for (int j = 0; j < 16; ++j) order[j] = j / 4 == k ? static_cast<i8>(4 * (j % 4) + 2) : -1;
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(order)));
+}
+
+// 32 pixels a step for a table of that form: the lumas gathered to bytes
+// (each lane: four pixels of each of the four loads in turn), each channel
+// made from its nibble tables by byte shuffles, and the channels interleaved
+// back into pixels (the unpacks undo that order).
 template <bool Split>
 __attribute__((target("avx2"))) i32 MonotoneNibbleRowAvx2(const u8* in, u8* out, i32 width, const NibbleTable& t) {
-  const __m256i brMask = _mm256_set1_epi32(0x00FF00FF), gMask = _mm256_set1_epi32(0x0000FF00);
+  const __m256i brMask = _mm256_set1_epi32(0x00FF00FF);
   const __m256i wBr = _mm256_set1_epi32((19595 << 16) | 7472), wG = _mm256_set1_epi32((19234 << 16) | 19235);
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i nibble = _mm256_set1_epi8(0x0F), top = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i zero = _mm256_setzero_si256();
   const NibbleChannel blue(t, 0), green(t, 1), red(t, 2);
-  auto luma = [&](const u8* p) __attribute__((target("avx2"))) {
+  // Green to both 16-bit halves of its pixel by one shuffle.
+  const __m256i greens = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1));
+  // The luma is byte 2 of each 32-bit sum: group k of four pixels to bytes 4k to 4k + 3 of each lane.
+  const __m256i at0 = LumaBytesAt(0), at1 = LumaBytesAt(1), at2 = LumaBytesAt(2), at3 = LumaBytesAt(3);
+  auto luma = [&](const u8* p, __m256i at) __attribute__((target("avx2"))) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i g = _mm256_srli_epi32(_mm256_and_si256(px, gMask), 8);
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(px, brMask), wBr),
-                                         _mm256_madd_epi16(_mm256_or_si256(g, _mm256_slli_epi32(g, 16)), wG));
-    return _mm256_srli_epi32(sum, 16);
+                                         _mm256_madd_epi16(_mm256_shuffle_epi8(px, greens), wG));
+    return _mm256_shuffle_epi8(sum, at);
   };
   auto store = [&](u8* o, __m256i px) __attribute__((target("avx2"))) {
     __m256i* q = reinterpret_cast<__m256i*>(o);
@@ -138,8 +151,8 @@ __attribute__((target("avx2"))) i32 MonotoneNibbleRowAvx2(const u8* in, u8* out,
   i32 x = 0;
   for (; x + 32 <= width; x += 32) {
     const u8* p = in + 4 * x;
-    const __m256i idx = _mm256_packus_epi16(_mm256_packus_epi32(luma(p), luma(p + 32)),
-                                            _mm256_packus_epi32(luma(p + 64), luma(p + 96)));
+    const __m256i idx = _mm256_or_si256(_mm256_or_si256(luma(p, at0), luma(p + 32, at1)),
+                                        _mm256_or_si256(luma(p + 64, at2), luma(p + 96, at3)));
     const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(idx, 4), nibble);
     // Without a split the low nibble alone; with one, an index with bit 7 set
     // reads zero from the lower half's table and its flipped form from the upper's.
