@@ -231,24 +231,31 @@ const LevelKernels<const NibbleRows*>& MonotoneNibbleRows() {
   return kernels;
 }
 
-void MonotoneRows32(const FilterImage& im, const u8* table) {
-  // The table as pixels (bytes blue, green, red, 0), made once per call.
-  u32 pix[256];
-  for (u32 i = 0; i < 256; ++i)
-    pix[i] = table[4 * i + 2] | (table[4 * i + 1] << 8) | (static_cast<u32>(table[4 * i]) << 16);
-  const MonotoneRowFn row = MonotoneRows().Get();
+// What the rows need of the table, made once per call rather than per area.
+struct MonotoneParams {
+  const u8* table;
+  u32 pix[256];  // the entries as pixels (bytes blue, green, red, 0)
   NibbleTable nibbles;
-  NibbleRowFn nibbleRow = nullptr;
-  if (const NibbleRows* rows = MonotoneNibbleRows().Get(); rows && FitNibbleTable(table, &nibbles))
-    nibbleRow = rows->fn[nibbles.split];
+  NibbleRowFn nibbleRow;  // null: the table is read entry by entry
+
+  explicit MonotoneParams(const u8* t) : table(t), nibbles(), nibbleRow(nullptr) {
+    for (u32 i = 0; i < 256; ++i) pix[i] = t[4 * i + 2] | (t[4 * i + 1] << 8) | (static_cast<u32>(t[4 * i]) << 16);
+    if (const NibbleRows* rows = MonotoneNibbleRows().Get(); rows && FitNibbleTable(t, &nibbles))
+      nibbleRow = rows->fn[nibbles.split];
+  }
+};
+
+void MonotoneRows32(const FilterImage& im, const MonotoneParams& p) {
+  const MonotoneRowFn row = MonotoneRows().Get();
+  const u8* table = p.table;
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
-    i32 x = nibbleRow ? nibbleRow(in, out, im.width, nibbles) : 0;
-    if (row) x += row(in + 4 * x, out + 4 * x, im.width - x, pix);
+    i32 x = p.nibbleRow ? p.nibbleRow(in, out, im.width, p.nibbles) : 0;
+    if (row) x += row(in + 4 * x, out + 4 * x, im.width - x, p.pix);
     for (; x < im.width; ++x) {
-      const u8* p = in + 4 * x;
-      const u8* e = table + 4 * Luma(p[2], p[1], p[0]);
+      const u8* q = in + 4 * x;
+      const u8* e = table + 4 * Luma(q[2], q[1], q[0]);
       u8* o = out + 4 * x;
       o[0] = e[2];
       o[1] = e[1];
@@ -258,11 +265,12 @@ void MonotoneRows32(const FilterImage& im, const u8* table) {
 }
 
 void MonotoneWorker(const FilterImage& im, const Rect&, const void* params) {
-  const u8* table = static_cast<const u8*>(params);
+  const MonotoneParams& p = *static_cast<const MonotoneParams*>(params);
   if (im.bytesPerPixel == 4) {
-    MonotoneRows32(im, table);
+    MonotoneRows32(im, p);
     return;
   }
+  const u8* table = p.table;
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [table](i32& r, i32& g, i32& b) {
       const u8* e = table + 4 * Luma(r, g, b);
@@ -300,7 +308,8 @@ bool FilterMonotone(CDDS* dst, Rect* outRect, CDDS* src, const Rect* srcRect, co
     TRACE_ERROR();
     return false;
   }
-  return RunFilterFrame(SRCPOS, dst, outRect, src, srcRect, areas, MonotoneWorker, colourTable);
+  const MonotoneParams params(colourTable);
+  return RunFilterFrame(SRCPOS, dst, outRect, src, srcRect, areas, MonotoneWorker, &params);
 }
 
 bool MonotoneTableSplitsByNibbles(const u8* colourTable) {
