@@ -97,7 +97,6 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
   return x;
 }
 
-
 // One channel's four nibble tables (and the upper half's two), each in both lanes.
 struct NibbleChannel {
   __m256i a, alpha, b0, beta0, b1, beta1;
