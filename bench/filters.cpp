@@ -40,7 +40,7 @@ struct Scene {
   std::vector<u8> phaseMap = std::vector<u8>(kW * kH);
   std::vector<i8> dirMap = std::vector<i8>(kW * kH * 2);
   std::vector<i32> rows = std::vector<i32>(kH);
-  u8 palette[1024];
+  u8 palette[1024], ramp[1024], scattered[1024];
 
   Scene() {
     plat::Sys().SetDisplayLayout(plat::PixelLayout::Bgrx32);
@@ -78,6 +78,12 @@ struct Scene {
       palette[4 * i + 1] = static_cast<u8>(i * 3 / 4);
       palette[4 * i + 2] = static_cast<u8>(i / 2);
       palette[4 * i + 3] = 0;
+      const int mid[3] = {0xA0, 0x70, 0x40};
+      for (int c = 0; c < 3; ++c) {
+        ramp[4 * i + c] = static_cast<u8>(i < 128 ? mid[c] * i / 127 : mid[c] + (255 - mid[c]) * (i - 128) / 127);
+        scattered[4 * i + c] = static_cast<u8>(i * (97 + 38 * c) + 13 * c);
+      }
+      ramp[4 * i + 3] = scattered[4 * i + 3] = 0;
     }
   }
 };
@@ -102,12 +108,22 @@ std::vector<Entry> Entries() {
       {"BrightnessInvert", 4, [](Scene& s) { FilterBrightnessInvert(&s.dst, nullptr, &s.src, nullptr, nullptr); }},
       {"GrayScale", 4, [](Scene& s) { FilterGrayScale(&s.dst, nullptr, &s.src, nullptr, nullptr); }},
       {"Monotone", 4, [](Scene& s) { FilterMonotone(&s.dst, nullptr, &s.src, nullptr, nullptr, s.palette); }},
+      // A ramp from black through a colour to white, as the game's palettes are.
+      {"Monotone/ramp", 4, [](Scene& s) { FilterMonotone(&s.dst, nullptr, &s.src, nullptr, nullptr, s.ramp); }},
+      // A table of no simple form: read entry by entry.
+      {"Monotone/scattered", 0,
+       [](Scene& s) { FilterMonotone(&s.dst, nullptr, &s.src, nullptr, nullptr, s.scattered); }},
       {"RandomNoise/gray/Normal/128", 2,
        [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, false, 128, 1234, 0); }},
       {"RandomNoise/gray/Add/256", 2,
        [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, false, 256, 1234, 1); }},
       {"RandomNoise/colour/Normal/128", 2,
        [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, true, 128, 1234, 0); }},
+      // The noise as the active filter draws it: in place on the frame (Normal, 128).
+      {"RandomNoise/gray/in-place", 2,
+       [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.dst, nullptr, false, 128, 1234, 0); }},
+      {"RandomNoise/colour/in-place", 2,
+       [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.dst, nullptr, true, 128, 1234, 0); }},
       {"Smooth/6x6", 8, [](Scene& s) { FilterSmooth(&s.dst, nullptr, &s.src, nullptr, 6, 6); }},
       {"Smooth/6x6/in-place", 0, [](Scene& s) { FilterSmooth(nullptr, nullptr, &s.src, nullptr, 6, 6); }},
       {"Smooth/1x1", 0, [](Scene& s) { FilterSmooth(&s.dst, nullptr, &s.src, nullptr, 1, 1); }},

@@ -1,5 +1,7 @@
 #include "LibFilter/Monotone.h"
 
+#include <algorithm>
+
 #include "LibApp/BoundedFile.h"
 #include "LibFilter/GrayScale.h"
 #include "LibFilter/LevelKernels.h"
@@ -10,6 +12,62 @@
 #endif
 
 namespace {
+
+// A colour table whose every channel, within each half of the grey range,
+// splits over the index's two nibbles: entry(16h + l) = a[h] + b[l] + carry,
+// carry = 1 when alpha[h] >= beta[l] (byte arithmetic). Ramps and other
+// tables linear in the grey level have this form (the carry is the one of
+// adding two fractional parts), and such a table is looked up with byte
+// shuffles instead of entry by entry. Channels are in output order (blue,
+// green, red); beta is kept less one for a signed greater-than.
+struct NibbleTable {
+  u8 a[3][16], alpha[3][16];
+  u8 b[2][3][16], betaLess1[2][3][16];  // [half][channel][low nibble]
+  bool split;                           // the halves' low-nibble tables differ
+};
+
+// Fills t when the table has that form, checked entry by entry.
+bool FitNibbleTable(const u8* table, NibbleTable* t) {
+  for (int c = 0; c < 3; ++c) {
+    auto e = [&](i32 i) { return static_cast<i32>(table[4 * i + 2 - c]); };
+    for (i32 half = 0; half < 2; ++half) {
+      i32 b[16], beta[16];
+      for (i32 l = 0; l < 16; ++l) {
+        b[l] = 1 << 20;
+        for (i32 h = 8 * half; h < 8 * half + 8; ++h) b[l] = std::min(b[l], e(16 * h + l) - e(16 * h));
+      }
+      // The carries, row by row; their counts order the rows.
+      i32 count[8] = {};
+      for (i32 h = 8 * half; h < 8 * half + 8; ++h)
+        for (i32 l = 0; l < 16; ++l) {
+          const i32 carry = e(16 * h + l) - e(16 * h) - b[l];
+          if (carry > 1) return false;
+          count[h - 8 * half] += carry;
+        }
+      for (i32 l = 0; l < 16; ++l) {
+        beta[l] = 17;
+        for (i32 h = 8 * half; h < 8 * half + 8; ++h)
+          if (e(16 * h + l) - e(16 * h) - b[l] == 1) beta[l] = std::min(beta[l], count[h - 8 * half]);
+        t->b[half][c][l] = static_cast<u8>(b[l]);
+        t->betaLess1[half][c][l] = static_cast<u8>(beta[l] - 1);
+      }
+      for (i32 h = 8 * half; h < 8 * half + 8; ++h) {
+        t->a[c][h] = static_cast<u8>(e(16 * h));
+        t->alpha[c][h] = static_cast<u8>(count[h - 8 * half]);
+      }
+    }
+  }
+  // The carries are right only when the rows' carry sets nest: check the whole table.
+  t->split = false;
+  for (int c = 0; c < 3; ++c)
+    for (i32 i = 0; i < 256; ++i) {
+      const i32 h = i >> 4, l = i & 15, half = h >> 3;
+      const bool carry = static_cast<i8>(t->alpha[c][h]) > static_cast<i8>(t->betaLess1[half][c][l]);
+      if (static_cast<u8>(t->a[c][h] + t->b[half][c][l] + carry) != table[4 * i + 2 - c]) return false;
+      t->split |= t->b[0][c][l] != t->b[1][c][l] || t->betaLess1[0][c][l] != t->betaLess1[1][c][l];
+    }
+  return true;
+}
 
 #if defined(__x86_64__)
 // Eight pixels a step: the luma as in Luma4 on 256-bit lanes.
@@ -39,6 +97,86 @@ __attribute__((target("avx2"))) i32 MonotoneRowAvx2(const u8* in, u8* out, i32 w
   return x;
 }
 
+// One channel's four nibble tables (and the upper half's two), each in both lanes.
+struct NibbleChannel {
+  __m256i a, alpha, b0, beta0, b1, beta1;
+  __attribute__((target("avx2"))) NibbleChannel(const NibbleTable& t, int c)
+      : a(Both(t.a[c])),
+        alpha(Both(t.alpha[c])),
+        b0(Both(t.b[0][c])),
+        beta0(Both(t.betaLess1[0][c])),
+        b1(Both(t.b[1][c])),
+        beta1(Both(t.betaLess1[1][c])) {}
+  __attribute__((target("avx2"))) static __m256i Both(const u8* p) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+};
+
+// A shuffle taking byte 2 of each 32-bit lane to bytes 4k to 4k + 3 of its
+// 128-bit lane, zeroing the others.
+__attribute__((target("avx2"))) __m256i LumaBytesAt(int k) {
+  alignas(16) i8 order[16];
+  for (int j = 0; j < 16; ++j) order[j] = j / 4 == k ? static_cast<i8>(4 * (j % 4) + 2) : -1;
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(order)));
+}
+
+// 32 pixels a step for a table of that form: the lumas gathered to bytes
+// (each lane: four pixels of each of the four loads in turn), each channel
+// made from its nibble tables by byte shuffles, and the channels interleaved
+// back into pixels (the unpacks undo that order).
+template <bool Split>
+__attribute__((target("avx2"))) i32 MonotoneNibbleRowAvx2(const u8* in, u8* out, i32 width, const NibbleTable& t) {
+  const __m256i brMask = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i wBr = _mm256_set1_epi32((19595 << 16) | 7472), wG = _mm256_set1_epi32((19234 << 16) | 19235);
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i nibble = _mm256_set1_epi8(0x0F), top = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i zero = _mm256_setzero_si256();
+  const NibbleChannel blue(t, 0), green(t, 1), red(t, 2);
+  // Green to both 16-bit halves of its pixel by one shuffle.
+  const __m256i greens = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1));
+  // The luma is byte 2 of each 32-bit sum: group k of four pixels to bytes 4k to 4k + 3 of each lane.
+  const __m256i at0 = LumaBytesAt(0), at1 = LumaBytesAt(1), at2 = LumaBytesAt(2), at3 = LumaBytesAt(3);
+  auto luma = [&](const u8* p, __m256i at) __attribute__((target("avx2"))) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(px, brMask), wBr),
+                                         _mm256_madd_epi16(_mm256_shuffle_epi8(px, greens), wG));
+    return _mm256_shuffle_epi8(sum, at);
+  };
+  auto store = [&](u8* o, __m256i px) __attribute__((target("avx2"))) {
+    __m256i* q = reinterpret_cast<__m256i*>(o);
+    _mm256_storeu_si256(q, _mm256_blendv_epi8(px, _mm256_loadu_si256(q), byte3));
+  };
+  i32 x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const u8* p = in + 4 * x;
+    const __m256i idx = _mm256_or_si256(_mm256_or_si256(luma(p, at0), luma(p + 32, at1)),
+                                        _mm256_or_si256(luma(p + 64, at2), luma(p + 96, at3)));
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(idx, 4), nibble);
+    // Without a split the low nibble alone; with one, an index with bit 7 set
+    // reads zero from the lower half's table and its flipped form from the upper's.
+    const __m256i lo = Split ? idx : _mm256_and_si256(idx, nibble);
+    const __m256i flipped = _mm256_xor_si256(idx, top);
+    auto look = [&](const NibbleChannel& ch) __attribute__((always_inline, target("avx2"))) {
+      __m256i bl = _mm256_shuffle_epi8(ch.b0, lo), be = _mm256_shuffle_epi8(ch.beta0, lo);
+      if constexpr (Split) {
+        bl = _mm256_or_si256(bl, _mm256_shuffle_epi8(ch.b1, flipped));
+        be = _mm256_or_si256(be, _mm256_shuffle_epi8(ch.beta1, flipped));
+      }
+      const __m256i carry = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(ch.alpha, hi), be);
+      return _mm256_sub_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(ch.a, hi), bl), carry);
+    };
+    const __m256i vb = look(blue), vg = look(green), vr = look(red);
+    const __m256i bgLo = _mm256_unpacklo_epi8(vb, vg), bgHi = _mm256_unpackhi_epi8(vb, vg);
+    const __m256i rLo = _mm256_unpacklo_epi8(vr, zero), rHi = _mm256_unpackhi_epi8(vr, zero);
+    u8* o = out + 4 * x;
+    store(o, _mm256_unpacklo_epi16(bgLo, rLo));
+    store(o + 32, _mm256_unpackhi_epi16(bgLo, rLo));
+    store(o + 64, _mm256_unpacklo_epi16(bgHi, rHi));
+    store(o + 96, _mm256_unpackhi_epi16(bgHi, rHi));
+  }
+  return x;
+}
 #endif
 
 #if defined(__SSE2__)
@@ -75,19 +213,48 @@ const LevelKernels<MonotoneRowFn>& MonotoneRows() {
   return kernels;
 }
 
-void MonotoneRows32(const FilterImage& im, const u8* table) {
-  // The table as pixels (bytes blue, green, red, 0), made once per call.
-  u32 pix[256];
-  for (u32 i = 0; i < 256; ++i)
-    pix[i] = table[4 * i + 2] | (table[4 * i + 1] << 8) | (static_cast<u32>(table[4 * i]) << 16);
+// The rows for a table of nibble form: [split].
+using NibbleRowFn = i32 (*)(const u8* in, u8* out, i32 width, const NibbleTable& t);
+struct NibbleRows {
+  NibbleRowFn fn[2];
+};
+
+const LevelKernels<const NibbleRows*>& MonotoneNibbleRows() {
+#if defined(__x86_64__)
+  static const NibbleRows avx2{{MonotoneNibbleRowAvx2<false>, MonotoneNibbleRowAvx2<true>}};
+  static const NibbleRows* const byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, &avx2};
+#else
+  static const NibbleRows* const byLevel[kSimdLevelCount] = {};
+#endif
+  static const LevelKernels<const NibbleRows*> kernels(byLevel);
+  return kernels;
+}
+
+// What the rows need of the table, made once per call rather than per area.
+struct MonotoneParams {
+  const u8* table;
+  u32 pix[256];  // the entries as pixels (bytes blue, green, red, 0)
+  NibbleTable nibbles;
+  NibbleRowFn nibbleRow;  // null: the table is read entry by entry
+
+  explicit MonotoneParams(const u8* t) : table(t), nibbles(), nibbleRow(nullptr) {
+    for (u32 i = 0; i < 256; ++i) pix[i] = t[4 * i + 2] | (t[4 * i + 1] << 8) | (static_cast<u32>(t[4 * i]) << 16);
+    if (const NibbleRows* rows = MonotoneNibbleRows().Get(); rows && FitNibbleTable(t, &nibbles))
+      nibbleRow = rows->fn[nibbles.split];
+  }
+};
+
+void MonotoneRows32(const FilterImage& im, const MonotoneParams& p) {
   const MonotoneRowFn row = MonotoneRows().Get();
+  const u8* table = p.table;
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
-    i32 x = row ? row(in, out, im.width, pix) : 0;
+    i32 x = p.nibbleRow ? p.nibbleRow(in, out, im.width, p.nibbles) : 0;
+    if (row) x += row(in + 4 * x, out + 4 * x, im.width - x, p.pix);
     for (; x < im.width; ++x) {
-      const u8* p = in + 4 * x;
-      const u8* e = table + 4 * Luma(p[2], p[1], p[0]);
+      const u8* q = in + 4 * x;
+      const u8* e = table + 4 * Luma(q[2], q[1], q[0]);
       u8* o = out + 4 * x;
       o[0] = e[2];
       o[1] = e[1];
@@ -97,11 +264,12 @@ void MonotoneRows32(const FilterImage& im, const u8* table) {
 }
 
 void MonotoneWorker(const FilterImage& im, const Rect&, const void* params) {
-  const u8* table = static_cast<const u8*>(params);
+  const MonotoneParams& p = *static_cast<const MonotoneParams*>(params);
   if (im.bytesPerPixel == 4) {
-    MonotoneRows32(im, table);
+    MonotoneRows32(im, p);
     return;
   }
+  const u8* table = p.table;
   DispatchPixelSize(im.bytesPerPixel, [&]<u32 Bpp>() {
     RunRgbPointLoop<Bpp>(im, [table](i32& r, i32& g, i32& b) {
       const u8* e = table + 4 * Luma(r, g, b);
@@ -139,7 +307,13 @@ bool FilterMonotone(CDDS* dst, Rect* outRect, CDDS* src, const Rect* srcRect, co
     TRACE_ERROR();
     return false;
   }
-  return RunFilterFrame(SRCPOS, dst, outRect, src, srcRect, areas, MonotoneWorker, colourTable);
+  const MonotoneParams params(colourTable);
+  return RunFilterFrame(SRCPOS, dst, outRect, src, srcRect, areas, MonotoneWorker, &params);
+}
+
+bool MonotoneTableSplitsByNibbles(const u8* colourTable) {
+  NibbleTable t;
+  return colourTable && FitNibbleTable(colourTable, &t);
 }
 
 bool LoadRiffPalette(BoundedFile* file, u8* entries, u32* count) {

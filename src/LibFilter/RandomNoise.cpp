@@ -157,20 +157,24 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
       _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
   const __m256i grey =
       _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
-  // Normal with opacity: the noise's 16-bit halves straight from its bytes by
-  // one shuffle each, as unpacking the noise pixels with zero gives them
-  // (the shuffles bound this loop). Pixels 0, 1 and 4, 5 (low), 2, 3 and 6, 7 (high).
+  // Normal with opacity: each 16-bit lane holds one byte of the pixels, the
+  // even bytes (blue, byte 2) in one register and the odd ones (green, byte
+  // 3) in the other, so the backdrop splits with a mask and a shift, the
+  // noise comes straight from its bytes by one shuffle each, and the results
+  // recombine with a shift, a mask and an or (no unpacking or packing on
+  // the shuffle pipes, which bound this loop).
   if constexpr (!Add && !Opaque) {
-    // Colour: each lane holds its four pixels' twelve bytes; grey: both lanes
-    // the eight bytes.
-    const __m256i lowOrder =
-        Colour ? _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, 1, -1, 0, -1, -1, -1, 5, -1, 4, -1, 3, -1, -1, -1))
-               : _mm256_setr_epi8(0, -1, 0, -1, 0, -1, -1, -1, 1, -1, 1, -1, 1, -1, -1, -1, 4, -1, 4, -1, 4, -1, -1,
-                                  -1, 5, -1, 5, -1, 5, -1, -1, -1);
-    const __m256i highOrder =
-        Colour ? _mm256_broadcastsi128_si256(_mm_setr_epi8(8, -1, 7, -1, 6, -1, -1, -1, 11, -1, 10, -1, 9, -1, -1, -1))
-               : _mm256_setr_epi8(2, -1, 2, -1, 2, -1, -1, -1, 3, -1, 3, -1, 3, -1, -1, -1, 6, -1, 6, -1, 6, -1, -1,
-                                  -1, 7, -1, 7, -1, 7, -1, -1, -1);
+    // Colour: each lane holds its four pixels' twelve bytes (red, green,
+    // blue); grey: both lanes the eight bytes.
+    const __m256i evenOrder =
+        Colour ? _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, 0, -1, 5, -1, 3, -1, 8, -1, 6, -1, 11, -1, 9, -1))
+               : _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1, 4, -1, 4, -1, 5, -1, 5,
+                                  -1, 6, -1, 6, -1, 7, -1, 7, -1);
+    const __m256i oddOrder =
+        Colour ? _mm256_broadcastsi128_si256(_mm_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1))
+               : _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4, -1, -1, -1, 5, -1,
+                                  -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF), highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
     for (i32 k = 0; k < steps; ++k) {
       __m256i n;
       if constexpr (Colour)
@@ -178,13 +182,11 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
       else
         n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k)));
       const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
-      const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(n, lowOrder), w),
-                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(D, zero), wd)),
-                                           8);
-      const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(n, highOrder), w),
-                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(D, zero), wd)),
-                                           8);
-      __m256i F = _mm256_packus_epi16(lo, hi);
+      const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(n, evenOrder), w),
+                                            _mm256_mullo_epi16(_mm256_and_si256(D, lowBytes), wd));
+      const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(n, oddOrder), w),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(D, 8), wd));
+      __m256i F = _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, highBytes));
       if constexpr (Keep3)
         F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k)), byte3);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), F);

@@ -2,6 +2,7 @@
 // definition: every 24-bit colour, rows long enough for several blocks of the
 // row kernel and a short tail, separate and in-place outputs.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "LibDx/CpuFeatures.h"
@@ -12,18 +13,42 @@ using namespace filter_test;
 
 namespace {
 
+// Table shapes: entries unlike each other in every byte; straight ramps;
+// ramps from black through a colour to white (a bend at the middle); such a
+// ramp with one entry moved by three; descending channels. Byte 3 is set so a
+// kernel that copies it shows.
+enum class Shape { Scattered, Linear, Bent, BentOneOff, Descending };
+
+void FillTable(Shape shape, u8* t) {
+  const i32 mid[3] = {160, 112, 64};
+  for (i32 i = 0; i < 256; ++i) {
+    u8* e = t + 4 * i;
+    e[3] = 0x77;
+    for (i32 c = 0; c < 3; ++c) {
+      i32 v = 0;
+      switch (shape) {
+        case Shape::Scattered: v = c == 0 ? i * 97 + 13 : c == 1 ? 255 - i * 5 : i ^ 0xA5; break;
+        case Shape::Linear: v = i * (4 - c) / 4; break;
+        case Shape::Bent:
+        case Shape::BentOneOff:
+          v = i < 128 ? mid[c] * i / 127 : mid[c] + (255 - mid[c]) * (i - 128) / 127;
+          if (shape == Shape::BentOneOff && c == 1 && i == 77) v += 3;
+          break;
+        case Shape::Descending: v = 240 - (i * (c + 3) + 5) / 7; break;
+      }
+      e[c] = static_cast<u8>(v);
+    }
+  }
+}
+
+constexpr Shape kShapes[] = {Shape::Scattered, Shape::Linear, Shape::Bent, Shape::BentOneOff, Shape::Descending};
+
 class MonotoneLanesTest : public FilterTest {
  protected:
   void SetUp() override {
     FilterTest::SetUp();
     Use(plat::PixelLayout::Bgrx32);
-    // Entries unlike each other in every byte, byte 3 set so a kernel that copies it shows.
-    for (u32 i = 0; i < 256; ++i) {
-      m_table[4 * i] = static_cast<u8>(i * 97 + 13);
-      m_table[4 * i + 1] = static_cast<u8>(255 - i * 5);
-      m_table[4 * i + 2] = static_cast<u8>(i ^ 0xA5);
-      m_table[4 * i + 3] = 0x77;
-    }
+    FillTable(Shape::Scattered, m_table);
   }
 
   static i32 OracleLuma(u32 px) {
@@ -67,8 +92,10 @@ TEST_F(MonotoneLanesTest, EveryColourAtEveryLevel) {
   Make(s, kW, kH);
   Make(d, kW, kH);
   std::vector<u32> src(kW * kH), old(src.size());
+  for (Shape shape : kShapes)
   for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
     SetSimdLevel(level);
+    FillTable(shape, m_table);
     for (u32 part = 0; part < 256; ++part) {
       for (u32 i = 0; i < src.size(); ++i) {
         src[i] = (part << 16 | i) | (i * 2654435761u & 0xFF000000u);
@@ -80,19 +107,36 @@ TEST_F(MonotoneLanesTest, EveryColourAtEveryLevel) {
       const std::vector<u32> out = Read(d);
       for (u32 i = 0; i < src.size(); ++i)
         ASSERT_EQ(out[i], Want(src[i], old[i]))
-            << std::hex << (src[i] & 0xFFFFFF) << std::dec << " level " << SimdLevelName(level);
+            << std::hex << (src[i] & 0xFFFFFF) << std::dec << " level " << SimdLevelName(level) << " shape "
+            << static_cast<int>(shape);
     }
   }
   SetSimdLevel(GetSupportedSimdLevel());
 }
 
+// The shapes the shuffle lookup takes, and one entry off such a shape refused.
+TEST_F(MonotoneLanesTest, RampsSplitByNibblesAndOthersDoNot) {
+  const std::pair<Shape, bool> cases[] = {{Shape::Scattered, false},
+                                          {Shape::Linear, true},
+                                          {Shape::Bent, true},
+                                          {Shape::BentOneOff, false},
+                                          {Shape::Descending, true}};
+  for (const auto& [shape, splits] : cases) {
+    FillTable(shape, m_table);
+    EXPECT_EQ(MonotoneTableSplitsByNibbles(m_table), splits) << static_cast<int>(shape);
+  }
+}
+
 // Widths around the kernel's block and step sizes, a cut source rectangle
 // (rows not starting on a block), and the picture filtered in place.
 TEST_F(MonotoneLanesTest, RowLengthsRectanglesAndInPlace) {
+  for (Shape shape : {Shape::Scattered, Shape::Bent})
   for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level)
-    for (i32 w : {1, 7, 31, 32, 33, 255, 256, 257, 289, 300, 547}) {
-      SCOPED_TRACE(::testing::Message() << "width " << w << " level " << SimdLevelName(level));
+    for (i32 w : {1, 7, 31, 32, 33, 39, 63, 64, 65, 255, 256, 257, 289, 300, 547}) {
+      SCOPED_TRACE(::testing::Message() << "width " << w << " level " << SimdLevelName(level) << " shape "
+                                        << static_cast<int>(shape));
       SetSimdLevel(level);
+      FillTable(shape, m_table);
       constexpr i32 kH = 3;
       CDDS s, d;
       Make(s, w, kH);

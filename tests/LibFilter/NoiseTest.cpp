@@ -153,6 +153,43 @@ TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
   SetSimdLevel(top);
 }
 
+// In place (as the active filter draws it) every vector level gives the
+// scalar bytes, byte 3 included.
+TEST_F(NoiseTest, InPlaceEveryVectorLevelGivesTheScalarBytes) {
+  const u32 top = GetSupportedSimdLevel();
+  Use(plat::PixelLayout::Bgrx32);
+  CDDS s;
+  Make(s, 61, 3);
+  auto fill = [&] {
+    u32 st = 7;
+    for (i32 y = 0; y < 3; ++y)
+      for (i32 x = 0; x < 61; ++x) {
+        st = st * 1664525u + 1013904223u;
+        PutRaw(s, x, y, st);
+      }
+  };
+  for (bool fast : {false, true}) {
+    SelectNoiseTables(fast);
+    for (bool colour : {false, true})
+      for (u32 mode : {0u, 1u})
+        for (i32 level : {0, 1, 128, 255, 256}) {
+          SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray") << " mode "
+                                            << mode << " level " << level);
+          SetSimdLevel(kSimdNone);
+          fill();
+          ASSERT_TRUE(FilterRandomNoise(&s, nullptr, &s, nullptr, colour, level, 77, mode));
+          const std::vector<u32> want = Snapshot(s);
+          for (u32 v = 1; v <= top; ++v) {
+            SetSimdLevel(v);
+            fill();
+            ASSERT_TRUE(FilterRandomNoise(&s, nullptr, &s, nullptr, colour, level, 77, mode));
+            ASSERT_EQ(Snapshot(s), want) << "vector level " << v;
+          }
+        }
+  }
+  SetSimdLevel(top);
+}
+
 TEST_F(NoiseTest, WorkedBlendsOnOnePixel) {
   // Gray noise over (100, 50, 200) at level 128, seed 0: n = NoiseTable[0] = 41.
   const i32 n = NoiseTable[0];
