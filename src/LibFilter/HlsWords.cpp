@@ -45,19 +45,29 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
 
 // The two quotients of one quarter, truncated: the saturation
 // (256 d + den / 2) / den and the hue's (42 a + d / 2) / d, for
-// 0 <= a <= d <= den <= 255 (den >= 1). Each is the nearest integer to a
-// correctly rounded float quotient of exact terms (the default rounding to
-// nearest): 256 d / den is never a half (den would need the factor 512) and
-// lies at least 1/(2 den) >= 1/510 from one; 42 a / d can be a half, so it is
-// taken as (42 a + 1/4) / d, at least 1/(4 d) >= 1/1020 from a half, where
-// the nearest integer is the truncated form's. Two divisions outrun one
-// shared reciprocal and the four products that split it. d comes in as
-// 256 d; a gray pixel (d = 0) gets a saturation of 0 and an infinite hue
-// quotient, which converts to the integer indefinite and the unsigned packs
-// turn into 0.
+// 0 <= a <= d <= den <= 255. Each is the nearest integer to a float quotient
+// of exact terms (the default rounding to nearest): 256 d / den is never a
+// half (den would need the factor 512) and lies at least 1/(2 den) >= 1/510
+// from one; 42 a / d can be a half, so it is taken as (42 a + 1/4) / d, at
+// least 1/(4 d) >= 1/1020 from a half, where the nearest integer is the
+// truncated form's. Either form below is off by less than 1e-4: two
+// correctly rounded divisions, or one reciprocal of 256 d den and the
+// products that split it. Three quarters of two divisions and one of the
+// shared reciprocal keep both the divider and the multipliers busiest. d comes
+// in as 256 d. A gray pixel (d = 0) gets a saturation of 0 (0 / 0 for black
+// and white) and an infinite hue quotient; the integer indefinite that the
+// undefined ones convert to becomes 0 in the unsigned packs.
 struct Quot {
   __m256i s, q;
 };
+WORDS_INLINE Quot QuotientsShared(__m256 d256, __m256 nf, __m256 af) {
+  const __m256 r = _mm256_div_ps(F32(1.0f), _mm256_mul_ps(d256, nf));
+  Quot o;
+  o.s = _mm256_cvtps_epi32(_mm256_mul_ps(d256, _mm256_mul_ps(d256, r)));
+  o.q = _mm256_cvtps_epi32(
+      _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(af, F32(42.0f * 256.0f)), F32(64.0f)), _mm256_mul_ps(nf, r)));
+  return o;
+}
 WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 af) {
   Quot o;
   o.s = _mm256_cvtps_epi32(_mm256_div_ps(d256, nf));
@@ -75,12 +85,13 @@ struct Factors {
 // at ramp position t (0 to 42) is m1 + (2 e t + 21) / 42, that is m1 plus
 // e t / 21 rounded (never a tie, as 2 e t is even and 21 odd): the product
 // 8 t E rounded at bit 15 with E = (256 e 49932) >> 16, within 1.1 of
-// 4096 e / 21, is off by less than 0.011, and e t / 21 lies at least 1/42
+// 4096 e / 21, is off by less than 0.012, and e t / 21 lies at least 1/42
 // from a half. Then (v 255 + 128) >> 8, which is v less one above 128; the
 // inversion takes 255 less that, so it keeps 255 - m1 instead.
 struct Ramp {
-  __m256i m1;  // m1, or 255 - m1 for the inversion
-  __m256i e;   // E
+  __m256i m1;   // m1, or 255 - m1 for the inversion
+  __m256i e;    // E
+  __m256i top;  // the channel steps down by one above this (for the inversion, 255 less it)
 };
 template <int SatSign, bool Invert>
 WORDS_INLINE Ramp RampTerms(__m256i l, __m256i s, const Factors& f) {
@@ -90,18 +101,20 @@ WORDS_INLINE Ramp RampTerms(__m256i l, __m256i s, const Factors& f) {
   if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_add_epi16(s, s), f.sat));
   if constexpr (SatSign > 0)
     s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(W16(256), s), 4), f.sat));
-  // (2 l) (64 s) rounded at bit 15 is (l s + 128) >> 8; both factors stay below 2^15.
-  const __m256i p = _mm256_mulhrs_epi16(_mm256_add_epi16(l, l), _mm256_slli_epi16(s, 6));
+  // (2 l) (64 s) rounded at bit 15 is (l s + 128) >> 8; both factors stay
+  // below 2^15. A lowered saturation stays below 256, so then l (128 s).
+  const __m256i p = SatSign < 0 ? _mm256_mulhrs_epi16(l, _mm256_slli_epi16(s, 7))
+                                : _mm256_mulhrs_epi16(_mm256_add_epi16(l, l), _mm256_slli_epi16(s, 6));
   const __m256i e = _mm256_blendv_epi8(p, _mm256_sub_epi16(s, p), light);
   Ramp o;
   o.m1 = _mm256_sub_epi16(l, e);
   // Where the saturation is 0 every channel takes (l 255) >> 8, l less one
-  // from 1 up. There e = 0 and every ramp gives l, which the scaling keeps up
-  // to 128 and lowers by one above: up to 128 m1 drops by one (saturating, so
-  // l = 0 stays 0).
+  // from 1 up. There e = 0 and every ramp gives l, so the channel's step down
+  // by one moves from above 128 to above 0.
+  o.top = W16(Invert ? 127 : 128);
   if constexpr (SatSign <= 0) {
-    const __m256i flat = _mm256_andnot_si256(light, _mm256_cmpeq_epi16(s, _mm256_setzero_si256()));
-    o.m1 = _mm256_subs_epu16(o.m1, _mm256_srli_epi16(flat, 15));
+    const __m256i flat = _mm256_and_si256(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), W16(128));
+    o.top = Invert ? _mm256_add_epi16(o.top, flat) : _mm256_sub_epi16(o.top, flat);
   }
   if constexpr (Invert) o.m1 = _mm256_sub_epi16(W16(255), o.m1);
   o.e = _mm256_mulhi_epu16(_mm256_slli_epi16(e, 8), W16(49932));
@@ -113,12 +126,12 @@ template <bool Invert>
 WORDS_INLINE __m256i ChannelHalf(const Ramp& k, __m256i t) {
   const __m256i rise = _mm256_mulhrs_epi16(_mm256_slli_epi16(t, 3), k.e);
   if constexpr (Invert) {
-    // 255 - v, and one more where v is above 128 (255 - v below 127).
+    // 255 - v, and one more where v steps down (255 - v below 255 less the step).
     const __m256i w = _mm256_sub_epi16(k.m1, rise);
-    return _mm256_sub_epi16(w, _mm256_cmpgt_epi16(W16(127), w));
+    return _mm256_sub_epi16(w, _mm256_cmpgt_epi16(k.top, w));
   } else {
     const __m256i v = _mm256_add_epi16(k.m1, rise);
-    return _mm256_add_epi16(v, _mm256_cmpgt_epi16(v, W16(128)));
+    return _mm256_add_epi16(v, _mm256_cmpgt_epi16(v, k.top));
   }
 }
 
@@ -139,28 +152,29 @@ struct Mid {
   __m256i h;            // hue with the shift (bytes)
   __m256i sLo, sHi;     // saturation (words)
   __m256i lLo, lHi;     // lightness (words)
-  __m256i gray;         // where the top channel is also the bottom (bytes)
+  __m256i gray;         // where the top channel is also the bottom (bytes; a raised saturation only)
   __m256i d, den, a;    // the divisions' terms (bytes)
   __m256i sector, neg;  // the top channel's sector, and where the hue goes below it (bytes)
 };
 
 // Planes r, g, b to the byte terms, lightness and the hue's sector; the same
 // integer steps as RgbToHls.
+template <int SatSign>
 WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, Mid& o) {
-  const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i rgMax = _mm256_max_epu8(r, g), rgMin = _mm256_min_epu8(r, g);
-  const __m256i mx = _mm256_max_epu8(rgMax, b);
-  const __m256i mn = _mm256_min_epu8(rgMin, b);
+  const __m256i mx = _mm256_max_epu8(rgMax, b), mn = _mm256_min_epu8(rgMin, b);
   const __m256i mid = _mm256_max_epu8(rgMin, _mm256_min_epu8(rgMax, b));
-  const __m256i d = _mm256_sub_epi8(mx, mn);
-  o.gray = _mm256_cmpeq_epi8(d, zero);
-  // Lightness above 128 exactly when mx + mn reaches 256, i.e. mx > 255 - mn;
-  // the saturation's denominator is then 510 - mx - mn = (255 - mx) + (255 - mn).
-  const __m256i dark = _mm256_cmpeq_epi8(_mm256_subs_epu8(mx, _mm256_xor_si256(mn, ones)), zero);
-  const __m256i light = _mm256_xor_si256(dark, ones);
-  o.den = _mm256_max_epu8(_mm256_add_epi8(_mm256_xor_si256(mx, light), _mm256_xor_si256(mn, light)), B8(1));
-  o.d = d;
+  o.d = _mm256_sub_epi8(mx, mn);
   o.a = _mm256_sub_epi8(mx, mid);
+  if constexpr (SatSign > 0) o.gray = _mm256_cmpeq_epi8(o.d, zero);
+  // Lightness above 128 exactly when mx + mn reaches 256, where the byte sum
+  // wraps below mx. The saturation's denominator is then
+  // 510 - mx - mn = -2 - sum (mod 256), else sum: -2 - (sum ^ dark) - dark for
+  // both. Black and white get 0, and their saturation 0 / 0 comes out 0 too.
+  const __m256i sum = _mm256_add_epi8(mx, mn);
+  const __m256i dark = _mm256_cmpeq_epi8(_mm256_max_epu8(sum, mx), sum);
+  o.den = _mm256_sub_epi8(_mm256_sub_epi8(B8(-2), _mm256_xor_si256(sum, dark)), dark);
 
   // Hue: with u = 42 - q, the top channel's sector plus or minus u: plus when
   // the channel after the top (red, green, blue in turn) is the bottom one.
@@ -184,7 +198,7 @@ WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
   const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0>(a)),
                       Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1>(a)),
                       Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2>(a)),
-                      Quotients(QuarterF<3, true>(d), QuarterF<3>(den), QuarterF<3>(a))};
+                      QuotientsShared(QuarterF<3, true>(d), QuarterF<3>(den), QuarterF<3>(a))};
   o.sLo = _mm256_packus_epi32(qt[0].s, qt[1].s);
   o.sHi = _mm256_packus_epi32(qt[2].s, qt[3].s);
   const __m256i q =
@@ -199,6 +213,7 @@ WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
 
 // The planes of 32 pixels: each lane's four pixels of a load to (blue x4,
 // green x4, red x4, byte 3 x4), then a 4x4 transpose of dwords.
+template <int SatSign>
 WORDS_INLINE void Load(const u8* in, Mid& m) {
   const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                                          13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -209,7 +224,7 @@ WORDS_INLINE void Load(const u8* in, Mid& m) {
       _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96)), split)};
   const __m256i t0 = _mm256_unpacklo_epi32(p[0], p[1]), t1 = _mm256_unpackhi_epi32(p[0], p[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(p[2], p[3]), t3 = _mm256_unpackhi_epi32(p[2], p[3]);
-  ForwardBytes(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), m);
+  ForwardBytes<SatSign>(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), m);
 }
 
 // The new channels of 32 pixels into out; out's byte 3 stays.
@@ -256,7 +271,7 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
     alignas(32) Mid mids[kBlocks];
     for (i32 x0 = 0; x0 < whole; x0 += 32 * kBlocks) {
       const i32 n = (whole - x0) / 32 < kBlocks ? (whole - x0) / 32 : kBlocks;
-      for (i32 k = 0; k < n; ++k) Load(in + 4 * (x0 + 32 * k), mids[k]);
+      for (i32 k = 0; k < n; ++k) Load<SatSign>(in + 4 * (x0 + 32 * k), mids[k]);
       for (i32 k = 0; k < n; ++k) ForwardQuotients<SatSign>(mids[k], hueShift);
       for (i32 k = 0; k < n; ++k) Store<SatSign, Invert>(mids[k], out + 4 * (x0 + 32 * k), f);
     }
@@ -267,7 +282,7 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
       std::memcpy(src, in + 4 * whole, n);
       std::memcpy(dst, out + 4 * whole, n);
       Mid m;
-      Load(src, m);
+      Load<SatSign>(src, m);
       ForwardQuotients<SatSign>(m, hueShift);
       Store<SatSign, Invert>(m, dst, f);
       std::memcpy(out + 4 * whole, dst, n);
