@@ -30,8 +30,8 @@ WORDS_INLINE __m256 F32(float v) { return _mm256_set1_ps(v); }
 // the low words).
 
 // Quarter k of a plane as floats: the bytes themselves, or (Times256) 256
-// times them, placed one byte up.
-template <int k, bool Times256 = false>
+// times them, placed one byte up, and (PlusOne) one more.
+template <int k, bool Times256 = false, bool PlusOne = false>
 WORDS_INLINE __m256 QuarterF(__m256i plane) {
   const char z = static_cast<char>(0x80);
   const char a = static_cast<char>(4 * k), b = static_cast<char>(4 * k + 1), c = static_cast<char>(4 * k + 2),
@@ -40,23 +40,27 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
                                                  z, z, c, z, z, z, d, z, z)
                               : _mm256_setr_epi8(a, z, z, z, b, z, z, z, c, z, z, z, d, z, z, z, a, z, z, z, b, z, z,
                                                  z, c, z, z, z, d, z, z, z);
-  return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(plane, index));
+  const __m256i dw = _mm256_shuffle_epi8(plane, index);
+  return _mm256_cvtepi32_ps(PlusOne ? _mm256_or_si256(dw, _mm256_set1_epi32(1)) : dw);
 }
 
 // The two quotients of one quarter, truncated: the saturation
 // (256 d + den / 2) / den and the hue's (42 a + d / 2) / d, for
 // 0 <= a <= d <= den <= 255. Each is the nearest integer to a float quotient
-// of exact terms (the default rounding to nearest): 256 d / den is never a
-// half (den would need the factor 512) and lies at least 1/(2 den) >= 1/510
-// from one; 42 a / d can be a half, so it is taken as (42 a + 1/4) / d, at
-// least 1/(4 d) >= 1/1020 from a half, where the nearest integer is the
-// truncated form's. Either form below is off by less than 1e-4: two
-// correctly rounded divisions, or one reciprocal of 256 d den and the
-// products that split it. Three quarters of two divisions and one of the
-// shared reciprocal keep both the divider and the multipliers busiest. d comes
-// in as 256 d. A gray pixel (d = 0) gets a saturation of 0 (0 / 0 for black
-// and white) and an infinite hue quotient; the integer indefinite that the
-// undefined ones convert to becomes 0 in the unsigned packs.
+// (the default rounding to nearest). 256 d / den is never a half (den would
+// need the factor 512) and lies at least 1/(2 den) >= 1/510 from one. 42 a / d
+// can be a half, so it is taken a little above, by less than the distance
+// 1/(2 d) of any other value from a half; then the nearest integer is the
+// truncated form's. Quotients: two divisions, 256 d / den from exact terms and
+// (256 a + 1) / (256 d / 42), a half 42/(256 d) > 1/1555 up, with one
+// rounding in the divisor: both within 1e-5 of the true value.
+// QuotientsShared: one reciprocal of 256 d den and the products that split
+// it, with 42 a + 1/4 (a half 1/(4 d) up): within 1e-4. Three quarters of two
+// divisions and one of the shared reciprocal keep both the divider and the
+// multipliers busiest. d comes in as 256 d. A gray pixel (d = 0) gets a
+// saturation of 0 (0 / 0 for black and white) and an infinite hue quotient;
+// the integer indefinite that the undefined ones convert to becomes 0 in the
+// unsigned packs.
 struct Quot {
   __m256i s, q;
 };
@@ -68,10 +72,10 @@ WORDS_INLINE Quot QuotientsShared(__m256 d256, __m256 nf, __m256 af) {
       _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(af, F32(42.0f * 256.0f)), F32(64.0f)), _mm256_mul_ps(nf, r)));
   return o;
 }
-WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 af) {
+WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 a256) {
   Quot o;
   o.s = _mm256_cvtps_epi32(_mm256_div_ps(d256, nf));
-  o.q = _mm256_cvtps_epi32(_mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(af, F32(42.0f * 256.0f)), F32(64.0f)), d256));
+  o.q = _mm256_cvtps_epi32(_mm256_div_ps(a256, _mm256_mul_ps(d256, F32(1.0f / 42.0f))));
   return o;
 }
 
@@ -154,13 +158,13 @@ struct Mid {
   __m256i lLo, lHi;     // lightness (words)
   __m256i gray;         // where the top channel is also the bottom (bytes; a raised saturation only)
   __m256i d, den, a;    // the divisions' terms (bytes)
-  __m256i sector, neg;  // the top channel's sector, and where the hue goes below it (bytes)
+  __m256i sector, neg;  // the top channel's sector with the shift, and where the hue goes below it (bytes)
 };
 
 // Planes r, g, b to the byte terms, lightness and the hue's sector; the same
 // integer steps as RgbToHls.
 template <int SatSign>
-WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, Mid& o) {
+WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift, Mid& o) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i rgMax = _mm256_max_epu8(r, g), rgMin = _mm256_min_epu8(r, g);
   const __m256i mx = _mm256_max_epu8(rgMax, b), mn = _mm256_min_epu8(rgMin, b);
@@ -176,12 +180,14 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, Mid& o) {
   const __m256i dark = _mm256_cmpeq_epi8(_mm256_max_epu8(sum, mx), sum);
   o.den = _mm256_sub_epi8(_mm256_sub_epi8(B8(-2), _mm256_xor_si256(sum, dark)), dark);
 
-  // Hue: with u = 42 - q, the top channel's sector plus or minus u: plus when
-  // the channel after the top (red, green, blue in turn) is the bottom one.
+  // Hue: with u = 42 - q, the top channel's sector (with the shift) plus or
+  // minus u: plus when the channel after the top (red, green, blue in turn)
+  // is the bottom one.
   const __m256i rTop = _mm256_cmpeq_epi8(r, mx), gTop = _mm256_cmpeq_epi8(g, mx);
   const __m256i plus = _mm256_blendv_epi8(_mm256_blendv_epi8(_mm256_cmpeq_epi8(g, mn), _mm256_cmpeq_epi8(r, mn), gTop),
                                           _mm256_cmpeq_epi8(b, mn), rTop);
-  o.sector = _mm256_blendv_epi8(_mm256_blendv_epi8(B8(170), B8(85), gTop), zero, rTop);
+  o.sector = _mm256_blendv_epi8(
+      _mm256_blendv_epi8(_mm256_add_epi8(hueShift, B8(170)), _mm256_add_epi8(hueShift, B8(85)), gTop), hueShift, rTop);
   o.neg = _mm256_xor_si256(plus, B8(0xFE));
 
   // Lightness ((mx + mn) 256 + 255) / 510 in words: (sum + 2) >> 1 above 128, else (sum + 1) >> 1.
@@ -195,9 +201,9 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, Mid& o) {
 template <int SatSign>
 WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
   const __m256i d = o.d, den = o.den, a = o.a;
-  const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0>(a)),
-                      Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1>(a)),
-                      Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2>(a)),
+  const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0, true, true>(a)),
+                      Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1, true, true>(a)),
+                      Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2, true, true>(a)),
                       QuotientsShared(QuarterF<3, true>(d), QuarterF<3>(den), QuarterF<3>(a))};
   o.sLo = _mm256_packus_epi32(qt[0].s, qt[1].s);
   o.sHi = _mm256_packus_epi32(qt[2].s, qt[3].s);
@@ -207,14 +213,14 @@ WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
   const __m256i u = _mm256_sub_epi8(B8(42), q);
   __m256i h = _mm256_add_epi8(o.sector, _mm256_sign_epi8(u, o.neg));
   // A gray pixel's hue is 170; it counts only where a raised saturation colours it.
-  if constexpr (SatSign > 0) h = _mm256_blendv_epi8(h, B8(170), o.gray);
-  o.h = _mm256_add_epi8(h, hueShift);
+  if constexpr (SatSign > 0) h = _mm256_blendv_epi8(h, _mm256_add_epi8(hueShift, B8(170)), o.gray);
+  o.h = h;
 }
 
 // The planes of 32 pixels: each lane's four pixels of a load to (blue x4,
 // green x4, red x4, byte 3 x4), then a 4x4 transpose of dwords.
 template <int SatSign>
-WORDS_INLINE void Load(const u8* in, Mid& m) {
+WORDS_INLINE void Load(const u8* in, __m256i hueShift, Mid& m) {
   const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                                          13, 2, 6, 10, 14, 3, 7, 11, 15);
   const __m256i p[4] = {
@@ -224,7 +230,7 @@ WORDS_INLINE void Load(const u8* in, Mid& m) {
       _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96)), split)};
   const __m256i t0 = _mm256_unpacklo_epi32(p[0], p[1]), t1 = _mm256_unpackhi_epi32(p[0], p[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(p[2], p[3]), t3 = _mm256_unpackhi_epi32(p[2], p[3]);
-  ForwardBytes<SatSign>(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), m);
+  ForwardBytes<SatSign>(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), hueShift, m);
 }
 
 // The new channels of 32 pixels into out; out's byte 3 stays.
@@ -271,7 +277,7 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
     alignas(32) Mid mids[kBlocks];
     for (i32 x0 = 0; x0 < whole; x0 += 32 * kBlocks) {
       const i32 n = (whole - x0) / 32 < kBlocks ? (whole - x0) / 32 : kBlocks;
-      for (i32 k = 0; k < n; ++k) Load<SatSign>(in + 4 * (x0 + 32 * k), mids[k]);
+      for (i32 k = 0; k < n; ++k) Load<SatSign>(in + 4 * (x0 + 32 * k), hueShift, mids[k]);
       for (i32 k = 0; k < n; ++k) ForwardQuotients<SatSign>(mids[k], hueShift);
       for (i32 k = 0; k < n; ++k) Store<SatSign, Invert>(mids[k], out + 4 * (x0 + 32 * k), f);
     }
@@ -282,7 +288,7 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
       std::memcpy(src, in + 4 * whole, n);
       std::memcpy(dst, out + 4 * whole, n);
       Mid m;
-      Load<SatSign>(src, m);
+      Load<SatSign>(src, hueShift, m);
       ForwardQuotients<SatSign>(m, hueShift);
       Store<SatSign, Invert>(m, dst, f);
       std::memcpy(out + 4 * whole, dst, n);
