@@ -317,9 +317,12 @@ TEST(HlsLanesTest, EveryTopMiddleBottomTripleMatchesTheScalarConversions) {
     HlsRowOp op;
     i32 shift, saturation;
   };
+  // Saturations of -1 and 1 are the smallest changes, where a lowered
+  // saturation of 256 comes down to 255 and a raised one moves few pixels.
   for (const Run run : {Run{kHlsHueSaturation, 0, 0}, Run{kHlsHueSaturation, 200, -77},
                         Run{kHlsHueSaturation, 33, 256}, Run{kHlsHueSaturation, 140, -256},
-                        Run{kHlsHueSaturation, 7, 90}, Run{kHlsBrightnessInvert, 0, 0}}) {
+                        Run{kHlsHueSaturation, 7, 90}, Run{kHlsHueSaturation, 128, -1},
+                        Run{kHlsHueSaturation, 255, 1}, Run{kHlsBrightnessInvert, 0, 0}}) {
     for (i32 y = 0; y < h; ++y)
       for (i32 x = 0; x < w; ++x) {
         const u32 p = src[static_cast<size_t>(y) * pitch + x];
