@@ -25,6 +25,13 @@ bool BlendFrames(CDDS* out, CDDS* back, CDDS* src, u32 opacity, u32 mode);
 bool BlendArea(CDDS* out, CDDS* back, CDDS* src, Rect rect, u32 opacity, u32 mode, const u8* srcAlpha = nullptr,
                i32 srcAlphaPitch = 0, const u8* levelTable = nullptr);
 
+// Columns x0 + i of out = those of src blended over back's (back may be out)
+// at opacities[i], rows top..bottom, as BlendBlt gives each column: the
+// columns are gathered into rows so that the kernel runs once a column
+// instead of once a pixel. False, with nothing drawn, as BlendArea.
+bool BlendColumns(CDDS* out, CDDS* back, CDDS* src, i32 x0, i32 x1, i32 top, i32 bottom, const i32* opacities,
+                  u32 mode);
+
 // The pixels of src in r (null: the whole frame) copied to the same place of
 // out, as the compositor copies the frame below up.
 void CopyPixels(CDDS* out, CDDS* src, const Rect* r = nullptr);

@@ -1,4 +1,5 @@
 // Wipes along an edge: the band wave and the soft-edged wipe.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -69,6 +70,12 @@ i32 WaveDraw(GameTask* task) {
   const i32 band = static_cast<i32>(w->band);
   const i32 s = (static_cast<i32>(w->count) - static_cast<i32>(w->step)) * band;
   CDDS* scene = CoveredScene(w);
+  if (!vertical && scene != w->drawTarget) {
+    // Narrow columns copy row by row: the scene goes up whole in one pass
+    // and only the old frame's columns are put over it.
+    CopyPixels(w->drawTarget, scene);
+    scene = w->drawTarget;
+  }
   if (s > 0) PutOld(w, scene, Lines(0, s, vertical, mirrored, width, height), 256, kBlendCopy);
   i32 y = s;
   for (i32 k = band - 1; k >= 0; --k, y += band) {
@@ -124,11 +131,23 @@ i32 SoftEdgeDraw(GameTask* task) {
   PutScene(w, scene, Lines(0, p - static_cast<i32>(kEdge), vertical, mirrored, width, height));
   PutOld(w, scene, Lines(p, extent, vertical, mirrored, width, height), 256, kBlendCopy);
   const auto& ramp = EdgeRamp();
-  for (i32 i = p - static_cast<i32>(kEdge); i < p; ++i) {
-    if (i < 0 || i >= extent) continue;
+  const i32 first = std::max(p - static_cast<i32>(kEdge), 0), end = std::min(p, extent);
+  if (!vertical && first < end) {
+    // Columns of the edge in screen order, each with its own opacity, in one
+    // pass over the rows instead of one blit a column.
+    std::array<i32, kEdge> opacities{};
+    const Rect span = Lines(first, end, vertical, mirrored, width, height);
+    for (i32 x = span.left; x < span.right; ++x) {
+      const i32 i = mirrored ? extent - 1 - x : x;
+      opacities[static_cast<size_t>(x - span.left)] = 256 - ramp[static_cast<u32>(4 * (p - i))];
+    }
+    if (BlendColumns(w->drawTarget, scene, w->oldFrame, span.left, span.right, 0, height, opacities.data(),
+                     kBlendNormal))
+      return 0;
+  }
+  for (i32 i = first; i < end; ++i)
     PutOld(w, scene, Lines(i, i + 1, vertical, mirrored, width, height), 256 - ramp[static_cast<u32>(4 * (p - i))],
            kBlendNormal);
-  }
   return 0;
 }
 
