@@ -22,12 +22,14 @@ void PutScene(TransitionWork* w, CDDS* scene, Rect r) { CopyPixels(w->drawTarget
 // scene below.
 void PutOld(TransitionWork* w, CDDS* scene, Rect r, i32 opacity, u32 mode) {
   if (r.left >= r.right || r.top >= r.bottom) return;
-  if (scene == w->drawTarget || mode == kBlendCopy ||
-      !BlendArea(w->drawTarget, scene, w->oldFrame, r, static_cast<u32>(opacity), mode)) {
-    if (scene != w->drawTarget && mode != kBlendCopy) PutScene(w, scene, r);
-    BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, opacity, mode,
-             nullptr);
+  // A blend over the frame below reads it and writes the layer's frame in
+  // one pass; a copy needs nothing under it.
+  if (scene != w->drawTarget && mode != kBlendCopy) {
+    if (BlendArea(w->drawTarget, scene, w->oldFrame, r, static_cast<u32>(opacity), mode)) return;
+    PutScene(w, scene, r);
   }
+  BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, opacity, mode,
+           nullptr);
 }
 
 // Lines [a, b) along one axis as a screen rectangle: rows when vertical, else
