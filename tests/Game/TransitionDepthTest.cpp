@@ -3,6 +3,7 @@
 // mask wipe give their hand-worked pixels in 16 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -247,6 +248,84 @@ TEST_P(TransitionDepthTest, WholeFrameBlendsMatchTheBlitAtEveryLevel) {
   ASSERT_TRUE(small.CreateSurface(8, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   ASSERT_TRUE(frame.CreateSurface(9, 8, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   EXPECT_FALSE(transition_detail::BlendFrames(&frame, &frame, &small, 128, kBlendNormal));
+}
+
+// Columns blended with an opacity each against one blit a column, in place
+// and onto a separate base, at every vector level: a few columns clipped at
+// the right edge, a single column, and the swapped roles.
+TEST_P(TransitionDepthTest, ColumnBlendsMatchOneBlitAColumnAtEveryLevel) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(4242);
+  const i32 w = 71, h = 45;
+  auto make = [&](CDDS* s) {
+    ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
+    for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
+    s->Unlock(nullptr);
+  };
+  auto bytes = [&](CDDS* s) {
+    u8* bits;
+    i32 pitch;
+    u32 bpp = 0;
+    std::vector<u8> v;
+    EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+    for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
+    s->Unlock(nullptr);
+    return v;
+  };
+  CDDS back, src, want, got;
+  make(&back);
+  make(&src);
+  make(&want);
+  make(&got);
+  struct Case {
+    i32 x0, x1, top, bottom;
+  };
+  const Case cases[] = {{3, 40, 0, h}, {60, 90, 5, 30}, {17, 18, 0, h}};
+  for (u32 mode : {kBlendNormal, kBlendDissolve}) {
+    for (const Case& c : cases) {
+      std::vector<i32> opacities;
+      for (i32 x = c.x0; x < c.x1; ++x) {
+        const i32 pick = static_cast<i32>(rng() % 6);
+        const i32 level = pick == 0 ? 0 : pick == 1 ? 256 : pick == 2 ? 255 : static_cast<i32>(rng() % 257);
+        opacities.push_back(x % 7 == 3 ? static_cast<i32>(static_cast<u32>(level) | kBlendSwapBit) : level);
+      }
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " columns " << c.x0 << ".." << c.x1);
+      SetSimdLevel(kSimdNone);
+      CopySurface(&want, &back);
+      for (i32 x = c.x0; x < std::min(c.x1, w); ++x) {
+        const Rect column{x, c.top, x + 1, c.bottom};
+        BlendBlt(&want, nullptr, 0, nullptr, x, c.top, &src, 0, 0, nullptr, 0, &column, opacities[x - c.x0], mode,
+                 nullptr);
+      }
+      const std::vector<u8> expected = bytes(&want);
+      for (u32 level = kSimdNone; level <= top; ++level) {
+        SetSimdLevel(level);
+        CopySurface(&got, &back);
+        ASSERT_TRUE(
+            transition_detail::BlendColumns(&got, &got, &src, c.x0, c.x1, c.top, c.bottom, opacities.data(), mode));
+        EXPECT_EQ(bytes(&got), expected) << "in place, level " << level;
+        // Onto noise: the columns come from the base and the source alone,
+        // and nothing outside them is written.
+        make(&got);
+        const std::vector<u8> noise = bytes(&got);
+        ASSERT_TRUE(transition_detail::BlendColumns(&got, &back, &src, c.x0, c.x1, c.top, c.bottom,
+                                                    opacities.data(), mode));
+        const std::vector<u8> onto = bytes(&got);
+        const size_t bpp = expected.size() / static_cast<size_t>(w * h);
+        for (i32 y = 0; y < h; ++y)
+          for (i32 x = 0; x < w; ++x) {
+            const bool inside = x >= c.x0 && x < c.x1 && y >= c.top && y < c.bottom;
+            const size_t at = (static_cast<size_t>(y) * w + x) * bpp;
+            ASSERT_TRUE(std::equal(onto.begin() + at, onto.begin() + at + bpp, (inside ? expected : noise).begin() + at))
+                << "onto a separate base at " << x << "," << y << ", level " << level;
+          }
+      }
+    }
+  }
+  SetSimdLevel(top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TransitionDepthTest,

@@ -39,9 +39,11 @@ i32 DissolveDraw(GameTask* task) {
   auto* w = WorkOf<DissolveWork>(task);
   // In the first half the new scene is the upper picture.
   const u32 opacity = w->level | (w->firstHalf ? kBlendSwapBit : 0u);
-  if (!BlendFrames(w->drawTarget, w->drawTarget, w->oldFrame, opacity, kBlendDissolve))
-    BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr,
-             static_cast<i32>(opacity), kBlendDissolve, nullptr);
+  CDDS* scene = CoveredScene(w);
+  if (BlendFrames(w->drawTarget, scene, w->oldFrame, opacity, kBlendDissolve)) return 0;
+  CopyPixels(w->drawTarget, scene);
+  BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, nullptr, 0, nullptr, static_cast<i32>(opacity),
+           kBlendDissolve, nullptr);
   return 0;
 }
 
@@ -134,17 +136,20 @@ i32 SmoothSetup1(GameTask* task) {
 
 i32 SmoothDraw(GameTask* task) {
   auto* w = WorkOf<SmoothWork>(task);
+  CDDS* scene = CoveredScene(w);
   if (w->firstDraw) {
-    CopySurface(&w->b, w->drawTarget);
+    CopySurface(&w->b, scene);
     w->firstDraw = 0;
   }
-  if (w->base && w->overlay) {
+  // Without a base of its own the phase draws over the new scene.
+  CDDS* base = w->base ? w->base : scene;
+  if (base != w->drawTarget && w->overlay) {
     // The base copied and the overlay blended onto it, in one pass.
-    if (!BlendFrames(w->drawTarget, w->base, w->overlay, w->opacity, kBlendNormal))
-      BlendOnto(w->drawTarget, w->base, w->overlay, static_cast<i32>(w->opacity), kBlendNormal);
+    if (!BlendFrames(w->drawTarget, base, w->overlay, w->opacity, kBlendNormal))
+      BlendOnto(w->drawTarget, base, w->overlay, static_cast<i32>(w->opacity), kBlendNormal);
     return 0;
   }
-  if (w->base) CopySurface(w->drawTarget, w->base);
+  if (base != w->drawTarget) CopySurface(w->drawTarget, base);
   if (w->overlay && !BlendFrames(w->drawTarget, w->drawTarget, w->overlay, w->opacity, kBlendNormal))
     BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->overlay, 0, 0, nullptr, 0, nullptr,
              static_cast<i32>(w->opacity), kBlendNormal, nullptr);
@@ -163,6 +168,7 @@ bool Dissolve(u32 duration, u32 drawOrder) {
   auto* w = WorkOf<DissolveWork>(task);
   w->duration = ClampDuration(duration, 1);
   w->half = w->duration / 2;
+  w->coversLayer = true;
   return Launch(task, DissolveStep, DissolveDraw);
 }
 
@@ -182,5 +188,6 @@ bool SmoothCrossFade(u32 duration, u32 drawOrder) {
   }
   w->phaseDuration = ClampDuration(duration, 10) / 3;
   w->overlay = w->oldFrame;
+  w->coversLayer = true;
   return Launch(task, SmoothSetup1, SmoothDraw);
 }

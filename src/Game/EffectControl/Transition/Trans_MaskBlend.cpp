@@ -10,6 +10,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "Game/FrameClock.h"
 #include "Game/PictureById.h"
 #include "Game/TaskUtility.h"
@@ -92,20 +93,35 @@ i32 MaskStep(GameTask* task) {
 
 i32 MaskDraw(GameTask* task) {
   auto* w = WorkOf<MaskBlendWork>(task);
-  if (!w->mask) return 0;
+  CDDS* scene = CoveredScene(w);
+  if (!w->mask) {
+    if (scene != w->drawTarget) CopyPixels(w->drawTarget, scene);
+    return 0;
+  }
   MakeLevelTable(w->table, w->offset, w->gain, kIdentity.data());
   const i32 width = w->oldFrame->GetWidth(), height = w->oldFrame->GetHeight();
   const i32 mw = std::min(width, w->maskWidth), mh = std::min(height, w->maskHeight);
   const Rect masked{0, 0, mw, mh};
-  BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, w->mask, w->pitch, &masked, 256, kBlendNormal,
-           w->table);
+  // Over the frame below the level rows read it and write the layer's frame.
+  if (scene == w->drawTarget ||
+      !BlendArea(w->drawTarget, scene, w->oldFrame, masked, 256, kBlendNormal, w->mask, w->pitch, w->table)) {
+    if (scene != w->drawTarget) CopyPixels(w->drawTarget, scene);
+    scene = w->drawTarget;
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, w->mask, w->pitch, &masked, 256,
+             kBlendNormal, w->table);
+  }
   // A mask smaller than the screen: the rest changes as the brightest mask level.
   const i32 opacity = w->table[255] + (w->table[255] >> 7);
   const Rect rest[2] = {{mw, 0, width, height}, {0, mh, mw, height}};
-  for (const Rect& r : rest)
-    if (r.left < r.right && r.top < r.bottom)
-      BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, opacity,
-               kBlendNormal, nullptr);
+  for (const Rect& r : rest) {
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    if (scene != w->drawTarget) {
+      if (BlendArea(w->drawTarget, scene, w->oldFrame, r, static_cast<u32>(opacity), kBlendNormal)) continue;
+      CopyPixels(w->drawTarget, scene, &r);
+    }
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, opacity,
+             kBlendNormal, nullptr);
+  }
   return 0;
 }
 
@@ -151,6 +167,7 @@ bool StartMaskBlend(u32 duration, const u8* mask, i32 pitch, i32 maskWidth, i32 
   w->maskHeight = maskHeight > 0 ? maskHeight : w->oldFrame->GetHeight();
   MaskUpdate(task, w, 0);
   if (owned) w->owned = std::move(*owned);
+  w->coversLayer = true;
   return Launch(task, MaskStep, MaskDraw, mask ? CaptureTransitionFrame : MaskCaptureFromFrame);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "Game/FrameClock.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
@@ -84,6 +85,13 @@ i32 ClipStep(GameTask* task) {
 i32 ClipDraw(GameTask* task) {
   auto* w = WorkOf<ClipWork>(task);
   const Rect whole{0, 0, static_cast<i32>(w->clip.GetWidth()), static_cast<i32>(w->clip.GetHeight())};
+  CDDS* scene = CoveredScene(w);
+  if (scene != w->drawTarget) {
+    if (BlendArea(w->drawTarget, scene, w->oldFrame, whole, 256, kBlendNormal, w->clip.GetTopRow(), w->clip.GetPitch(),
+                  w->table))
+      return 0;
+    CopyPixels(w->drawTarget, scene);
+  }
   BlendBlt(w->drawTarget, nullptr, 0, nullptr, 0, 0, w->oldFrame, 0, 0, w->clip.GetTopRow(), w->clip.GetPitch(), &whole,
            256, kBlendNormal, w->table);
   return 0;
@@ -120,6 +128,7 @@ bool StartClipping(u32 duration, const u8* mask, i32 pitch, i32 maskWidth, i32 m
   if (owned) w->owned = std::move(*owned);
   w->scale = -1;
   ClipUpdate(task, w, 0);
+  w->coversLayer = true;
   return Launch(task, ClipStep, ClipDraw);
 }
 

@@ -1,5 +1,6 @@
 // Transitions that move whole pictures: slide in, slide out and scroll.
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
@@ -21,6 +22,26 @@ void PutOldShifted(TransitionWork* w, i32 dx, i32 dy, const Rect* part = nullptr
   }
   BlendBlt(w->drawTarget, nullptr, 0, nullptr, src.left + dx, src.top + dy, w->oldFrame, 0, 0, nullptr, 0, &src, 256,
            kBlendCopy, nullptr);
+}
+
+// The scene below shifted by (dx, dy), clipped to the screen: moved inside the
+// draw target when that holds it, else copied from the frame below.
+void PutSceneShifted(TransitionWork* w, CDDS* scene, i32 dx, i32 dy) {
+  if (scene == w->drawTarget)
+    ScrollSurfaceRect(w->drawTarget, nullptr, nullptr, dx, dy);
+  else
+    BlendBlt(w->drawTarget, nullptr, 0, nullptr, dx, dy, scene, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
+}
+
+// The four parts of the screen outside the rectangle a whole picture shifted
+// by (dx, dy) covers.
+void PartsOutside(i32 dx, i32 dy, i32 width, i32 height, Rect (&parts)[4]) {
+  const i32 l = dx < 0 ? 0 : dx > width ? width : dx, r = dx + width < 0 ? 0 : dx + width > width ? width : dx + width;
+  const i32 t = dy < 0 ? 0 : dy > height ? height : dy, b = dy + height < 0 ? 0 : dy + height > height ? height : dy + height;
+  parts[0] = {0, 0, width, t};
+  parts[1] = {0, b, width, height};
+  parts[2] = {0, t, l, b};
+  parts[3] = {r, t, width, b};
 }
 
 class SlideWork : public TransitionWork {
@@ -47,18 +68,23 @@ i32 SlideInDraw(GameTask* task) {
   auto* w = WorkOf<SlideWork>(task);
   const i32 width = w->oldFrame->GetWidth(), height = w->oldFrame->GetHeight();
   const i32 rx = w->fullX - w->x, ry = w->fullY - w->y;
-  // The new scene drawn this frame is its own source.
-  ScrollSurfaceRect(w->drawTarget, nullptr, nullptr, rx, ry);
-  const i32 l = rx < 0 ? 0 : rx > width ? width : rx, r = rx + width < 0 ? 0 : rx + width > width ? width : rx + width;
-  const i32 t = ry < 0 ? 0 : ry > height ? height : ry, b = ry + height < 0 ? 0 : ry + height > height ? height : ry + height;
+  PutSceneShifted(w, CoveredScene(w), rx, ry);
   // The screen outside the new scene's rectangle keeps the old picture.
-  const Rect parts[4] = {{0, 0, width, t}, {0, b, width, height}, {0, t, l, b}, {r, t, width, b}};
+  Rect parts[4];
+  PartsOutside(rx, ry, width, height, parts);
   for (const Rect& part : parts) PutOldShifted(w, 0, 0, &part);
   return 0;
 }
 
 i32 SlideOutDraw(GameTask* task) {
   auto* w = WorkOf<SlideWork>(task);
+  CDDS* scene = CoveredScene(w);
+  if (scene != w->drawTarget) {
+    // The scene shows where the old picture has moved away from.
+    Rect parts[4];
+    PartsOutside(w->x, w->y, w->oldFrame->GetWidth(), w->oldFrame->GetHeight(), parts);
+    for (const Rect& r : parts) CopyPixels(w->drawTarget, scene, &r);
+  }
   PutOldShifted(w, w->x, w->y);
   return 0;
 }
@@ -71,6 +97,7 @@ bool StartSlide(u32 duration, u32 direction, u32 drawOrder, const char* name, Ta
   w->fullX = kDx[d] * w->oldFrame->GetWidth();
   w->fullY = kDy[d] * w->oldFrame->GetHeight();
   w->duration = ClampDuration(duration, 1);
+  w->coversLayer = true;
   return Launch(task, SlideStep, draw);
 }
 
@@ -98,7 +125,8 @@ i32 ScrollDraw(GameTask* task) {
     case 2: ny = p - height; oy = p; break;
     default: nx = width - p; ox = -p; break;
   }
-  ScrollSurfaceRect(w->drawTarget, nullptr, nullptr, nx, ny);
+  // Between them the two pictures cover the screen.
+  PutSceneShifted(w, CoveredScene(w), nx, ny);
   PutOldShifted(w, ox, oy);
   return 0;
 }
@@ -130,5 +158,6 @@ bool Scroll(u32 duration, u32 direction, u32 distance, u32 drawOrder) {
   const u32 cap = static_cast<u32>(w->direction & 1 ? w->oldFrame->GetWidth() : w->oldFrame->GetHeight());
   w->distance = distance > cap ? cap : distance;
   w->duration = ClampDuration(duration, 1);
+  w->coversLayer = true;
   return Launch(task, ScrollStep, ScrollDraw);
 }

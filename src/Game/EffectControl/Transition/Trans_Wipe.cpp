@@ -1,8 +1,10 @@
 // Wipes along an edge: the band wave and the soft-edged wipe.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "Game/EffectControl/Transition/Transition.h"
+#include "Game/EffectControl/Transition/Trans_BlendFrame.h"
 #include "Game/FrameClock.h"
 #include "Game/TaskUtility.h"
 #include "LibApp/Trace.h"
@@ -13,9 +15,19 @@ using namespace transition_detail;
 
 namespace {
 
-// Copies (or blends) the old frame's rectangle onto the same place.
-void PutOld(TransitionWork* w, Rect r, i32 opacity, u32 mode) {
+// The scene below in r, when the layer was not copied up from it.
+void PutScene(TransitionWork* w, CDDS* scene, Rect r) { CopyPixels(w->drawTarget, scene, &r); }
+
+// Copies (or blends) the old frame's rectangle onto the same place, over the
+// scene below.
+void PutOld(TransitionWork* w, CDDS* scene, Rect r, i32 opacity, u32 mode) {
   if (r.left >= r.right || r.top >= r.bottom) return;
+  // A blend over the frame below reads it and writes the layer's frame in
+  // one pass; a copy needs nothing under it.
+  if (scene != w->drawTarget && mode != kBlendCopy) {
+    if (BlendArea(w->drawTarget, scene, w->oldFrame, r, static_cast<u32>(opacity), mode)) return;
+    PutScene(w, scene, r);
+  }
   BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, opacity, mode,
            nullptr);
 }
@@ -59,10 +71,20 @@ i32 WaveDraw(GameTask* task) {
   const i32 width = w->oldFrame->GetWidth(), height = w->oldFrame->GetHeight();
   const i32 band = static_cast<i32>(w->band);
   const i32 s = (static_cast<i32>(w->count) - static_cast<i32>(w->step)) * band;
-  if (s > 0) PutOld(w, Lines(0, s, vertical, mirrored, width, height), 256, kBlendCopy);
+  CDDS* scene = CoveredScene(w);
+  if (!vertical && scene != w->drawTarget) {
+    // Narrow columns copy row by row: the scene goes up whole in one pass
+    // and only the old frame's columns are put over it.
+    CopyPixels(w->drawTarget, scene);
+    scene = w->drawTarget;
+  }
+  if (s > 0) PutOld(w, scene, Lines(0, s, vertical, mirrored, width, height), 256, kBlendCopy);
   i32 y = s;
-  for (i32 k = band - 1; k >= 0; --k, y += band)
-    if (k > 0) PutOld(w, Lines(y, y + k, vertical, mirrored, width, height), 256, kBlendCopy);
+  for (i32 k = band - 1; k >= 0; --k, y += band) {
+    if (k > 0) PutOld(w, scene, Lines(y, y + k, vertical, mirrored, width, height), 256, kBlendCopy);
+    PutScene(w, scene, Lines(y + k, y + band, vertical, mirrored, width, height));
+  }
+  PutScene(w, scene, Lines(y, vertical ? height : width, vertical, mirrored, width, height));
   return 0;
 }
 
@@ -107,13 +129,27 @@ i32 SoftEdgeDraw(GameTask* task) {
   const bool mirrored = w->kind == 1 || w->kind == 3;
   const i32 extent = static_cast<i32>(w->extent);
   const i32 p = static_cast<i32>(w->position >> 16);
-  PutOld(w, Lines(p, extent, vertical, mirrored, width, height), 256, kBlendCopy);
+  CDDS* scene = CoveredScene(w);
+  PutScene(w, scene, Lines(0, p - static_cast<i32>(kEdge), vertical, mirrored, width, height));
+  PutOld(w, scene, Lines(p, extent, vertical, mirrored, width, height), 256, kBlendCopy);
   const auto& ramp = EdgeRamp();
-  for (i32 i = p - static_cast<i32>(kEdge); i < p; ++i) {
-    if (i < 0 || i >= extent) continue;
-    PutOld(w, Lines(i, i + 1, vertical, mirrored, width, height), 256 - ramp[static_cast<u32>(4 * (p - i))],
-           kBlendNormal);
+  const i32 first = std::max(p - static_cast<i32>(kEdge), 0), end = std::min(p, extent);
+  if (!vertical && first < end) {
+    // Columns of the edge in screen order, each with its own opacity, in one
+    // pass over the rows instead of one blit a column.
+    std::array<i32, kEdge> opacities{};
+    const Rect span = Lines(first, end, vertical, mirrored, width, height);
+    for (i32 x = span.left; x < span.right; ++x) {
+      const i32 i = mirrored ? extent - 1 - x : x;
+      opacities[static_cast<size_t>(x - span.left)] = 256 - ramp[static_cast<u32>(4 * (p - i))];
+    }
+    if (BlendColumns(w->drawTarget, scene, w->oldFrame, span.left, span.right, 0, height, opacities.data(),
+                     kBlendNormal))
+      return 0;
   }
+  for (i32 i = first; i < end; ++i)
+    PutOld(w, scene, Lines(i, i + 1, vertical, mirrored, width, height), 256 - ramp[static_cast<u32>(4 * (p - i))],
+           kBlendNormal);
   return 0;
 }
 
@@ -133,6 +169,7 @@ bool Wave(u32 duration, u32 direction, u32 band, u32 drawOrder) {
   w->count = length / w->band;
   w->total = w->count + w->band - 1;
   w->duration = ClampDuration(duration, 1);
+  w->coversLayer = true;
   return Launch(task, WaveStep, WaveDraw);
 }
 
@@ -148,5 +185,6 @@ bool SoftEdgeWipe(u32 duration, u32 direction, u32 drawOrder) {
   w->kind = kKinds[direction & 3];
   w->extent = static_cast<u32>(w->kind < 2 ? w->oldFrame->GetHeight() : w->oldFrame->GetWidth());
   w->speed = (w->extent * 65536u) / ClampDuration(duration, 10);
+  w->coversLayer = true;
   return Launch(task, SoftEdgeStep, SoftEdgeDraw);
 }
