@@ -319,6 +319,49 @@ TEST_P(ObjectDrawTest, ScaledAndTurnedObjectsDrawThroughTheTransformBlitter) {
   EXPECT_FALSE(o->GetTask()->GetFlags() & GameTask::kNoAutoInvalidate);
 }
 
+// A turned object drawn again with the same placement blends the samples it
+// kept; a new picture under the same placement must show, not the kept one.
+TEST_P(ObjectDrawTest, ATurnedObjectShowsItsNewPictureUnderTheSamePlacement) {
+  const u32 bg = Grey(0x20);
+  ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
+  CObject* o = Solid(11, 2, 0, 120, 90, Grey(0xD0), 255);
+  ASSERT_NE(o, nullptr);
+  o->SetPosition(400, 300);
+  o->SetAnchor(0x5);
+  o->SetScale(150, 80);
+  o->SetAngle(450);
+  o->SetOpacity(190);
+  ASSERT_TRUE(Settle());
+  auto matchesReference = [&] {
+    CDDS ref;
+    Reference(ref, bg);
+    const CObject::TransformNumbers t = o->GetTransformNumbers(o->GetPlacement());
+    CDDS* work = o->GetWorkSurface();
+    EXPECT_TRUE(BlendBltTransform(&ref, nullptr, work, work->GetAlpha(), static_cast<i32>(work->GetAlphaPitch()),
+                                  nullptr, 190, 0, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle));
+    return CountDifferences(*Picture(), ref);
+  };
+  // Whole redraws with nothing moved: the later ones draw from kept samples.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(FrameWith([] { InvalidateScreen(); }));
+    EXPECT_EQ(matchesReference(), 0u) << "frame " << i;
+  }
+  const u32 before = PixelAt(*Picture(), 400, 300);
+  // Stripes, so that a stale sample shows wherever it lands.
+  ASSERT_TRUE(FrameWith([&] {
+    CDDS* f = o->GetPictureFrame(0);
+    for (i32 y = 0; y < 90; y += 2) {
+      const Rect row{0, y, 120, y + 1};
+      f->Cls(Grey(static_cast<u32>(0x30 + y)), &row);
+    }
+    o->Invalidate(nullptr);
+  }));
+  EXPECT_EQ(matchesReference(), 0u);
+  ASSERT_TRUE(FrameWith([] { InvalidateScreen(); }));
+  EXPECT_EQ(matchesReference(), 0u);
+  EXPECT_NE(PixelAt(*Picture(), 400, 300), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ObjectDrawTest,
                          ::testing::Values(plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565));
 

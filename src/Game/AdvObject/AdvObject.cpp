@@ -396,6 +396,7 @@ bool CObject::LoadPicture() {
 bool CObject::UpdateImage() {
   if (m_loadedImageId == m_imageId && !(m_state & kStateReload)) return true;
   m_loadedImageId = m_imageId;
+  m_turnedSamples.Clear();
   m_work.Release();
   m_scratch.Release();
   m_state &= ~kStateReload;
@@ -551,6 +552,7 @@ bool CObject::RebuildWork(CDDS* frame) {
   const bool whole = (m_state & kStateWholeDirty) || m_dirty.IsWhole() || m_dirtyCount == 0;
   AreaList list{m_dirtyCount, m_dirtyBounds, m_dirtyRects.data()};
   const AreaList* areas = whole ? nullptr : &list;
+  m_turnedSamples.Clear();
   BlendBltList(&m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()), nullptr, 0, 0, frame,
                frame->GetAlpha(), static_cast<i32>(frame->GetAlphaPitch()), nullptr, 256, kCopyMode, nullptr, areas);
   m_work.GetMosaicAreas().Copy(&frame->GetMosaicAreas(), nullptr);
@@ -596,7 +598,8 @@ bool CObject::Draw(const AreaList* areas) {
     } else {
       const TransformNumbers t = GetTransformNumbers(p);
       ok = BlendBltTransformList(target, clip, &m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()),
-                                 nullptr, m_opacity, m_blend, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle, areas);
+                                 nullptr, m_opacity, m_blend, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle, areas,
+                                 &m_turnedSamples);
       MosaicAreaEs::AddTransformed(&target->GetMosaicAreas(), &m_work.GetMosaicAreas(), clip, t.cx16 >> 16,
                                    t.cy16 >> 16, m_work.GetWidth() / 2, m_work.GetHeight() / 2, t.scaleX, t.scaleY,
                                    t.angle);

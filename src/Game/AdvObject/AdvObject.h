@@ -9,6 +9,7 @@
 #include "LibApp/Types.h"
 #include "LibDx/AreaList.h"
 #include "LibDx/DDS.h"
+#include "LibDx/TransformBlt.h"
 #include "LibGame/DirtyArea.h"
 #include "LibGame/Picture004.h"
 #include "LibGame/RootObject.h"
@@ -189,6 +190,8 @@ class CObject : public TaskWork {
   Picture004 m_picture;
   CDDS m_work;
   CDDS m_scratch;
+  // The turned or scaled draw's samples of m_work, while m_work stays as it is.
+  TransformSamples m_turnedSamples;
   CDDS* m_drawTarget = nullptr;
   u32 m_loadedImageId = kNoImage;
   u32 m_state = kStateReload;
