@@ -181,6 +181,10 @@ class CObject : public TaskWork {
   bool LoadPicture();
   bool BuildDirtyList();
   bool RebuildWork(CDDS* frame);
+  // The objects drawn with this one (first) in one pass over the frame's rows.
+  u32 CollectDrawRun(CDDS* target, CObject** run, u32 capacity);
+  bool JoinsDrawRun(const GameTask* task, CDDS* target) const;
+  static void DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas);
   void InsertSorted(std::vector<CModule*>& list, CModule* module, u32 key(const CModule*));
   static void RemoveFrom(std::vector<CModule*>& list, CModule* module);
 
@@ -193,6 +197,9 @@ class CObject : public TaskWork {
   // The turned or scaled draw's samples of m_work, while m_work stays as it is.
   TransformSamples m_turnedSamples;
   CDDS* m_drawTarget = nullptr;
+  // Drawn already in this pass with the object before it; its own draw only
+  // clears its state.
+  bool m_drawnInRun = false;
   u32 m_loadedImageId = kNoImage;
   u32 m_state = kStateReload;
   GameTask* m_task = nullptr;
