@@ -217,7 +217,7 @@ bool BlendBltTransform(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlph
 
 bool BlendBltTransformList(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlpha, i32 srcAlphaPitch,
                            const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
-                           i32 angle, const AreaList* areas) {
+                           i32 angle, const AreaList* areas, TransformSamples* samples) {
   if (!dst || !src) return false;
   const Rect s = srcRect ? *srcRect : Rect{0, 0, src->GetWidth(), src->GetHeight()};
   const Rect c = SurfaceClip(dst, clip);
@@ -248,6 +248,8 @@ bool BlendBltTransformList(CDDS* dst, const Rect* clip, CDDS* src, const u8* src
   p.outPitch = dstPitch;
   p.opacity = opacity > 256 ? 256 : opacity;
   GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+  p.samples = samples;
+  if (samples) samples->StartDraw();
   u8* srcBits;
   i32 srcPitch;
   if (src->Lock(&srcBits, &srcPitch, &s)) {

@@ -8,6 +8,7 @@
 #include "LibDx/BlendParams.h"
 
 class CDDS;
+class TransformSamples;
 
 // Set in the opacity of BlendBlt and BlendBltList: source and backdrop swap roles.
 constexpr u32 kBlendSwapBit = 0x80000000u;
@@ -28,9 +29,10 @@ bool BlendBltTransform(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlph
                        const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
                        i32 angle);
 // The same, drawn only inside the areas (null: everywhere); each pixel as the whole draw gives it.
+// samples (or null) keeps the draw's samples for the next one (TransformBlt.h).
 bool BlendBltTransformList(CDDS* dst, const Rect* clip, CDDS* src, const u8* srcAlpha, i32 srcAlphaPitch,
                            const Rect* srcRect, i32 opacity, u32 mode, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
-                           i32 angle, const AreaList* areas);
+                           i32 angle, const AreaList* areas, TransformSamples* samples = nullptr);
 bool GetTransformBltBounds(Rect* out, const Rect* clip, const Rect* srcRect, i32 x16, i32 y16, i32 scaleX,
                            i32 scaleY, i32 angle);
 bool RotateScalePoint(Point* out, const Point* point, const Point* scale16, i32 angle);

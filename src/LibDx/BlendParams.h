@@ -75,6 +75,8 @@ struct FillMaskParams {
   u32 blueMask;
 };
 
+class TransformSamples;
+
 struct TransformBltParams {
   i32 clipWidth;
   i32 clipHeight;
@@ -102,6 +104,8 @@ struct TransformBltParams {
   u32 redMask;
   u32 greenMask;
   u32 blueMask;
+  // Kept samples of this draw (TransformBlt.h), or null.
+  TransformSamples* samples;
 };
 
 using BlendKernel = void (*)(const BlendBltParams*);

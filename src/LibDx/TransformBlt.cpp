@@ -229,11 +229,83 @@ template <u32 Bpp, bool HasAlpha>
   }
 }
 
+// Every row's run of the whole draw into the kept samples, sampled as the
+// rows below sample it.
+template <u32 Bpp, bool HasAlpha>
+void FillSamples(const TransformBltParams* p, TransformSamples* kept, const Fixed2x2* m) {
+  const Rect& b = kept->m_bounds;
+  const u64 sw = static_cast<u64>(p->srcWidth), sh = static_cast<u64>(p->srcHeight);
+  const i64 du = m->m[0], dv = m->m[2];
+  const TransformRowTable* rows = Bpp == 4 && !RowsStayLevel(m) ? GetTransformRows() : nullptr;
+  auto fits = [](i64 height, i64 pitch) { return pitch > 0 && height * pitch < (i64{1} << 31); };
+  const bool lanes32 = rows && rows->sampleRun32 && sw < 32768 && sh < 32768 && fits(p->srcHeight, p->srcPitch) &&
+                       (!HasAlpha || fits(p->srcHeight, p->srcAlphaPitch));
+  kept->m_rows.assign(static_cast<size_t>(b.bottom - b.top), TransformSamples::Run{0, 0, 0});
+  // First the runs, so that the pixels are allocated once.
+  size_t total = 0;
+  i64 ru = kept->m_u0, rv = kept->m_v0;
+  for (i32 y = b.top; y < b.bottom; ++y, ru += m->m[1], rv += m->m[3]) {
+    const StepRange inU = StepsInside(ru, du, sw), inV = StepsInside(rv, dv, sh);
+    const i64 skip = std::max<i64>({inU.first, inV.first, 0});
+    if (skip > std::min<i64>({inU.last, inV.last, static_cast<i64>(b.right - b.left) - 1})) continue;
+    const i32 x = b.left + static_cast<i32>(skip);
+    const i64 u = ru + skip * du, v = rv + skip * dv;
+    const i32 n = static_cast<i32>(std::min<i64>({RunInside(u, du, sw), RunInside(v, dv, sh), b.right - x}));
+    kept->m_rows[static_cast<size_t>(y - b.top)] = TransformSamples::Run{x, n, total};
+    total += static_cast<size_t>(n);
+  }
+  kept->m_pixels.assign(total * Bpp + 4, 0);
+  kept->m_alpha.assign(total + 1, 0);
+  ru = kept->m_u0;
+  rv = kept->m_v0;
+  for (i32 y = b.top; y < b.bottom; ++y, ru += m->m[1], rv += m->m[3]) {
+    const TransformSamples::Run& r = kept->m_rows[static_cast<size_t>(y - b.top)];
+    if (r.count == 0) continue;
+    const i64 k = r.x - b.left;
+    const i64 u = ru + k * du, v = rv + k * dv;
+    u8* line = kept->m_pixels.data() + r.first * Bpp;
+    u8* alpha = kept->m_alpha.data() + r.first;
+    if (lanes32)
+      rows->sampleRun32(line, HasAlpha ? alpha : nullptr, p->srcBits, p->srcPitch, HasAlpha ? p->srcAlpha : nullptr,
+                        p->srcAlphaPitch, static_cast<i32>(u), static_cast<i32>(v), static_cast<i32>(du),
+                        static_cast<i32>(dv), r.count);
+    else
+      SampleRun<Bpp, HasAlpha>(line, alpha, p->srcBits, p->srcPitch, p->srcAlpha, p->srcAlphaPitch, u, v, du, dv,
+                               r.count);
+  }
+  kept->m_state = TransformSamples::kFilled;
+}
+
+// The part b of the draw blended from the kept samples.
+template <u32 Bpp>
+void BlendSamples(const TransformBltParams* p, const TransformSamples* kept, const Rect* b, BlendRowFn row,
+                  const Channels16& ch) {
+  const Rect& whole = kept->m_bounds;
+  const i32 top = std::max(b->top, whole.top), bottom = std::min(b->bottom, whole.bottom);
+  for (i32 y = top; y < bottom; ++y) {
+    const TransformSamples::Run& r = kept->m_rows[static_cast<size_t>(y - whole.top)];
+    const i32 from = std::max(r.x, b->left), to = std::min(r.x + r.count, b->right);
+    if (from >= to) continue;
+    const size_t at = r.first + static_cast<size_t>(from - r.x);
+    u8* o = p->outBits + static_cast<i64>(y) * p->outPitch + static_cast<i64>(from) * Bpp;
+    const u8* d = p->backBits + static_cast<i64>(y) * p->backPitch + static_cast<i64>(from) * Bpp;
+    row(o, kept->m_pixels.data() + at * Bpp, d, kept->m_alpha.data() + at, to - from, p->opacity, &ch);
+  }
+}
+
 // Gathers each run of sampled pixels of a row into a line and blends it with
 // the row kernel: the same operation per pixel as the scalar walk.
 template <u32 Bpp, bool HasAlpha>
 void GatherRuns(const TransformBltParams* p, const Rect* b, i64 u0, i64 v0, const Fixed2x2* m, BlendRowFn row,
                 const Channels16& ch) {
+  if (TransformSamples* kept = p->samples) {
+    if (kept->m_state == TransformSamples::kWanted && !Overlaps(p, &kept->m_bounds))
+      FillSamples<Bpp, HasAlpha>(p, kept, m);
+    if (kept->m_state == TransformSamples::kFilled && !Overlaps(p, &kept->m_bounds)) {
+      BlendSamples<Bpp>(p, kept, b, row, ch);
+      return;
+    }
+  }
   const i32 width = b->right - b->left;
   std::vector<u8> line(static_cast<size_t>(width) * Bpp + 4), alpha(static_cast<size_t>(width) + 1);
   const u64 sw = static_cast<u64>(p->srcWidth), sh = static_cast<u64>(p->srcHeight);
@@ -373,6 +445,32 @@ const TransformKernelTable& ActiveTransform() {
   return g_activeTransform ? *g_activeTransform : g_plainTransform.table;
 }
 
+// A draw with the numbers of the last one asks for its samples to be kept;
+// other numbers forget them.
+void NoteDraw(TransformSamples* kept, const TransformBltParams* p, const Rect& b, i64 u0, i64 v0) {
+  const TransformSamples::Key key{p->srcBits,    p->srcAlpha,   p->srcPitch,  p->srcAlphaPitch, p->srcWidth,
+                                  p->srcHeight,  p->clipWidth,  p->clipHeight, p->posX,         p->posY,
+                                  p->scaleX,     p->scaleY,     p->angle,     p->bytesPerPixel};
+  // Samples past this many pixels are not kept (a 2048 x 2048 draw).
+  constexpr i64 kMostPixels = i64{1} << 22;
+  const i64 area = static_cast<i64>(b.right - b.left) * (b.bottom - b.top);
+  // The parts of one draw count as one draw.
+  if (!kept->m_newDraw && kept->m_key == key) return;
+  kept->m_newDraw = false;
+  if (!(kept->m_key == key) || area > kMostPixels) {
+    kept->Clear();
+    kept->m_key = key;
+    kept->m_state = TransformSamples::kSeen;
+  } else if (kept->m_state == TransformSamples::kSeen) {
+    kept->m_state = TransformSamples::kWanted;
+  }
+  if (kept->m_state != TransformSamples::kFilled) {
+    kept->m_bounds = b;
+    kept->m_u0 = u0;
+    kept->m_v0 = v0;
+  }
+}
+
 }  // namespace
 
 void SelectTransformBlitTable(bool fast) {
@@ -421,6 +519,7 @@ void TransformBlit(TransformBltParams* p, u32 mode, Rect* boundsOut, bool bounds
   if (bpp > 4) return;
   TransformKernel k = ActiveTransform()[mode][bpp];
   if (!k) return;
+  if (TransformSamples* kept = p->samples) NoteDraw(kept, p, b, u0, v0);
   if (!limit) {
     k(p, &b, u0, v0, &m);
     return;

@@ -319,6 +319,119 @@ TEST_P(ObjectDrawTest, ScaledAndTurnedObjectsDrawThroughTheTransformBlitter) {
   EXPECT_FALSE(o->GetTask()->GetFlags() & GameTask::kNoAutoInvalidate);
 }
 
+// Pictures whose tasks follow one another on a layer are drawn together band
+// by band; each frame must still be the blitter's objects drawn one by one in
+// order: patterned pictures with alpha, a clip, opacity and blend modes, a
+// turned one between them, a hidden one, one moving by whole and partial
+// redraws.
+TEST_P(ObjectDrawTest, ObjectsOfOneLayerMatchTheBlitterOneByOneFrameByFrame) {
+  const u32 bg = Grey(0x38);
+  ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
+  struct Spec {
+    i32 x, y, w, h, opacity;
+    u32 blend;
+  };
+  const Spec specs[] = {{100, 40, 160, 150, 256, 0}, {180, 70, 140, 120, 200, 2}, {150, 20, 120, 100, 230, 0},
+                        {230, 90, 90, 130, 256, 1},  {120, 60, 70, 70, 256, 0},   {260, 10, 100, 170, 150, 0}};
+  std::vector<CObject*> objects;
+  for (u32 i = 0; i < 6; ++i) {
+    const Spec& sp = specs[i];
+    CObject* o = Solid(11 + i, 2, i, sp.w, sp.h, Grey(0x10 * (i + 3)), 255);
+    ASSERT_NE(o, nullptr);
+    CDDS* f = o->GetPictureFrame(0);
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(f->Lock(&bits, &pitch, nullptr));
+    const u32 bytes = static_cast<u32>(pitch / sp.w);
+    for (i32 y = 0; y < sp.h; ++y)
+      for (i32 x = 0; x < sp.w * static_cast<i32>(bytes); ++x) bits[y * pitch + x] = static_cast<u8>(x * 7 + y * 13 + i);
+    f->Unlock(nullptr);
+    u8* a = f->GetAlpha();
+    for (i32 y = 0; y < sp.h; ++y)
+      for (i32 x = 0; x < sp.w; ++x) {
+        const i32 edge = std::min(x, sp.w - 1 - x);
+        a[y * static_cast<i32>(f->GetAlphaPitch()) + x] = static_cast<u8>(edge >= 20 ? 255 : edge * 12 + (y & 3));
+      }
+    o->Invalidate(nullptr);
+    o->SetPosition(sp.x, sp.y);
+    o->SetOpacity(sp.opacity);
+    o->SetBlend(sp.blend);
+    objects.push_back(o);
+  }
+  const Rect clip{190, 80, 300, 170};
+  objects[1]->SetClipRect(&clip);
+  objects[3]->SetAngle(300);  // turned: the objects around it draw apart from it
+  objects[4]->SetVisible(false);
+  ASSERT_TRUE(Settle());
+  for (int frame = 0; frame < 6; ++frame) {
+    ASSERT_TRUE(FrameWith([&] {
+      if (frame == 3) InvalidateScreen();
+      objects[2]->SetPosition(specs[2].x + (frame & 1 ? 10 : 0), specs[2].y + frame);
+      objects[2]->AddState(CObject::kStateGeometry);
+    }));
+    CDDS ref;
+    Reference(ref, bg);
+    for (CObject* o : objects) {
+      if (!o->IsVisible()) continue;
+      CDDS* f = o->GetPictureFrame(0);
+      const CObject::Placement p = o->GetPlacement();
+      if (p.transformed) {
+        const CObject::TransformNumbers t = o->GetTransformNumbers(p);
+        ASSERT_TRUE(BlendBltTransform(&ref, nullptr, f, f->GetAlpha(), static_cast<i32>(f->GetAlphaPitch()), nullptr,
+                                      o->GetOpacity(), o->GetBlend(), t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle));
+      } else {
+        ASSERT_TRUE(BlendBlt(&ref, nullptr, 0, o->IsClipped() ? &o->GetClipRect() : nullptr, p.left, p.top, f, 0, 0,
+                             f->GetAlpha(), static_cast<i32>(f->GetAlphaPitch()), nullptr, o->GetOpacity(),
+                             o->GetBlend(), nullptr));
+      }
+    }
+    EXPECT_EQ(CountDifferences(*Picture(), ref), 0u) << "frame " << frame;
+  }
+}
+
+// A turned object drawn again with the same placement blends the samples it
+// kept; a new picture under the same placement must show, not the kept one.
+TEST_P(ObjectDrawTest, ATurnedObjectShowsItsNewPictureUnderTheSamePlacement) {
+  const u32 bg = Grey(0x20);
+  ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
+  CObject* o = Solid(11, 2, 0, 120, 90, Grey(0xD0), 255);
+  ASSERT_NE(o, nullptr);
+  o->SetPosition(400, 300);
+  o->SetAnchor(0x5);
+  o->SetScale(150, 80);
+  o->SetAngle(450);
+  o->SetOpacity(190);
+  ASSERT_TRUE(Settle());
+  auto matchesReference = [&] {
+    CDDS ref;
+    Reference(ref, bg);
+    const CObject::TransformNumbers t = o->GetTransformNumbers(o->GetPlacement());
+    CDDS* work = o->GetWorkSurface();
+    EXPECT_TRUE(BlendBltTransform(&ref, nullptr, work, work->GetAlpha(), static_cast<i32>(work->GetAlphaPitch()),
+                                  nullptr, 190, 0, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle));
+    return CountDifferences(*Picture(), ref);
+  };
+  // Whole redraws with nothing moved: the later ones draw from kept samples.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(FrameWith([] { InvalidateScreen(); }));
+    EXPECT_EQ(matchesReference(), 0u) << "frame " << i;
+  }
+  const u32 before = PixelAt(*Picture(), 400, 300);
+  // Stripes, so that a stale sample shows wherever it lands.
+  ASSERT_TRUE(FrameWith([&] {
+    CDDS* f = o->GetPictureFrame(0);
+    for (i32 y = 0; y < 90; y += 2) {
+      const Rect row{0, y, 120, y + 1};
+      f->Cls(Grey(static_cast<u32>(0x30 + y)), &row);
+    }
+    o->Invalidate(nullptr);
+  }));
+  EXPECT_EQ(matchesReference(), 0u);
+  ASSERT_TRUE(FrameWith([] { InvalidateScreen(); }));
+  EXPECT_EQ(matchesReference(), 0u);
+  EXPECT_NE(PixelAt(*Picture(), 400, 300), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ObjectDrawTest,
                          ::testing::Values(plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565));
 

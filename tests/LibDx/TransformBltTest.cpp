@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BlitTestUtil.h"
@@ -384,6 +385,69 @@ TEST(TransformBlt, TurnedRowsMatchTheScalarLevelAtEveryLevel) {
         ASSERT_EQ(dst.bits, scalar) << "case " << i << " angle " << c.angle << " level " << SimdLevelName(level);
     }
     EXPECT_NE(scalar, start.bits) << "case " << i << " drew nothing";
+  }
+  SetSimdLevel(top);
+}
+
+// A draw repeated with kept samples gives what sampling the source gives, at
+// every level and pixel size: turned, scaled only and mirrored, with and
+// without alpha, whole and in parts (other parts on later draws than on the
+// one that kept them). A changed source cleared from them, and a draw moved
+// by a pixel, draw the new pixels.
+TEST(TransformBlt, KeptSamplesDrawWhatSamplingDraws) {
+  const u32 top = GetSupportedSimdLevel();
+  std::mt19937 rng(57);
+  struct Case {
+    int bpp;
+    i32 angle, scaleX, scaleY, op;
+    bool alpha;
+    u32 mode;
+  };
+  const Case cases[] = {
+      {4, 5461, 78643, 78643, 200, true, kBlendNormal}, {4, 5461, 78643, 78643, 256, true, kBlendNormal},
+      {4, 0, 98304, 70000, 256, true, kBlendNormal},    {4, 30000, -65536, 65536, 190, false, kBlendNormal},
+      {4, 49152, 40000, 90000, 256, true, kBlendAdd},   {3, 9000, 65536, 65536, 200, true, kBlendNormal},
+      {2, 12000, 90000, 90000, 256, true, kBlendNormal}, {2, 0, -70000, 50000, 160, false, kBlendMultiply},
+  };
+  for (u32 level = kSimdNone; level <= top; ++level) {
+    SetSimdLevel(level);
+    for (int i = 0; i < 16; ++i) {
+      const Case& c = cases[i % 8];
+      const int w = 9 + static_cast<int>(rng() % 60), h = 9 + static_cast<int>(rng() % 50);
+      Canvas src = RandomCanvas(rng, w, h, c.bpp);
+      std::vector<u8> alpha(static_cast<size_t>(w) * h);
+      for (auto& a : alpha) a = static_cast<u8>(rng() % 3 == 0 ? 255 : rng());
+      const u8* sa = c.alpha ? alpha.data() : nullptr;
+      const Canvas start = RandomCanvas(rng, 110, 90, c.bpp);
+      i32 x16 = static_cast<i32>((20 + rng() % 70) << 16), y16 = static_cast<i32>((15 + rng() % 60) << 16);
+      const Rect split[2] = {{0, 0, 110, 31}, {static_cast<i32>(rng() % 50), 31, 110, 90}};
+      const Rect other[2] = {{20, 10, 90, 60}, {0, 60, 110, 90}};
+      TransformSamples kept;
+      auto draw = [&](const Rect* parts, int count, TransformSamples* samples) {
+        Canvas dst = start;
+        TransformBltParams p = MakeParams(dst, src, sa, c.op, x16, y16, c.scaleX, c.scaleY, c.angle);
+        p.samples = samples;
+        if (samples) samples->StartDraw();
+        if (count == 0) TransformBlit(&p, c.mode, nullptr, false);
+        for (int k = 0; k < count; ++k) TransformBlit(&p, c.mode, nullptr, false, &parts[k]);
+        return dst.bits;
+      };
+      const int parts = i % 2 ? 2 : 0;
+      const std::string what = "case " + std::to_string(i) + " level " + SimdLevelName(level);
+      const std::vector<u8> sampled = draw(split, parts, nullptr);
+      ASSERT_NE(sampled, start.bits) << what << " drew nothing";
+      for (int n = 0; n < 3; ++n) ASSERT_EQ(draw(split, parts, &kept), sampled) << what << " draw " << n;
+      // Only the vector rows keep samples; the scalar walk is the reference.
+      EXPECT_EQ(kept.IsFilled(), level != kSimdNone) << what;
+      ASSERT_EQ(draw(other, 2, &kept), draw(other, 2, nullptr)) << what << " other parts";
+      for (auto& b : src.bits) b = static_cast<u8>(b * 7 + 1);
+      kept.Clear();
+      ASSERT_EQ(draw(split, parts, &kept), draw(split, parts, nullptr)) << what << " new source";
+      ASSERT_EQ(draw(split, parts, &kept), draw(split, parts, nullptr)) << what << " new source kept";
+      x16 += 1 << 16;
+      ASSERT_EQ(draw(split, parts, &kept), draw(split, parts, nullptr)) << what << " moved";
+      EXPECT_FALSE(kept.IsFilled()) << what;
+    }
   }
   SetSimdLevel(top);
 }

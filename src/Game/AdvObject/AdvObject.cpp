@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/AdvObjectModule.h"
@@ -396,6 +397,7 @@ bool CObject::LoadPicture() {
 bool CObject::UpdateImage() {
   if (m_loadedImageId == m_imageId && !(m_state & kStateReload)) return true;
   m_loadedImageId = m_imageId;
+  m_turnedSamples.Clear();
   m_work.Release();
   m_scratch.Release();
   m_state &= ~kStateReload;
@@ -551,6 +553,7 @@ bool CObject::RebuildWork(CDDS* frame) {
   const bool whole = (m_state & kStateWholeDirty) || m_dirty.IsWhole() || m_dirtyCount == 0;
   AreaList list{m_dirtyCount, m_dirtyBounds, m_dirtyRects.data()};
   const AreaList* areas = whole ? nullptr : &list;
+  m_turnedSamples.Clear();
   BlendBltList(&m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()), nullptr, 0, 0, frame,
                frame->GetAlpha(), static_cast<i32>(frame->GetAlphaPitch()), nullptr, 256, kCopyMode, nullptr, areas);
   m_work.GetMosaicAreas().Copy(&frame->GetMosaicAreas(), nullptr);
@@ -565,7 +568,80 @@ bool CObject::RebuildWork(CDDS* frame) {
   return true;
 }
 
+// Untransformed pictures whose tasks follow one another on one layer (the
+// bust-ups of a scene) are drawn together band by band: the frame's rows are
+// still in the cache when the pictures above blend over them, where drawing
+// each picture over the whole area first would fetch them again for each.
+// Every pixel takes the same blends in the same order.
+namespace {
+constexpr u32 kMostInRun = 16;
+constexpr i32 kRunBandRows = 32;
+}  // namespace
+
+bool CObject::JoinsDrawRun(const GameTask* task, CDDS* target) const {
+  if (typeid(*this) != typeid(CObject) || m_task != task || m_drawnInRun) return false;
+  if (!task->IsVisible() || task->IsSuspended()) return false;
+  if ((m_drawTarget ? m_drawTarget : GetDrawTarget()) != target) return false;
+  if (m_picture.GetCount() == 0 || (m_state & (kStateDirty | kStateWholeDirty)) || GetPlacement().transformed)
+    return false;
+  CDDS* frame = const_cast<CObject*>(this)->GetPictureFrame(m_pictureIndex);
+  return frame && frame->GetWidth() > 0 && m_work.GetWidth() > 0;
+}
+
+u32 CObject::CollectDrawRun(CDDS* target, CObject** run, u32 capacity) {
+  run[0] = this;
+  u32 count = 1;
+  if (!m_task) return count;
+  const u32 layer = m_task->GetDrawLayer();
+  for (LinkNode* node = m_task->GetDrawNode()->GetNext(); count < capacity; node = node->GetNext()) {
+    GameTask* t = GameTask::FromDrawNode(node);
+    if (!t || t == m_task || t->GetDrawLayer() != layer || t->GetDrawNode()->GetAction() != ObjectDrawAction) break;
+    CObject* o = static_cast<CObject*>(t->GetWork());
+    if (!o || !o->JoinsDrawRun(t, target)) break;
+    run[count++] = o;
+  }
+  return count;
+}
+
+void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas) {
+  const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
+  const u32 rects = areas ? areas->count : 1;
+  Placement places[kMostInRun];
+  for (u32 k = 0; k < count; ++k) places[k] = run[k]->GetPlacement();
+  u8* alpha = target->GetAlpha();
+  const i32 alphaPitch = static_cast<i32>(target->GetAlphaPitch());
+  for (u32 i = 0; i < rects; ++i) {
+    const Rect r = areas ? areas->rects[i] : whole;
+    for (i32 y = r.top; y < r.bottom; y += kRunBandRows) {
+      const Rect band{r.left, y, r.right, std::min(y + kRunBandRows, r.bottom)};
+      for (u32 k = 0; k < count; ++k) {
+        CObject* o = run[k];
+        Rect c = band;
+        if (o->IsClipped()) {
+          c.left = std::max(c.left, o->m_clip.left);
+          c.top = std::max(c.top, o->m_clip.top);
+          c.right = std::min(c.right, o->m_clip.right);
+          c.bottom = std::min(c.bottom, o->m_clip.bottom);
+        }
+        BlendBlt(target, alpha, alphaPitch, &c, places[k].left, places[k].top, &o->m_work, 0, 0, o->m_work.GetAlpha(),
+                 static_cast<i32>(o->m_work.GetAlphaPitch()), nullptr, o->m_opacity, o->m_blend, nullptr);
+      }
+    }
+  }
+  for (u32 k = 0; k < count; ++k) {
+    CObject* o = run[k];
+    MosaicAreaEs::AddTranslated(&target->GetMosaicAreas(), &o->m_work.GetMosaicAreas(),
+                                o->IsClipped() ? &o->m_clip : nullptr, places[k].left, places[k].top);
+    if (k > 0) o->m_drawnInRun = true;
+  }
+}
+
 bool CObject::Draw(const AreaList* areas) {
+  if (m_drawnInRun) {
+    m_drawnInRun = false;
+    m_state &= ~(kStateDirty | kStateDirtyListBuilt | kStateGeometry);
+    return true;
+  }
   CDDS* target = m_drawTarget ? m_drawTarget : GetDrawTarget();
   if (!target) {
     TRACE_ERROR();
@@ -588,7 +664,11 @@ bool CObject::Draw(const AreaList* areas) {
       }
       RebuildWork(frame);
     }
-    if (!p.transformed) {
+    CObject* run[kMostInRun];
+    const u32 inRun = p.transformed ? 1 : CollectDrawRun(target, run, kMostInRun);
+    if (inRun > 1) {
+      DrawRun(target, run, inRun, areas);
+    } else if (!p.transformed) {
       ok = BlendBltList(target, target->GetAlpha(), static_cast<i32>(target->GetAlphaPitch()), clip, p.left, p.top,
                         &m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()), nullptr, m_opacity,
                         m_blend, nullptr, areas);
@@ -596,7 +676,8 @@ bool CObject::Draw(const AreaList* areas) {
     } else {
       const TransformNumbers t = GetTransformNumbers(p);
       ok = BlendBltTransformList(target, clip, &m_work, m_work.GetAlpha(), static_cast<i32>(m_work.GetAlphaPitch()),
-                                 nullptr, m_opacity, m_blend, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle, areas);
+                                 nullptr, m_opacity, m_blend, t.cx16, t.cy16, t.scaleX, t.scaleY, t.angle, areas,
+                                 &m_turnedSamples);
       MosaicAreaEs::AddTransformed(&target->GetMosaicAreas(), &m_work.GetMosaicAreas(), clip, t.cx16 >> 16,
                                    t.cy16 >> 16, m_work.GetWidth() / 2, m_work.GetHeight() / 2, t.scaleX, t.scaleY,
                                    t.angle);

@@ -9,6 +9,7 @@
 #include "LibApp/Types.h"
 #include "LibDx/AreaList.h"
 #include "LibDx/DDS.h"
+#include "LibDx/TransformBlt.h"
 #include "LibGame/DirtyArea.h"
 #include "LibGame/Picture004.h"
 #include "LibGame/RootObject.h"
@@ -180,6 +181,10 @@ class CObject : public TaskWork {
   bool LoadPicture();
   bool BuildDirtyList();
   bool RebuildWork(CDDS* frame);
+  // The objects drawn with this one (first) in one pass over the frame's rows.
+  u32 CollectDrawRun(CDDS* target, CObject** run, u32 capacity);
+  bool JoinsDrawRun(const GameTask* task, CDDS* target) const;
+  static void DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas);
   void InsertSorted(std::vector<CModule*>& list, CModule* module, u32 key(const CModule*));
   static void RemoveFrom(std::vector<CModule*>& list, CModule* module);
 
@@ -189,7 +194,12 @@ class CObject : public TaskWork {
   Picture004 m_picture;
   CDDS m_work;
   CDDS m_scratch;
+  // The turned or scaled draw's samples of m_work, while m_work stays as it is.
+  TransformSamples m_turnedSamples;
   CDDS* m_drawTarget = nullptr;
+  // Drawn already in this pass with the object before it; its own draw only
+  // clears its state.
+  bool m_drawnInRun = false;
   u32 m_loadedImageId = kNoImage;
   u32 m_state = kStateReload;
   GameTask* m_task = nullptr;
