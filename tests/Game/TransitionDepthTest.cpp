@@ -301,18 +301,19 @@ TEST_P(TransitionDepthTest, ColumnBlendsMatchOneBlitAColumnAtEveryLevel) {
                  nullptr);
       }
       const std::vector<u8> expected = bytes(&want);
+      std::vector<u8> scratch(transition_detail::ColumnScratchBytes(c.x1 - c.x0, c.bottom - c.top));
       for (u32 level = kSimdNone; level <= top; ++level) {
         SetSimdLevel(level);
         CopySurface(&got, &back);
-        ASSERT_TRUE(
-            transition_detail::BlendColumns(&got, &got, &src, c.x0, c.x1, c.top, c.bottom, opacities.data(), mode));
+        ASSERT_TRUE(transition_detail::BlendColumns(&got, &got, &src, c.x0, c.x1, c.top, c.bottom, opacities.data(),
+                                                    mode, &scratch));
         EXPECT_EQ(bytes(&got), expected) << "in place, level " << level;
         // Onto noise: the columns come from the base and the source alone,
         // and nothing outside them is written.
         make(&got);
         const std::vector<u8> noise = bytes(&got);
         ASSERT_TRUE(transition_detail::BlendColumns(&got, &back, &src, c.x0, c.x1, c.top, c.bottom,
-                                                    opacities.data(), mode));
+                                                    opacities.data(), mode, &scratch));
         const std::vector<u8> onto = bytes(&got);
         const size_t bpp = expected.size() / static_cast<size_t>(w * h);
         for (i32 y = 0; y < h; ++y)

@@ -165,9 +165,13 @@ bool BlendArea(CDDS* out, CDDS* back, CDDS* src, Rect r, u32 opacity, u32 mode, 
   return drawn;
 }
 
+size_t ColumnScratchBytes(i32 columns, i32 rows) {
+  return columns > 0 && rows > 0 ? static_cast<size_t>(columns) * static_cast<size_t>(rows) * 4 * 3 : 0;
+}
+
 bool BlendColumns(CDDS* out, CDDS* back, CDDS* src, i32 x0, i32 x1, i32 top, i32 bottom, const i32* opacities,
-                  u32 mode) {
-  if (!out || !back || !src || src == out || !opacities || mode >= kBlendModeCount) return false;
+                  u32 mode, std::vector<u8>* scratchBytes) {
+  if (!out || !back || !src || src == out || !opacities || !scratchBytes || mode >= kBlendModeCount) return false;
   Rect r{x0, top, x1, bottom};
   for (const CDDS* s : {out, back, src}) {
     r.left = std::max(r.left, 0);
@@ -190,11 +194,10 @@ bool BlendColumns(CDDS* out, CDDS* back, CDDS* src, i32 x0, i32 x1, i32 top, i32
   if (inPlace || back->LockAndGetBitCount(&b, &bp, &backBits, &r)) {
     if (src->LockAndGetBitCount(&s, &sp, &srcBits, &r)) {
       const u32 bpp = bits / 8;
-      if (bits == backBits && bits == srcBits && bpp >= 2 && bpp <= 4) {
-        const i32 columns = r.right - r.left, rows = r.bottom - r.top;
-        const size_t plane = static_cast<size_t>(columns) * static_cast<size_t>(rows) * bpp;
-        std::vector<u8> scratch(plane * 3);
-        u8 *gs = scratch.data(), *gb = gs + plane, *go = gb + plane;
+      const i32 columns = r.right - r.left, rows = r.bottom - r.top;
+      const size_t plane = static_cast<size_t>(columns) * static_cast<size_t>(rows) * bpp;
+      if (bits == backBits && bits == srcBits && bpp >= 2 && bpp <= 4 && scratchBytes->size() >= plane * 3) {
+        u8 *gs = scratchBytes->data(), *gb = gs + plane, *go = gb + plane;
         const size_t column = static_cast<size_t>(rows) * bpp;
         switch (bpp) {
           case 2: GatherColumns<2>(gs, gb, s, sp, b, bp, columns, rows); break;

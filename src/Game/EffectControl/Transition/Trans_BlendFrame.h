@@ -1,6 +1,9 @@
 // Whole-frame blends of the cross-fades and the dissolve, drawn with one
 // kernel call when the frames' rows follow each other without a gap.
 #pragma once
+#include <cstddef>
+#include <vector>
+
 #include "LibApp/Types.h"
 
 class CDDS;
@@ -29,8 +32,12 @@ bool BlendArea(CDDS* out, CDDS* back, CDDS* src, Rect rect, u32 opacity, u32 mod
 // at opacities[i], rows top..bottom, as BlendBlt gives each column: the
 // columns are gathered into rows so that the kernel runs once a column
 // instead of once a pixel. False, with nothing drawn, as BlendArea.
+// scratch holds the gathered columns; sized by the caller's start
+// (ColumnScratchBytes), it is never grown while drawing.
 bool BlendColumns(CDDS* out, CDDS* back, CDDS* src, i32 x0, i32 x1, i32 top, i32 bottom, const i32* opacities,
-                  u32 mode);
+                  u32 mode, std::vector<u8>* scratch);
+// The scratch BlendColumns needs for that many columns of that many rows.
+size_t ColumnScratchBytes(i32 columns, i32 rows);
 
 // The pixels of src in r (null: the whole frame) copied to the same place of
 // out, as the compositor copies the frame below up.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/EffectControl/Transition/Trans_BlendFrame.h"
@@ -107,6 +108,7 @@ class SoftEdgeWork : public TransitionWork {
   u32 speed = 0;
   u32 extent = 600;
   u32 kind = 0;
+  std::vector<u8> columns;  // the edge's gathered columns, sized at the start
 };
 
 i32 SoftEdgeStep(GameTask* task) {
@@ -144,7 +146,7 @@ i32 SoftEdgeDraw(GameTask* task) {
       opacities[static_cast<size_t>(x - span.left)] = 256 - ramp[static_cast<u32>(4 * (p - i))];
     }
     if (BlendColumns(w->drawTarget, scene, w->oldFrame, span.left, span.right, 0, height, opacities.data(),
-                     kBlendNormal))
+                     kBlendNormal, &w->columns))
       return 0;
   }
   for (i32 i = first; i < end; ++i)
@@ -185,6 +187,7 @@ bool SoftEdgeWipe(u32 duration, u32 direction, u32 drawOrder) {
   w->kind = kKinds[direction & 3];
   w->extent = static_cast<u32>(w->kind < 2 ? w->oldFrame->GetHeight() : w->oldFrame->GetWidth());
   w->speed = (w->extent * 65536u) / ClampDuration(duration, 10);
+  if (w->kind >= 2) w->columns.resize(ColumnScratchBytes(static_cast<i32>(kEdge), w->oldFrame->GetHeight()));
   w->coversLayer = true;
   return Launch(task, SoftEdgeStep, SoftEdgeDraw);
 }
