@@ -40,6 +40,42 @@ void ScatterColumns(u8* o, i32 op, const u8* go, i32 columns, i32 rows) {
   }
 }
 
+// The three pictures locked over r, clipped to all of them, for a pixel size
+// of 2 to 4 bytes shared by all: draw(o, op, b, bp, s, sp, bpp, r) then runs
+// and says whether it drew (back may be out, drawn in place). True when r is
+// empty; false when a lock fails or the pictures do not qualify.
+template <class Draw>
+bool WithLockedArea(CDDS* out, CDDS* back, CDDS* src, Rect r, Draw&& draw) {
+  for (const CDDS* p : {out, back, src}) {
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, p->GetWidth());
+    r.bottom = std::min(r.bottom, p->GetHeight());
+  }
+  if (r.left >= r.right || r.top >= r.bottom) return true;
+  const bool inPlace = out == back;
+  u8 *o, *b = nullptr, *s;
+  i32 op, bp = 0, sp;
+  u32 bits = 0, backBits = 0, srcBits = 0;
+  if (!out->LockAndGetBitCount(&o, &op, &bits, &r)) return false;
+  bool drawn = false;
+  if (inPlace) {
+    b = o;
+    bp = op;
+    backBits = bits;
+  }
+  if (inPlace || back->LockAndGetBitCount(&b, &bp, &backBits, &r)) {
+    if (src->LockAndGetBitCount(&s, &sp, &srcBits, &r)) {
+      const u32 bpp = bits / 8;
+      if (bits == backBits && bits == srcBits && bpp >= 2 && bpp <= 4) drawn = draw(o, op, b, bp, s, sp, bpp, r);
+      src->Unlock(&r);
+    }
+    if (!inPlace) back->Unlock(&r);
+  }
+  out->Unlock(&r);
+  return drawn;
+}
+
 }  // namespace
 
 namespace transition_detail {
@@ -108,61 +144,34 @@ bool BlendArea(CDDS* out, CDDS* back, CDDS* src, Rect r, u32 opacity, u32 mode, 
                const u8* levelTable) {
   if (!out || !back || !src || src == out || mode >= kBlendModeCount) return false;
   if (levelTable && (!srcAlpha || mode > 3)) return false;
-  for (const CDDS* s : {out, back, src}) {
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, s->GetWidth());
-    r.bottom = std::min(r.bottom, s->GetHeight());
-  }
-  if (r.left >= r.right || r.top >= r.bottom) return true;
-  const bool inPlace = out == back;
-  u8 *o, *b = nullptr, *s;
-  i32 op, bp = 0, sp;
-  u32 bits = 0, backBits = 0, srcBits = 0;
-  if (!out->LockAndGetBitCount(&o, &op, &bits, &r)) return false;
-  bool drawn = false;
-  if (inPlace) {
-    b = o;
-    bp = op;
-    backBits = bits;
-  }
-  if (inPlace || back->LockAndGetBitCount(&b, &bp, &backBits, &r)) {
-    if (src->LockAndGetBitCount(&s, &sp, &srcBits, &r)) {
-      const u32 bpp = bits / 8;
-      if (bits == backBits && bits == srcBits && bpp >= 2 && bpp <= 4) {
-        BlendBltParams p{};
-        p.width = r.right - r.left;
-        p.height = r.bottom - r.top;
-        p.bytesPerPixel = bpp;
-        GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
-        p.srcBits = s;
-        p.srcPitch = sp;
-        p.srcAlpha = srcAlpha ? srcAlpha + static_cast<i64>(r.top) * srcAlphaPitch + r.left : nullptr;
-        p.srcAlphaPitch = srcAlphaPitch;
-        p.backBits = b;
-        p.backPitch = bp;
-        p.outBits = o;
-        p.outPitch = op;
-        if (opacity & kBlendSwapBit) {
-          std::swap(p.srcBits, p.backBits);
-          std::swap(p.srcPitch, p.backPitch);
-          p.srcAlpha = nullptr;
-        }
-        const u32 level = opacity & ~kBlendSwapBit;
-        p.opacity = level > 256 ? 256 : static_cast<i32>(level);
-        if (levelTable) {
-          if (LevelKernel k = GetLevelKernelTable()[mode][bpp]) k(&p, levelTable);
-        } else {
-          GetActiveBlendBltTable()[mode][bpp](&p);
-        }
-        drawn = true;
-      }
-      src->Unlock(&r);
+  return WithLockedArea(out, back, src, r, [&](u8* o, i32 op, u8* b, i32 bp, u8* s, i32 sp, u32 bpp, const Rect& c) {
+    BlendBltParams p{};
+    p.width = c.right - c.left;
+    p.height = c.bottom - c.top;
+    p.bytesPerPixel = bpp;
+    GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+    p.srcBits = s;
+    p.srcPitch = sp;
+    p.srcAlpha = srcAlpha ? srcAlpha + static_cast<i64>(c.top) * srcAlphaPitch + c.left : nullptr;
+    p.srcAlphaPitch = srcAlphaPitch;
+    p.backBits = b;
+    p.backPitch = bp;
+    p.outBits = o;
+    p.outPitch = op;
+    if (opacity & kBlendSwapBit) {
+      std::swap(p.srcBits, p.backBits);
+      std::swap(p.srcPitch, p.backPitch);
+      p.srcAlpha = nullptr;
     }
-    if (!inPlace) back->Unlock(&r);
-  }
-  out->Unlock(&r);
-  return drawn;
+    const u32 level = opacity & ~kBlendSwapBit;
+    p.opacity = level > 256 ? 256 : static_cast<i32>(level);
+    if (levelTable) {
+      if (LevelKernel k = GetLevelKernelTable()[mode][bpp]) k(&p, levelTable);
+    } else {
+      GetActiveBlendBltTable()[mode][bpp](&p);
+    }
+    return true;
+  });
 }
 
 size_t ColumnScratchBytes(i32 columns, i32 rows) {
@@ -172,72 +181,46 @@ size_t ColumnScratchBytes(i32 columns, i32 rows) {
 bool BlendColumns(CDDS* out, CDDS* back, CDDS* src, i32 x0, i32 x1, i32 top, i32 bottom, const i32* opacities,
                   u32 mode, std::vector<u8>* scratchBytes) {
   if (!out || !back || !src || src == out || !opacities || !scratchBytes || mode >= kBlendModeCount) return false;
-  Rect r{x0, top, x1, bottom};
-  for (const CDDS* s : {out, back, src}) {
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, s->GetWidth());
-    r.bottom = std::min(r.bottom, s->GetHeight());
-  }
-  if (r.left >= r.right || r.top >= r.bottom) return true;
-  const bool inPlace = out == back;
-  u8 *o, *b = nullptr, *s;
-  i32 op, bp = 0, sp;
-  u32 bits = 0, backBits = 0, srcBits = 0;
-  if (!out->LockAndGetBitCount(&o, &op, &bits, &r)) return false;
-  bool drawn = false;
-  if (inPlace) {
-    b = o;
-    bp = op;
-    backBits = bits;
-  }
-  if (inPlace || back->LockAndGetBitCount(&b, &bp, &backBits, &r)) {
-    if (src->LockAndGetBitCount(&s, &sp, &srcBits, &r)) {
-      const u32 bpp = bits / 8;
-      const i32 columns = r.right - r.left, rows = r.bottom - r.top;
-      const size_t plane = static_cast<size_t>(columns) * static_cast<size_t>(rows) * bpp;
-      if (bits == backBits && bits == srcBits && bpp >= 2 && bpp <= 4 && scratchBytes->size() >= plane * 3) {
-        u8 *gs = scratchBytes->data(), *gb = gs + plane, *go = gb + plane;
-        const size_t column = static_cast<size_t>(rows) * bpp;
-        switch (bpp) {
-          case 2: GatherColumns<2>(gs, gb, s, sp, b, bp, columns, rows); break;
-          case 3: GatherColumns<3>(gs, gb, s, sp, b, bp, columns, rows); break;
-          default: GatherColumns<4>(gs, gb, s, sp, b, bp, columns, rows); break;
-        }
-        BlendBltParams p{};
-        p.width = rows;
-        p.height = 1;
-        p.bytesPerPixel = bpp;
-        GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
-        p.srcPitch = p.backPitch = p.outPitch = static_cast<i32>(column);
-        const BlendKernel kernel = GetActiveBlendBltTable()[mode][bpp];
-        for (i32 i = 0; i < columns; ++i) {
-          const i32 level = opacities[r.left - x0 + i];
-          p.srcBits = gs + i * column;
-          p.backBits = gb + i * column;
-          p.outBits = go + i * column;
-          if (static_cast<u32>(level) & kBlendSwapBit) {
-            std::swap(p.srcBits, p.backBits);
-            const i32 unswapped = static_cast<i32>(static_cast<u32>(level) & ~kBlendSwapBit);
-            p.opacity = unswapped > 256 ? 256 : unswapped;
-          } else {
-            p.opacity = level > 256 ? 256 : level;
-          }
-          kernel(&p);
-        }
-        switch (bpp) {
-          case 2: ScatterColumns<2>(o, op, go, columns, rows); break;
-          case 3: ScatterColumns<3>(o, op, go, columns, rows); break;
-          default: ScatterColumns<4>(o, op, go, columns, rows); break;
-        }
-        drawn = true;
-      }
-      src->Unlock(&r);
+  const Rect area{x0, top, x1, bottom};
+  return WithLockedArea(out, back, src, area, [&](u8* o, i32 op, u8* b, i32 bp, u8* s, i32 sp, u32 bpp, const Rect& r) {
+    const i32 columns = r.right - r.left, rows = r.bottom - r.top;
+    const size_t plane = static_cast<size_t>(columns) * static_cast<size_t>(rows) * bpp;
+    if (scratchBytes->size() < plane * 3) return false;
+    u8 *gs = scratchBytes->data(), *gb = gs + plane, *go = gb + plane;
+    const size_t column = static_cast<size_t>(rows) * bpp;
+    switch (bpp) {
+      case 2: GatherColumns<2>(gs, gb, s, sp, b, bp, columns, rows); break;
+      case 3: GatherColumns<3>(gs, gb, s, sp, b, bp, columns, rows); break;
+      default: GatherColumns<4>(gs, gb, s, sp, b, bp, columns, rows); break;
     }
-    if (!inPlace) back->Unlock(&r);
-  }
-  out->Unlock(&r);
-  return drawn;
+    BlendBltParams p{};
+    p.width = rows;
+    p.height = 1;
+    p.bytesPerPixel = bpp;
+    GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+    p.srcPitch = p.backPitch = p.outPitch = static_cast<i32>(column);
+    const BlendKernel kernel = GetActiveBlendBltTable()[mode][bpp];
+    for (i32 i = 0; i < columns; ++i) {
+      const i32 level = opacities[r.left - x0 + i];
+      p.srcBits = gs + i * column;
+      p.backBits = gb + i * column;
+      p.outBits = go + i * column;
+      if (static_cast<u32>(level) & kBlendSwapBit) {
+        std::swap(p.srcBits, p.backBits);
+        const i32 unswapped = static_cast<i32>(static_cast<u32>(level) & ~kBlendSwapBit);
+        p.opacity = unswapped > 256 ? 256 : unswapped;
+      } else {
+        p.opacity = level > 256 ? 256 : level;
+      }
+      kernel(&p);
+    }
+    switch (bpp) {
+      case 2: ScatterColumns<2>(o, op, go, columns, rows); break;
+      case 3: ScatterColumns<3>(o, op, go, columns, rows); break;
+      default: ScatterColumns<4>(o, op, go, columns, rows); break;
+    }
+    return true;
+  });
 }
 
 void CopyPixels(CDDS* out, CDDS* src, const Rect* r) {
