@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "Game/AdvObject/AdvObjectManager.h"
+#include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/EffectControl/Transition/Transition.h"
 #include "Game/AppGlobals.h"
 #include "Game/FrameStack.h"
 #include "Game/TaskUtility.h"
@@ -143,4 +145,27 @@ class StageTest : public ::testing::Test {
   CTaskControler controler;
   std::unique_ptr<CManager> manager;
   CManager* external = nullptr;  // a manager owned elsewhere that Solid uses instead
+};
+
+// The stage on the program's live manager (the one the background planes and
+// transitions use) over one full-screen background object.
+class LiveStageTest : public StageTest {
+ protected:
+  void StartLive(plat::PixelLayout layout) {
+    Start(layout);
+    manager.reset();
+    ASSERT_TRUE(CreateObjectManager(800, 600, &controler, 10));
+    external = GetObjectManager();
+    background = Solid(1, 1, 0, 800, 600, 0);
+    ASSERT_NE(background, nullptr);
+  }
+  void TearDown() override {
+    KillTransitionAndSlot();
+    controler.ReleaseAll();
+    ReleaseObjectManager();
+    external = nullptr;
+    StageTest::TearDown();
+  }
+
+  CObject* background = nullptr;
 };

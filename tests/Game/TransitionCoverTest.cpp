@@ -25,23 +25,11 @@ struct Launcher {
   std::function<bool(u32 order)> run;
 };
 
-class TransitionCoverTest : public StageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
+class TransitionCoverTest : public LiveStageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
  protected:
   void SetUp() override {
-    Start(GetParam());
-    manager.reset();
-    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
-    external = GetObjectManager();
-    background = Solid(1, 1, 0, W, H, 0);
-    ASSERT_NE(background, nullptr);
+    StartLive(GetParam());
     ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    KillTransitionAndSlot();
-    controler.ReleaseAll();
-    ReleaseObjectManager();
-    external = nullptr;
-    StageTest::TearDown();
   }
   void PaintNoise(u32 seed) {
     std::mt19937 rng(seed);
@@ -88,7 +76,6 @@ class TransitionCoverTest : public StageTest, public ::testing::WithParamInterfa
     EXPECT_FALSE(IsTransitionRunning());
     return frames;
   }
-  CObject* background = nullptr;
 };
 
 TEST_P(TransitionCoverTest, OwnLayerFramesMatchTheCopiedLayerFrames) {

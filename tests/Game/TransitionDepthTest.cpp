@@ -26,23 +26,11 @@ namespace {
 constexpr u32 kTop = 0xFFFFFFFFu;
 constexpr i32 W = 800, H = 600;
 
-class TransitionDepthTest : public StageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
+class TransitionDepthTest : public LiveStageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
  protected:
   void SetUp() override {
-    Start(GetParam());
-    manager.reset();
-    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
-    external = GetObjectManager();
-    background = Solid(1, 1, 0, W, H, 0);
-    ASSERT_NE(background, nullptr);
+    StartLive(GetParam());
     ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    KillTransitionAndSlot();
-    controler.ReleaseAll();
-    ReleaseObjectManager();
-    external = nullptr;
-    StageTest::TearDown();
   }
   bool Wide() const { return GetParam() == plat::PixelLayout::Bgrx32; }
   // Bands of 20 rows, each a different pixel value of the layout.
@@ -95,7 +83,6 @@ class TransitionDepthTest : public StageTest, public ::testing::WithParamInterfa
     return n;
   }
   u32 Pixel(i32 x, i32 y) { return PixelAt(*Picture(), x, y) & (Wide() ? 0xFFFFFFu : 0xFFFFu); }
-  CObject* background = nullptr;
 };
 
 TEST_P(TransitionDepthTest, EveryNumberGoesFromTheOldSceneToTheNewThroughFramesOfNeither) {

@@ -48,25 +48,12 @@ u32 Rgb(u32 r, u32 g, u32 b) { return (r << 16) | (g << 8) | b; }
 u32 OldAt(i32 x, i32 y) { return Rgb(40 + (y * 200) / H, 30 + (x * 200) / W, 200); }
 constexpr u32 kNew = 0x00102030;
 
-class TransitionTest : public StageTest {
+class TransitionTest : public LiveStageTest {
  protected:
   void SetUp() override {
-    StageTest::SetUp();
-    // The live manager, which the background planes use.
-    manager.reset();
-    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
-    external = GetObjectManager();
-    background = Solid(1, 1, 0, W, H, 0);
-    ASSERT_NE(background, nullptr);
+    StartLive(plat::PixelLayout::Bgrx32);
     PaintOld();
     ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    KillTransitionAndSlot();
-    controler.ReleaseAll();
-    ReleaseObjectManager();
-    external = nullptr;
-    StageTest::TearDown();
   }
   void PaintOld() {
     CDDS* f = background->GetPictureFrame(0);
@@ -120,7 +107,6 @@ class TransitionTest : public StageTest {
       for (i32 x = 0; x < W; x += 7) n += Pixel(x, y) != kNew;
     return n;
   }
-  CObject* background = nullptr;
 };
 
 // Each channel of the Normal blend of a over b at opacity o.
