@@ -39,15 +39,15 @@ void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLev
     const int speed = 3 + static_cast<int>(rng() % 5000);
     std::vector<u8> want = start;
     std::vector<i32> wantRate = rate0, wantDrop = drop0;
-    melt_frame::Rows<N>(want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(), wantDrop.data(),
-                        speed);
+    melt_frame::Rows<N>(want.data(), dp, want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(),
+                        wantDrop.data(), speed);
     for (u32 level = firstLevel; level <= top; ++level) {
       SetSimdLevel(level);
       const melt_frame::Frame32Fn frame = get();
       ASSERT_NE(frame, nullptr) << SimdLevelName(level);
       std::vector<u8> got = start;
       std::vector<i32> rate = rate0, drop = drop0;
-      frame(got.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
+      frame(got.data(), dp, got.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
       ASSERT_EQ(got, want) << "case " << i << " level " << SimdLevelName(level);
       ASSERT_EQ(rate, wantRate) << "case " << i << " level " << SimdLevelName(level);
       ASSERT_EQ(drop, wantDrop) << "case " << i << " level " << SimdLevelName(level);

@@ -86,4 +86,18 @@ struct Face {
 bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, const Face& f0, const Face& f1,
               bool across, i32 seamFrom, i32 seamDir);
 
+// The same draws with the scene in a surface of its own (the frame below a
+// layer that was not copied up), so that the rows need no order and no copy.
+// Each row of target takes base's row, then picture drawn scaled about
+// (x16, y16) over it, as copying base to target and BlendBltTransform(target,
+// picture, copy) give; with old, old is then blended over the row at opacity
+// (0..256), as BlendBlt(target, old, Normal) gives. base and old are the
+// target's size and pixel size, picture its pixel size; target is none of
+// them. False, nothing drawn, where it does not apply.
+bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                CDDS* old, i32 opacity);
+// The rolling box over scene: what copying scene to target and BoxFaces give.
+bool BoxFacesOver(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDDS* old, const Face& f0,
+                  const Face& f1, bool across, i32 seamFrom, i32 seamDir);
+
 }  // namespace scene_rows
