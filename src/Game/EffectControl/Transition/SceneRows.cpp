@@ -136,6 +136,12 @@ Cols16Fn GetCols16() {
   return kernels.Get();
 }
 
+ColsOver32Fn GetColsOver32() {
+  static const ColsOver32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2ColsOver32(), nullptr, nullptr};
+  static const LevelKernels<ColsOver32Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
 void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& rows, i32 sourceWidth) {
   const i32 count = rows.count;
   if (count <= 0) return;
@@ -426,12 +432,28 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
     p.opacity = opacity;
     blend = GetActiveBlendBltTable()[kBlendNormal][bpp];
   }
+  // The base is read only where the run does not write or, at 32 bits, for
+  // the byte 3 the run keeps.
+  const ColsOver32Fn over32 = bpp == 4 && !rows.unit ? GetColsOver32() : nullptr;
+  const size_t runBytes = static_cast<size_t>(rows.count) * bpp;
   for (i32 y = 0; y < height; ++y) {
     u8* row = f.Row(target, y);
     const i32 from = rows.rowOf[static_cast<size_t>(y)];
     u8* out = old ? scratch->line.data() : row;
-    std::memcpy(out, f.Row(base, y), rowBytes);
-    if (from >= 0) CopyRun(bpp, out + runOffset, f.Row(picture, from), rows, pictureWidth);
+    const u8* b = f.Row(base, y);
+    if (from < 0 || rows.count <= 0) {
+      std::memcpy(out, b, rowBytes);
+    } else {
+      std::memcpy(out, b, runOffset);
+      std::memcpy(out + runOffset + runBytes, b + runOffset + runBytes, rowBytes - runOffset - runBytes);
+      const u8* src = f.Row(picture, from);
+      if (over32) {
+        over32(out + runOffset, b + runOffset, src, rows.cols.data(), rows.count, pictureWidth);
+      } else {
+        if (bpp == 4) std::memcpy(out + runOffset, b + runOffset, runBytes);
+        CopyRun(bpp, out + runOffset, src, rows, pictureWidth);
+      }
+    }
     if (!old) continue;
     p.srcBits = f.Row(old, y);
     p.backBits = out;

@@ -36,6 +36,12 @@ using Cols16Fn = void (*)(u8* out, const u8* srcRow, const Shuffle16* groups, co
 Cols16Fn GetCols16();
 Cols16Fn GetSsse3Cols16();
 
+// 32 bits: out[k] takes the low three bytes of srcRow's pixel cols[k] (each
+// inside 0..srcWidth) and byte 3 of base[k], count pixels; null below AVX2.
+using ColsOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth);
+ColsOver32Fn GetColsOver32();
+ColsOver32Fn GetAvx2ColsOver32();
+
 // The samples of BlendBltTransform(target of targetWidth x targetHeight, no
 // clip, the whole source of sourceWidth x sourceHeight, copy, x16, y16,
 // scaleX, scaleY, no turn).
