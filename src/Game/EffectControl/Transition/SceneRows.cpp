@@ -311,6 +311,11 @@ struct LockedSet {
     bpp = bitCount / 8;
     return count > 0 && bpp >= 2 && bpp <= 4 ? true : Unlock();
   }
+  i32 Pitch(const CDDS* s) const {
+    for (u32 k = 0; k < count; ++k)
+      if (surfaces[k] == s) return pitch[k];
+    return 0;
+  }
   // The row y of s (locked).
   u8* Row(const CDDS* s, i32 y) const {
     for (u32 k = 0; k < count; ++k)
@@ -421,15 +426,21 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   const ScaledRows& rows = scratch->rows;
   const size_t runOffset = static_cast<size_t>(rows.first) * bpp;
+  // With old, the scaled rows go to lines of their own and old is blended
+  // over them; at 16 bits a band of rows at a time, as the blend's set-up
+  // for the channels costs there.
+  const i32 kBand = bpp == 4 ? 1 : 8;
   BlendBltParams p{};
   BlendKernel blend = nullptr;
   if (old) {
-    scratch->line.resize(rowBytes);
+    scratch->line.resize(rowBytes * kBand);
     p.width = width;
-    p.height = 1;
     p.bytesPerPixel = bpp;
     GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
     p.opacity = opacity;
+    p.srcPitch = f.Pitch(old);
+    p.backPitch = static_cast<i32>(rowBytes);
+    p.outPitch = f.Pitch(target);
     blend = GetActiveBlendBltTable()[kBlendNormal][bpp];
   }
   // The base is read only where the run does not write or, at 32 bits, for
@@ -439,7 +450,7 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
   for (i32 y = 0; y < height; ++y) {
     u8* row = f.Row(target, y);
     const i32 from = rows.rowOf[static_cast<size_t>(y)];
-    u8* out = old ? scratch->line.data() : row;
+    u8* out = old ? scratch->line.data() + static_cast<size_t>(y % kBand) * rowBytes : row;
     const u8* b = f.Row(base, y);
     if (from < 0 || rows.count <= 0) {
       std::memcpy(out, b, rowBytes);
@@ -454,10 +465,12 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
         CopyRun(bpp, out + runOffset, src, rows, pictureWidth);
       }
     }
-    if (!old) continue;
-    p.srcBits = f.Row(old, y);
-    p.backBits = out;
-    p.outBits = row;
+    if (!old || (y % kBand != kBand - 1 && y != height - 1)) continue;
+    const i32 first = y - y % kBand;
+    p.height = y - first + 1;
+    p.srcBits = f.Row(old, first);
+    p.backBits = scratch->line.data();
+    p.outBits = f.Row(target, first);
     blend(&p);
   }
   return true;
