@@ -367,6 +367,8 @@ bool BoxRows(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDD
     std::memcpy(seamRow, f.Row(scene, seamFrom), rowBytes);
     drawFace0(seamRow, seamFrom);
   }
+  const ColsOver32Fn over32 = bpp == 4 ? GetColsOver32() : nullptr;
+  auto whole = [&](const ScaledRows& r, i32 from) { return from >= 0 && r.first == 0 && r.count == width; };
   auto drawRow = [&](i32 y) {
     u8* row = f.Row(target, y);
     const i32 from = rows1.rowOf[static_cast<size_t>(y)];
@@ -378,6 +380,25 @@ bool BoxRows(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDD
       source = line;
     }
     const i32 d = (y - seamFrom) * seamDir;
+    if (!inPlace) {
+      // A row one face covers whole: that face alone (at 32 bits with the
+      // scene's byte 3), where no seam line changes what the row keeps.
+      const bool seamHere = seam && (across || (d >= 1 && d <= 3));
+      const i32 from0 = face0->rowOf[static_cast<size_t>(y)];
+      const bool one = whole(rows1, from);
+      const bool zero = !source && whole(*face0, from0) && !seamHere;
+      // (At 32 bits only for runs that are not straight copies, which the
+      // general path does as fast.)
+      const bool fused32 = over32 && !(one ? rows1 : *face0).unit;
+      if ((one && (bpp != 4 || (!seamHere && fused32))) || (zero && (bpp != 4 || fused32))) {
+        const ScaledRows& r = one ? rows1 : *face0;
+        const u8* src = one ? source : f.Row(old, from0);
+        const i32 srcWidth = one ? width : old->GetWidth();
+        if (bpp == 4) over32(row, f.Row(scene, y), src, r.cols.data(), r.count, srcWidth);
+        else CopyRun(bpp, row, src, r, srcWidth);
+        return;
+      }
+    }
     if (seam && !across && d >= 1 && d <= 3) {
       std::memcpy(row, seamRow, rowBytes);
     } else {
