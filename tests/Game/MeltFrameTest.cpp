@@ -1,6 +1,7 @@
 // The melt-down's vector frames (32 and 16 bits) at every level against the
 // plain loop: odd widths (strips and a tail), columns not yet falling, fallen
-// far above the frame, rising again (rate past a row a row) and wrapping sums.
+// far above the frame, rising again (rate past a row a row) and wrapping sums;
+// in place and with the back picture apart.
 #include "Game/EffectControl/Transition/MeltFrame.h"
 
 #include <gtest/gtest.h>
@@ -39,18 +40,40 @@ void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLev
     const int speed = 3 + static_cast<int>(rng() % 5000);
     std::vector<u8> want = start;
     std::vector<i32> wantRate = rate0, wantDrop = drop0;
-    melt_frame::Rows<N>(want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(), wantDrop.data(),
-                        speed);
+    melt_frame::Rows<N>(want.data(), dp, want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(),
+                        wantDrop.data(), speed);
+    // A target whose pixels hold anything (the padding after the rows as in start).
+    auto scrambled = [&] {
+      std::vector<u8> v = start;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * static_cast<int>(N); ++x) v[static_cast<size_t>(y * dp + x)] = static_cast<u8>(rng());
+      return v;
+    };
+    {
+      std::vector<u8> other = scrambled();
+      std::vector<i32> rate = rate0, drop = drop0;
+      melt_frame::Rows<N>(other.data(), dp, start.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(),
+                          drop.data(), speed);
+      ASSERT_EQ(other, want) << "the plain loop apart, case " << i;
+    }
     for (u32 level = firstLevel; level <= top; ++level) {
       SetSimdLevel(level);
       const melt_frame::Frame32Fn frame = get();
       ASSERT_NE(frame, nullptr) << SimdLevelName(level);
       std::vector<u8> got = start;
       std::vector<i32> rate = rate0, drop = drop0;
-      frame(got.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
+      frame(got.data(), dp, got.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
       ASSERT_EQ(got, want) << "case " << i << " level " << SimdLevelName(level);
       ASSERT_EQ(rate, wantRate) << "case " << i << " level " << SimdLevelName(level);
       ASSERT_EQ(drop, wantDrop) << "case " << i << " level " << SimdLevelName(level);
+      // With the back picture apart (the frame below), into a target holding
+      // anything: what the in-place frame over a copy of it gives.
+      std::vector<u8> other = scrambled();
+      rate = rate0;
+      drop = drop0;
+      frame(other.data(), dp, start.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
+      ASSERT_EQ(other, want) << "apart, case " << i << " level " << SimdLevelName(level);
+      ASSERT_EQ(drop, wantDrop);
       ++checked;
     }
   }

@@ -1,8 +1,9 @@
-// The in-place scaled draws of the zoom, the flip and the box against the
-// draws they replace (the picture copied to a scene and drawn from there), at
-// 32 and 16 bits and every vector level: zooms in and out, one axis alone,
-// off-centre, odd sizes, rows reading themselves, opacities from none to
-// whole, the box's seam in and outside the picture.
+// The in-place scaled draws of the zoom, the flip and the box, and the same
+// draws over a scene of its own, against the draws they replace (the picture
+// copied to a scene and drawn from there), at 32 and 16 bits and every vector
+// level: zooms in and out, one axis alone, mirrored, off-centre, odd sizes,
+// rows reading themselves, opacities from none to whole, the box's seam in
+// and outside the picture.
 #include "Game/EffectControl/Transition/SceneRows.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,17 @@ TEST_P(SceneRowsTest, InPlaceDrawsMatchTheDrawsFromACopyAtEveryLevel) {
         CopyBytes(&got, &start);
         ASSERT_TRUE(scene_rows::OldUnderScaledScene(&scratch, &got, &old, c.x16, c.y16, c.scaleX, c.scaleY));
         ASSERT_EQ(Bytes(&got), under);
+        // The same from a scene of its own, into a target holding anything.
+        Fill(&got, rng);
+        ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &scene, &scene, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
+        ASSERT_EQ(Bytes(&got), scaled);
+        Fill(&got, rng);
+        ASSERT_TRUE(
+            scene_rows::ScaledOver(&scratch, &got, &scene, &scene, c.x16, c.y16, c.scaleX, c.scaleY, &old, opacity));
+        ASSERT_EQ(Bytes(&got), faded) << "opacity " << opacity;
+        Fill(&got, rng);
+        ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &old, &scene, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
+        ASSERT_EQ(Bytes(&got), under);
         ++drawn;
       }
     }
@@ -163,6 +175,10 @@ TEST_P(SceneRowsTest, TheBoxsFacesAndSeamMatchTheDrawsFromACopyAtEveryLevel) {
         CopyBytes(&got, &start);
         ASSERT_TRUE(scene_rows::BoxFaces(&scratch, &face0, &got, &old, faces[0], faces[1], across, seamFrom, dir));
         ASSERT_EQ(Bytes(&got), expected);
+        Fill(&got, rng);
+        ASSERT_TRUE(
+            scene_rows::BoxFacesOver(&scratch, &face0, &got, &scene, &old, faces[0], faces[1], across, seamFrom, dir));
+        ASSERT_EQ(Bytes(&got), expected) << "over a scene of its own";
         ++drawn;
       }
     }
@@ -188,6 +204,63 @@ TEST_P(SceneRowsTest, MirroredRowsThatReadEachOtherAreRefusedAndLeftAlone) {
   ASSERT_TRUE(small.CreateSurface(20, 30, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   EXPECT_FALSE(scene_rows::OldUnderScaledScene(&scratch, &target, &small, 40 * 32768, 30 * 32768, 65536, 65536));
   EXPECT_EQ(Bytes(&target), before);
+}
+
+// Over a scene of its own the rows need no order: mirrored scales, which have
+// none in place, and pictures of another size than the target (the old frame
+// of the shrinking flip) draw as the transform gives them over a copy of the
+// base; a target that is one of the inputs, or a base of another size, is
+// refused and left alone.
+TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel) {
+  std::mt19937 rng(41);
+  const i32 w = 53, h = 31;
+  CDDS base, old, want, got;
+  for (CDDS* s : {&base, &old, &want, &got}) ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  Fill(&base, rng);
+  Fill(&old, rng);
+  u32 drawn = 0;
+  for (const i32 pictureSize : {0, 1, 2}) {
+    CDDS picture;
+    const i32 pw = pictureSize == 0 ? w : pictureSize == 1 ? 20 : 90, ph = pictureSize == 0 ? h : pictureSize == 1 ? 45 : 12;
+    ASSERT_TRUE(picture.CreateSurface(pw, ph, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+    Fill(&picture, rng);
+    const Case cases[] = {{w * 32768, h * 32768, -65536, 65536},  {w * 32768, h * 32768, 65536, -65536},
+                          {w * 32768, h * 32768, -46341, -92681}, {w * 32768, h * 32768, 46341, 65536},
+                          {w * 20000, h * 41000, 131072, 70000},  {w * 32768, h * 32768, -3342336, 40000},
+                          {-w * 40000, h * 32768, 65536, 65536},  {w * 32768, h * 32768, 5, 65536}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << pw << "x" << ph << " scale " << c.scaleX << "," << c.scaleY);
+      CopyBytes(&want, &base);
+      BlendBltTransform(&want, nullptr, &picture, nullptr, 0, nullptr, 256, kBlendCopy, c.x16, c.y16, c.scaleX,
+                        c.scaleY, 0);
+      const std::vector<u8> plain = Bytes(&want);
+      BlendBlt(&want, nullptr, 0, nullptr, 0, 0, &old, 0, 0, nullptr, 0, nullptr, 77, kBlendNormal, nullptr);
+      const std::vector<u8> faded = Bytes(&want);
+      for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
+        SetSimdLevel(level);
+        SCOPED_TRACE(SimdLevelName(level));
+        scene_rows::Scratch scratch;
+        Fill(&got, rng);
+        ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
+        ASSERT_EQ(Bytes(&got), plain);
+        Fill(&got, rng);
+        ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, &old, 77));
+        ASSERT_EQ(Bytes(&got), faded);
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_GT(drawn, 0u);
+  scene_rows::Scratch scratch;
+  CDDS small;
+  ASSERT_TRUE(small.CreateSurface(w - 1, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  Fill(&got, rng);
+  const std::vector<u8> before = Bytes(&got);
+  EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &got, &old, w * 32768, h * 32768, 65536, 65536, nullptr, 0));
+  EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &base, &got, w * 32768, h * 32768, 65536, 65536, nullptr, 0));
+  EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &small, &old, w * 32768, h * 32768, 65536, 65536, nullptr, 0));
+  EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &base, &old, w * 32768, h * 32768, 65536, 65536, &small, 9));
+  EXPECT_EQ(Bytes(&got), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SceneRowsTest,

@@ -7,15 +7,19 @@ namespace melt_frame {
 
 namespace {
 
-void Sse2Frame32(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets,
-                 i32* rate, i32* drop, i32 speed) {
+void Sse2Frame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
+                 const i32* offsets, i32* rate, i32* drop, i32 speed) {
   const TransformRowTable* rows = GetSse2TransformRows();
   if (!rows) {
-    Rows<4>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+    Rows<4>(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
     return;
   }
-  for (i32 y = 0; y < height; ++y)
-    rows->dropRow32(dst + static_cast<i64>(y) * dp, src, sp, y, height, t, offsets, rate, drop, speed, width);
+  for (i32 y = 0; y < height; ++y) {
+    u8* d = dst + static_cast<i64>(y) * dp;
+    // The row keeps the back picture where it keeps anything.
+    if (back != dst) std::memcpy(d, back + static_cast<i64>(y) * bp, static_cast<size_t>(width) * 4);
+    rows->dropRow32(d, src, sp, y, height, t, offsets, rate, drop, speed, width);
+  }
 }
 
 const LevelKernels<Frame32Fn>& Kernels() {

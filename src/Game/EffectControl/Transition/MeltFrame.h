@@ -2,7 +2,8 @@
 // fall has begun (y + t + offsets[x] reaches height), shows the row drop[x]
 // rows above (>> 16) and steps rate[x] += speed, drop[x] += rate[x] (wrapping)
 // for every row it falls; a fallen column whose source row lies outside the
-// frame leaves the target as it is. Rows are drawn top to bottom.
+// frame keeps the back picture's pixel (back may be the target itself). Rows
+// are drawn top to bottom.
 #pragma once
 #include <cstring>
 
@@ -11,13 +12,14 @@
 namespace melt_frame {
 
 // The plain loop every level must match (N bytes a pixel; at 32 bits byte 3
-// of the target is kept).
+// is the back picture's).
 template <u32 N>
-void Rows(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
-          i32* drop, i32 speed) {
+void Rows(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
+          const i32* offsets, i32* rate, i32* drop, i32 speed) {
   constexpr u32 kCopy = N == 2 ? 2 : 3;
   for (i32 y = 0; y < height; ++y) {
     u8* d = dst + static_cast<i64>(y) * dp;
+    if (back != dst) std::memcpy(d, back + static_cast<i64>(y) * bp, static_cast<size_t>(width) * N);
     const u8* s = src + static_cast<i64>(y) * sp;
     for (i32 x = 0; x < width; ++x) {
       if (y + t + offsets[x] >= height) {
@@ -32,10 +34,11 @@ void Rows(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, 
   }
 }
 
-// The 32-bit frame at a vector level: dst and src must not overlap, both
-// pitches positive and the source addressable in 32-bit offsets.
-using Frame32Fn = void (*)(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
-                           const i32* offsets, i32* rate, i32* drop, i32 speed);
+// The 32-bit frame at a vector level: dst and src must not overlap (back is
+// dst or apart from it), the pitches positive and the source addressable in
+// 32-bit offsets.
+using Frame32Fn = void (*)(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width, i32 height,
+                           i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed);
 // The current level's entry; null at the scalar level.
 Frame32Fn GetFrame32();
 Frame32Fn GetAvx2Frame32();

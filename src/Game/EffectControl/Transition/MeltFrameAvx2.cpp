@@ -38,10 +38,10 @@ struct Lanes8 {
   __m256i rate, drop, lanes;
 };
 
-inline void DropStep(Lanes8& g, u8* out, const u8* src, const u8* rowY, __m256i limit, __m256i vy, __m256i vh,
-                     __m256i vs, __m256i pitch, i64 ahead) {
+inline void DropStep(Lanes8& g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit, __m256i vy,
+                     __m256i vh, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, limit);
-  const __m256i o = Load8(out);
+  const __m256i o = Load8(backRow);
   if (_mm256_testz_si256(falling, falling)) {
     Store8(out, Merge3(Load8(rowY), o));
     return;
@@ -63,14 +63,17 @@ inline void DropStep(Lanes8& g, u8* out, const u8* src, const u8* rowY, __m256i 
   g.drop = _mm256_add_epi32(g.drop, _mm256_and_si256(g.rate, falling));
 }
 
-constexpr i32 kStrip = 16;
+// Columns a strip: at 16 bits two sixteen-column halves side by side, so that
+// a strip's row parts are whole 64-byte lines, read once a strip.
+template <u32 Bpp>
+constexpr i32 kGroups = Bpp == 2 ? 4 : 2;
 
 // The 16-bit strip: sixteen columns are one 32-byte row part. Each group of
 // eight gathers 32-bit words and keeps one half: the first group the low half
 // of the word at its pixel, the second the high half of the word ending at its
 // pixel, so that no read leaves the strip's own bytes of a row.
-inline void DropStrip16(Lanes8 (&g)[2], u8* out, const u8* src, const u8* rowY, __m256i limit, __m256i vy, __m256i vh,
-                        __m256i vs, __m256i pitch, i64 ahead) {
+inline void DropStrip16(Lanes8* g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit,
+                        __m256i vy, __m256i vh, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i f0 = _mm256_cmpgt_epi32(g[0].limitOffsets, limit);
   const __m256i f1 = _mm256_cmpgt_epi32(g[1].limitOffsets, limit);
   const __m256i any = _mm256_or_si256(f0, f1);
@@ -98,45 +101,49 @@ inline void DropStrip16(Lanes8 (&g)[2], u8* out, const u8* src, const u8* rowY, 
   // The packs work in 128-bit halves: the quarter swap puts the columns in order.
   const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
   const __m256i keep = _mm256_permute4x64_epi64(_mm256_packs_epi32(take[0], take[1]), 0xD8);
-  Store8(out, _mm256_blendv_epi8(Load8(out), pixels, keep));
+  Store8(out, _mm256_blendv_epi8(Load8(backRow), pixels, keep));
 }
 
-// One frame in strips of sixteen columns, Bpp 4 or 2.
+// One frame in strips of 8 * kGroups columns, Bpp 4 or 2.
 template <u32 Bpp>
-void Frame(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t, const i32* offsets, i32* rate,
-           i32* drop, i32 speed) {
+void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
+           const i32* offsets, i32* rate, i32* drop, i32 speed) {
   const __m256i vh = _mm256_set1_epi32(height), vs = _mm256_set1_epi32(speed);
   const __m256i pitch = _mm256_set1_epi32(sp);
   const __m256i lanes = Bpp == 4 ? _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28)
                                  : _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-  const i32 whole = width / kStrip * kStrip;
+  constexpr i32 groups = kGroups<Bpp>, strip = 8 * groups;
+  const i32 whole = width / strip * strip;
   const i64 ahead = static_cast<i64>(kAhead) * sp;
-  // Strips of sixteen columns from top to bottom: a strip's source lines stay
-  // in the first-level cache from one row to the next.
-  for (i32 x0 = 0; x0 < whole; x0 += kStrip) {
-    Lanes8 g[2];
-    for (int k = 0; k < 2; ++k) {
+  // Strips from top to bottom: a strip's source lines stay in the first-level
+  // cache from one row to the next.
+  for (i32 x0 = 0; x0 < whole; x0 += strip) {
+    Lanes8 g[groups];
+    for (int k = 0; k < groups; ++k) {
       const i32 x = x0 + 8 * k;
       g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
       g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
       g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
-      // At 16 bits the second group reads the word that ends at its pixel.
-      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(Bpp == 4 ? x * 4 : x * 2 - 2 * k));
+      // At 16 bits the second group of each half reads the word that ends at its pixel.
+      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(Bpp == 4 ? x * 4 : x * 2 - 2 * (k & 1)));
     }
     for (i32 y = 0; y < height; ++y) {
       u8* out = dst + static_cast<i64>(y) * dp + x0 * Bpp;
+      const u8* backRow = back + static_cast<i64>(y) * bp + x0 * Bpp;
       const u8* rowY = src + static_cast<i64>(y) * sp + x0 * Bpp;
       const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
       Prefetch(out, static_cast<i64>(kAhead) * dp);
+      if (back != dst) Prefetch(backRow, static_cast<i64>(kAhead) * bp);
       Prefetch(rowY, ahead);
       if constexpr (Bpp == 4) {
-        DropStep(g[0], out, src, rowY, limit, vy, vh, vs, pitch, ahead);
-        DropStep(g[1], out + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
+        DropStep(g[0], out, backRow, src, rowY, limit, vy, vh, vs, pitch, ahead);
+        DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
       } else {
-        DropStrip16(g, out, src, rowY, limit, vy, vh, vs, pitch, ahead);
+        DropStrip16(g, out, backRow, src, rowY, limit, vy, vh, vs, pitch, ahead);
+        DropStrip16(g + 2, out + 32, backRow + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
       }
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < groups; ++k) {
       const i32 x = x0 + 8 * k;
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
@@ -145,8 +152,8 @@ void Frame(u8* dst, i32 dp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
   // The columns after the last whole strip take the plain loop: their state is
   // their own, so drawing them after the strips gives the same pixels.
   if (whole < width)
-    melt_frame::Rows<Bpp>(dst + whole * Bpp, dp, src + whole * Bpp, sp, width - whole, height, t, offsets + whole,
-                          rate + whole, drop + whole, speed);
+    melt_frame::Rows<Bpp>(dst + whole * Bpp, dp, back + whole * Bpp, bp, src + whole * Bpp, sp, width - whole, height,
+                          t, offsets + whole, rate + whole, drop + whole, speed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Game/EffectControl/Transition/SceneRows.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "LibDx/BlendBlt.h"
 #include "LibDx/BlitLoops.h"
@@ -132,6 +133,12 @@ void CopyCols(u8* out, const u8* srcRow, const i32* cols, i32 count) {
 Cols16Fn GetCols16() {
   static const Cols16Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, GetSsse3Cols16(), nullptr, nullptr, nullptr};
   static const LevelKernels<Cols16Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
+ColsOver32Fn GetColsOver32() {
+  static const ColsOver32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2ColsOver32(), nullptr, nullptr};
+  static const LevelKernels<ColsOver32Fn> kernels(byLevel);
   return kernels.Get();
 }
 
@@ -278,14 +285,71 @@ bool OldUnderScaledScene(Scratch* scratch, CDDS* target, CDDS* old, i32 x16, i32
   return true;
 }
 
-bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, const Face& f0, const Face& f1,
-              bool across, i32 seamFrom, i32 seamDir) {
-  if (!scratch || !face0 || !target || !old || (seamDir != 1 && seamDir != -1)) return false;
-  if (!Prepare(scratch, target, f1.x16, f1.y16, f1.scaleX, f1.scaleY)) return false;
+namespace {
+
+// Up to four surfaces locked once each (a surface named twice is locked once),
+// all of one pixel size of 2 to 4 bytes, with positive pitches.
+struct LockedSet {
+  CDDS* surfaces[4] = {nullptr, nullptr, nullptr, nullptr};
+  u8* bits[4] = {nullptr, nullptr, nullptr, nullptr};
+  i32 pitch[4] = {0, 0, 0, 0};
+  u32 count = 0, bpp = 0;
+  ~LockedSet() { Unlock(); }
+  bool Lock(std::initializer_list<CDDS*> list) {
+    u32 bitCount = 0;
+    for (CDDS* s : list) {
+      if (!s) continue;
+      bool seen = false;
+      for (u32 k = 0; k < count; ++k) seen = seen || surfaces[k] == s;
+      if (seen) continue;
+      u32 b = 0;
+      if (!s->LockAndGetBitCount(&bits[count], &pitch[count], &b, nullptr)) return Unlock();
+      surfaces[count++] = s;
+      if ((bitCount && b != bitCount) || pitch[count - 1] <= 0) return Unlock();
+      bitCount = b;
+    }
+    bpp = bitCount / 8;
+    return count > 0 && bpp >= 2 && bpp <= 4 ? true : Unlock();
+  }
+  i32 Pitch(const CDDS* s) const {
+    for (u32 k = 0; k < count; ++k)
+      if (surfaces[k] == s) return pitch[k];
+    return 0;
+  }
+  // The row y of s (locked).
+  u8* Row(const CDDS* s, i32 y) const {
+    for (u32 k = 0; k < count; ++k)
+      if (surfaces[k] == s) return bits[k] + static_cast<i64>(y) * pitch[k];
+    return nullptr;
+  }
+  bool Unlock() {
+    while (count > 0) {
+      --count;
+      surfaces[count]->Unlock(nullptr);
+    }
+    return false;
+  }
+};
+
+bool SameSize(const CDDS* a, const CDDS* b) { return a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight(); }
+
+// The box's rows: scene is the target itself (drawn in place, in the order of
+// scratch->order) or a surface of its own.
+bool BoxRows(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDDS* old, const Face& f0, const Face& f1,
+             bool across, i32 seamFrom, i32 seamDir) {
+  if (!scratch || !face0 || !target || !scene || !old || old == target || (seamDir != 1 && seamDir != -1))
+    return false;
+  const bool inPlace = scene == target;
+  if (!SameSize(scene, target) || !SameSize(old, target)) return false;
   const i32 width = target->GetWidth(), height = target->GetHeight();
+  if (inPlace) {
+    if (!Prepare(scratch, target, f1.x16, f1.y16, f1.scaleX, f1.scaleY)) return false;
+  } else {
+    Plan(&scratch->rows, width, height, width, height, f1.x16, f1.y16, f1.scaleX, f1.scaleY);
+  }
   Plan(face0, width, height, old->GetWidth(), old->GetHeight(), f0.x16, f0.y16, f0.scaleX, f0.scaleY);
-  Locked f;
-  if (!f.Lock(target, old)) return false;
+  LockedSet f;
+  if (!f.Lock({target, scene, old})) return false;
   const u32 bpp = f.bpp;
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   const ScaledRows& rows1 = scratch->rows;
@@ -297,27 +361,50 @@ bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, cons
   const bool seam = seamFrom >= 0 && seamFrom < length;
   auto drawFace0 = [&](u8* out, i32 y) {
     const i32 from = face0->rowOf[static_cast<size_t>(y)];
-    if (from >= 0)
-      CopyRun(bpp, out + static_cast<size_t>(face0->first) * bpp, f.oldBits + static_cast<i64>(from) * f.oldPitch,
-              *face0, old->GetWidth());
+    if (from >= 0) CopyRun(bpp, out + static_cast<size_t>(face0->first) * bpp, f.Row(old, from), *face0, old->GetWidth());
   };
   if (seam && !across) {
-    std::memcpy(seamRow, f.bits + static_cast<i64>(seamFrom) * f.pitch, rowBytes);
+    std::memcpy(seamRow, f.Row(scene, seamFrom), rowBytes);
     drawFace0(seamRow, seamFrom);
   }
-  for (const i32 y : scratch->order) {
-    u8* row = f.bits + static_cast<i64>(y) * f.pitch;
+  const ColsOver32Fn over32 = bpp == 4 ? GetColsOver32() : nullptr;
+  auto whole = [&](const ScaledRows& r, i32 from) { return from >= 0 && r.first == 0 && r.count == width; };
+  auto drawRow = [&](i32 y) {
+    u8* row = f.Row(target, y);
     const i32 from = rows1.rowOf[static_cast<size_t>(y)];
-    // Face 1 reads its rows as the picture has them: a row reading itself
-    // reads a copy, made before face 0 or the seam changes it.
-    const u8* source = from >= 0 ? f.bits + static_cast<i64>(from) * f.pitch : nullptr;
-    if (from == y) {
+    // Face 1 reads its rows as the scene has them: in place, a row reading
+    // itself reads a copy, made before face 0 or the seam changes it.
+    const u8* source = from >= 0 ? f.Row(scene, from) : nullptr;
+    if (inPlace && from == y) {
       std::memcpy(line, row, rowBytes);
       source = line;
     }
     const i32 d = (y - seamFrom) * seamDir;
-    if (seam && !across && d >= 1 && d <= 3) std::memcpy(row, seamRow, rowBytes);
-    else drawFace0(row, y);
+    if (!inPlace) {
+      // A row one face covers whole: that face alone (at 32 bits with the
+      // scene's byte 3), where no seam line changes what the row keeps.
+      const bool seamHere = seam && (across || (d >= 1 && d <= 3));
+      const i32 from0 = face0->rowOf[static_cast<size_t>(y)];
+      const bool one = whole(rows1, from);
+      const bool zero = !source && whole(*face0, from0) && !seamHere;
+      // (At 32 bits only for runs that are not straight copies, which the
+      // general path does as fast.)
+      const bool fused32 = over32 && !(one ? rows1 : *face0).unit;
+      if ((one && (bpp != 4 || (!seamHere && fused32))) || (zero && (bpp != 4 || fused32))) {
+        const ScaledRows& r = one ? rows1 : *face0;
+        const u8* src = one ? source : f.Row(old, from0);
+        const i32 srcWidth = one ? width : old->GetWidth();
+        if (bpp == 4) over32(row, f.Row(scene, y), src, r.cols.data(), r.count, srcWidth);
+        else CopyRun(bpp, row, src, r, srcWidth);
+        return;
+      }
+    }
+    if (seam && !across && d >= 1 && d <= 3) {
+      std::memcpy(row, seamRow, rowBytes);
+    } else {
+      if (!inPlace) std::memcpy(row, f.Row(scene, y), rowBytes);
+      drawFace0(row, y);
+    }
     if (seam && across)
       for (i32 k = 1; k <= 3; ++k) {
         const i32 x = seamFrom + seamDir * k;
@@ -325,8 +412,88 @@ bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, cons
           std::memcpy(row + static_cast<size_t>(x) * bpp, row + static_cast<size_t>(seamFrom) * bpp, bpp);
       }
     if (source) CopyRun(bpp, row + static_cast<size_t>(rows1.first) * bpp, source, rows1, width);
+  };
+  if (inPlace) {
+    for (const i32 y : scratch->order) drawRow(y);
+  } else {
+    for (i32 y = 0; y < height; ++y) drawRow(y);
   }
-  f.Unlock();
+  return true;
+}
+
+}  // namespace
+
+bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, const Face& f0, const Face& f1,
+              bool across, i32 seamFrom, i32 seamDir) {
+  return BoxRows(scratch, face0, target, target, old, f0, f1, across, seamFrom, seamDir);
+}
+
+bool BoxFacesOver(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDDS* old, const Face& f0,
+                  const Face& f1, bool across, i32 seamFrom, i32 seamDir) {
+  if (scene == target) return false;
+  return BoxRows(scratch, face0, target, scene, old, f0, f1, across, seamFrom, seamDir);
+}
+
+bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                CDDS* old, i32 opacity) {
+  if (!scratch || !target || !base || !picture || base == target || picture == target || old == target) return false;
+  if (!SameSize(base, target) || (old && (!SameSize(old, target) || opacity < 0 || opacity > 256))) return false;
+  const i32 width = target->GetWidth(), height = target->GetHeight();
+  const i32 pictureWidth = picture->GetWidth();
+  Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY);
+  LockedSet f;
+  if (!f.Lock({target, base, picture, old})) return false;
+  const u32 bpp = f.bpp;
+  const size_t rowBytes = static_cast<size_t>(width) * bpp;
+  const ScaledRows& rows = scratch->rows;
+  const size_t runOffset = static_cast<size_t>(rows.first) * bpp;
+  // With old, the scaled rows go to lines of their own and old is blended
+  // over them; at 16 bits a band of rows at a time, as the blend's set-up
+  // for the channels costs there.
+  const i32 kBand = bpp == 4 ? 1 : 8;
+  BlendBltParams p{};
+  BlendKernel blend = nullptr;
+  if (old) {
+    scratch->line.resize(rowBytes * kBand);
+    p.width = width;
+    p.bytesPerPixel = bpp;
+    GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+    p.opacity = opacity;
+    p.srcPitch = f.Pitch(old);
+    p.backPitch = static_cast<i32>(rowBytes);
+    p.outPitch = f.Pitch(target);
+    blend = GetActiveBlendBltTable()[kBlendNormal][bpp];
+  }
+  // The base is read only where the run does not write or, at 32 bits, for
+  // the byte 3 the run keeps.
+  const ColsOver32Fn over32 = bpp == 4 && !rows.unit ? GetColsOver32() : nullptr;
+  const size_t runBytes = static_cast<size_t>(rows.count) * bpp;
+  for (i32 y = 0; y < height; ++y) {
+    u8* row = f.Row(target, y);
+    const i32 from = rows.rowOf[static_cast<size_t>(y)];
+    u8* out = old ? scratch->line.data() + static_cast<size_t>(y % kBand) * rowBytes : row;
+    const u8* b = f.Row(base, y);
+    if (from < 0 || rows.count <= 0) {
+      std::memcpy(out, b, rowBytes);
+    } else {
+      std::memcpy(out, b, runOffset);
+      std::memcpy(out + runOffset + runBytes, b + runOffset + runBytes, rowBytes - runOffset - runBytes);
+      const u8* src = f.Row(picture, from);
+      if (over32) {
+        over32(out + runOffset, b + runOffset, src, rows.cols.data(), rows.count, pictureWidth);
+      } else {
+        if (bpp == 4) std::memcpy(out + runOffset, b + runOffset, runBytes);
+        CopyRun(bpp, out + runOffset, src, rows, pictureWidth);
+      }
+    }
+    if (!old || (y % kBand != kBand - 1 && y != height - 1)) continue;
+    const i32 first = y - y % kBand;
+    p.height = y - first + 1;
+    p.srcBits = f.Row(old, first);
+    p.backBits = scratch->line.data();
+    p.outBits = f.Row(target, first);
+    blend(&p);
+  }
   return true;
 }
 

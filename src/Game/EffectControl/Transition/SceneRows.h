@@ -36,6 +36,12 @@ using Cols16Fn = void (*)(u8* out, const u8* srcRow, const Shuffle16* groups, co
 Cols16Fn GetCols16();
 Cols16Fn GetSsse3Cols16();
 
+// 32 bits: out[k] takes the low three bytes of srcRow's pixel cols[k] (each
+// inside 0..srcWidth) and byte 3 of base[k], count pixels; null below AVX2.
+using ColsOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth);
+ColsOver32Fn GetColsOver32();
+ColsOver32Fn GetAvx2ColsOver32();
+
 // The samples of BlendBltTransform(target of targetWidth x targetHeight, no
 // clip, the whole source of sourceWidth x sourceHeight, copy, x16, y16,
 // scaleX, scaleY, no turn).
@@ -85,5 +91,19 @@ struct Face {
 // does not apply.
 bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, const Face& f0, const Face& f1,
               bool across, i32 seamFrom, i32 seamDir);
+
+// The same draws with the scene in a surface of its own (the frame below a
+// layer that was not copied up), so that the rows need no order and no copy.
+// Each row of target takes base's row, then picture drawn scaled about
+// (x16, y16) over it, as copying base to target and BlendBltTransform(target,
+// picture, copy) give; with old, old is then blended over the row at opacity
+// (0..256), as BlendBlt(target, old, Normal) gives. base and old are the
+// target's size and pixel size, picture its pixel size; target is none of
+// them. False, nothing drawn, where it does not apply.
+bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                CDDS* old, i32 opacity);
+// The rolling box over scene: what copying scene to target and BoxFaces give.
+bool BoxFacesOver(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDDS* old, const Face& f0,
+                  const Face& f1, bool across, i32 seamFrom, i32 seamDir);
 
 }  // namespace scene_rows

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Game/EffectControl/Transition/SceneBelowCopy.h"
 #include "Game/EffectControl/Transition/SceneRows.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
@@ -87,27 +88,93 @@ void CopyCells(u8* dst, i32 dstPitch, const u8* src, i32 srcPitch, i32 width, i3
   }
 }
 
-i32 DotDraw(GameTask* task) {
-  auto* w = WorkOf<DotWork>(task);
+// The covering draw: each pixel from the old frame where its cell is still
+// set, else from the scene below; every pixel written once.
+template <u32 N>
+void SelectCells(u8* dst, i32 dstPitch, const u8* old, i32 oldPitch, const u8* scene, i32 scenePitch, i32 width,
+                 i32 height, const u8 (&mask)[4][4]) {
+  const size_t rowBytes = static_cast<size_t>(width) * N;
+  for (i32 y = 0; y < height; ++y) {
+    u8* d = dst + static_cast<i64>(y) * dstPitch;
+    const u8* o = old + static_cast<i64>(y) * oldPitch;
+    const u8* s = scene + static_cast<i64>(y) * scenePitch;
+    const u8* row = mask[y & 3];
+    const u32 set = (row[0] != 0) + (row[1] != 0) + (row[2] != 0) + (row[3] != 0);
+    if (set == 0 || set == 4) {
+      std::memcpy(d, set ? o : s, rowBytes);
+      continue;
+    }
+    // Four pixels repeat the row's pattern, so a byte mask of 16 bytes (four
+    // or eight pixels) selects a whole vector at a time.
+    typedef u8 V16 __attribute__((vector_size(16)));
+    V16 m{};
+    for (u32 i = 0; i < 16; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
+    size_t x = 0;
+    if constexpr (N != 3)
+      for (; x + 16 <= rowBytes; x += 16) {
+        V16 a, b;
+        std::memcpy(&a, o + x, 16);
+        std::memcpy(&b, s + x, 16);
+        const V16 v = (a & m) | (b & ~m);
+        std::memcpy(d + x, &v, 16);
+      }
+    for (size_t p = x / N; p < static_cast<size_t>(width); ++p)
+      std::memcpy(d + p * N, (row[p & 3] ? o : s) + p * N, N);
+  }
+}
+
+// The cells drawn over the draw target's scene, or with scene (the frame
+// below) every pixel from one of the two. False, nothing drawn, when a
+// surface cannot be read or the scene's pixel size differs.
+bool DrawDots(DotWork* w, CDDS* scene) {
   CDDS* dst = w->drawTarget;
   CDDS* src = w->oldFrame;
   const i32 width = std::min(dst->GetWidth(), src->GetWidth()), height = std::min(dst->GetHeight(), src->GetHeight());
-  u8 *d, *s;
-  i32 dp, sp;
-  u32 bits = 0;
-  if (!dst->LockAndGetBitCount(&d, &dp, &bits, nullptr)) return 0;
+  u8 *d, *s, *b = nullptr;
+  i32 dp, sp, bp = 0;
+  u32 bits = 0, sceneBits = 0;
+  if (!dst->LockAndGetBitCount(&d, &dp, &bits, nullptr)) return false;
   if (!src->Lock(&s, &sp, nullptr)) {
     dst->Unlock(nullptr);
-    return 0;
+    return false;
   }
-  switch (bits / 8) {
-    case 2: CopyCells<2>(d, dp, s, sp, width, height, w->mask); break;
-    case 3: CopyCells<3>(d, dp, s, sp, width, height, w->mask); break;
-    case 4: CopyCells<4>(d, dp, s, sp, width, height, w->mask); break;
-    default: break;
+  bool ok = true;
+  if (scene) {
+    ok = scene->LockAndGetBitCount(&b, &bp, &sceneBits, nullptr);
+    if (ok && sceneBits != bits) {
+      scene->Unlock(nullptr);
+      ok = false;
+    }
   }
+  if (ok) {
+    switch (bits / 8) {
+      case 2:
+        if (scene) SelectCells<2>(d, dp, s, sp, b, bp, width, height, w->mask);
+        else CopyCells<2>(d, dp, s, sp, width, height, w->mask);
+        break;
+      case 3:
+        if (scene) SelectCells<3>(d, dp, s, sp, b, bp, width, height, w->mask);
+        else CopyCells<3>(d, dp, s, sp, width, height, w->mask);
+        break;
+      case 4:
+        if (scene) SelectCells<4>(d, dp, s, sp, b, bp, width, height, w->mask);
+        else CopyCells<4>(d, dp, s, sp, width, height, w->mask);
+        break;
+      default: break;
+    }
+  }
+  if (scene && ok) scene->Unlock(nullptr);
   src->Unlock(nullptr);
   dst->Unlock(nullptr);
+  return ok;
+}
+
+i32 DotDraw(GameTask* task) {
+  auto* w = WorkOf<DotWork>(task);
+  CDDS* scene = SeparateScene(w);
+  if (scene && DrawDots(w, scene)) return 0;
+  BringSceneUp(w);
+  DrawDots(w, nullptr);
   return 0;
 }
 
@@ -139,6 +206,8 @@ i32 MosaicDraw(GameTask* task) {
   auto* w = WorkOf<MosaicWork>(task);
   // The mosaic goes straight from the picture it reads to the screen: no
   // copy of the old frame first and no temporary image for the in-place case.
+  CDDS* scene = SeparateScene(w);
+  if (!scene) BringSceneUp(w);
   if (static_cast<i32>(w->elapsed) < w->half) {
     if (w->drawTarget->GetAlpha() || w->oldFrame->GetAlpha()) {
       CopySurface(w->drawTarget, w->oldFrame);
@@ -149,7 +218,7 @@ i32 MosaicDraw(GameTask* task) {
     MosaicInto(w->drawTarget, w->oldFrame, w->block, w->block);
     return 0;
   }
-  MosaicInto(w->drawTarget, w->drawTarget, w->block, w->block);
+  MosaicInto(w->drawTarget, scene ? scene : w->drawTarget, w->block, w->block);
   return 0;
 }
 
@@ -225,16 +294,23 @@ i32 BoxDraw(GameTask* task) {
   const i32 dir = w->reversed ? -1 : 1;
   const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
   i32 sx, sy;
-  if (width == w->scene.GetWidth() && height == w->scene.GetHeight()) {
-    scene_rows::Face faces[2];
-    for (u32 k = 0; k < 2; ++k) {
-      scales(k, &sx, &sy);
-      faces[k] = {w->centreX[k], w->centreY[k], sx, sy};
-    }
-    if (scene_rows::BoxFaces(&w->scratch, &w->face0, w->drawTarget, w->oldFrame, faces[0], faces[1], w->horizontal != 0,
-                             from, dir))
-      return 0;
+  scene_rows::Face faces[2];
+  for (u32 k = 0; k < 2; ++k) {
+    scales(k, &sx, &sy);
+    faces[k] = {w->centreX[k], w->centreY[k], sx, sy};
   }
+  const bool rows = width == w->scene.GetWidth() && height == w->scene.GetHeight();
+  // Over the frame below where it can be read there, else over the scene
+  // brought up into the draw target.
+  CDDS* below = SeparateScene(w);
+  if (rows && below &&
+      scene_rows::BoxFacesOver(&w->scratch, &w->face0, w->drawTarget, below, w->oldFrame, faces[0], faces[1],
+                               w->horizontal != 0, from, dir))
+    return 0;
+  BringSceneUp(w);
+  if (rows && scene_rows::BoxFaces(&w->scratch, &w->face0, w->drawTarget, w->oldFrame, faces[0], faces[1],
+                                   w->horizontal != 0, from, dir))
+    return 0;
   CopySurface(&w->scene, w->drawTarget);
   scales(0, &sx, &sy);
   DrawCentred(w->drawTarget, w->oldFrame, w->centreX[0], w->centreY[0], sx, sy, 256, kBlendCopy);
@@ -264,35 +340,46 @@ i32 FlipStep(GameTask* task) {
   return 0;
 }
 
-// The growing flip drawn in place; the two parts' copies of the old frame
-// cover the length between them. False, nothing drawn, where it does not apply.
-bool FlipInPlace(FlipWork* w, i32 sx, i32 sy, i32 c) {
-  CDDS* target = w->drawTarget;
-  const i32 width = target->GetWidth(), height = target->GetHeight();
-  const i32 length = w->horizontal ? width : height;
-  if (c + 1 < 0 || c - 2 > length || width != w->scene.GetWidth() || height != w->scene.GetHeight()) return false;
-  return scene_rows::OldUnderScaledScene(&w->scratch, target, w->oldFrame, width * 32768, height * 32768, sx, sy);
+// Whether the growing flip's two copies of the old frame (either side of the
+// centre line c) cover the whole length, so that its rows can take the old
+// frame whole.
+bool PartsCover(const FlipWork* w, i32 c) {
+  const i32 length = w->horizontal ? w->drawTarget->GetWidth() : w->drawTarget->GetHeight();
+  return c + 1 >= 0 && c - 2 <= length;
 }
 
 i32 FlipDraw(GameTask* task) {
   auto* w = WorkOf<FlipWork>(task);
-  const i32 width = w->drawTarget->GetWidth(), height = w->drawTarget->GetHeight();
+  CDDS* target = w->drawTarget;
+  const i32 width = target->GetWidth(), height = target->GetHeight();
   const i32 sx = w->horizontal ? w->scale : 65536, sy = w->horizontal ? 65536 : w->scale;
   const i32 cx = width * 32768, cy = height * 32768;
-  if (!w->growing) {
-    DrawCentred(w->drawTarget, w->oldFrame, cx, cy, sx, sy, 256, kBlendCopy);
-    return 0;
-  }
   const i32 length = w->horizontal ? width : height;
   const i32 c = length / 2 - static_cast<i32>((static_cast<i64>(length) * w->scale) / 131072);
-  if (FlipInPlace(w, sx, sy, c)) return 0;
-  CopySurface(&w->scene, w->drawTarget);
+  // From the frame below where it can be read there: the old frame scaled
+  // over the scene, or the scene scaled over the old frame.
+  if (CDDS* below = SeparateScene(w)) {
+    if (!w->growing && scene_rows::ScaledOver(&w->scratch, target, below, w->oldFrame, cx, cy, sx, sy, nullptr, 0))
+      return 0;
+    if (w->growing && PartsCover(w, c) &&
+        scene_rows::ScaledOver(&w->scratch, target, w->oldFrame, below, cx, cy, sx, sy, nullptr, 0))
+      return 0;
+  }
+  BringSceneUp(w);
+  if (!w->growing) {
+    DrawCentred(target, w->oldFrame, cx, cy, sx, sy, 256, kBlendCopy);
+    return 0;
+  }
+  // In place: the two parts' copies of the old frame cover the length between them.
+  if (PartsCover(w, c) && width == w->scene.GetWidth() && height == w->scene.GetHeight() &&
+      scene_rows::OldUnderScaledScene(&w->scratch, target, w->oldFrame, cx, cy, sx, sy))
+    return 0;
+  CopySurface(&w->scene, target);
   const Rect parts[2] = {w->horizontal ? Rect{0, 0, c + 1, height} : Rect{0, 0, width, c + 1},
                          w->horizontal ? Rect{c - 2, 0, width, height} : Rect{0, c - 2, width, height}};
   for (const Rect& r : parts)
-    BlendBlt(w->drawTarget, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, 256, kBlendCopy,
-             nullptr);
-  DrawCentred(w->drawTarget, &w->scene, cx, cy, sx, sy, 256, kBlendCopy);
+    BlendBlt(target, nullptr, 0, nullptr, r.left, r.top, w->oldFrame, 0, 0, nullptr, 0, &r, 256, kBlendCopy, nullptr);
+  DrawCentred(target, &w->scene, cx, cy, sx, sy, 256, kBlendCopy);
   return 0;
 }
 
@@ -310,6 +397,7 @@ bool Dot4x4(u32 duration, u32 drawOrder) {
   // A zero time scale would divide by zero.
   w->scale = std::max(1u, (duration & 0xFFFFFFu) * 16u);
   std::memset(w->mask, 0xFF, sizeof w->mask);
+  w->coversLayer = true;
   return Launch(task, DotStep, DotDraw);
 }
 
@@ -323,6 +411,7 @@ bool Mosaic(u32 duration, u32 drawOrder) {
   auto* w = WorkOf<MosaicWork>(task);
   w->duration = ClampDuration(duration, 10);
   w->half = static_cast<i32>(w->duration / 2);
+  w->coversLayer = true;
   return Launch(task, MosaicStep, MosaicDraw);
 }
 
@@ -348,6 +437,7 @@ bool BoxRolling(u32 duration, u32 direction, u32 drawOrder) {
     w->centreY[k] = (height / 2) * 65536;
   }
   BoxUpdate(task, w, 0);
+  w->coversLayer = true;
   return Launch(task, BoxStep, BoxDraw);
 }
 
@@ -368,5 +458,6 @@ bool RollFlip(u32 duration, u32 variant, u32 drawOrder) {
     return Abandon(task);
   }
   FlipUpdate(task, w, 0);
+  w->coversLayer = true;
   return Launch(task, FlipStep, FlipDraw);
 }

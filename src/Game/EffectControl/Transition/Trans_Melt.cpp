@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/EffectControl/Transition/MeltFrame.h"
+#include "Game/EffectControl/Transition/SceneBelowCopy.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/TaskUtility.h"
@@ -92,13 +93,35 @@ i32 MeltDraw(GameTask* task) {
     w->rate[static_cast<size_t>(x)] = d > 0 ? static_cast<i32>(s * d * 65536) : 0;
     w->drop[static_cast<size_t>(x)] = d > 0 ? static_cast<i32>(s * d * d * 0.5 * 65536) : 0;
   }
-  u8 *dst, *src;
-  i32 dp, sp;
-  u32 bits = 0;
+  // Every pixel from the old frame or, where a column has fallen past it,
+  // from the scene: read in the frame below where it can be, else brought up.
+  CDDS* below = SeparateScene(w);
+  if (!below) BringSceneUp(w);
+  u8 *dst, *src, *back = nullptr;
+  i32 dp, sp, bp = 0;
+  u32 bits = 0, backBits = 0;
   if (!w->drawTarget->LockAndGetBitCount(&dst, &dp, &bits, nullptr)) return 0;
   if (!w->oldFrame->Lock(&src, &sp, nullptr)) {
     w->drawTarget->Unlock(nullptr);
     return 0;
+  }
+  const bool backLocked = below && below->LockAndGetBitCount(&back, &bp, &backBits, nullptr);
+  if (below && (!backLocked || backBits != bits)) {
+    if (backLocked) below->Unlock(nullptr);
+    w->oldFrame->Unlock(nullptr);
+    w->drawTarget->Unlock(nullptr);
+    BringSceneUp(w);
+    below = nullptr;
+    back = nullptr;
+    if (!w->drawTarget->LockAndGetBitCount(&dst, &dp, &bits, nullptr)) return 0;
+    if (!w->oldFrame->Lock(&src, &sp, nullptr)) {
+      w->drawTarget->Unlock(nullptr);
+      return 0;
+    }
+  }
+  if (!back) {
+    back = dst;
+    bp = dp;
   }
   const i32 speed = static_cast<i32>(w->speed);
   i32* rate = w->rate.data();
@@ -106,28 +129,32 @@ i32 MeltDraw(GameTask* task) {
   const i32* offsets = w->offsets.data();
   // The vector frames address the old frame in 32-bit offsets and read ahead
   // of their writes.
-  const bool apart = src + static_cast<i64>(sp) * height <= dst || dst + static_cast<i64>(dp) * height <= src;
-  const bool vectorOk = apart && sp > 0 && dp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31);
+  auto apart = [&](const u8* a, i32 ap, const u8* b, i32 bpitch) {
+    return a + static_cast<i64>(ap) * height <= b || b + static_cast<i64>(bpitch) * height <= a;
+  };
+  const bool vectorOk = apart(src, sp, dst, dp) && (back == dst || apart(back, bp, dst, dp)) && sp > 0 && dp > 0 &&
+                        bp > 0 && static_cast<i64>(sp) * height < (i64{1} << 31);
   switch (bits / 8) {
     case 2: {
       const melt_frame::Frame16Fn frame = melt_frame::GetFrame16();
       if (frame && vectorOk)
-        frame(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+        frame(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
       else
-        melt_frame::Rows<2>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+        melt_frame::Rows<2>(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
       break;
     }
-    case 3: melt_frame::Rows<3>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed); break;
+    case 3: melt_frame::Rows<3>(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed); break;
     case 4: {
       const melt_frame::Frame32Fn frame = melt_frame::GetFrame32();
       if (frame && vectorOk)
-        frame(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+        frame(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
       else
-        melt_frame::Rows<4>(dst, dp, src, sp, width, height, t, offsets, rate, drop, speed);
+        melt_frame::Rows<4>(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
       break;
     }
     default: break;
   }
+  if (below) below->Unlock(nullptr);
   w->oldFrame->Unlock(nullptr);
   w->drawTarget->Unlock(nullptr);
   return 0;
@@ -170,6 +197,9 @@ i32 TvStep(GameTask* task) {
 
 i32 TvDraw(GameTask* task) {
   auto* w = WorkOf<TvWork>(task);
+  // The picture covers a part of the screen at most: the scene is brought up
+  // under it in one copy, as the compositor would copy it.
+  BringSceneUp(w);
   CDDS* target = w->drawTarget;
   const i32 cx = target->GetWidth() * 32768, cy = target->GetHeight() * 32768;
   const i32 sx = static_cast<i32>(w->out[2]), sy = static_cast<i32>(w->out[1]);
@@ -209,6 +239,7 @@ bool MeltDown(u32 duration, u32 speedLevel, u32 drawOrder) {
   w->rate.assign(static_cast<size_t>(width), 0);
   w->drop.assign(static_cast<size_t>(width), 0);
   BuildOffsets(w, width, height);
+  w->coversLayer = true;
   return Launch(task, MeltStep, MeltDraw);
 }
 
@@ -223,5 +254,6 @@ bool TvPowerSwitch(u32, u32, u32 drawOrder) {
   w->oldFrame = nullptr;  // draws from the capture surface
   task->RemoveFlags(GameTask::kNoAutoInvalidate);
   TvInterpolate(w);
+  w->coversLayer = true;
   return Launch(task, TvStep, TvDraw);
 }

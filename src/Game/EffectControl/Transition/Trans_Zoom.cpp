@@ -2,6 +2,7 @@
 // old one fades.
 #include <cmath>
 
+#include "Game/EffectControl/Transition/SceneBelowCopy.h"
 #include "Game/EffectControl/Transition/SceneRows.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
@@ -88,8 +89,36 @@ bool ScaleInPlace(ZoomWork* w, i32 scale, bool fade, i32 opacity) {
                                   scale, fade ? w->oldFrame : nullptr, opacity);
 }
 
+// The covering draws that read the frame below directly. False, nothing
+// drawn, where they do not apply.
+bool DrawFromBelow(ZoomWork* w) {
+  CDDS* below = SeparateScene(w);
+  if (!below) return false;
+  CDDS* target = w->drawTarget;
+  const i32 cx = target->GetWidth() * 32768, cy = target->GetHeight() * 32768;
+  switch (w->variant) {
+    case 0:
+      return scene_rows::ScaledOver(&w->scratch, target, below, below, cx, cy, w->scale1, w->scale1, w->oldFrame,
+                                    w->opacity);
+    case 2:
+      // The old frame over the scene in one pass, then that picture scaled in
+      // place (where that does not apply, the draw starts again from the scene).
+      BlendOnto(target, below, w->oldFrame, w->opacity, kBlendNormal);
+      return ScaleInPlace(w, w->scale1, false, 0);
+    case 3:
+      if (!scene_rows::ScaledOver(&w->scratch, target, below, below, cx, cy, w->scale1, w->scale1, nullptr, 0))
+        return false;
+      Centred(w, w->oldFrame, w->scale2, w->opacity, kBlendNormal);
+      return true;
+    default:
+      return false;
+  }
+}
+
 i32 ZoomDraw(GameTask* task) {
   auto* w = WorkOf<ZoomWork>(task);
+  if (DrawFromBelow(w)) return 0;
+  BringSceneUp(w);
   switch (w->variant) {
     case 0:
       if (ScaleInPlace(w, w->scale1, true, w->opacity)) break;
@@ -137,5 +166,6 @@ bool Zoom(u32 duration, u32 mode, float factor, u32 drawOrder) {
     return Abandon(task);
   }
   ZoomUpdate(task, w, 0);
+  w->coversLayer = true;
   return Launch(task, ZoomStep, ZoomDraw);
 }

@@ -1,0 +1,110 @@
+// The block and geometric transitions on a layer of their own, where they
+// draw every pixel from the frame below, and on a layer another task drew on
+// first, where the scene has been copied up: every frame the same, byte for
+// byte, at 32 and 16 bits.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/EffectControl/Transition/Transition.h"
+#include "Game/FrameClock.h"
+#include "LibApp/Random.h"
+#include "LibDx/DDS.h"
+#include "StageFixture.h"
+
+namespace {
+
+constexpr i32 W = 800, H = 600;
+
+class TransitionLayerTest : public StageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
+ protected:
+  void SetUp() override {
+    Start(GetParam());
+    manager.reset();
+    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
+    external = GetObjectManager();
+    background = Solid(1, 1, 0, W, H, 0);
+    ASSERT_NE(background, nullptr);
+    ASSERT_TRUE(Settle());
+  }
+  void TearDown() override {
+    KillTransitionAndSlot();
+    controler.ReleaseAll();
+    ReleaseObjectManager();
+    external = nullptr;
+    StageTest::TearDown();
+  }
+  // Noise in every byte of the picture (at 32 bits byte 3 too).
+  void PaintNoise(u32 seed) {
+    std::mt19937 rng(seed);
+    CDDS* f = background->GetPictureFrame(0);
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(f->Lock(&bits, &pitch, nullptr));
+    for (i32 i = 0; i < pitch * H; ++i) bits[i] = static_cast<u8>(rng());
+    f->Unlock(nullptr);
+    background->Invalidate(nullptr);
+  }
+  // A digest of every byte of the shown frame's rows.
+  u64 Digest() {
+    CDDS* p = Picture();
+    u8* bits;
+    i32 pitch;
+    u32 bpp = 0;
+    EXPECT_TRUE(p->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+    u64 h = 1469598103934665603ull;
+    const i32 row = W * static_cast<i32>(bpp / 8);
+    for (i32 y = 0; y < H; ++y)
+      for (i32 x = 0; x < row; ++x) h = (h ^ bits[y * pitch + x]) * 1099511628211ull;
+    p->Unlock(nullptr);
+    return h;
+  }
+  // Every frame of transition n started at order, from one noise picture to another.
+  std::vector<u64> Run(u32 n, u32 order, bool* covers) {
+    std::vector<u64> frames;
+    PaintNoise(n);
+    GetFrameClock().SetFrameTime(0);
+    EXPECT_TRUE(Frame());
+    // The melt-down's curve is random: the same one for both runs.
+    SeedEngineRandom(n);
+    bool started = false;
+    EXPECT_TRUE(FrameWith([&] { started = n == 4 ? Dot4x4(600, order) : StartTransitionByNumber(n, 600, order); }));
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(FrameWith([&] { PaintNoise(n + 1000); }));
+    frames.push_back(Digest());
+    *covers = GetTransitionTask() && (GetTransitionTask()->GetFlags() & GameTask::kCoversLayer) != 0;
+    for (int f = 1; f < 40 && IsTransitionRunning(); ++f) {
+      GetFrameClock().SetFrameTime(f % 3 == 0 ? 13 : 37);
+      EXPECT_TRUE(Frame());
+      frames.push_back(Digest());
+    }
+    EXPECT_FALSE(IsTransitionRunning());
+    return frames;
+  }
+  CObject* background = nullptr;
+};
+
+TEST_P(TransitionLayerTest, AGeometricTransitionGivesTheSameFramesAloneOnItsLayerAndAfterAnotherTask) {
+  // On the background's own layer, after it: that layer is copied up as usual.
+  const u32 shared = GameTask::MakeDrawPriority(background->GetTask()->GetDrawLayer(), 0xFFFFFF);
+  // Dots, mosaic, the box and the flip each way, every zoom, a melt-down and the switch-off.
+  for (u32 n : {4u, 27u, 28u, 29u, 30u, 31u, 32u, 33u, 34u, 35u, 37u, 38u, 39u, 40u, 46u, 48u}) {
+    SCOPED_TRACE(n);
+    bool alone = false, after = false;
+    const std::vector<u64> own = Run(n, 0xFFFFFFFFu, &alone);
+    const std::vector<u64> copied = Run(n, shared, &after);
+    EXPECT_TRUE(alone && after) << "the draw covers its layer";
+    ASSERT_GE(own.size(), 12u);
+    ASSERT_EQ(own.size(), copied.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i], copied[i]) << "frame " << i;
+    // And the frames do change: the picture moves from one scene to the other.
+    EXPECT_NE(own.front(), own.back());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TransitionLayerTest,
+                         ::testing::Values(plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565));
+
+}  // namespace
