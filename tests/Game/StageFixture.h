@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/LiveObjectManager.h"
@@ -165,6 +166,32 @@ class LiveStageTest : public StageTest {
     ReleaseObjectManager();
     external = nullptr;
     StageTest::TearDown();
+  }
+
+  // Noise in every byte of the background's picture (at 32 bits byte 3 too).
+  void PaintNoise(u32 seed) {
+    std::mt19937 rng(seed);
+    CDDS* f = background->GetPictureFrame(0);
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(f->Lock(&bits, &pitch, nullptr));
+    for (i32 i = 0; i < pitch * f->GetHeight(); ++i) bits[i] = static_cast<u8>(rng());
+    f->Unlock(nullptr);
+    background->Invalidate(nullptr);
+  }
+  // A digest of every byte of the shown picture's pixels.
+  u64 PictureDigest() {
+    CDDS* p = Picture();
+    u8* bits;
+    i32 pitch;
+    u32 bpp = 0;
+    EXPECT_TRUE(p->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+    u64 h = 1469598103934665603ull;
+    const i32 row = p->GetWidth() * static_cast<i32>(bpp / 8);
+    for (i32 y = 0; y < p->GetHeight(); ++y)
+      for (i32 x = 0; x < row; ++x) h = (h ^ bits[y * pitch + x]) * 1099511628211ull;
+    p->Unlock(nullptr);
+    return h;
   }
 
   CObject* background = nullptr;

@@ -31,29 +31,6 @@ class TransitionCoverTest : public LiveStageTest, public ::testing::WithParamInt
     StartLive(GetParam());
     ASSERT_TRUE(Settle());
   }
-  void PaintNoise(u32 seed) {
-    std::mt19937 rng(seed);
-    CDDS* f = background->GetPictureFrame(0);
-    u8* bits;
-    i32 pitch;
-    ASSERT_TRUE(f->Lock(&bits, &pitch, nullptr));
-    for (i32 i = 0; i < pitch * H; ++i) bits[i] = static_cast<u8>(rng());
-    f->Unlock(nullptr);
-    background->Invalidate(nullptr);
-  }
-  // Every byte of the shown picture's pixels.
-  u64 Hash() {
-    CDDS* p = Picture();
-    u8* bits;
-    i32 pitch;
-    u32 bpp = 0;
-    EXPECT_TRUE(p->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-    u64 h = 1469598103934665603ull;
-    for (i32 y = 0; y < H; ++y)
-      for (i32 x = 0; x < W * static_cast<i32>(bpp / 8); ++x) h = (h ^ bits[y * pitch + x]) * 1099511628211ull;
-    p->Unlock(nullptr);
-    return h;
-  }
   // The frames of one run, from the one in which the scene changes to the
   // last; covers: whether the transition's task took over its layer's copy.
   std::vector<u64> Run(const Launcher& start, u32 order, bool* covers) {
@@ -65,13 +42,13 @@ class TransitionCoverTest : public LiveStageTest, public ::testing::WithParamInt
     EXPECT_TRUE(FrameWith([&] { started = start.run(order); }));
     EXPECT_TRUE(started);
     EXPECT_TRUE(FrameWith([&] { PaintNoise(2); }));
-    frames.push_back(Hash());
+    frames.push_back(PictureDigest());
     GameTask* task = GetTransitionTask();
     *covers = task && (task->GetFlags() & GameTask::kCoversLayer);
     GetFrameClock().SetFrameTime(45);
     for (u32 i = 0; i < 40 && IsTransitionRunning(); ++i) {
       EXPECT_TRUE(Frame());
-      frames.push_back(Hash());
+      frames.push_back(PictureDigest());
     }
     EXPECT_FALSE(IsTransitionRunning());
     return frames;

@@ -18,48 +18,11 @@ namespace {
 
 constexpr i32 W = 800, H = 600;
 
-class TransitionLayerTest : public StageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
+class TransitionLayerTest : public LiveStageTest, public ::testing::WithParamInterface<plat::PixelLayout> {
  protected:
   void SetUp() override {
-    Start(GetParam());
-    manager.reset();
-    ASSERT_TRUE(CreateObjectManager(W, H, &controler, 10));
-    external = GetObjectManager();
-    background = Solid(1, 1, 0, W, H, 0);
-    ASSERT_NE(background, nullptr);
+    StartLive(GetParam());
     ASSERT_TRUE(Settle());
-  }
-  void TearDown() override {
-    KillTransitionAndSlot();
-    controler.ReleaseAll();
-    ReleaseObjectManager();
-    external = nullptr;
-    StageTest::TearDown();
-  }
-  // Noise in every byte of the picture (at 32 bits byte 3 too).
-  void PaintNoise(u32 seed) {
-    std::mt19937 rng(seed);
-    CDDS* f = background->GetPictureFrame(0);
-    u8* bits;
-    i32 pitch;
-    ASSERT_TRUE(f->Lock(&bits, &pitch, nullptr));
-    for (i32 i = 0; i < pitch * H; ++i) bits[i] = static_cast<u8>(rng());
-    f->Unlock(nullptr);
-    background->Invalidate(nullptr);
-  }
-  // A digest of every byte of the shown frame's rows.
-  u64 Digest() {
-    CDDS* p = Picture();
-    u8* bits;
-    i32 pitch;
-    u32 bpp = 0;
-    EXPECT_TRUE(p->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-    u64 h = 1469598103934665603ull;
-    const i32 row = W * static_cast<i32>(bpp / 8);
-    for (i32 y = 0; y < H; ++y)
-      for (i32 x = 0; x < row; ++x) h = (h ^ bits[y * pitch + x]) * 1099511628211ull;
-    p->Unlock(nullptr);
-    return h;
   }
   // Every frame of transition n started at order, from one noise picture to another.
   std::vector<u64> Run(u32 n, u32 order, bool* covers) {
@@ -73,17 +36,16 @@ class TransitionLayerTest : public StageTest, public ::testing::WithParamInterfa
     EXPECT_TRUE(FrameWith([&] { started = n == 4 ? Dot4x4(600, order) : StartTransitionByNumber(n, 600, order); }));
     EXPECT_TRUE(started);
     EXPECT_TRUE(FrameWith([&] { PaintNoise(n + 1000); }));
-    frames.push_back(Digest());
+    frames.push_back(PictureDigest());
     *covers = GetTransitionTask() && (GetTransitionTask()->GetFlags() & GameTask::kCoversLayer) != 0;
     for (int f = 1; f < 40 && IsTransitionRunning(); ++f) {
       GetFrameClock().SetFrameTime(f % 3 == 0 ? 13 : 37);
       EXPECT_TRUE(Frame());
-      frames.push_back(Digest());
+      frames.push_back(PictureDigest());
     }
     EXPECT_FALSE(IsTransitionRunning());
     return frames;
   }
-  CObject* background = nullptr;
 };
 
 TEST_P(TransitionLayerTest, AGeometricTransitionGivesTheSameFramesAloneOnItsLayerAndAfterAnotherTask) {
