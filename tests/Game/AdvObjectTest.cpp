@@ -327,15 +327,15 @@ TEST_P(ObjectDrawTest, ScaledAndTurnedObjectsDrawThroughTheTransformBlitter) {
 TEST_P(ObjectDrawTest, ObjectsOfOneLayerMatchTheBlitterOneByOneFrameByFrame) {
   const u32 bg = Grey(0x38);
   ASSERT_NE(Solid(1, 1, 0, 800, 600, bg), nullptr);
-  struct Spec {
+  struct Placed {
     i32 x, y, w, h, opacity;
     u32 blend;
   };
-  const Spec specs[] = {{100, 40, 160, 150, 256, 0}, {180, 70, 140, 120, 200, 2}, {150, 20, 120, 100, 230, 0},
+  const Placed placed[] = {{100, 40, 160, 150, 256, 0}, {180, 70, 140, 120, 200, 2}, {150, 20, 120, 100, 230, 0},
                         {230, 90, 90, 130, 256, 1},  {120, 60, 70, 70, 256, 0},   {260, 10, 100, 170, 150, 0}};
   std::vector<CObject*> objects;
   for (u32 i = 0; i < 6; ++i) {
-    const Spec& sp = specs[i];
+    const Placed& sp = placed[i];
     CObject* o = Solid(11 + i, 2, i, sp.w, sp.h, Grey(0x10 * (i + 3)), 255);
     ASSERT_NE(o, nullptr);
     CDDS* f = o->GetPictureFrame(0);
@@ -366,7 +366,7 @@ TEST_P(ObjectDrawTest, ObjectsOfOneLayerMatchTheBlitterOneByOneFrameByFrame) {
   for (int frame = 0; frame < 6; ++frame) {
     ASSERT_TRUE(FrameWith([&] {
       if (frame == 3) InvalidateScreen();
-      objects[2]->SetPosition(specs[2].x + (frame & 1 ? 10 : 0), specs[2].y + frame);
+      objects[2]->SetPosition(placed[2].x + (frame & 1 ? 10 : 0), placed[2].y + frame);
       objects[2]->AddState(CObject::kStateGeometry);
     }));
     CDDS ref;
