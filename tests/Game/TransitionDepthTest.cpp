@@ -23,6 +23,28 @@
 
 namespace {
 
+// A w x h system-memory picture with noise in every byte of its rows.
+void MakeNoisePicture(CDDS* s, i32 w, i32 h, std::mt19937& rng) {
+  ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  u8* bits;
+  i32 pitch;
+  ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
+  for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
+  s->Unlock(nullptr);
+}
+
+// The pixel bytes of the first w x h pixels, row after row.
+std::vector<u8> PixelBytes(CDDS* s, i32 w, i32 h) {
+  u8* bits;
+  i32 pitch;
+  u32 bpp = 0;
+  std::vector<u8> v;
+  EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+  for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
+  s->Unlock(nullptr);
+  return v;
+}
+
 constexpr u32 kTop = 0xFFFFFFFFu;
 constexpr i32 W = 800, H = 600;
 
@@ -120,25 +142,8 @@ TEST_P(TransitionDepthTest, EveryNumberGoesFromTheOldSceneToTheNewThroughFramesO
 TEST_P(TransitionDepthTest, OnePassDrawsMatchTheirTwoStepForms) {
   std::mt19937 rng(99);
   const i32 w = 203, h = 61;
-  auto make = [&](CDDS* s) {
-    ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-    u8* bits;
-    i32 pitch;
-    ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
-    for (i32 y = 0; y < h; ++y)
-      for (i32 x = 0; x < pitch; ++x) bits[y * pitch + x] = static_cast<u8>(rng());
-    s->Unlock(nullptr);
-  };
-  auto bytes = [&](CDDS* s) {
-    u8* bits;
-    i32 pitch;
-    u32 bpp = 0;
-    std::vector<u8> v;
-    EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-    for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
-    s->Unlock(nullptr);
-    return v;
-  };
+  auto make = [&](CDDS* s) { MakeNoisePicture(s, w, h, rng); };
+  auto bytes = [&](CDDS* s) { return PixelBytes(s, w, h); };
   CDDS a, b, c, want, got;
   make(&a);
   make(&b);
@@ -175,25 +180,8 @@ TEST_P(TransitionDepthTest, WholeFrameBlendsMatchTheBlitAtEveryLevel) {
     plat::Sys().SetPitchPadding(padding);
     for (i32 w : {202, 203}) {
       const i32 h = 37;
-      auto make = [&](CDDS* s) {
-        ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-        u8* bits;
-        i32 pitch;
-        ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
-        for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
-        s->Unlock(nullptr);
-      };
-      auto bytes = [&](CDDS* s) {
-        u8* bits;
-        i32 pitch;
-        u32 bpp = 0;
-        std::vector<u8> v;
-        EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-        for (i32 y = 0; y < h; ++y)
-          v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
-        s->Unlock(nullptr);
-        return v;
-      };
+      auto make = [&](CDDS* s) { MakeNoisePicture(s, w, h, rng); };
+      auto bytes = [&](CDDS* s) { return PixelBytes(s, w, h); };
       CDDS back, src, want, got;
       make(&back);
       make(&src);
@@ -244,24 +232,8 @@ TEST_P(TransitionDepthTest, ColumnBlendsMatchOneBlitAColumnAtEveryLevel) {
   const u32 top = GetSupportedSimdLevel();
   std::mt19937 rng(4242);
   const i32 w = 71, h = 45;
-  auto make = [&](CDDS* s) {
-    ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-    u8* bits;
-    i32 pitch;
-    ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
-    for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
-    s->Unlock(nullptr);
-  };
-  auto bytes = [&](CDDS* s) {
-    u8* bits;
-    i32 pitch;
-    u32 bpp = 0;
-    std::vector<u8> v;
-    EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-    for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
-    s->Unlock(nullptr);
-    return v;
-  };
+  auto make = [&](CDDS* s) { MakeNoisePicture(s, w, h, rng); };
+  auto bytes = [&](CDDS* s) { return PixelBytes(s, w, h); };
   CDDS back, src, want, got;
   make(&back);
   make(&src);
