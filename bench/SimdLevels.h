@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ inline std::vector<u32> Levels() {
 // The level whose figure decides a target: AVX2, the level most players'
 // processors have (or the highest below it on a processor without).
 inline u32 TargetLevel() { return std::min<u32>(kSimdAvx2, GetSupportedSimdLevel()); }
+
+// Runs the scope at one level and puts the processor's own back after it.
+class ScopedLevel {
+ public:
+  explicit ScopedLevel(u32 level) { SetSimdLevel(level); }
+  ~ScopedLevel() { SetSimdLevel(GetSupportedSimdLevel()); }
+  ScopedLevel(const ScopedLevel&) = delete;
+  ScopedLevel& operator=(const ScopedLevel&) = delete;
+};
+
+// Registers a benchmark once per level, the level as its argument.
+inline void AtEveryLevel(benchmark::internal::Benchmark* b) {
+  for (u32 level : Levels()) b->Arg(level);
+}
 
 inline std::string At(const std::string& name, u32 level) { return name + "@" + SimdLevelName(level); }
 
@@ -63,6 +78,56 @@ class SampleReporter : public benchmark::ConsoleReporter {
  private:
   Samples* m_samples;
   Pick m_pick;
+};
+
+// A benchmark's "ratio" counter by row and level, printed as one table of
+// medians whose target is judged at TargetLevel(). Rows keep the order in
+// which they were first seen; a row without a target (0) shows "-".
+class RatioTable {
+ public:
+  void Add(const std::string& row, double target, u32 level, double ratio) {
+    if (m_targets.emplace(row, target).second) m_order.push_back(row);
+    m_samples.Add(At(row, level), ratio);
+  }
+  // Prints the table under the title; returns the number of targets missed.
+  int Print(const char* title) const {
+    if (m_order.empty()) return 0;
+    const u32 targetLevel = TargetLevel();
+    std::printf("\n%s, median of the repetitions; a target is judged at %s\n", title, SimdLevelName(targetLevel));
+    std::printf("%-26s", "");
+    for (u32 level : Levels()) std::printf(" %10s", SimdLevelName(level));
+    std::printf(" %7s\n", "target");
+    int misses = 0;
+    for (const std::string& row : m_order) {
+      std::printf("%-26s", row.c_str());
+      double atTarget = -1;
+      for (u32 level : Levels()) {
+        double v;
+        if (m_samples.Median(At(row, level), &v)) {
+          std::printf(" %10.2f", v);
+          if (level == targetLevel) atTarget = v;
+        } else {
+          std::printf(" %10s", "-");
+        }
+      }
+      const double target = m_targets.at(row);
+      if (target <= 0) {
+        std::printf(" %7s\n", "-");
+      } else if (atTarget < 0) {
+        std::printf(" %7g ?\n", target);
+      } else {
+        misses += atTarget > target;
+        std::printf(" %7g %s\n", target, atTarget <= target ? "ok" : "MISS");
+      }
+    }
+    std::printf("%d target(s) missed at %s\n", misses, SimdLevelName(targetLevel));
+    return misses;
+  }
+
+ private:
+  std::vector<std::string> m_order;
+  std::map<std::string, double> m_targets;
+  Samples m_samples;
 };
 
 }  // namespace bench_levels

@@ -85,7 +85,14 @@ void Report(benchmark::State& state, double total, i64 frames, const char* targe
   state.SetLabel(target);
 }
 
+bench_levels::RatioTable& Ratios() {
+  static bench_levels::RatioTable table;
+  return table;
+}
+
 void BM_HueSaturationOverTime(benchmark::State& state) {
+  const u32 level = static_cast<u32>(state.range(0));
+  const bench_levels::ScopedLevel atLevel(level);
   Device device;
   if (!device.ok) {
     state.SkipWithError("set-up failed");
@@ -108,18 +115,13 @@ void BM_HueSaturationOverTime(benchmark::State& state) {
     ++frames;
     benchmark::ClobberMemory();
   }
-  Report(state, total, frames, "target ratio <= 6");
-}
-
-// The trail blur's ratio of each repetition by level, for the table.
-std::map<u32, std::vector<double>>& TrailRatios() {
-  static std::map<u32, std::vector<double>> ratios;
-  return ratios;
+  Report(state, total, frames, SimdLevelName(level));
+  if (frames > 0) Ratios().Add("hue/saturation over time", 6, level, state.counters["ratio"]);
 }
 
 void BM_TrailBlur(benchmark::State& state) {
   const u32 level = static_cast<u32>(state.range(0));
-  SetSimdLevel(level);
+  const bench_levels::ScopedLevel atLevel(level);
   Device device;
   if (!device.ok) {
     state.SkipWithError("set-up failed");
@@ -145,37 +147,11 @@ void BM_TrailBlur(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   Report(state, total, frames, SimdLevelName(level));
-  if (frames > 0) TrailRatios()[level].push_back(state.counters["ratio"]);
-  SetSimdLevel(GetSupportedSimdLevel());
+  if (frames > 0) Ratios().Add("trail blur", 3, level, state.counters["ratio"]);
 }
 
-void PrintTrailTable() {
-  using namespace bench_levels;
-  if (TrailRatios().empty()) return;
-  std::printf("\ntrail blur, times memcpy of the frame (800x600, 32-bit), median of the repetitions; judged at %s\n",
-              SimdLevelName(TargetLevel()));
-  std::printf("%-12s", "");
-  for (u32 level : Levels()) std::printf(" %10s", SimdLevelName(level));
-  std::printf(" %7s\n%-12s", "target", "trail blur");
-  double atTarget = -1;
-  for (u32 level : Levels()) {
-    std::vector<double> v = TrailRatios()[level];
-    if (v.empty()) {
-      std::printf(" %10s", "-");
-      continue;
-    }
-    std::sort(v.begin(), v.end());
-    const double m = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    std::printf(" %10.2f", m);
-    if (level == TargetLevel()) atTarget = m;
-  }
-  std::printf(" %7d %s\n", 3, atTarget < 0 ? "?" : atTarget <= 3 ? "ok" : "MISS");
-}
-
-BENCHMARK(BM_HueSaturationOverTime)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrailBlur)->Unit(benchmark::kMicrosecond)->Apply([](benchmark::internal::Benchmark* b) {
-  for (u32 level : bench_levels::Levels()) b->Arg(level);
-});
+BENCHMARK(BM_HueSaturationOverTime)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
+BENCHMARK(BM_TrailBlur)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
 
 }  // namespace
 
@@ -186,6 +162,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintTrailTable();
+  Ratios().Print("each module's frame, times a memcpy of the frame (800x600, 32-bit)");
   return 0;
 }

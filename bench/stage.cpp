@@ -4,11 +4,14 @@
 // also given as a ratio to five memcpy calls of the frame measured in the
 // same run. Targets: the whole frame recomposed at most 4 times the five
 // memcpy calls; a frame in which one bust-up moves by 10 pixels (only its
-// rectangles recomposed) at most 1.5 times.
+// rectangles recomposed) at most 1.5 times. Each runs at every vector level the
+// processor has; the table of medians at the end judges the targets at AVX2.
+// Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
 #include "Platform/System.h"
+#include "SimdLevels.h"
 
 namespace {
 
@@ -129,7 +133,14 @@ double FiveMemcpyMicroseconds() {
   return (NowMicroseconds() - t0) / rounds;
 }
 
+bench_levels::RatioTable& Ratios() {
+  static bench_levels::RatioTable table;
+  return table;
+}
+
 void RunStage(benchmark::State& state, bool whole) {
+  const u32 level = static_cast<u32>(state.range(0));
+  const bench_levels::ScopedLevel atLevel(level);
   Stage stage;
   if (!stage.ok) {
     state.SkipWithError("set-up failed");
@@ -178,7 +189,11 @@ void RunStage(benchmark::State& state, bool whole) {
   state.counters["frame_min_us"] = fastest;
   state.counters["memcpy5_min_us"] = fastestCopy;
   state.counters["ratio_min"] = fastest / fastestCopy;
-  state.SetLabel(whole ? "whole frame (target ratio <= 4)" : "one bust-up moved 10 px (target ratio <= 1.5)");
+  char label[64];
+  std::snprintf(label, sizeof label, "%s, %s", SimdLevelName(level),
+                whole ? "whole frame (target ratio <= 4)" : "one bust-up moved 10 px (target ratio <= 1.5)");
+  state.SetLabel(label);
+  Ratios().Add(whole ? "whole frame" : "one bust-up moves", whole ? 4 : 1.5, level, (total / frames) / memcpy5);
 }
 
 void BM_StageWholeFrame(benchmark::State& state) { RunStage(state, true); }
@@ -186,8 +201,8 @@ void BM_StageOneBustupMoves(benchmark::State& state) { RunStage(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_StageWholeFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StageOneBustupMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageWholeFrame)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
+BENCHMARK(BM_StageOneBustupMoves)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
 
 __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KELMAR_PLATFORM", "headless", 1); }
 
@@ -196,5 +211,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  Ratios().Print("the stage frame, times five memcpy calls of the frame (800x600, 32-bit)");
   return 0;
 }

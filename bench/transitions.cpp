@@ -2,9 +2,12 @@
 // of the frame (its own pixel size) measured in the same run, at 32 and 16
 // bits. Targets at 32 bits: cross-fade and dissolve at most 2 times the
 // memcpy; wipes, slides and blocks at most 2; masks at most 3; zoom,
-// melt-down and TV switch-off at most 4.
+// melt-down and TV switch-off at most 4. Each runs at every vector level the
+// processor has; the table of medians at the end judges the targets at AVX2.
+// Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
 #include "Platform/System.h"
+#include "SimdLevels.h"
 
 namespace {
 
@@ -102,7 +106,16 @@ double MemcpyMicroseconds(size_t bytes) {
   return (NowMicroseconds() - t0) / rounds;
 }
 
-void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout, const char* target) {
+bench_levels::RatioTable& Ratios() {
+  static bench_levels::RatioTable table;
+  return table;
+}
+
+// The transition's ratio at the level of the benchmark's argument; a target
+// of 0 marks a figure given beside the targets (16 bits).
+void RunTransition(benchmark::State& state, const char* row, i32 number, plat::PixelLayout layout, double target) {
+  const u32 level = static_cast<u32>(state.range(0));
+  const bench_levels::ScopedLevel atLevel(level);
   Stage stage(layout);
   if (!stage.ok) {
     state.SkipWithError("set-up failed");
@@ -167,31 +180,37 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
   state.counters["memcpy_us"] = copy;
   state.counters["draw_us"] = draw;
   state.counters["ratio"] = draw / copy;
-  state.SetLabel(target);
+  char label[64];
+  if (target > 0) std::snprintf(label, sizeof label, "%s, target ratio <= %g", SimdLevelName(level), target);
+  else std::snprintf(label, sizeof label, "%s, 16 bits", SimdLevelName(level));
+  state.SetLabel(label);
+  Ratios().Add(row, target, level, draw / copy);
 }
 
-#define KELMAR_TRANSITION_BENCH(name, number, target)                                                          \
-  void BM_##name##32(benchmark::State& s) { RunTransition(s, number, plat::PixelLayout::Bgrx32, target); } \
-  void BM_##name##16(benchmark::State& s) { RunTransition(s, number, plat::PixelLayout::Rgb565, "16 bits"); } \
-  BENCHMARK(BM_##name##32)->Unit(benchmark::kMicrosecond);                                                  \
-  BENCHMARK(BM_##name##16)->Unit(benchmark::kMicrosecond);
+#define KELMAR_TRANSITION_BENCH(name, number, target)                                                         \
+  void BM_##name##32(benchmark::State& s) {                                                                  \
+    RunTransition(s, #name " 32", number, plat::PixelLayout::Bgrx32, target);                                \
+  }                                                                                                          \
+  void BM_##name##16(benchmark::State& s) { RunTransition(s, #name " 16", number, plat::PixelLayout::Rgb565, 0); } \
+  BENCHMARK(BM_##name##32)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);                              \
+  BENCHMARK(BM_##name##16)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
 
-KELMAR_TRANSITION_BENCH(CrossFade, 9, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(Dissolve, 26, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(SmoothCrossFade, 36, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(Wave, 0, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(SoftEdgeWipe, 5, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(SlideIn, 11, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(SlideOut, 19, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(Scroll, 41, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(Dot4x4, 4, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(Mosaic, 27, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(BoxRolling, 28, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(RollFlip, 32, "target ratio <= 2")
-KELMAR_TRANSITION_BENCH(MaskBlend2, 1000, "target ratio <= 3")
-KELMAR_TRANSITION_BENCH(Zoom, 37, "target ratio <= 4")
-KELMAR_TRANSITION_BENCH(MeltDown, 46, "target ratio <= 4")
-KELMAR_TRANSITION_BENCH(TvPowerSwitch, 48, "target ratio <= 4")
+KELMAR_TRANSITION_BENCH(CrossFade, 9, 2)
+KELMAR_TRANSITION_BENCH(Dissolve, 26, 2)
+KELMAR_TRANSITION_BENCH(SmoothCrossFade, 36, 2)
+KELMAR_TRANSITION_BENCH(Wave, 0, 2)
+KELMAR_TRANSITION_BENCH(SoftEdgeWipe, 5, 2)
+KELMAR_TRANSITION_BENCH(SlideIn, 11, 2)
+KELMAR_TRANSITION_BENCH(SlideOut, 19, 2)
+KELMAR_TRANSITION_BENCH(Scroll, 41, 2)
+KELMAR_TRANSITION_BENCH(Dot4x4, 4, 2)
+KELMAR_TRANSITION_BENCH(Mosaic, 27, 2)
+KELMAR_TRANSITION_BENCH(BoxRolling, 28, 2)
+KELMAR_TRANSITION_BENCH(RollFlip, 32, 2)
+KELMAR_TRANSITION_BENCH(MaskBlend2, 1000, 3)
+KELMAR_TRANSITION_BENCH(Zoom, 37, 4)
+KELMAR_TRANSITION_BENCH(MeltDown, 46, 4)
+KELMAR_TRANSITION_BENCH(TvPowerSwitch, 48, 4)
 
 }  // namespace
 
@@ -202,5 +221,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  Ratios().Print("each transition's frame, times a memcpy of the frame (800x600)");
   return 0;
 }
