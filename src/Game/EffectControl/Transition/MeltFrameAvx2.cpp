@@ -27,10 +27,9 @@ inline void Prefetch(const u8* base, i64 at) {
   _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(at)), _MM_HINT_T0);
 }
 
-// Rows ahead of the one drawn whose lines are fetched early: a strip walks
-// down the frames one line a row. The gathers' own lines are not fetched
-// ahead: they are mostly the last rows' lines, and the address work cost
-// more than it saved.
+// Rows ahead of the one drawn whose lines are fetched early: a falling
+// column reads its source one row further down (or less) each row, in an
+// order the processor's own prefetch does not follow.
 constexpr i32 kAhead = 4;
 
 // One group of eight columns, state in registers, for one row.
@@ -40,7 +39,7 @@ struct Lanes8 {
 };
 
 inline void DropStep(Lanes8& g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit, __m256i vy,
-                     __m256i lastRow, __m256i vs, __m256i pitch) {
+                     __m256i lastRow, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, limit);
   const __m256i o = Load8(backRow);
   if (_mm256_testz_si256(falling, falling)) {
@@ -52,6 +51,9 @@ inline void DropStep(Lanes8& g, u8* out, const u8* backRow, const u8* src, const
   const __m256i rows = _mm256_blendv_epi8(vy, _mm256_sub_epi32(vy, _mm256_srai_epi32(g.drop, 16)), falling);
   const __m256i take = _mm256_cmpeq_epi32(_mm256_max_epu32(rows, lastRow), lastRow);
   const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), g.lanes);
+  // Prefetches never fault, so the addresses need no bounds.
+  Prefetch(src, static_cast<u32>(_mm256_cvtsi256_si32(at)) + ahead);
+  Prefetch(src, static_cast<u32>(_mm256_extract_epi32(at, 7)) + ahead);
   const __m256i s = _mm256_mask_i32gather_epi32(o, reinterpret_cast<const int*>(src), at, take, 1);
   Store8(out, Merge3(s, o));
   g.rate = _mm256_add_epi32(g.rate, _mm256_and_si256(vs, falling));
@@ -68,7 +70,7 @@ constexpr i32 kGroups = Bpp == 2 ? 4 : 2;
 // of the word at its pixel, the second the high half of the word ending at its
 // pixel, so that no read leaves the strip's own bytes of a row.
 inline void DropStrip16(Lanes8* g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit,
-                        __m256i vy, __m256i lastRow, __m256i vs, __m256i pitch) {
+                        __m256i vy, __m256i lastRow, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i f0 = _mm256_cmpgt_epi32(g[0].limitOffsets, limit);
   const __m256i f1 = _mm256_cmpgt_epi32(g[1].limitOffsets, limit);
   const __m256i any = _mm256_or_si256(f0, f1);
@@ -82,6 +84,8 @@ inline void DropStrip16(Lanes8* g, u8* out, const u8* backRow, const u8* src, co
     const __m256i rows = _mm256_blendv_epi8(vy, _mm256_sub_epi32(vy, _mm256_srai_epi32(g[k].drop, 16)), f[k]);
     take[k] = _mm256_cmpeq_epi32(_mm256_max_epu32(rows, lastRow), lastRow);
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), g[k].lanes);
+    Prefetch(src, static_cast<u32>(_mm256_cvtsi256_si32(at)) + ahead);
+    Prefetch(src, static_cast<u32>(_mm256_extract_epi32(at, 7)) + ahead);
     got[k] = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(src), at, take[k], 1);
     g[k].rate = _mm256_add_epi32(g[k].rate, _mm256_and_si256(vs, f[k]));
     g[k].drop = _mm256_add_epi32(g[k].drop, _mm256_and_si256(g[k].rate, f[k]));
@@ -126,11 +130,11 @@ void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 w
       if (back != dst) Prefetch(backRow, static_cast<i64>(kAhead) * bp);
       Prefetch(rowY, ahead);
       if constexpr (Bpp == 4) {
-        DropStep(g[0], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch);
-        DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch);
+        DropStep(g[0], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
+        DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch, ahead);
       } else {
-        DropStrip16(g, out, backRow, src, rowY, limit, vy, lastRow, vs, pitch);
-        DropStrip16(g + 2, out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch);
+        DropStrip16(g, out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
+        DropStrip16(g + 2, out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch, ahead);
       }
     }
     for (int k = 0; k < groups; ++k) {
