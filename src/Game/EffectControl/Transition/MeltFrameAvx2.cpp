@@ -39,20 +39,17 @@ struct Lanes8 {
 };
 
 inline void DropStep(Lanes8& g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit, __m256i vy,
-                     __m256i vh, __m256i vs, __m256i pitch, i64 ahead) {
+                     __m256i lastRow, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, limit);
   const __m256i o = Load8(backRow);
   if (_mm256_testz_si256(falling, falling)) {
     Store8(out, Merge3(Load8(rowY), o));
     return;
   }
-  const __m256i r = _mm256_sub_epi32(vy, _mm256_srai_epi32(g.drop, 16));
-  const __m256i inside =
-      _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), _mm256_cmpgt_epi32(vh, r));
-  // Falling columns read row r where it exists (else keep the target);
-  // the others row y.
-  const __m256i take = _mm256_or_si256(_mm256_andnot_si256(falling, _mm256_set1_epi32(-1)), inside);
-  const __m256i rows = _mm256_blendv_epi8(vy, r, falling);
+  // Falling columns read row r, the others row y, which always exists: one
+  // unsigned bound on the chosen row tells where to keep the target instead.
+  const __m256i rows = _mm256_blendv_epi8(vy, _mm256_sub_epi32(vy, _mm256_srai_epi32(g.drop, 16)), falling);
+  const __m256i take = _mm256_cmpeq_epi32(_mm256_max_epu32(rows, lastRow), lastRow);
   const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), g.lanes);
   // Prefetches never fault, so the addresses need no bounds.
   Prefetch(src, static_cast<u32>(_mm256_cvtsi256_si32(at)) + ahead);
@@ -73,7 +70,7 @@ constexpr i32 kGroups = Bpp == 2 ? 4 : 2;
 // of the word at its pixel, the second the high half of the word ending at its
 // pixel, so that no read leaves the strip's own bytes of a row.
 inline void DropStrip16(Lanes8* g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit,
-                        __m256i vy, __m256i vh, __m256i vs, __m256i pitch, i64 ahead) {
+                        __m256i vy, __m256i lastRow, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i f0 = _mm256_cmpgt_epi32(g[0].limitOffsets, limit);
   const __m256i f1 = _mm256_cmpgt_epi32(g[1].limitOffsets, limit);
   const __m256i any = _mm256_or_si256(f0, f1);
@@ -84,11 +81,8 @@ inline void DropStrip16(Lanes8* g, u8* out, const u8* backRow, const u8* src, co
   __m256i got[2], take[2];
   const __m256i f[2] = {f0, f1};
   for (int k = 0; k < 2; ++k) {
-    const __m256i r = _mm256_sub_epi32(vy, _mm256_srai_epi32(g[k].drop, 16));
-    const __m256i inside =
-        _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), r), _mm256_cmpgt_epi32(vh, r));
-    take[k] = _mm256_or_si256(_mm256_andnot_si256(f[k], _mm256_set1_epi32(-1)), inside);
-    const __m256i rows = _mm256_blendv_epi8(vy, r, f[k]);
+    const __m256i rows = _mm256_blendv_epi8(vy, _mm256_sub_epi32(vy, _mm256_srai_epi32(g[k].drop, 16)), f[k]);
+    take[k] = _mm256_cmpeq_epi32(_mm256_max_epu32(rows, lastRow), lastRow);
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, pitch), g[k].lanes);
     Prefetch(src, static_cast<u32>(_mm256_cvtsi256_si32(at)) + ahead);
     Prefetch(src, static_cast<u32>(_mm256_extract_epi32(at, 7)) + ahead);
@@ -108,8 +102,8 @@ inline void DropStrip16(Lanes8* g, u8* out, const u8* backRow, const u8* src, co
 template <u32 Bpp>
 void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
            const i32* offsets, i32* rate, i32* drop, i32 speed) {
-  const __m256i vh = _mm256_set1_epi32(height), vs = _mm256_set1_epi32(speed);
-  const __m256i pitch = _mm256_set1_epi32(sp);
+  const __m256i vs = _mm256_set1_epi32(speed);
+  const __m256i pitch = _mm256_set1_epi32(sp), lastRow = _mm256_set1_epi32(height - 1);
   const __m256i lanes = Bpp == 4 ? _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28)
                                  : _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
   constexpr i32 groups = kGroups<Bpp>, strip = 8 * groups;
@@ -136,11 +130,11 @@ void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 w
       if (back != dst) Prefetch(backRow, static_cast<i64>(kAhead) * bp);
       Prefetch(rowY, ahead);
       if constexpr (Bpp == 4) {
-        DropStep(g[0], out, backRow, src, rowY, limit, vy, vh, vs, pitch, ahead);
-        DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
+        DropStep(g[0], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
+        DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch, ahead);
       } else {
-        DropStrip16(g, out, backRow, src, rowY, limit, vy, vh, vs, pitch, ahead);
-        DropStrip16(g + 2, out + 32, backRow + 32, src, rowY + 32, limit, vy, vh, vs, pitch, ahead);
+        DropStrip16(g, out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
+        DropStrip16(g + 2, out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch, ahead);
       }
     }
     for (int k = 0; k < groups; ++k) {
