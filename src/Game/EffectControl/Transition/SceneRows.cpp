@@ -476,8 +476,10 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
     if (from < 0 || rows.count <= 0) {
       std::memcpy(out, b, rowBytes);
     } else {
+      // The row is written in address order, left of the run, the run, right
+      // of it: out of order the writes to the (cold) target measured about a
+      // third slower.
       std::memcpy(out, b, runOffset);
-      std::memcpy(out + runOffset + runBytes, b + runOffset + runBytes, rowBytes - runOffset - runBytes);
       const u8* src = f.Row(picture, from);
       if (over32) {
         over32(out + runOffset, b + runOffset, src, rows.cols.data(), rows.count, pictureWidth);
@@ -485,6 +487,7 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
         if (bpp == 4) std::memcpy(out + runOffset, b + runOffset, runBytes);
         CopyRun(bpp, out + runOffset, src, rows, pictureWidth);
       }
+      std::memcpy(out + runOffset + runBytes, b + runOffset + runBytes, rowBytes - runOffset - runBytes);
     }
     if (!old || (y % kBand != kBand - 1 && y != height - 1)) continue;
     const i32 first = y - y % kBand;
