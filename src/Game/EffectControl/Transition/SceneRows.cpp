@@ -142,6 +142,31 @@ ColsOver32Fn GetColsOver32() {
   return kernels.Get();
 }
 
+PicksOver32Fn GetPicksOver32() {
+  static const PicksOver32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2PicksOver32(), nullptr,
+                                                         nullptr};
+  static const LevelKernels<PicksOver32Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
+void PlanPicks32(std::vector<Pick32>* out, const ScaledRows& rows, i32 srcWidth) {
+  const i32 groups = rows.count / 8;
+  out->resize(static_cast<size_t>(groups > 0 ? groups : 0));
+  for (i32 g = 0; g < groups; ++g) {
+    const i32* c = rows.cols.data() + g * 8;
+    Pick32& p = (*out)[static_cast<size_t>(g)];
+    const i32 lo = c[0] < c[7] ? c[0] : c[7], hi = c[0] < c[7] ? c[7] : c[0];
+    // At the source's right edge the sixteen start further left, so that
+    // both reads stay inside the row.
+    const i32 start = lo + 16 <= srcWidth ? lo : srcWidth - 16;
+    p.lo = hi - start < 16 && start >= 0 ? start : -1;
+    for (i32 k = 0; k < 8; ++k) {
+      const i32 at = c[k] - start;
+      p.index[k] = static_cast<i32>(static_cast<u32>(at & 7) | (at >= 8 ? 0x80000000u : 0u));
+    }
+  }
+}
+
 void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& rows, i32 sourceWidth) {
   const i32 count = rows.count;
   if (count <= 0) return;
@@ -466,7 +491,8 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
   }
   // The base is read only where the run does not write or, at 32 bits, for
   // the byte 3 the run keeps.
-  const ColsOver32Fn over32 = bpp == 4 && !rows.unit ? GetColsOver32() : nullptr;
+  const PicksOver32Fn over32 = bpp == 4 && !rows.unit ? GetPicksOver32() : nullptr;
+  if (over32) PlanPicks32(&scratch->picks32, rows, pictureWidth);
   const size_t runBytes = static_cast<size_t>(rows.count) * bpp;
   for (i32 y = 0; y < height; ++y) {
     u8* row = f.Row(target, y);
@@ -482,7 +508,7 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
       std::memcpy(out, b, runOffset);
       const u8* src = f.Row(picture, from);
       if (over32) {
-        over32(out + runOffset, b + runOffset, src, rows.cols.data(), rows.count, pictureWidth);
+        over32(out + runOffset, b + runOffset, src, scratch->picks32.data(), rows.cols.data(), rows.count);
       } else {
         if (bpp == 4) std::memcpy(out + runOffset, b + runOffset, runBytes);
         CopyRun(bpp, out + runOffset, src, rows, pictureWidth);
