@@ -57,6 +57,11 @@ using PicksOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const 
                                i32 count);
 PicksOver32Fn GetPicksOver32();
 PicksOver32Fn GetAvx2PicksOver32();
+// 32 bits, columns in step: out[k] takes the low three bytes of src[k] and
+// byte 3 of base[k], count pixels; null below AVX2.
+using UnitOver32Fn = void (*)(u8* out, const u8* base, const u8* src, i32 count);
+UnitOver32Fn GetUnitOver32();
+UnitOver32Fn GetAvx2UnitOver32();
 
 // The samples of BlendBltTransform(target of targetWidth x targetHeight, no
 // clip, the whole source of sourceWidth x sourceHeight, copy, x16, y16,

@@ -1,6 +1,7 @@
 // The 32-bit scaled run over a separate base with AVX2. Everything below the
-// target pragma may use AVX2; it is reached only through GetColsOver32 and
-// GetPicksOver32, which hand it out only when the processor reports AVX2.
+// target pragma may use AVX2; it is reached only through GetColsOver32,
+// GetPicksOver32 and GetUnitOver32, which hand it out only when the processor
+// reports AVX2.
 #include "Game/EffectControl/Transition/SceneRows.h"
 
 #include <cstring>
@@ -72,9 +73,22 @@ void PicksOver32(u8* out, const u8* base, const u8* srcRow, const scene_rows::Pi
   }
 }
 
+void UnitOver32(u8* out, const u8* base, const u8* src, i32 count) {
+  const __m256i top = _mm256_set1_epi32(static_cast<i32>(0xFF000000u));
+  i32 x = 0;
+  for (; x + 8 <= count; x += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x * 4),
+                        _mm256_blendv_epi8(Load8(src + x * 4), Load8(base + x * 4), top));
+  for (; x < count; ++x) {
+    std::memcpy(out + x * 4, src + x * 4, 3);
+    out[x * 4 + 3] = base[x * 4 + 3];
+  }
+}
+
 }  // namespace
 
 scene_rows::ColsOver32Fn scene_rows::GetAvx2ColsOver32() { return ColsOver32; }
+scene_rows::UnitOver32Fn scene_rows::GetAvx2UnitOver32() { return UnitOver32; }
 scene_rows::PicksOver32Fn scene_rows::GetAvx2PicksOver32() { return PicksOver32; }
 
 #if defined(__clang__)
@@ -83,4 +97,5 @@ scene_rows::PicksOver32Fn scene_rows::GetAvx2PicksOver32() { return PicksOver32;
 #else
 scene_rows::ColsOver32Fn scene_rows::GetAvx2ColsOver32() { return nullptr; }
 scene_rows::PicksOver32Fn scene_rows::GetAvx2PicksOver32() { return nullptr; }
+scene_rows::UnitOver32Fn scene_rows::GetAvx2UnitOver32() { return nullptr; }
 #endif
