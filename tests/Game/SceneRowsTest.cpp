@@ -219,15 +219,20 @@ TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel)
   Fill(&base, rng);
   Fill(&old, rng);
   u32 drawn = 0;
-  for (const i32 pictureSize : {0, 1, 2}) {
+  // Pictures narrower than sixteen pixels, and scales below one half, take
+  // the 32-bit run's gathers; the others its two-read picks, shifted left at
+  // the picture's right edge.
+  const i32 pictureSizes[][2] = {{w, h}, {20, 45}, {90, 12}, {12, 9}};
+  for (const auto& size : pictureSizes) {
     CDDS picture;
-    const i32 pw = pictureSize == 0 ? w : pictureSize == 1 ? 20 : 90, ph = pictureSize == 0 ? h : pictureSize == 1 ? 45 : 12;
+    const i32 pw = size[0], ph = size[1];
     ASSERT_TRUE(picture.CreateSurface(pw, ph, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
     Fill(&picture, rng);
     const Case cases[] = {{w * 32768, h * 32768, -65536, 65536},  {w * 32768, h * 32768, 65536, -65536},
                           {w * 32768, h * 32768, -46341, -92681}, {w * 32768, h * 32768, 46341, 65536},
                           {w * 20000, h * 41000, 131072, 70000},  {w * 32768, h * 32768, -3342336, 40000},
-                          {-w * 40000, h * 32768, 65536, 65536},  {w * 32768, h * 32768, 5, 65536}};
+                          {-w * 40000, h * 32768, 65536, 65536},  {w * 32768, h * 32768, 5, 65536},
+                          {w * 30000, h * 32768, 30000, 65536},   {w * 32768, h * 32768, -20000, 65536}};
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << pw << "x" << ph << " scale " << c.scaleX << "," << c.scaleY);
       CopyBytes(&want, &base);

@@ -142,6 +142,38 @@ ColsOver32Fn GetColsOver32() {
   return kernels.Get();
 }
 
+PicksOver32Fn GetPicksOver32() {
+  static const PicksOver32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2PicksOver32(), nullptr,
+                                                         nullptr};
+  static const LevelKernels<PicksOver32Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
+UnitOver32Fn GetUnitOver32() {
+  static const UnitOver32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2UnitOver32(), nullptr,
+                                                        nullptr};
+  static const LevelKernels<UnitOver32Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
+void PlanPicks32(std::vector<Pick32>* out, const ScaledRows& rows, i32 srcWidth) {
+  const i32 groups = rows.count / 8;
+  out->resize(static_cast<size_t>(groups > 0 ? groups : 0));
+  for (i32 g = 0; g < groups; ++g) {
+    const i32* c = rows.cols.data() + g * 8;
+    Pick32& p = (*out)[static_cast<size_t>(g)];
+    const i32 lo = c[0] < c[7] ? c[0] : c[7], hi = c[0] < c[7] ? c[7] : c[0];
+    // At the source's right edge the sixteen start further left, so that
+    // both reads stay inside the row.
+    const i32 start = lo + 16 <= srcWidth ? lo : srcWidth - 16;
+    p.lo = hi - start < 16 && start >= 0 ? start : -1;
+    for (i32 k = 0; k < 8; ++k) {
+      const i32 at = c[k] - start;
+      p.index[k] = static_cast<i32>(static_cast<u32>(at & 7) | (at >= 8 ? 0x80000000u : 0u));
+    }
+  }
+}
+
 void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& rows, i32 sourceWidth) {
   const i32 count = rows.count;
   if (count <= 0) return;
@@ -368,6 +400,7 @@ bool BoxRows(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDD
     drawFace0(seamRow, seamFrom);
   }
   const ColsOver32Fn over32 = bpp == 4 ? GetColsOver32() : nullptr;
+  const UnitOver32Fn unitOver32 = bpp == 4 ? GetUnitOver32() : nullptr;
   auto whole = [&](const ScaledRows& r, i32 from) { return from >= 0 && r.first == 0 && r.count == width; };
   auto drawRow = [&](i32 y) {
     u8* row = f.Row(target, y);
@@ -387,14 +420,16 @@ bool BoxRows(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDD
       const i32 from0 = face0->rowOf[static_cast<size_t>(y)];
       const bool one = whole(rows1, from);
       const bool zero = !source && whole(*face0, from0) && !seamHere;
-      // (At 32 bits only for runs that are not straight copies, which the
-      // general path does as fast.)
-      const bool fused32 = over32 && !(one ? rows1 : *face0).unit;
+      // (A row in step takes one pass too: a copy of the scene's row with the
+      // face merged over it measured about a third slower.)
+      const bool unit32 = unitOver32 && (one ? rows1 : *face0).unit;
+      const bool fused32 = unit32 || (over32 && !(one ? rows1 : *face0).unit);
       if ((one && (bpp != 4 || (!seamHere && fused32))) || (zero && (bpp != 4 || fused32))) {
         const ScaledRows& r = one ? rows1 : *face0;
         const u8* src = one ? source : f.Row(old, from0);
         const i32 srcWidth = one ? width : old->GetWidth();
-        if (bpp == 4) over32(row, f.Row(scene, y), src, r.cols.data(), r.count, srcWidth);
+        if (unit32) unitOver32(row, f.Row(scene, y), src + static_cast<i64>(r.cols[0]) * 4, r.count);
+        else if (bpp == 4) over32(row, f.Row(scene, y), src, r.cols.data(), r.count, srcWidth);
         else CopyRun(bpp, row, src, r, srcWidth);
         return;
       }
@@ -466,7 +501,9 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
   }
   // The base is read only where the run does not write or, at 32 bits, for
   // the byte 3 the run keeps.
-  const ColsOver32Fn over32 = bpp == 4 && !rows.unit ? GetColsOver32() : nullptr;
+  const PicksOver32Fn over32 = bpp == 4 && !rows.unit ? GetPicksOver32() : nullptr;
+  const UnitOver32Fn unitOver32 = bpp == 4 && rows.unit ? GetUnitOver32() : nullptr;
+  if (over32) PlanPicks32(&scratch->picks32, rows, pictureWidth);
   const size_t runBytes = static_cast<size_t>(rows.count) * bpp;
   for (i32 y = 0; y < height; ++y) {
     u8* row = f.Row(target, y);
@@ -476,15 +513,20 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
     if (from < 0 || rows.count <= 0) {
       std::memcpy(out, b, rowBytes);
     } else {
+      // The row is written in address order, left of the run, the run, right
+      // of it: out of order the writes to the (cold) target measured about a
+      // third slower.
       std::memcpy(out, b, runOffset);
-      std::memcpy(out + runOffset + runBytes, b + runOffset + runBytes, rowBytes - runOffset - runBytes);
       const u8* src = f.Row(picture, from);
       if (over32) {
-        over32(out + runOffset, b + runOffset, src, rows.cols.data(), rows.count, pictureWidth);
+        over32(out + runOffset, b + runOffset, src, scratch->picks32.data(), rows.cols.data(), rows.count);
+      } else if (unitOver32) {
+        unitOver32(out + runOffset, b + runOffset, src + static_cast<i64>(rows.cols[0]) * 4, rows.count);
       } else {
         if (bpp == 4) std::memcpy(out + runOffset, b + runOffset, runBytes);
         CopyRun(bpp, out + runOffset, src, rows, pictureWidth);
       }
+      std::memcpy(out + runOffset + runBytes, b + runOffset + runBytes, rowBytes - runOffset - runBytes);
     }
     if (!old || (y % kBand != kBand - 1 && y != height - 1)) continue;
     const i32 first = y - y % kBand;

@@ -42,6 +42,27 @@ using ColsOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const i
 ColsOver32Fn GetColsOver32();
 ColsOver32Fn GetAvx2ColsOver32();
 
+// Eight 32-bit target pixels from the sixteen source pixels from lo: index k
+// picks pixel (index & 7) of the first eight, or of the next eight where its
+// top bit is set. lo is -1 for a group whose pixels do not lie within sixteen
+// of the source.
+struct Pick32 {
+  i32 lo;
+  i32 index[8];
+};
+// The picks of rows' run, count / 8 groups, for a source srcWidth wide.
+void PlanPicks32(std::vector<Pick32>* out, const ScaledRows& rows, i32 srcWidth);
+// As ColsOver32Fn, through the picks (cols for groups with lo -1 and the rest).
+using PicksOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const Pick32* groups, const i32* cols,
+                               i32 count);
+PicksOver32Fn GetPicksOver32();
+PicksOver32Fn GetAvx2PicksOver32();
+// 32 bits, columns in step: out[k] takes the low three bytes of src[k] and
+// byte 3 of base[k], count pixels; null below AVX2.
+using UnitOver32Fn = void (*)(u8* out, const u8* base, const u8* src, i32 count);
+UnitOver32Fn GetUnitOver32();
+UnitOver32Fn GetAvx2UnitOver32();
+
 // The samples of BlendBltTransform(target of targetWidth x targetHeight, no
 // clip, the whole source of sourceWidth x sourceHeight, copy, x16, y16,
 // scaleX, scaleY, no turn).
@@ -62,6 +83,7 @@ void CopyRun(u32 bytesPerPixel, u8* out, const u8* srcRow, const ScaledRows& row
 // What an in-place draw keeps from frame to frame.
 struct Scratch {
   ScaledRows rows;
+  std::vector<Pick32> picks32;  // the rows' picks, for the 32-bit draw over a base
   std::vector<i32> order;
   std::vector<u8> line;
 };
