@@ -5,9 +5,8 @@
 
 enum HlsRowOp : u32 { kHlsHueSaturation = 0, kHlsBrightnessInvert = 1 };
 
-// Runs the rows at the current vector level: 32-bit lanes, 4 (SSE2), 8
-// (AVX2) or 16 (AVX-512) to a register, or byte planes of 64 pixels (AVX-512
-// with byte permutes). False at the scalar level or when the parameters are
+// Runs the rows at the current vector level: 32-bit lanes, 4 to a register
+// (SSE2 and SSSE3), or byte planes of 32 pixels (AVX2 and up). False at the scalar level or when the parameters are
 // outside what the vector code covers (a saturation beyond -256..256); the
 // caller then runs the scalar loop.
 bool RunHlsRows32(const FilterImage& im, HlsRowOp op, i32 hueShift, i32 saturation);

@@ -1,7 +1,7 @@
-// The HLS rows of 32-bit pixels at the kSimdAvx2 level: byte planes of 32
-// pixels, widened to words for the ramps and to floats for the two divisions
-// only; same exact results as RgbToHls and HlsToRgb. Only bytes 0 to 2 of
-// each pixel are written.
+// The HLS rows of 32-bit pixels at the kSimdAvx2 level and above: byte
+// planes of 32 pixels, widened to words for the ramps and to floats for the
+// two divisions only; same exact results as RgbToHls and HlsToRgb. Only bytes
+// 0 to 2 of each pixel are written.
 #pragma once
 #include "LibFilter/FilterImage.h"
 #include "LibFilter/HlsRows.h"
