@@ -40,9 +40,31 @@ i32 ObjectAction(GameTask* task) {
   return 0;
 }
 
+// The frame below when this task opens its layer and the compositor left the
+// copy of that frame to it (the task covers its layer); else null.
+CDDS* BelowLeftToTask(GameTask* task) {
+  CDDS* below = GetLayerBelow();
+  if (!below) return nullptr;
+  LinkNode* prev = task->GetDrawNode()->GetPrev();
+  GameTask* before = prev ? GameTask::FromDrawNode(prev) : nullptr;
+  return !before || before->GetDrawLayer() != task->GetDrawLayer() ? below : nullptr;
+}
+
+// What the compositor would have done for a layer it copies up itself.
+void CopyBelow(CDDS* below, const AreaList* areas) {
+  CDDS* target = GetDrawTarget();
+  if (!target || target == below) return;
+  const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
+  BlendBltList(target, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, areas);
+}
+
 i32 ObjectDrawAction(GameTask* task) {
-  if (CObject* object = static_cast<CObject*>(task->GetWork())) {
-    if (!object->Draw(GetFrameUpdateList())) {
+  CObject* object = static_cast<CObject*>(task->GetWork());
+  const FrameUpdateList* areas = GetFrameUpdateList();
+  if (CDDS* below = BelowLeftToTask(task))
+    if (!object || !object->DrawRunOverBelow(below, areas)) CopyBelow(below, areas);
+  if (object) {
+    if (!object->Draw(areas)) {
       SrcPos pos = SRCPOS;
       Trace(&pos, 0, "error.");
     }
@@ -603,7 +625,18 @@ u32 CObject::CollectDrawRun(CDDS* target, CObject** run, u32 capacity) {
   return count;
 }
 
-void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas) {
+bool CObject::DrawRunOverBelow(CDDS* below, const AreaList* areas) {
+  CDDS* target = GetDrawTarget();
+  if (!target || below == target || !m_task || !JoinsDrawRun(m_task, target)) return false;
+  if (below->GetWidth() != target->GetWidth() || below->GetHeight() != target->GetHeight()) return false;
+  CObject* run[kMostInRun];
+  const u32 count = CollectDrawRun(target, run, kMostInRun);
+  DrawRun(target, run, count, areas, below);
+  m_drawnInRun = true;  // its own Draw only clears its state
+  return true;
+}
+
+void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below) {
   const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
   const u32 rects = areas ? areas->count : 1;
   Placement places[kMostInRun];
@@ -614,6 +647,9 @@ void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaLi
     const Rect r = areas ? areas->rects[i] : whole;
     for (i32 y = r.top; y < r.bottom; y += kRunBandRows) {
       const Rect band{r.left, y, r.right, std::min(y + kRunBandRows, r.bottom)};
+      // The update rectangles do not overlap, so each band's copy lands only on pixels not yet drawn.
+      if (below)
+        BlendBlt(target, nullptr, 0, &band, 0, 0, below, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
       for (u32 k = 0; k < count; ++k) {
         CObject* o = run[k];
         Rect c = band;
@@ -748,6 +784,8 @@ bool CObject::CreateTask(u32 drawPriority, u32 execPriority, const char* name) {
   task->SetRect(&zero);
   task->ClearRectChanged();
   if (m_backdropCount > 0) task->AddFlags(GameTask::kOpaqueBackdrop);
+  // Its draw action copies the frame below up when it opens a layer (ObjectDrawAction).
+  task->AddFlags(GameTask::kCoversLayer);
   m_drawTarget = GetDrawTarget();
   return true;
 }
