@@ -648,7 +648,9 @@ void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaLi
     for (i32 y = r.top; y < r.bottom; y += kRunBandRows) {
       const Rect band{r.left, y, r.right, std::min(y + kRunBandRows, r.bottom)};
       // The update rectangles do not overlap, so each band's copy lands only on pixels not yet drawn.
-      if (below)
+      // Without an alpha plane on the frame the first picture blends straight over the frame below.
+      const bool over = below && !alpha;
+      if (below && alpha)
         BlendBlt(target, nullptr, 0, &band, 0, 0, below, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
       for (u32 k = 0; k < count; ++k) {
         CObject* o = run[k];
@@ -659,8 +661,13 @@ void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaLi
           c.right = std::min(c.right, o->m_clip.right);
           c.bottom = std::min(c.bottom, o->m_clip.bottom);
         }
-        BlendBlt(target, alpha, alphaPitch, &c, places[k].left, places[k].top, &o->m_work, 0, 0, o->m_work.GetAlpha(),
-                 static_cast<i32>(o->m_work.GetAlphaPitch()), nullptr, o->m_opacity, o->m_blend, nullptr);
+        if (over && k == 0)
+          BlendBltOver(target, below, &band, &c, places[k].left, places[k].top, &o->m_work, o->m_work.GetAlpha(),
+                       static_cast<i32>(o->m_work.GetAlphaPitch()), o->m_opacity, o->m_blend);
+        else
+          BlendBlt(target, alpha, alphaPitch, &c, places[k].left, places[k].top, &o->m_work, 0, 0,
+                   o->m_work.GetAlpha(), static_cast<i32>(o->m_work.GetAlphaPitch()), nullptr, o->m_opacity,
+                   o->m_blend, nullptr);
       }
     }
   }
