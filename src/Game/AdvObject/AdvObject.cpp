@@ -61,8 +61,10 @@ void CopyBelow(CDDS* below, const AreaList* areas) {
 i32 ObjectDrawAction(GameTask* task) {
   CObject* object = static_cast<CObject*>(task->GetWork());
   const FrameUpdateList* areas = GetFrameUpdateList();
+  // A whole frame below is copied up in one move, which costs less here than
+  // the bands' partial rows; an update list's rectangles are blended over it.
   if (CDDS* below = BelowLeftToTask(task))
-    if (!object || !object->DrawRunOverBelow(below, areas)) CopyBelow(below, areas);
+    if (!object || !areas || !object->DrawRunOverBelow(below, areas)) CopyBelow(below, areas);
   if (object) {
     if (!object->Draw(areas)) {
       SrcPos pos = SRCPOS;
