@@ -633,12 +633,21 @@ bool CObject::DrawRunOverBelow(CDDS* below, const AreaList* areas) {
   if (below->GetWidth() != target->GetWidth() || below->GetHeight() != target->GetHeight()) return false;
   CObject* run[kMostInRun];
   const u32 count = CollectDrawRun(target, run, kMostInRun);
-  DrawRun(target, run, count, areas, below);
+  // When the run ends its layer and an object opens the next, each finished
+  // band is copied up at once, while it is still in the cache, and the layer
+  // change copies only the rest.
+  GameTask* next = GameTask::FromDrawNode(run[count - 1]->m_task->GetDrawNode()->GetNext());
+  const bool endsLayer = next && next->GetDrawLayer() != m_task->GetDrawLayer() &&
+                         next->GetDrawNode()->GetAction() == ObjectDrawAction;
+  CDDS* ahead = endsLayer ? GetFrameAhead() : nullptr;
+  DrawRun(target, run, count, areas, below, ahead);
+  if (ahead) NoteCopiedAhead(areas);
   m_drawnInRun = true;  // its own Draw only clears its state
   return true;
 }
 
-void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below) {
+void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below,
+                      CDDS* ahead) {
   const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
   const u32 rects = areas ? areas->count : 1;
   Placement places[kMostInRun];
@@ -671,6 +680,8 @@ void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaLi
                    o->m_work.GetAlpha(), static_cast<i32>(o->m_work.GetAlphaPitch()), nullptr, o->m_opacity,
                    o->m_blend, nullptr);
       }
+      if (ahead)
+        BlendBlt(ahead, nullptr, 0, &band, 0, 0, target, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
     }
   }
   for (u32 k = 0; k < count; ++k) {

@@ -189,7 +189,8 @@ class CObject : public TaskWork {
   // The objects drawn with this one (first) in one pass over the frame's rows.
   u32 CollectDrawRun(CDDS* target, CObject** run, u32 capacity);
   bool JoinsDrawRun(const GameTask* task, CDDS* target) const;
-  static void DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below = nullptr);
+  static void DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below = nullptr,
+                      CDDS* ahead = nullptr);
   void InsertSorted(std::vector<CModule*>& list, CModule* module, u32 key(const CModule*));
   static void RemoveFrom(std::vector<CModule*>& list, CModule* module);
 
