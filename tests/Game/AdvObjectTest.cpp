@@ -437,7 +437,8 @@ TEST_P(ObjectDrawTest, ATurnedObjectShowsItsNewPictureUnderTheSamePlacement) {
 // area the frame below must show, whatever way the first object draws or does
 // not draw: the run band by band, turned, with a picture rebuilt every frame,
 // clipped, hidden or suspended. The picture below is patterned, a picture
-// above moves by partial redraws and one frame is redrawn whole.
+// on the layer and one on the layer above move by partial redraws and one
+// frame is redrawn whole.
 TEST_P(ObjectDrawTest, AnObjectOpeningALayerLeavesTheFrameBelowWhereItDrawsNothing) {
   auto paint = [](CObject* o, u32 seed, bool alpha) {
     CDDS* f = o->GetPictureFrame(0);
@@ -492,6 +493,9 @@ TEST_P(ObjectDrawTest, AnObjectOpeningALayerLeavesTheFrameBelowWhereItDrawsNothi
         if (c.first == First::kRepainted) paint(first, 5 + frame, true);
         mover->SetPosition(150 + (frame & 1 ? 40 : 0), 110 + 3 * frame);
         mover->AddState(CObject::kStateGeometry);
+        // Its own area on the layer above reaches past the one below's.
+        above->SetPosition(230 + 2 * frame, 200 + frame);
+        above->AddState(CObject::kStateGeometry);
       }));
       CDDS ref;
       Reference(ref, 0);
