@@ -9,6 +9,7 @@
 #include "LibApp/Trace.h"
 #include "Game/TaskControler.h"
 #include "LibDx/BlendBlt.h"
+#include "LibDx/RectHelpers.h"
 #include "LibGame/GameTask.h"
 
 namespace {
@@ -28,6 +29,7 @@ FrameStack* GetFrameStack() { return GetTaskSystemState().frameStack; }
 bool FrameSurface::Create(i32 width, i32 height, u32 caps) {
   layer = 0;
   alias = nullptr;
+  stale = false;
   if (!CreateSurface(width, height, caps, kNoColorKey)) return false;
   return m_mosaic.Create(kMosaicPool, width, height) == MosaicAreaEs::kOk;
 }
@@ -260,6 +262,7 @@ void FrameStack::TrimFrames(u32 keep) {
 
 u32 FrameStack::BeginDrawPass(u32 layer) {
   m_coverSource = nullptr;  // a pass cut short never ended its last layer
+  DropFrameAhead();
   if (m_state != kIdle || m_frames.empty()) return 1;
   if (m_flags & kFlagCapture) {
     for (i32 i = static_cast<i32>(std::min<size_t>(m_topIndex, m_frames.size() - 1)); i >= 0; --i) {
@@ -289,8 +292,38 @@ u32 FrameStack::ChangeLayerCovered(u32 layer) { return PushLayer(layer, true); }
 
 CDDS* FrameStack::GetCoverSource() const { return m_state == kDrawing ? m_coverSource : nullptr; }
 
+CDDS* FrameStack::GetFrameAhead() {
+  const u32 next = m_currentIndex + 1;
+  if (m_state != kDrawing || m_backdropIndex >= 0 || next >= m_frames.size() || m_frames[next]->alias) return nullptr;
+  if (m_aheadIndex != static_cast<i32>(next)) DropFrameAhead();
+  m_aheadIndex = static_cast<i32>(next);
+  m_aheadNoted = false;
+  return m_frames[next];
+}
+
+void FrameStack::NoteCopiedAhead(const AreaList* areas) {
+  if (m_state != kDrawing || m_aheadIndex != static_cast<i32>(m_currentIndex + 1)) return;
+  m_aheadNoted = true;
+  m_aheadWhole = !areas;
+  m_aheadRects.assign(areas ? areas->rects : nullptr, areas ? areas->rects + areas->count : nullptr);
+}
+
+// A frame written ahead whose layer change did not come holds pixels of no
+// layer: its next use recomposes it whole.
+void FrameStack::DropFrameAhead() {
+  if (m_aheadIndex >= 0 && static_cast<size_t>(m_aheadIndex) < m_frames.size()) m_frames[m_aheadIndex]->stale = true;
+  m_aheadIndex = -1;
+  m_aheadNoted = false;
+  m_aheadRects.clear();
+}
+
 u32 FrameStack::PushLayer(u32 layer, bool covered) {
   m_coverSource = nullptr;
+  // Rows copied ahead into this frame count only when what was copied was
+  // noted; otherwise the frame is stale and recomposed whole below.
+  const bool ahead = m_aheadIndex == static_cast<i32>(m_currentIndex + 1) && m_aheadNoted;
+  if (!ahead) DropFrameAhead();
+  m_aheadIndex = -1;
   if (m_state != kIdle || layer >= kLayers) {
     TRACE_ERROR();
     return 1;
@@ -315,6 +348,11 @@ u32 FrameStack::PushLayer(u32 layer, bool covered) {
   FrameSurface* f = m_frames[m_currentIndex];
 
   u32 reason = 0xFFFFFFFFu;
+  if (f->stale) {
+    f->stale = false;
+    reason = kSubOtherLayer;
+    LowerDirty(layer);
+  }
   if (f->layer != layer) {
     reason = kSubOtherLayer;
     f->layer = static_cast<u8>(layer);
@@ -347,11 +385,34 @@ u32 FrameStack::PushLayer(u32 layer, bool covered) {
     m_dirty.AddRect(nullptr);
     BuildUpdateList();
   }
-  Compose(covered);
+  Compose(covered, ahead);
   return 0;
 }
 
-void FrameStack::Compose(bool covered) {
+// The update list outside what was copied ahead.
+void FrameStack::CopyOutsideAhead(FrameSurface* f, CDDS* below, const FrameUpdateList* list) {
+  if (m_aheadWhole) return;
+  const Rect whole{0, 0, m_width, m_height};
+  std::vector<Rect> pieces;
+  if (list)
+    pieces.assign(list->rects, list->rects + list->count);
+  else
+    pieces.push_back(whole);
+  std::vector<Rect> next;
+  for (const Rect& q : m_aheadRects) {
+    next.clear();
+    for (const Rect& r : pieces) {
+      Rect out[4];
+      const u32 n = RectSubtract(out, &r, &q);
+      next.insert(next.end(), out, out + n);
+    }
+    pieces.swap(next);
+  }
+  for (const Rect& r : pieces)
+    BlendBlt(f, nullptr, 0, &r, 0, 0, below, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
+}
+
+void FrameStack::Compose(bool covered, bool ahead) {
   FrameSurface* f = m_frames[m_currentIndex];
   const FrameUpdateList* list = GetUpdateList();
   if (list && list->count == 0) return;
@@ -360,7 +421,9 @@ void FrameStack::Compose(bool covered) {
   } else {
     FrameSurface* below = m_frames[m_currentIndex - 1]->Resolve();
     const Rect whole{0, 0, m_width, m_height};
-    if (covered)
+    if (ahead)
+      CopyOutsideAhead(f, below, list);
+    else if (covered)
       m_coverSource = below;  // the layer's first task reads it and writes every pixel
     else
       BlendBltList(f, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, list);
@@ -373,6 +436,7 @@ void FrameStack::Compose(bool covered) {
 u32 FrameStack::EndDrawPass() {
   if (m_state != kIdle) return 1;
   m_coverSource = nullptr;
+  DropFrameAhead();
   TrimFrames(std::max(m_currentIndex + 1, m_minFrames));
   FrameSurface* top = GetFrame(m_currentIndex);
   CDDS* picture = top ? top->Resolve() : nullptr;

@@ -23,6 +23,7 @@ class FrameSurface : public CDDS {
 
   u8 layer = 0;
   FrameSurface* alias = nullptr;
+  bool stale = false;  // written ahead for a layer change that never came: recomposed whole
 };
 
 class FrameStack : public FrameCompositor {
@@ -71,6 +72,15 @@ class FrameStack : public FrameCompositor {
   // While a task draws on a layer pushed covered: the frame below, which was
   // not copied up; null when the draw target already holds what lies below.
   CDDS* GetCoverSource() const;
+  // While a task draws: the next frame up, into which it may copy rows of the
+  // frame being drawn that nothing on this layer changes any more, ahead of
+  // the layer change that copies them there; null when there is none to
+  // write (not made yet, or frames draw into a backdrop frame).
+  CDDS* GetFrameAhead();
+  // What was copied ahead: the update list's rectangles (areas) hold in the
+  // frame ahead what they hold in the frame being drawn, and stay so; the
+  // layer change then copies only the rest of its update list.
+  void NoteCopiedAhead(const AreaList* areas);
   u32 EndDrawPass() override;
   void CollectDirtyRects(u32 firstLayer, u32 lastLayer) override;
 
@@ -95,7 +105,9 @@ class FrameStack : public FrameCompositor {
   void TrimFrames(u32 keep);
   void SwapDrawView(FrameSurface* frame);
   u32 PushLayer(u32 layer, bool covered);
-  void Compose(bool covered);
+  void Compose(bool covered, bool ahead);
+  void CopyOutsideAhead(FrameSurface* f, CDDS* below, const FrameUpdateList* list);
+  void DropFrameAhead();
   void MarkDirty(u32 layer);
   void LowerDirty(u32 layer) {
     if (layer < m_lowestDirty) m_lowestDirty = layer;
@@ -122,6 +134,10 @@ class FrameStack : public FrameCompositor {
   i32 m_prevBackdropIndex = -1;
   GameTask* m_captureTask = nullptr;
   FrameSurface* m_coverSource = nullptr;  // the frame below a layer pushed covered
+  i32 m_aheadIndex = -1;                  // a frame written ahead in this pass
+  bool m_aheadNoted = false;              // and what was written (m_aheadRects, or everything)
+  bool m_aheadWhole = false;
+  std::vector<Rect> m_aheadRects;
   RectNodeList m_ring;
   DirtyArea m_dirty;
   FrameUpdateList m_updates{0, {0, 0, 0, 0}, nullptr};

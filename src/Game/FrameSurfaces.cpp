@@ -21,3 +21,12 @@ CDDS* GetLayerBelow() {
   FrameStack* stack = GetFrameStack();
   return stack ? stack->GetCoverSource() : nullptr;
 }
+
+CDDS* GetFrameAhead() {
+  FrameStack* stack = GetFrameStack();
+  return stack ? stack->GetFrameAhead() : nullptr;
+}
+
+void NoteCopiedAhead(const AreaList* areas) {
+  if (FrameStack* stack = GetFrameStack()) stack->NoteCopiedAhead(areas);
+}

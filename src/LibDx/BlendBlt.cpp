@@ -1,5 +1,6 @@
 #include "LibDx/BlendBlt.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "LibDx/BlitLoops.h"
@@ -117,6 +118,82 @@ bool BlendBlt(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, const Rect* clip, i32 
   }
   src->Unlock(&locked);
   dst->Unlock(&d);
+  return true;
+}
+
+bool BlendBltOver(CDDS* dst, CDDS* back, const Rect* area, const Rect* clip, i32 x, i32 y, CDDS* src,
+                  const u8* srcAlpha, i32 srcAlphaPitch, i32 opacity, u32 mode) {
+  if (!dst || !back) return true;
+  const Rect a = SurfaceClip(dst, area);
+  if (RectIsEmpty(a)) return true;
+  auto copyBack = [&](const Rect& r) {
+    if (!RectIsEmpty(r))
+      BlendBlt(dst, nullptr, 0, &r, 0, 0, back, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
+  };
+  const bool separate = back != dst && src && src != dst && src != back && mode < kBlendModeCount &&
+                        back->GetWidth() == dst->GetWidth() && back->GetHeight() == dst->GetHeight() &&
+                        !(static_cast<u32>(opacity) & kBlendSwapBit);
+  Rect c = a;
+  if (clip) {
+    c.left = std::max(c.left, clip->left);
+    c.top = std::max(c.top, clip->top);
+    c.right = std::min(c.right, clip->right);
+    c.bottom = std::min(c.bottom, clip->bottom);
+  }
+  Rect s{0, 0, src ? src->GetWidth() : 0, src ? src->GetHeight() : 0};
+  Rect d{x, y, x + s.right, y + s.bottom};
+  i32 delta[4];
+  const bool lands = separate && !RectIsEmpty(c) && !RectIsEmpty(s) && !Far(x) && !Far(y) && ClipRect(delta, &c, &d);
+  if (!lands) {
+    if (back != dst) copyBack(a);
+    return BlendBlt(dst, nullptr, 0, &c, x, y, src, 0, 0, srcAlpha, srcAlphaPitch, nullptr, opacity, mode, nullptr);
+  }
+  s.left += delta[0];
+  s.top += delta[1];
+  s.right += delta[2];
+  s.bottom += delta[3];
+  u8* backBits;
+  i32 backPitch;
+  u32 backBitCount = 0;
+  if (!back->LockAndGetBitCount(&backBits, &backPitch, &backBitCount, &d)) return true;
+  back->Unlock(&d);
+  u8* dstBits;
+  i32 dstPitch;
+  u32 bitCount = 0;
+  if (!dst->LockAndGetBitCount(&dstBits, &dstPitch, &bitCount, &d)) return true;
+  dst->Unlock(&d);
+  if (bitCount != backBitCount || bitCount / 8 > 4) {
+    copyBack(a);
+    return BlendBlt(dst, nullptr, 0, &c, x, y, src, 0, 0, srcAlpha, srcAlphaPitch, nullptr, opacity, mode, nullptr);
+  }
+  // The area around the source's rectangle.
+  copyBack(Rect{a.left, a.top, a.right, d.top});
+  copyBack(Rect{a.left, d.bottom, a.right, a.bottom});
+  copyBack(Rect{a.left, d.top, d.left, d.bottom});
+  copyBack(Rect{d.right, d.top, a.right, d.bottom});
+  u8* srcBits;
+  i32 srcPitch;
+  if (!src->Lock(&srcBits, &srcPitch, &s)) return true;
+  back->Lock(&backBits, &backPitch, &d);
+  dst->Lock(&dstBits, &dstPitch, &d);
+  BlendBltParams p{};
+  p.width = d.right - d.left;
+  p.height = d.bottom - d.top;
+  p.bytesPerPixel = bitCount / 8;
+  GetDisplayChannelMasks(&p.redMask, &p.greenMask, &p.blueMask);
+  p.srcBits = srcBits;
+  p.srcPitch = srcPitch;
+  p.srcAlpha = srcAlpha ? srcAlpha + static_cast<i64>(s.top) * srcAlphaPitch + s.left : nullptr;
+  p.srcAlphaPitch = srcAlphaPitch;
+  p.backBits = backBits;
+  p.backPitch = backPitch;
+  p.outBits = dstBits;
+  p.outPitch = dstPitch;
+  p.opacity = ClampOpacity(opacity);
+  GetActiveBlendBltTable()[mode][p.bytesPerPixel](&p);
+  dst->Unlock(&d);
+  back->Unlock(&d);
+  src->Unlock(&s);
   return true;
 }
 

@@ -18,6 +18,12 @@ const char* GetBlendModeName(u32 id);
 bool BlendBlt(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, const Rect* clip, i32 x, i32 y, CDDS* src, i32 srcOffsetX,
               i32 srcOffsetY, const u8* srcAlpha, i32 srcAlphaPitch, const Rect* srcRect, i32 opacity, u32 mode,
               const u8* levelTable);
+// Every pixel of area (null: all of dst) written as copying back (a surface of
+// dst's size and format) over it and then BlendBlt of src clipped to clip and
+// area would give, without reading dst: back's pixels where the source does
+// not land, the source blended over back's where it does.
+bool BlendBltOver(CDDS* dst, CDDS* back, const Rect* area, const Rect* clip, i32 x, i32 y, CDDS* src,
+                  const u8* srcAlpha, i32 srcAlphaPitch, i32 opacity, u32 mode);
 bool BlendBltList(CDDS* dst, u8* dstAlpha, i32 dstAlphaPitch, const Rect* clip, i32 x, i32 y, CDDS* src,
                   const u8* srcAlpha, i32 srcAlphaPitch, const Rect* srcRect, i32 opacity, u32 mode,
                   const u8* levelTable, const AreaList* areas);

@@ -432,6 +432,95 @@ TEST_P(ObjectDrawTest, ATurnedObjectShowsItsNewPictureUnderTheSamePlacement) {
   EXPECT_NE(PixelAt(*Picture(), 400, 300), before);
 }
 
+// An object that opens a layer copies the frame below up itself (the
+// compositor leaves that copy to it); wherever no picture lands in the update
+// area the frame below must show, whatever way the first object draws or does
+// not draw: the run band by band, turned, with a picture rebuilt every frame,
+// clipped, hidden or suspended. The picture below is patterned, a picture
+// on the layer and one on the layer above move by partial redraws and one
+// frame is redrawn whole.
+TEST_P(ObjectDrawTest, AnObjectOpeningALayerLeavesTheFrameBelowWhereItDrawsNothing) {
+  auto paint = [](CObject* o, u32 seed, bool alpha) {
+    CDDS* f = o->GetPictureFrame(0);
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(f->Lock(&bits, &pitch, nullptr));
+    for (i32 y = 0; y < f->GetHeight(); ++y)
+      for (i32 x = 0; x < pitch; ++x) bits[y * pitch + x] = static_cast<u8>(x * 5 + y * 11 + seed * 29);
+    f->Unlock(nullptr);
+    if (alpha)
+      for (i32 y = 0; y < f->GetHeight(); ++y)
+        for (i32 x = 0; x < f->GetWidth(); ++x) {
+          const i32 edge = std::min(x, f->GetWidth() - 1 - x);
+          f->GetAlpha()[y * static_cast<i32>(f->GetAlphaPitch()) + x] = static_cast<u8>(edge >= 16 ? 255 : edge * 15);
+        }
+    o->Invalidate(nullptr);
+  };
+  enum class First { kPlain, kClipped, kTurned, kRepainted, kHidden, kSuspended };
+  const struct {
+    First first;
+    const char* name;
+  } cases[] = {{First::kPlain, "plain"},         {First::kClipped, "clipped"}, {First::kTurned, "turned"},
+               {First::kRepainted, "repainted"}, {First::kHidden, "hidden"},   {First::kSuspended, "suspended"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(GetParam());
+    CObject* below = Solid(1, 1, 0, 800, 600, 0);
+    CObject* first = Solid(11, 2, 0, 200, 180, 0, 255);
+    CObject* mover = Solid(12, 2, 1, 120, 150, 0, 255);
+    CObject* above = Solid(21, 3, 0, 100, 100, 0, 255);
+    ASSERT_TRUE(below && first && mover && above);
+    paint(below, 1, false);
+    paint(first, 2, true);
+    paint(mover, 3, true);
+    paint(above, 4, true);
+    first->SetPosition(60, 50);
+    first->SetOpacity(220);
+    mover->SetPosition(150, 110);
+    above->SetPosition(230, 200);
+    const Rect clip{90, 70, 170, 300};
+    if (c.first == First::kClipped) first->SetClipRect(&clip);
+    if (c.first == First::kTurned) first->SetAngle(200);
+    ASSERT_TRUE(Settle());
+    for (int frame = 0; frame < 5; ++frame) {
+      ASSERT_TRUE(FrameWith([&] {
+        if (frame == 1 && c.first == First::kHidden) first->SetVisible(false);
+        if (frame == 1 && c.first == First::kSuspended) {
+          first->GetTask()->AddFlags(GameTask::kSuspended);
+          InvalidateScreen();
+        }
+        if (frame == 3) InvalidateScreen();
+        if (c.first == First::kRepainted) paint(first, 5 + frame, true);
+        mover->SetPosition(150 + (frame & 1 ? 40 : 0), 110 + 3 * frame);
+        mover->AddState(CObject::kStateGeometry);
+        // Its own area on the layer above reaches past the one below's.
+        above->SetPosition(230 + 2 * frame, 200 + frame);
+        above->AddState(CObject::kStateGeometry);
+      }));
+      CDDS ref;
+      Reference(ref, 0);
+      CDDS* back = below->GetPictureFrame(0);
+      ASSERT_TRUE(BlendBlt(&ref, nullptr, 0, nullptr, 0, 0, back, 0, 0, nullptr, 0, nullptr, 256, 5, nullptr));
+      for (CObject* o : {first, mover, above}) {
+        if (!o->IsVisible() || o->GetTask()->IsSuspended()) continue;
+        CDDS* f = o->GetPictureFrame(0);
+        const CObject::Placement p = o->GetPlacement();
+        if (p.transformed) {
+          const CObject::TransformNumbers t = o->GetTransformNumbers(p);
+          ASSERT_TRUE(BlendBltTransform(&ref, nullptr, f, f->GetAlpha(), static_cast<i32>(f->GetAlphaPitch()),
+                                        nullptr, o->GetOpacity(), o->GetBlend(), t.cx16, t.cy16, t.scaleX, t.scaleY,
+                                        t.angle));
+        } else {
+          ASSERT_TRUE(BlendBlt(&ref, nullptr, 0, o->IsClipped() ? &o->GetClipRect() : nullptr, p.left, p.top, f, 0,
+                               0, f->GetAlpha(), static_cast<i32>(f->GetAlphaPitch()), nullptr, o->GetOpacity(),
+                               o->GetBlend(), nullptr));
+        }
+      }
+      EXPECT_EQ(CountDifferences(*Picture(), ref), 0u) << "frame " << frame;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ObjectDrawTest,
                          ::testing::Values(plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565));
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,7 @@ struct Painter : TaskWork {
   bool sawBelow = false;
   std::vector<Rect> updates;
   u32 invalidateResult = 0;
+  int ahead = 0;  // AheadPaint: 1 copies its update list ahead and notes it, 2 writes junk ahead unnoted
 };
 
 Rect Cut(const Rect& a, const Rect& b) {
@@ -85,6 +87,24 @@ i32 CoverPaint(GameTask* task) {
                  kBlendCopy, nullptr, GetFrameUpdateList());
   }
   return Paint(task);
+}
+
+// A painter that, done with its layer, writes into the frame ahead.
+i32 AheadPaint(GameTask* task) {
+  Paint(task);
+  Painter* p = static_cast<Painter*>(task->GetWork());
+  CDDS* ahead = GetFrameAhead();
+  if (!ahead) return 0;
+  const FrameUpdateList* list = GetFrameUpdateList();
+  if (p->ahead == 2) {
+    ahead->ClsColor(0xFF00FF, nullptr);
+    return 0;
+  }
+  const Rect whole{0, 0, 800, 600};
+  BlendBltList(ahead, nullptr, 0, nullptr, 0, 0, GetFrameStack()->GetDrawTarget(), nullptr, 0, &whole, 256, kBlendCopy,
+               nullptr, list);
+  NoteCopiedAhead(list);
+  return 0;
 }
 
 i32 ReleasePainter(GameTask* task) {
@@ -356,6 +376,51 @@ TEST_F(FrameStackTest, ALayerWhoseFirstTaskCoversItLeavesTheCopyToThatTask) {
   ASSERT_TRUE(Frame([] { InvalidateScreen(); }));
   EXPECT_EQ(Of(cover)->draws, 0);
   ExpectPicture(stack->GetCurrentFrameSurface(), 255);
+}
+
+// Rows a task copies into the frame ahead, noted, spare the layer change that
+// much of its copy; junk written ahead unnoted, or ahead of a layer change that
+// does not come (the layer above went away), leaves that frame to be
+// recomposed whole when it is used again; at both depths, partial redraws.
+TEST_F(FrameStackTest, AFrameWrittenAheadIsKeptOnlyWhenNotedAndPushed) {
+  for (plat::PixelLayout layout : {plat::PixelLayout::Bgrx32, plat::PixelLayout::Rgb565})
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "layout " << static_cast<int>(layout) << " mode " << mode);
+      painters.clear();
+      Start(layout);
+      AddPainter(0, {0, 0, 800, 600}, 0x202020);
+      GameTask* a = AddPainter(2, {100, 100, 500, 400}, 0x0000F0);
+      a->SetDrawAction(AheadPaint, 0);
+      Of(a)->ahead = mode;
+      GameTask* b = AddPainter(3, {300, 50, 400, 550}, 0xF00000);
+      ASSERT_TRUE(Frame());
+      ASSERT_TRUE(Frame());
+      ExpectPicture(stack->GetCurrentFrameSurface(), 255);
+
+      Of(a)->colour = 0x00A0A0;
+      const Rect part{150, 120, 360, 300};
+      ASSERT_TRUE(Frame([&] { InvalidateLayerRect(2, &part, "test"); }));
+      g_union = part;
+      ExpectPicture(stack->GetCurrentFrameSurface(), 255, [](i32 x, i32 y, u32 want) {
+        const Rect l2{100, 100, 500, 400}, l3{300, 50, 400, 550};
+        if (Inside(x, y, l2) && !Inside(x, y, g_union) && !Inside(x, y, l3)) return CDD::RgbToPixel(0x0000F0);
+        return want;
+      });
+
+      // The layer above goes: the frame ahead is written for nothing.
+      Of(a)->colour = 0x0000F0;
+      ASSERT_TRUE(Frame([&] {
+        InvalidateScreen();
+        KillTask(b);
+      }));
+      painters.erase(std::find(painters.begin(), painters.end(), b));
+      ExpectPicture(stack->GetCurrentFrameSurface(), 255);
+      // It comes back: its frame must not show what was written ahead.
+      ASSERT_TRUE(Frame([&] { AddPainter(3, {350, 200, 450, 300}, 0x00F000); }));
+      const Rect small{120, 500, 140, 520};
+      ASSERT_TRUE(Frame([&] { InvalidateLayerRect(2, &small, "test"); }));
+      ExpectPicture(stack->GetCurrentFrameSurface(), 255);
+    }
 }
 
 TEST_F(FrameStackTest, InvalidateClipsRefusesAndSurvivesAnEmptyPool) {

@@ -13,6 +13,7 @@
 #include "LibDx/CpuFeatures.h"
 #include "LibDx/LevelTable.h"
 #include "LibDx/PalettedBlit.h"
+#include "LibDx/RectHelpers.h"
 #include "LibDx/TransformBlt.h"
 #include "SurfaceFixture.h"
 
@@ -164,6 +165,55 @@ TEST_P(BlendBltTest, SwapBitIsTheBlitWithTheRolesExchanged) {
     }
   }
   SetSimdLevel(GetSupportedSimdLevel());
+}
+
+// At every layout, vector level and kernel table: blending over a separate
+// backdrop gives every byte (the fourth of 32 bits too) that copying the
+// backdrop up and blitting in place gives, outside the area nothing changes;
+// the source inside, across an edge of the area, clipped, outside it, and the
+// cases drawn the plain way (swap bit, a mode out of range).
+TEST_P(BlendBltTest, BlendOverABackdropIsTheCopyThenTheBlit) {
+  std::vector<u8> alpha(13 * 9);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<u8>(i * 71 + 3);
+  const Rect area{4, 3, 30, 20};
+  const struct {
+    i32 x, y;
+    bool clipped;
+  } places[] = {{8, 6, false}, {-5, 15, false}, {25, 1, false}, {9, 5, true}, {31, 2, false}};
+  const u32 topLevel = GetSupportedSimdLevel();
+  for (bool fast : {false, true}) {
+    SelectBlendBltTable(fast);
+    for (u32 level = kSimdNone; level <= topLevel; ++level) {
+      SetSimdLevel(level);
+      for (u32 mode : {u32{kBlendNormal}, 1u, 2u, u32{kBlendCopy}, u32{kBlendDissolve}, u32{kBlendSubtract},
+                       u32{kBlendOverlay}, 15u, 18u, u32{kBlendModeCount}})
+        for (i32 op : {256, 180, 0, static_cast<i32>(kBlendSwapBit | 128u)})
+          for (bool useAlpha : {false, true})
+            for (const auto& at : places) {
+              SCOPED_TRACE(::testing::Message() << "fast " << fast << " level " << SimdLevelName(level) << " mode "
+                                                << mode << " op " << op << " alpha " << useAlpha << " at " << at.x
+                                                << "," << at.y << (at.clipped ? " clipped" : ""));
+              CDDS out, back, src, ref;
+              Make(out, 36, 24, 1);
+              Make(ref, 36, 24, 1);
+              Make(back, 36, 24, 2);
+              Make(src, 13, 9, 3);
+              const Rect clip{11, 7, 17, 30};
+              const Rect* c = at.clipped ? &clip : nullptr;
+              const u8* al = useAlpha ? alpha.data() : nullptr;
+              ASSERT_TRUE(BlendBltOver(&out, &back, &area, c, at.x, at.y, &src, al, 13, op, mode));
+              ASSERT_TRUE(BlendBlt(&ref, nullptr, 0, &area, 0, 0, &back, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy,
+                                   nullptr));
+              Rect inside = area;
+              if (c) ClipRect(nullptr, c, &inside);
+              ASSERT_TRUE(BlendBlt(&ref, nullptr, 0, &inside, at.x, at.y, &src, 0, 0, al, 13, nullptr, op, mode,
+                                   nullptr));
+              ASSERT_EQ(Pixels(out), Pixels(ref));
+            }
+    }
+  }
+  SelectBlendBltTable(false);
+  SetSimdLevel(topLevel);
 }
 
 TEST_P(BlendBltTest, ModesDrawnAsNormalAndOpacityClamp) {

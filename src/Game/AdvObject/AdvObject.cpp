@@ -40,9 +40,33 @@ i32 ObjectAction(GameTask* task) {
   return 0;
 }
 
+// The frame below when this task opens its layer and the compositor left the
+// copy of that frame to it (the task covers its layer); else null.
+CDDS* BelowLeftToTask(GameTask* task) {
+  CDDS* below = GetLayerBelow();
+  if (!below) return nullptr;
+  LinkNode* prev = task->GetDrawNode()->GetPrev();
+  GameTask* before = prev ? GameTask::FromDrawNode(prev) : nullptr;
+  return !before || before->GetDrawLayer() != task->GetDrawLayer() ? below : nullptr;
+}
+
+// What the compositor would have done for a layer it copies up itself.
+void CopyBelow(CDDS* below, const AreaList* areas) {
+  CDDS* target = GetDrawTarget();
+  if (!target || target == below) return;
+  const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
+  BlendBltList(target, nullptr, 0, nullptr, 0, 0, below, nullptr, 0, &whole, 256, kBlendCopy, nullptr, areas);
+}
+
 i32 ObjectDrawAction(GameTask* task) {
-  if (CObject* object = static_cast<CObject*>(task->GetWork())) {
-    if (!object->Draw(GetFrameUpdateList())) {
+  CObject* object = static_cast<CObject*>(task->GetWork());
+  const FrameUpdateList* areas = GetFrameUpdateList();
+  // A whole frame below is copied up in one move, which costs less here than
+  // the bands' partial rows; an update list's rectangles are blended over it.
+  if (CDDS* below = BelowLeftToTask(task))
+    if (!object || !areas || !object->DrawRunOverBelow(below, areas)) CopyBelow(below, areas);
+  if (object) {
+    if (!object->Draw(areas)) {
       SrcPos pos = SRCPOS;
       Trace(&pos, 0, "error.");
     }
@@ -603,7 +627,27 @@ u32 CObject::CollectDrawRun(CDDS* target, CObject** run, u32 capacity) {
   return count;
 }
 
-void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas) {
+bool CObject::DrawRunOverBelow(CDDS* below, const AreaList* areas) {
+  CDDS* target = GetDrawTarget();
+  if (!target || below == target || !m_task || !JoinsDrawRun(m_task, target)) return false;
+  if (below->GetWidth() != target->GetWidth() || below->GetHeight() != target->GetHeight()) return false;
+  CObject* run[kMostInRun];
+  const u32 count = CollectDrawRun(target, run, kMostInRun);
+  // When the run ends its layer and an object opens the next, each finished
+  // band is copied up at once, while it is still in the cache, and the layer
+  // change copies only the rest.
+  GameTask* next = GameTask::FromDrawNode(run[count - 1]->m_task->GetDrawNode()->GetNext());
+  const bool endsLayer = next && next->GetDrawLayer() != m_task->GetDrawLayer() &&
+                         next->GetDrawNode()->GetAction() == ObjectDrawAction;
+  CDDS* ahead = endsLayer ? GetFrameAhead() : nullptr;
+  DrawRun(target, run, count, areas, below, ahead);
+  if (ahead) NoteCopiedAhead(areas);
+  m_drawnInRun = true;  // its own Draw only clears its state
+  return true;
+}
+
+void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below,
+                      CDDS* ahead) {
   const Rect whole{0, 0, target->GetWidth(), target->GetHeight()};
   const u32 rects = areas ? areas->count : 1;
   Placement places[kMostInRun];
@@ -614,6 +658,11 @@ void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaLi
     const Rect r = areas ? areas->rects[i] : whole;
     for (i32 y = r.top; y < r.bottom; y += kRunBandRows) {
       const Rect band{r.left, y, r.right, std::min(y + kRunBandRows, r.bottom)};
+      // The update rectangles do not overlap, so each band's copy lands only on pixels not yet drawn.
+      // Without an alpha plane on the frame the first picture blends straight over the frame below.
+      const bool over = below && !alpha;
+      if (below && alpha)
+        BlendBlt(target, nullptr, 0, &band, 0, 0, below, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
       for (u32 k = 0; k < count; ++k) {
         CObject* o = run[k];
         Rect c = band;
@@ -623,9 +672,16 @@ void CObject::DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaLi
           c.right = std::min(c.right, o->m_clip.right);
           c.bottom = std::min(c.bottom, o->m_clip.bottom);
         }
-        BlendBlt(target, alpha, alphaPitch, &c, places[k].left, places[k].top, &o->m_work, 0, 0, o->m_work.GetAlpha(),
-                 static_cast<i32>(o->m_work.GetAlphaPitch()), nullptr, o->m_opacity, o->m_blend, nullptr);
+        if (over && k == 0)
+          BlendBltOver(target, below, &band, &c, places[k].left, places[k].top, &o->m_work, o->m_work.GetAlpha(),
+                       static_cast<i32>(o->m_work.GetAlphaPitch()), o->m_opacity, o->m_blend);
+        else
+          BlendBlt(target, alpha, alphaPitch, &c, places[k].left, places[k].top, &o->m_work, 0, 0,
+                   o->m_work.GetAlpha(), static_cast<i32>(o->m_work.GetAlphaPitch()), nullptr, o->m_opacity,
+                   o->m_blend, nullptr);
       }
+      if (ahead)
+        BlendBlt(ahead, nullptr, 0, &band, 0, 0, target, 0, 0, nullptr, 0, nullptr, 256, kBlendCopy, nullptr);
     }
   }
   for (u32 k = 0; k < count; ++k) {
@@ -748,6 +804,8 @@ bool CObject::CreateTask(u32 drawPriority, u32 execPriority, const char* name) {
   task->SetRect(&zero);
   task->ClearRectChanged();
   if (m_backdropCount > 0) task->AddFlags(GameTask::kOpaqueBackdrop);
+  // Its draw action copies the frame below up when it opens a layer (ObjectDrawAction).
+  task->AddFlags(GameTask::kCoversLayer);
   m_drawTarget = GetDrawTarget();
   return true;
 }

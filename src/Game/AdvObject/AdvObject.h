@@ -136,6 +136,11 @@ class CObject : public TaskWork {
   bool UpdateImage();
   bool Update(u32 ms);
   virtual bool Draw(const AreaList* areas);
+  // For the task that opens a layer the compositor left uncovered: draws this
+  // object's run band by band over the frame below (below), each band copied
+  // up just before the pictures blend over it, and true; false when the object
+  // draws otherwise (the caller then copies the frame below first).
+  bool DrawRunOverBelow(CDDS* below, const AreaList* areas);
   bool UpdateBounds();
   bool Restore();
   bool IsSaved() const;
@@ -184,7 +189,8 @@ class CObject : public TaskWork {
   // The objects drawn with this one (first) in one pass over the frame's rows.
   u32 CollectDrawRun(CDDS* target, CObject** run, u32 capacity);
   bool JoinsDrawRun(const GameTask* task, CDDS* target) const;
-  static void DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas);
+  static void DrawRun(CDDS* target, CObject* const* run, u32 count, const AreaList* areas, CDDS* below = nullptr,
+                      CDDS* ahead = nullptr);
   void InsertSorted(std::vector<CModule*>& list, CModule* module, u32 key(const CModule*));
   static void RemoveFrom(std::vector<CModule*>& list, CModule* module);
 
