@@ -70,6 +70,8 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
       blend(&p);
     };
     const i32 first = rows.count > 0 ? rows.first : 0, count = rows.count > 0 ? rows.count : 0;
+    scratch->line.resize(static_cast<size_t>(count) * 4);
+    i32 lastFrom = -1;
     for (i32 y = 0; y < height; ++y) {
       u8* out = bits[0] + static_cast<i64>(y) * pitch[0];
       const u8* b = bits[1] + static_cast<i64>(y) * pitch[1];
@@ -84,7 +86,8 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
       blendRun(out + end * 4, b + end * 4, o + end * 4, width - end);
       const u8* src = bits[3] + static_cast<i64>(from) * pitch[3];
       const i32 done = fade(out + first * 4, b + first * 4, o + first * 4, src, rows.cols.data(), count, pictureWidth,
-                            opacity);
+                            opacity, scratch->line.data(), from != lastFrom);
+      lastFrom = from;
       // The run's last pixels: picked into a line, then blended.
       u8 picked[8 * 4];
       const i32 rest = count - done;

@@ -37,9 +37,9 @@ inline __m256i Pick(const u8* srcRow, const i32* cols, i32 srcWidth) {
 // D) w / 256) from one pair multiply for w up to 127 (128 as 64 and a shift
 // less), or above 128 S + floor((D - S)(256 - w) / 256) with S as the base;
 // byte 3 stays the backdrop's.
-template <bool SourceBase>
+template <bool SourceBase, bool Fresh>
 i32 FadeRun(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth,
-            i32 weight) {
+            i32 weight, u8* picked) {
   const i32 w = weight == 128 ? 64 : weight;
   const __m128i shift = _mm_cvtsi32_si128(weight == 128 ? 7 : 8);
   __m256i wv = _mm256_set1_epi16(static_cast<short>((w & 0xFF) | ((-w & 0xFF) << 8)));
@@ -49,7 +49,14 @@ i32 FadeRun(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32*
   i32 x = 0;
   for (; x + 8 <= count; x += 8) {
     // The scaled pixel with the base's byte 3: the backdrop of the blend.
-    const __m256i D = _mm256_blendv_epi8(Pick(srcRow, cols + x, srcWidth), Load8(base + x * 4), top);
+    __m256i P;
+    if constexpr (Fresh) {
+      P = Pick(srcRow, cols + x, srcWidth);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(picked + x * 4), P);
+    } else {
+      P = Load8(picked + x * 4);
+    }
+    const __m256i D = _mm256_blendv_epi8(P, Load8(base + x * 4), top);
     const __m256i S = Load8(old + x * 4);
     __m256i from = SourceBase ? S : D;
     const __m256i toward = SourceBase ? D : S;
@@ -62,10 +69,13 @@ i32 FadeRun(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32*
 }
 
 i32 ColsFadeOver32(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth,
-                   i32 weight) {
+                   i32 weight, u8* picked, bool fresh) {
   if (weight <= 0 || weight >= 256) return 0;
-  return weight <= 128 ? FadeRun<false>(out, base, old, srcRow, cols, count, srcWidth, weight)
-                       : FadeRun<true>(out, base, old, srcRow, cols, count, srcWidth, 256 - weight);
+  if (weight <= 128)
+    return fresh ? FadeRun<false, true>(out, base, old, srcRow, cols, count, srcWidth, weight, picked)
+                 : FadeRun<false, false>(out, base, old, srcRow, cols, count, srcWidth, weight, picked);
+  return fresh ? FadeRun<true, true>(out, base, old, srcRow, cols, count, srcWidth, 256 - weight, picked)
+               : FadeRun<true, false>(out, base, old, srcRow, cols, count, srcWidth, 256 - weight, picked);
 }
 
 }  // namespace
