@@ -27,9 +27,7 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
   for (const CDDS* s : {base, old})
     if (s->GetWidth() != width || s->GetHeight() != height) return false;
   const i32 pictureWidth = picture->GetWidth();
-  Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY);
   const ScaledRows& rows = scratch->rows;
-  if (rows.unit) return false;
   CDDS* surfaces[4] = {target, base, old, picture};
   u8* bits[4] = {};
   i32 pitch[4] = {};
@@ -51,6 +49,11 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
     }
     locked |= 1u << k;
     ok = bitCount == 32 && pitch[k] > 0;
+  }
+  // Planned only once the pixel size is known to be this draw's.
+  if (ok) {
+    Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY);
+    ok = !rows.unit;
   }
   if (ok) {
     // Outside the run and for the run's last pixels the blend kernel itself.
