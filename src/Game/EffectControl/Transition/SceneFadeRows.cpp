@@ -73,7 +73,22 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
       blend(&p);
     };
     const i32 first = rows.count > 0 ? rows.first : 0, count = rows.count > 0 ? rows.count : 0;
-    scratch->line.resize(static_cast<size_t>(count) * 4);
+    // The scratch line: the kept picks, then the group plan when every
+    // group's source pixels lie within eight of its first.
+    const i32 groups = count / 8;
+    scratch->line.resize(static_cast<size_t>(count) * 4 + static_cast<size_t>(groups) * 9 * sizeof(i32));
+    u8* picked = scratch->line.data();
+    i32* firsts = reinterpret_cast<i32*>(picked + static_cast<size_t>(count) * 4);
+    i32* offsets = firsts + groups;
+    bool near = true;
+    for (i32 g = 0; g < groups && near; ++g) {
+      const i32* c = rows.cols.data() + g * 8;
+      const i32 lo = c[0] < c[7] ? c[0] : c[7], hi = c[0] < c[7] ? c[7] : c[0];
+      near = hi - lo < 8 && lo + 8 <= pictureWidth;
+      firsts[g] = lo;
+      for (i32 j = 0; j < 8; ++j) offsets[g * 8 + j] = c[j] - lo;
+    }
+    const NearPicks nearPicks{firsts, offsets};
     i32 lastFrom = -1;
     for (i32 y = 0; y < height; ++y) {
       u8* out = bits[0] + static_cast<i64>(y) * pitch[0];
@@ -89,7 +104,7 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
       blendRun(out + end * 4, b + end * 4, o + end * 4, width - end);
       const u8* src = bits[3] + static_cast<i64>(from) * pitch[3];
       const i32 done = fade(out + first * 4, b + first * 4, o + first * 4, src, rows.cols.data(), count, pictureWidth,
-                            opacity, scratch->line.data(), from != lastFrom);
+                            opacity, picked, from != lastFrom, near ? &nearPicks : nullptr);
       lastFrom = from;
       // The run's last pixels: picked into a line, then blended.
       u8 picked[8 * 4];

@@ -9,16 +9,26 @@ class CDDS;
 
 namespace scene_rows {
 
+// A run's picks when every group of eight target pixels takes its source
+// pixels from the eight from first[group] (a zoom in): offsets[k] is
+// cols[k] - first[k / 8]. Made once a draw, as the columns are the same in
+// every row.
+struct NearPicks {
+  const i32* first;
+  const i32* offsets;
+};
+
 // For the leading whole groups of eight of count pixels: out[k] = old[k]
 // blended Normal at weight (1..255) over the pixel made of the low three
 // bytes of srcRow's pixel cols[k] (each inside 0..srcWidth) and byte 3 of
 // base[k], as the plain 32-bit blend gives it (byte 3 the backdrop's). fresh
 // picks the pixels and keeps them in picked; otherwise they are taken from
 // picked, where the last call with the same row and columns left them (a
-// zoom in draws each source row into several target rows). Returns the
+// zoom in draws each source row into several target rows); near, when not
+// null, gives the picks of every group. Returns the
 // pixels drawn (a multiple of eight); null below AVX2.
 using ColsFadeOver32Fn = i32 (*)(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32* cols, i32 count,
-                                 i32 srcWidth, i32 weight, u8* picked, bool fresh);
+                                 i32 srcWidth, i32 weight, u8* picked, bool fresh, const NearPicks* near);
 ColsFadeOver32Fn GetColsFadeOver32();
 ColsFadeOver32Fn GetAvx2ColsFadeOver32();
 

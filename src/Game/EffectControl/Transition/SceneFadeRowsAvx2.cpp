@@ -12,6 +12,8 @@
 #pragma GCC target("avx2")
 #endif
 
+using scene_rows::NearPicks;
+
 namespace {
 
 inline __m256i Load8(const u8* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -37,9 +39,12 @@ inline __m256i Pick(const u8* srcRow, const i32* cols, i32 srcWidth) {
 // D) w / 256) from one pair multiply for w up to 127 (128 as 64 and a shift
 // less), or above 128 S + floor((D - S)(256 - w) / 256) with S as the base;
 // byte 3 stays the backdrop's.
-template <bool SourceBase, bool Fresh>
+// Where a run's scaled pixels come from.
+enum PickFrom { kKeptLine, kPicked, kPlannedPicks };
+
+template <bool SourceBase, PickFrom From>
 i32 FadeRun(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth,
-            i32 weight, u8* picked) {
+            i32 weight, u8* picked, const NearPicks* near) {
   const i32 w = weight == 128 ? 64 : weight;
   const __m128i shift = _mm_cvtsi32_si128(weight == 128 ? 7 : 8);
   __m256i wv = _mm256_set1_epi16(static_cast<short>((w & 0xFF) | ((-w & 0xFF) << 8)));
@@ -50,7 +55,11 @@ i32 FadeRun(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32*
   for (; x + 8 <= count; x += 8) {
     // The scaled pixel with the base's byte 3: the backdrop of the blend.
     __m256i P;
-    if constexpr (Fresh) {
+    if constexpr (From == kPlannedPicks) {
+      const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(near->offsets + x));
+      P = _mm256_permutevar8x32_epi32(Load8(srcRow + static_cast<i64>(near->first[x / 8]) * 4), k);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(picked + x * 4), P);
+    } else if constexpr (From == kPicked) {
       P = Pick(srcRow, cols + x, srcWidth);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(picked + x * 4), P);
     } else {
@@ -68,14 +77,19 @@ i32 FadeRun(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32*
   return x;
 }
 
+template <bool SourceBase>
+i32 FadeRunFrom(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth,
+                i32 weight, u8* picked, bool fresh, const NearPicks* near) {
+  if (!fresh) return FadeRun<SourceBase, kKeptLine>(out, base, old, srcRow, cols, count, srcWidth, weight, picked, near);
+  if (near) return FadeRun<SourceBase, kPlannedPicks>(out, base, old, srcRow, cols, count, srcWidth, weight, picked, near);
+  return FadeRun<SourceBase, kPicked>(out, base, old, srcRow, cols, count, srcWidth, weight, picked, near);
+}
+
 i32 ColsFadeOver32(u8* out, const u8* base, const u8* old, const u8* srcRow, const i32* cols, i32 count, i32 srcWidth,
-                   i32 weight, u8* picked, bool fresh) {
+                   i32 weight, u8* picked, bool fresh, const NearPicks* near) {
   if (weight <= 0 || weight >= 256) return 0;
-  if (weight <= 128)
-    return fresh ? FadeRun<false, true>(out, base, old, srcRow, cols, count, srcWidth, weight, picked)
-                 : FadeRun<false, false>(out, base, old, srcRow, cols, count, srcWidth, weight, picked);
-  return fresh ? FadeRun<true, true>(out, base, old, srcRow, cols, count, srcWidth, 256 - weight, picked)
-               : FadeRun<true, false>(out, base, old, srcRow, cols, count, srcWidth, 256 - weight, picked);
+  if (weight <= 128) return FadeRunFrom<false>(out, base, old, srcRow, cols, count, srcWidth, weight, picked, fresh, near);
+  return FadeRunFrom<true>(out, base, old, srcRow, cols, count, srcWidth, 256 - weight, picked, fresh, near);
 }
 
 }  // namespace
