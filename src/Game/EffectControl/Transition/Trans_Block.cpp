@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Game/EffectControl/Transition/CellRows.h"
 #include "Game/EffectControl/Transition/SceneBelowCopy.h"
 #include "Game/EffectControl/Transition/SceneRows.h"
 #include "Game/EffectControl/Transition/Transition.h"
@@ -94,6 +95,7 @@ template <u32 N>
 void SelectCells(u8* dst, i32 dstPitch, const u8* old, i32 oldPitch, const u8* scene, i32 scenePitch, i32 width,
                  i32 height, const u8 (&mask)[4][4]) {
   const size_t rowBytes = static_cast<size_t>(width) * N;
+  const cell_rows::SelectRowFn selectRow = N != 3 ? cell_rows::GetSelectRow() : nullptr;
   for (i32 y = 0; y < height; ++y) {
     u8* d = dst + static_cast<i64>(y) * dstPitch;
     const u8* o = old + static_cast<i64>(y) * oldPitch;
@@ -109,6 +111,12 @@ void SelectCells(u8* dst, i32 dstPitch, const u8* old, i32 oldPitch, const u8* s
     typedef u8 V16 __attribute__((vector_size(16)));
     V16 m{};
     for (u32 i = 0; i < 16; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
+    if (selectRow) {
+      u8 pattern[16];
+      std::memcpy(pattern, &m, 16);
+      selectRow(d, o, s, rowBytes, pattern);
+      continue;
+    }
     size_t x = 0;
     if constexpr (N != 3)
       for (; x + 16 <= rowBytes; x += 16) {

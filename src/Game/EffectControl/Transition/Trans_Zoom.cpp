@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Game/EffectControl/Transition/SceneBelowCopy.h"
+#include "Game/EffectControl/Transition/SceneFadeRows.h"
 #include "Game/EffectControl/Transition/SceneRows.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
@@ -98,7 +99,9 @@ bool DrawFromBelow(ZoomWork* w) {
   const i32 cx = target->GetWidth() * 32768, cy = target->GetHeight() * 32768;
   switch (w->variant) {
     case 0:
-      return scene_rows::ScaledOver(&w->scratch, target, below, below, cx, cy, w->scale1, w->scale1, w->oldFrame,
+      return scene_rows::ScaledFadeOver(&w->scratch, target, below, below, cx, cy, w->scale1, w->scale1, w->oldFrame,
+                                        w->opacity) ||
+             scene_rows::ScaledOver(&w->scratch, target, below, below, cx, cy, w->scale1, w->scale1, w->oldFrame,
                                     w->opacity);
     case 2:
       // The old frame over the scene in one pass, then that picture scaled in
