@@ -173,20 +173,29 @@ __attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, con
     return Low ? _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_sub_epi16(d, n), f))
                : _mm256_add_epi16(n, _mm256_mulhi_epi16(_mm256_sub_epi16(n, d), f));
   };
-  for (i32 k8 = 0; k8 < steps; ++k8) {
+  auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
     __m256i n;
     if constexpr (Colour)
       n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
     else
       n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
-    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    // One load each: the compiler would otherwise load them again into each use.
+    asm("" : "+x"(n), "+x"(D));
     const __m256i even = mix(_mm256_shuffle_epi8(n, evenOrder), _mm256_and_si256(D, lowBytes), kEven);
     const __m256i odd = mix(_mm256_shuffle_epi8(n, oddOrder), _mm256_srli_epi16(D, 8), kOdd);
     __m256i F = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
     if constexpr (Blend3)
       F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)), byte3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
+  };
+  // Two steps a turn: the loop's own counting is a fair part of so short a body.
+  i32 k8 = 0;
+  for (; k8 + 2 <= steps; k8 += 2) {
+    step(k8);
+    step(k8 + 1);
   }
+  if (k8 < steps) step(k8);
 }
 
 // The same rows eight pixels a step in AVX2.
