@@ -120,10 +120,13 @@ __attribute__((target("avx2"))) __m256i LumaBytesAt(int k) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(order)));
 }
 
-// 32 pixels a step for a table of that form: the lumas gathered to bytes
+// 32 pixels a block for a table of that form: the lumas gathered to bytes
 // (each lane: four pixels of each of the four loads in turn), each channel
 // made from its nibble tables by byte shuffles, and the channels interleaved
-// back into pixels (the unpacks undo that order).
+// back into pixels (the unpacks undo that order). A few blocks go through
+// each step in turn, through a small buffer: a channel's six tables fill
+// most of the registers, so one channel at a time keeps them there instead
+// of reloading all eighteen for every block.
 template <bool Split>
 __attribute__((target("avx2"))) i32 MonotoneNibbleRowAvx2(const u8* in, u8* out, i32 width, const NibbleTable& t) {
   const __m256i brMask = _mm256_set1_epi32(0x00FF00FF);
@@ -131,51 +134,64 @@ __attribute__((target("avx2"))) i32 MonotoneNibbleRowAvx2(const u8* in, u8* out,
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i nibble = _mm256_set1_epi8(0x0F), top = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i zero = _mm256_setzero_si256();
-  const NibbleChannel blue(t, 0), green(t, 1), red(t, 2);
   // Green to both 16-bit halves of its pixel by one shuffle.
   const __m256i greens = _mm256_broadcastsi128_si256(
       _mm_setr_epi8(1, -1, 1, -1, 5, -1, 5, -1, 9, -1, 9, -1, 13, -1, 13, -1));
   // The luma is byte 2 of each 32-bit sum: group k of four pixels to bytes 4k to 4k + 3 of each lane.
   const __m256i at0 = LumaBytesAt(0), at1 = LumaBytesAt(1), at2 = LumaBytesAt(2), at3 = LumaBytesAt(3);
-  auto luma = [&](const u8* p, __m256i at) __attribute__((target("avx2"))) {
+  auto luma = [&](const u8* p, __m256i at) __attribute__((always_inline, target("avx2"))) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_and_si256(px, brMask), wBr),
                                          _mm256_madd_epi16(_mm256_shuffle_epi8(px, greens), wG));
     return _mm256_shuffle_epi8(sum, at);
   };
-  auto store = [&](u8* o, __m256i px) __attribute__((target("avx2"))) {
+  auto store = [&](u8* o, __m256i px) __attribute__((always_inline, target("avx2"))) {
     __m256i* q = reinterpret_cast<__m256i*>(o);
     _mm256_storeu_si256(q, _mm256_blendv_epi8(px, _mm256_loadu_si256(q), byte3));
   };
-  i32 x = 0;
-  for (; x + 32 <= width; x += 32) {
-    const u8* p = in + 4 * x;
-    const __m256i idx = _mm256_or_si256(_mm256_or_si256(luma(p, at0), luma(p + 32, at1)),
-                                        _mm256_or_si256(luma(p + 64, at2), luma(p + 96, at3)));
-    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(idx, 4), nibble);
-    // Without a split the low nibble alone; with one, an index with bit 7 set
-    // reads zero from the lower half's table and its flipped form from the upper's.
-    const __m256i lo = Split ? idx : _mm256_and_si256(idx, nibble);
-    const __m256i flipped = _mm256_xor_si256(idx, top);
-    auto look = [&](const NibbleChannel& ch) __attribute__((always_inline, target("avx2"))) {
-      __m256i bl = _mm256_shuffle_epi8(ch.b0, lo), be = _mm256_shuffle_epi8(ch.beta0, lo);
+  // One channel of n blocks from their nibbles: the shuffles read their
+  // indices from the buffers, so each block takes no work for them here.
+  auto channel = [&](const NibbleChannel& ch, const __m256i* lo, const __m256i* hi, const __m256i* flipped, __m256i* v,
+                     i32 n) __attribute__((always_inline, target("avx2"))) {
+    for (i32 k = 0; k < n; ++k) {
+      __m256i bl = _mm256_shuffle_epi8(ch.b0, lo[k]), be = _mm256_shuffle_epi8(ch.beta0, lo[k]);
       if constexpr (Split) {
-        bl = _mm256_or_si256(bl, _mm256_shuffle_epi8(ch.b1, flipped));
-        be = _mm256_or_si256(be, _mm256_shuffle_epi8(ch.beta1, flipped));
+        bl = _mm256_or_si256(bl, _mm256_shuffle_epi8(ch.b1, flipped[k]));
+        be = _mm256_or_si256(be, _mm256_shuffle_epi8(ch.beta1, flipped[k]));
       }
-      const __m256i carry = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(ch.alpha, hi), be);
-      return _mm256_sub_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(ch.a, hi), bl), carry);
-    };
-    const __m256i vb = look(blue), vg = look(green), vr = look(red);
-    const __m256i bgLo = _mm256_unpacklo_epi8(vb, vg), bgHi = _mm256_unpackhi_epi8(vb, vg);
-    const __m256i rLo = _mm256_unpacklo_epi8(vr, zero), rHi = _mm256_unpackhi_epi8(vr, zero);
-    u8* o = out + 4 * x;
-    store(o, _mm256_unpacklo_epi16(bgLo, rLo));
-    store(o + 32, _mm256_unpackhi_epi16(bgLo, rLo));
-    store(o + 64, _mm256_unpacklo_epi16(bgHi, rHi));
-    store(o + 96, _mm256_unpackhi_epi16(bgHi, rHi));
+      const __m256i carry = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(ch.alpha, hi[k]), be);
+      v[k] = _mm256_sub_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(ch.a, hi[k]), bl), carry);
+    }
+  };
+  constexpr i32 kBlocks = 16;
+  alignas(32) __m256i lo[kBlocks], hi[kBlocks], flipped[kBlocks], vb[kBlocks], vg[kBlocks], vr[kBlocks];
+  const i32 whole = width & ~31;
+  for (i32 x0 = 0; x0 < whole; x0 += 32 * kBlocks) {
+    const i32 n = (whole - x0) / 32 < kBlocks ? (whole - x0) / 32 : kBlocks;
+    for (i32 k = 0; k < n; ++k) {
+      const u8* p = in + 4 * (x0 + 32 * k);
+      const __m256i idx = _mm256_or_si256(_mm256_or_si256(luma(p, at0), luma(p + 32, at1)),
+                                          _mm256_or_si256(luma(p + 64, at2), luma(p + 96, at3)));
+      hi[k] = _mm256_and_si256(_mm256_srli_epi16(idx, 4), nibble);
+      // Without a split the low nibble alone; with one, an index with bit 7 set
+      // reads zero from the lower half's table and its flipped form from the upper's.
+      lo[k] = Split ? idx : _mm256_and_si256(idx, nibble);
+      if constexpr (Split) flipped[k] = _mm256_xor_si256(idx, top);
+    }
+    channel(NibbleChannel(t, 0), lo, hi, flipped, vb, n);
+    channel(NibbleChannel(t, 1), lo, hi, flipped, vg, n);
+    channel(NibbleChannel(t, 2), lo, hi, flipped, vr, n);
+    for (i32 k = 0; k < n; ++k) {
+      const __m256i bgLo = _mm256_unpacklo_epi8(vb[k], vg[k]), bgHi = _mm256_unpackhi_epi8(vb[k], vg[k]);
+      const __m256i rLo = _mm256_unpacklo_epi8(vr[k], zero), rHi = _mm256_unpackhi_epi8(vr[k], zero);
+      u8* o = out + 4 * (x0 + 32 * k);
+      store(o, _mm256_unpacklo_epi16(bgLo, rLo));
+      store(o + 32, _mm256_unpackhi_epi16(bgLo, rLo));
+      store(o + 64, _mm256_unpacklo_epi16(bgHi, rHi));
+      store(o + 96, _mm256_unpackhi_epi16(bgHi, rHi));
+    }
   }
-  return x;
+  return whole;
 }
 #endif
 

@@ -137,14 +137,79 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
   return steps * 16;
 }
 
+// Normal with opacity w, eight pixels a step. Each 16-bit lane holds one
+// byte of the pixels, the even bytes (blue, byte 2) in one register and the
+// odd ones (green, byte 3) in the other, so the backdrop splits with a mask
+// and a shift and the noise comes straight from its bytes by one shuffle
+// each. (N w + D (256 - w)) >> 8 is D + (((N - D) w) >> 8), one high product
+// of D - N by -256 w (w <= 128); above 128 it is N plus the same with the two
+// swapped and 256 - w. Low: the first form. With the first form and a zero
+// factor in byte 3's lanes, byte 3 comes out as the backdrop's (Keep3 in
+// place); Blend3 takes it from the output instead.
+template <bool Colour, bool Low, bool Keep3, bool Blend3>
+__attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, const u8* in, u8* out, i32 steps,
+                                                               i32 level) {
+  const short k = static_cast<short>(-256 * (Low ? level : 256 - level));
+  const __m256i kEven = _mm256_set1_epi16(k);
+  // Byte 3's lane keeps the backdrop where it is kept, else mixes as the others.
+  const __m256i kOdd = Keep3 && Low ? _mm256_set1_epi32(static_cast<u16>(k)) : kEven;
+  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // Colour: a load from four bytes before the step's 24 puts pixels 0 to 3
+  // at bytes 4 to 15 of the low lane and pixels 4 to 7 at bytes 0 to 11 of
+  // the high one, so each lane's shuffle picks its own (red, green, blue);
+  // grey: both lanes the eight bytes.
+  const __m256i evenOrder =
+      Colour ? _mm256_setr_epi8(6, -1, 4, -1, 9, -1, 7, -1, 12, -1, 10, -1, 15, -1, 13, -1, 2, -1, 0, -1, 5, -1, 3,
+                                -1, 8, -1, 6, -1, 11, -1, 9, -1)
+             : _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1, 4, -1, 4, -1, 5, -1, 5, -1,
+                                6, -1, 6, -1, 7, -1, 7, -1);
+  const __m256i oddOrder =
+      Colour ? _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1, -1, 1, -1, -1, -1, 4, -1,
+                                -1, -1, 7, -1, -1, -1, 10, -1, -1, -1)
+             : _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4, -1, -1, -1, 5, -1,
+                                -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
+  auto mix = [&](__m256i n, __m256i d, __m256i f) __attribute__((always_inline, target("avx2"))) {
+    return Low ? _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_sub_epi16(d, n), f))
+               : _mm256_add_epi16(n, _mm256_mulhi_epi16(_mm256_sub_epi16(n, d), f));
+  };
+  auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
+    __m256i n;
+    if constexpr (Colour)
+      n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
+    else
+      n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
+    __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    // One load each: the compiler would otherwise load them again into each use.
+    asm("" : "+x"(n), "+x"(D));
+    const __m256i even = mix(_mm256_shuffle_epi8(n, evenOrder), _mm256_and_si256(D, lowBytes), kEven);
+    const __m256i odd = mix(_mm256_shuffle_epi8(n, oddOrder), _mm256_srli_epi16(D, 8), kOdd);
+    __m256i F = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    if constexpr (Blend3)
+      F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)), byte3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
+  };
+  // Two steps a turn: the loop's own counting is a fair part of so short a body.
+  i32 k8 = 0;
+  for (; k8 + 2 <= steps; k8 += 2) {
+    step(k8);
+    step(k8 + 1);
+  }
+  if (k8 < steps) step(k8);
+}
+
 // The same rows eight pixels a step in AVX2.
 template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, const u8* in, u8* out, i32 n,
                                                      i32 level) {
   constexpr u32 kStep = Colour ? 3 : 1;
   const i32 steps = n / 8;
-  // Colour reads 32 bytes for each 24 used, gray 8.
-  if (steps == 0 || (i & kNoiseTableMask) + kStep * 8 * static_cast<u32>(steps) + 16 > kNoiseTableSize) return 0;
+  // Colour reads 32 bytes for each 24 used, gray 8; colour Normal with
+  // opacity from 4 bytes before its first.
+  constexpr u32 kLead = Colour && !Add && !Opaque ? 4 : 0;
+  if (steps == 0 || (i & kNoiseTableMask) < kLead ||
+      (i & kNoiseTableMask) + kStep * 8 * static_cast<u32>(steps) + 16 > kNoiseTableSize)
+    return 0;
   const u8* t = table + (i & kNoiseTableMask);
   i += kStep * 8 * static_cast<u32>(steps);
   const __m256i zero = _mm256_setzero_si256();
@@ -157,39 +222,14 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
       _mm256_broadcastsi128_si256(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
   const __m256i grey =
       _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
-  // Normal with opacity: each 16-bit lane holds one byte of the pixels, the
-  // even bytes (blue, byte 2) in one register and the odd ones (green, byte
-  // 3) in the other, so the backdrop splits with a mask and a shift, the
-  // noise comes straight from its bytes by one shuffle each, and the results
-  // recombine with a shift, a mask and an or (no unpacking or packing on
-  // the shuffle pipes, which bound this loop).
   if constexpr (!Add && !Opaque) {
-    // Colour: each lane holds its four pixels' twelve bytes (red, green,
-    // blue); grey: both lanes the eight bytes.
-    const __m256i evenOrder =
-        Colour ? _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, 0, -1, 5, -1, 3, -1, 8, -1, 6, -1, 11, -1, 9, -1))
-               : _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1, 4, -1, 4, -1, 5, -1, 5,
-                                  -1, 6, -1, 6, -1, 7, -1, 7, -1);
-    const __m256i oddOrder =
-        Colour ? _mm256_broadcastsi128_si256(_mm_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1))
-               : _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4, -1, -1, -1, 5, -1,
-                                  -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF), highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
-    for (i32 k = 0; k < steps; ++k) {
-      __m256i n;
-      if constexpr (Colour)
-        n = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k)), spread);
+    if (level <= 128) {
+      if (Keep3 && in == out)
+        NormalNoiseSteps256<Colour, true, Keep3, false>(t, in, out, steps, level);
       else
-        n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k)));
-      const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
-      const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(n, evenOrder), w),
-                                            _mm256_mullo_epi16(_mm256_and_si256(D, lowBytes), wd));
-      const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_shuffle_epi8(n, oddOrder), w),
-                                           _mm256_mullo_epi16(_mm256_srli_epi16(D, 8), wd));
-      __m256i F = _mm256_or_si256(_mm256_srli_epi16(even, 8), _mm256_and_si256(odd, highBytes));
-      if constexpr (Keep3)
-        F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k)), byte3);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), F);
+        NormalNoiseSteps256<Colour, true, Keep3, Keep3>(t, in, out, steps, level);
+    } else {
+      NormalNoiseSteps256<Colour, false, Keep3, Keep3>(t, in, out, steps, level);
     }
     return steps * 8;
   }

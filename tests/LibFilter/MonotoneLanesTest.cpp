@@ -127,12 +127,13 @@ TEST_F(MonotoneLanesTest, RampsSplitByNibblesAndOthersDoNot) {
   }
 }
 
-// Widths around the kernel's block and step sizes, a cut source rectangle
-// (rows not starting on a block), and the picture filtered in place.
+// Widths around the kernel's block, step and group sizes (groups of 512
+// pixels in the nibble rows), a cut source rectangle (rows not starting on a
+// block), and the picture filtered in place.
 TEST_F(MonotoneLanesTest, RowLengthsRectanglesAndInPlace) {
-  for (Shape shape : {Shape::Scattered, Shape::Bent})
+  for (Shape shape : {Shape::Scattered, Shape::Linear, Shape::Bent})
   for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level)
-    for (i32 w : {1, 7, 31, 32, 33, 39, 63, 64, 65, 255, 256, 257, 289, 300, 547}) {
+    for (i32 w : {1, 7, 31, 32, 33, 39, 63, 64, 65, 255, 256, 257, 289, 300, 512, 547, 1100}) {
       SCOPED_TRACE(::testing::Message() << "width " << w << " level " << SimdLevelName(level) << " shape "
                                         << static_cast<int>(shape));
       SetSimdLevel(level);

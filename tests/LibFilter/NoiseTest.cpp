@@ -132,8 +132,8 @@ TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
     SelectNoiseTables(fast);
     for (bool colour : {false, true})
       for (u32 mode : {0u, 1u, 2u, 5u})
-        for (i32 level : {0, 1, 128, 255, 256})
-          for (u32 seed : {5u, kNoiseTableSize - 400}) {
+        for (i32 level : {0, 1, 127, 128, 129, 255, 256})
+          for (u32 seed : {2u, 5u, kNoiseTableSize - 400}) {
             SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray")
                                               << " mode " << mode << " level " << level << " seed " << seed);
             SetSimdLevel(kSimdNone);
@@ -172,7 +172,7 @@ TEST_F(NoiseTest, InPlaceEveryVectorLevelGivesTheScalarBytes) {
     SelectNoiseTables(fast);
     for (bool colour : {false, true})
       for (u32 mode : {0u, 1u})
-        for (i32 level : {0, 1, 128, 255, 256}) {
+        for (i32 level : {0, 1, 127, 128, 129, 255, 256}) {
           SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray") << " mode "
                                             << mode << " level " << level);
           SetSimdLevel(kSimdNone);
