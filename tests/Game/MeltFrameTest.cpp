@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -14,14 +15,37 @@
 
 namespace {
 
+using Draw = std::function<void(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width,
+                                 i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed)>;
+
+Draw FrameAtLevel(melt_frame::Frame32Fn frame) { return frame ? Draw(frame) : Draw(); }
+
+// The column frame over a column copy of src made for the call, its padding
+// holding anything.
+Draw ColumnFrameAtLevel() {
+  const melt_frame::ColumnFrame32Fn frame = melt_frame::GetColumnFrame32();
+  if (!frame) return {};
+  return [frame](u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 width, i32 height, i32 t,
+                 const i32* offsets, i32* rate, i32* drop, i32 speed) {
+    std::vector<u32> columns(melt_frame::ColumnsSize(width, height));
+    std::mt19937 fill(static_cast<u32>(width * 131 + height));
+    for (auto& p : columns) p = fill();
+    melt_frame::TransposeColumns32(columns.data(), src, sp, width, height);
+    frame(dst, dp, back, bp, src, sp, columns.data(), width, height, t, offsets, rate, drop, speed);
+  };
+}
+
 // Random frames at one pixel size: each level's vector frame (where it has
-// one) against the plain loop, pixels and fall state.
+// one) against the plain loop, pixels and fall state. Every other case is
+// a fall as the transition makes it (under a row a row, no wrapping), the
+// others anything.
 template <u32 N>
-void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLevel) {
+void CheckFramesAgainstThePlainLoop(Draw (*get)(), u32 firstLevel) {
   const u32 top = GetSupportedSimdLevel();
   std::mt19937 rng(7 + N);
   u32 checked = 0;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 120; ++i) {
+    const bool smooth = i % 2 == 1;
     const int w = 1 + static_cast<int>(rng() % 70), h = 1 + static_cast<int>(rng() % 45);
     // A wider pitch on the target, so that rows are addressed by it; the
     // source is tight, so a read past a row's end would leave it.
@@ -34,10 +58,10 @@ void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLev
     for (int x = 0; x < w; ++x) {
       off[x] = -static_cast<i32>(rng() % (h + 1));
       drop0[x] = static_cast<i32>(rng() % (static_cast<u32>(h + 4) << 16));
-      rate0[x] = static_cast<i32>(rng() % 140000);
-      if (rng() % 16 == 0) drop0[x] = INT_MAX - static_cast<i32>(rng() % 200000);  // wraps below zero
+      rate0[x] = static_cast<i32>(rng() % (smooth ? 50000 : 140000));
+      if (!smooth && rng() % 16 == 0) drop0[x] = INT_MAX - static_cast<i32>(rng() % 200000);  // wraps below zero
     }
-    const int speed = 3 + static_cast<int>(rng() % 5000);
+    const int speed = 3 + static_cast<int>(rng() % (smooth ? 300 : 5000));
     std::vector<u8> want = start;
     std::vector<i32> wantRate = rate0, wantDrop = drop0;
     melt_frame::Rows<N>(want.data(), dp, want.data(), dp, src.data(), sp, w, h, t, off.data(), wantRate.data(),
@@ -58,8 +82,8 @@ void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLev
     }
     for (u32 level = firstLevel; level <= top; ++level) {
       SetSimdLevel(level);
-      const melt_frame::Frame32Fn frame = get();
-      ASSERT_NE(frame, nullptr) << SimdLevelName(level);
+      const Draw frame = get();
+      ASSERT_TRUE(frame) << SimdLevelName(level);
       std::vector<u8> got = start;
       std::vector<i32> rate = rate0, drop = drop0;
       frame(got.data(), dp, got.data(), dp, src.data(), sp, w, h, t, off.data(), rate.data(), drop.data(), speed);
@@ -84,15 +108,28 @@ void CheckFramesAgainstThePlainLoop(melt_frame::Frame32Fn (*get)(), u32 firstLev
 }  // namespace
 
 TEST(MeltFrame, VectorFramesMatchThePlainLoopAtEveryLevel) {
-  CheckFramesAgainstThePlainLoop<4>(melt_frame::GetFrame32, kSimdSse2);
+  CheckFramesAgainstThePlainLoop<4>([] { return FrameAtLevel(melt_frame::GetFrame32()); }, kSimdSse2);
   EXPECT_EQ(melt_frame::GetFrame32() == nullptr, GetSimdLevel() == kSimdNone);
 }
 
 TEST(MeltFrame, SixteenBitFramesMatchThePlainLoopAtEveryLevel) {
-  CheckFramesAgainstThePlainLoop<2>(melt_frame::GetFrame16, kSimdAvx2);
+  CheckFramesAgainstThePlainLoop<2>([] { return FrameAtLevel(melt_frame::GetFrame16()); }, kSimdAvx2);
   for (u32 level = kSimdNone; level < kSimdAvx2 && level <= GetSupportedSimdLevel(); ++level) {
     SetSimdLevel(level);
     EXPECT_EQ(melt_frame::GetFrame16(), nullptr) << "the plain loop below AVX2";
+  }
+  SetSimdLevel(GetSupportedSimdLevel());
+}
+
+// The frame read from the old frame's columns: blocks of eight rows and
+// strips of sixteen columns with rows and columns left over, blocks whose
+// rows step back up or wrap (the gathering path) and blocks wholly above or
+// below the frame.
+TEST(MeltFrame, ColumnFramesMatchThePlainLoopAtEveryLevel) {
+  CheckFramesAgainstThePlainLoop<4>(ColumnFrameAtLevel, kSimdAvx2);
+  for (u32 level = kSimdNone; level < kSimdAvx2 && level <= GetSupportedSimdLevel(); ++level) {
+    SetSimdLevel(level);
+    EXPECT_EQ(melt_frame::GetColumnFrame32(), nullptr) << "the row frames below AVX2";
   }
   SetSimdLevel(GetSupportedSimdLevel());
 }

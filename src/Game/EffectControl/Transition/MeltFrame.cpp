@@ -1,5 +1,7 @@
 #include "Game/EffectControl/Transition/MeltFrame.h"
 
+#include <algorithm>
+
 #include "LibDx/TransformRows.h"
 #include "LibFilter/LevelKernels.h"
 
@@ -35,8 +37,29 @@ const LevelKernels<Frame16Fn>& Kernels16() {
   return kernels;
 }
 
+const LevelKernels<ColumnFrame32Fn>& ColumnKernels() {
+  static const ColumnFrame32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2ColumnFrame32(),
+                                                           nullptr, nullptr};
+  static const LevelKernels<ColumnFrame32Fn> kernels(byLevel);
+  return kernels;
+}
+
 }  // namespace
 
+void TransposeColumns32(u32* columns, const u8* src, i32 sp, i32 width, i32 height) {
+  const i32 pitch = ColumnPitch(height);
+  // Bands of rows, so that the columns' lines being written stay cached.
+  constexpr i32 kBand = 16;
+  for (i32 y0 = 0; y0 < height; y0 += kBand) {
+    const i32 y1 = std::min(height, y0 + kBand);
+    for (i32 x = 0; x < width; ++x) {
+      u32* column = columns + static_cast<i64>(x) * pitch + kColumnPad;
+      for (i32 y = y0; y < y1; ++y) std::memcpy(column + y, src + static_cast<i64>(y) * sp + x * 4, 4);
+    }
+  }
+}
+
+ColumnFrame32Fn GetColumnFrame32() { return ColumnKernels().Get(); }
 Frame32Fn GetFrame32() { return Kernels().Get(); }
 Frame16Fn GetFrame16() { return Kernels16().Get(); }
 

@@ -43,6 +43,23 @@ using Frame32Fn = void (*)(u8* dst, i32 dp, const u8* back, i32 bp, const u8* sr
 Frame32Fn GetFrame32();
 Frame32Fn GetAvx2Frame32();
 
+// The old frame column by column, for a frame that reads each column's
+// source rows as one run: column x's row r is columns[x * ColumnPitch(height)
+// + kColumnPad + r], with kColumnPad pixels of any value either side.
+constexpr i32 kColumnPad = 8;
+inline i32 ColumnPitch(i32 height) { return height + 2 * kColumnPad; }
+inline size_t ColumnsSize(i32 width, i32 height) {
+  return static_cast<size_t>(width) * static_cast<size_t>(ColumnPitch(height));
+}
+void TransposeColumns32(u32* columns, const u8* src, i32 sp, i32 width, i32 height);
+
+// The 32-bit frame from src and its columns (made from it), under the same
+// conditions as Frame32Fn; null below AVX2.
+using ColumnFrame32Fn = void (*)(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns,
+                                 i32 width, i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed);
+ColumnFrame32Fn GetColumnFrame32();
+ColumnFrame32Fn GetAvx2ColumnFrame32();
+
 // The 16-bit frame, under the same conditions; null below AVX2.
 using Frame16Fn = Frame32Fn;
 Frame16Fn GetFrame16();

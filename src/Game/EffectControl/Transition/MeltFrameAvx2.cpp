@@ -150,9 +150,186 @@ void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 w
                           t, offsets + whole, rate + whole, drop + whole, speed);
 }
 
+// Eight vectors of eight 32-bit lanes turned rows for columns.
+inline void Transpose8x8(__m256i* v) {
+  __m256i t[8], u[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(v[i], v[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(v[i], v[i + 1]);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < 4; ++i) {
+    v[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+    v[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+  }
+}
+
+// Pixels down a column fetched ahead of a block's run.
+constexpr i32 kColumnAhead = 32;
+
+// Where a block of rows is drawn and read.
+struct BlockRows {
+  u8* out;
+  i32 dp;
+  const u8* back;
+  i32 bp;
+  const u8* rowY;
+  i32 sp;
+};
+
+// Eight columns by eight rows, y to y + 7. While each column's source row
+// steps down by at most seven rows over the block (never up), its eight
+// pixels are one run of its column: one load and a permute, and a transpose
+// makes rows of them. Other blocks gather from the rows as DropStep does.
+inline void ColumnBlock(Lanes8& g, const BlockRows& at, const u8* src, const u32* columns, i32 columnPitch, i32 y,
+                        i32 height, i32 t, __m256i lastRow, __m256i vs, __m256i pitch) {
+  // Falling never stops within a frame: a block not falling at its last row
+  // is not falling at all.
+  const __m256i last = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - (y + 7) - t));
+  if (_mm256_testz_si256(last, last)) {
+#pragma GCC unroll 8
+    for (i32 j = 0; j < 8; ++j)
+      Store8(at.out + j * at.dp, Merge3(Load8(at.rowY + j * at.sp), Load8(at.back + j * at.bp)));
+    return;
+  }
+  __m256i rows[8], take[8], steps[8];
+  const __m256i first = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - y - t));
+  if (_mm256_movemask_epi8(first) == -1) {
+    // Every column falls from the block's first row on.
+#pragma GCC unroll 8
+    for (i32 j = 0; j < 8; ++j) {
+      rows[j] = _mm256_sub_epi32(_mm256_set1_epi32(y + j), _mm256_srai_epi32(g.drop, 16));
+      g.rate = _mm256_add_epi32(g.rate, vs);
+      g.drop = _mm256_add_epi32(g.drop, g.rate);
+    }
+  } else {
+#pragma GCC unroll 8
+    for (i32 j = 0; j < 8; ++j) {
+      const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - (y + j) - t));
+      const __m256i vy = _mm256_set1_epi32(y + j);
+      rows[j] = _mm256_blendv_epi8(vy, _mm256_sub_epi32(vy, _mm256_srai_epi32(g.drop, 16)), falling);
+      g.rate = _mm256_add_epi32(g.rate, _mm256_and_si256(vs, falling));
+      g.drop = _mm256_add_epi32(g.drop, _mm256_and_si256(g.rate, falling));
+    }
+  }
+  __m256i anyTaken = _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (i32 j = 0; j < 8; ++j) {
+    take[j] = _mm256_cmpeq_epi32(_mm256_max_epu32(rows[j], lastRow), lastRow);
+    anyTaken = _mm256_or_si256(anyTaken, take[j]);
+  }
+  if (_mm256_testz_si256(anyTaken, anyTaken)) {
+    // Every source row lies outside the frame: the back picture stays.
+    if (at.back != at.out)
+#pragma GCC unroll 8
+      for (i32 j = 0; j < 8; ++j) Store8(at.out + j * at.dp, Load8(at.back + j * at.bp));
+    return;
+  }
+  __m256i reach = _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (i32 j = 0; j < 8; ++j) {
+    steps[j] = _mm256_sub_epi32(rows[j], rows[0]);
+    reach = _mm256_max_epu32(reach, steps[j]);
+  }
+  const __m256i seven = _mm256_set1_epi32(7);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(reach, seven), seven)) != -1) {
+#pragma GCC unroll 8
+    for (i32 j = 0; j < 8; ++j) {
+      const __m256i o = Load8(at.back + j * at.bp);
+      const __m256i where = _mm256_add_epi32(_mm256_mullo_epi32(rows[j], pitch), g.lanes);
+      const __m256i s = _mm256_mask_i32gather_epi32(o, reinterpret_cast<const int*>(src), where, take[j], 1);
+      Store8(at.out + j * at.dp, Merge3(s, o));
+    }
+    return;
+  }
+  // A run starting above or below the frame holds no pixel of it: the load
+  // only has to stay in the column's padding.
+  alignas(32) i32 start[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(start),
+                     _mm256_min_epi32(_mm256_max_epi32(rows[0], _mm256_set1_epi32(-melt_frame::kColumnPad)),
+                                      _mm256_set1_epi32(height)));
+  Transpose8x8(steps);
+  __m256i pixels[8];
+#pragma GCC unroll 8
+  for (i32 k = 0; k < 8; ++k) {
+    const u32* run = columns + static_cast<i64>(k) * columnPitch + melt_frame::kColumnPad + start[k];
+    // Sixteen columns are too many streams for the processor to follow.
+    _mm_prefetch(reinterpret_cast<const char*>(run + kColumnAhead), _MM_HINT_T0);
+    pixels[k] = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(run)), steps[k]);
+  }
+  Transpose8x8(pixels);
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+#pragma GCC unroll 8
+  for (i32 j = 0; j < 8; ++j) {
+    const __m256i o = Load8(at.back + j * at.bp);
+    Store8(at.out + j * at.dp, _mm256_blendv_epi8(o, pixels[j], _mm256_and_si256(take[j], colour)));
+  }
+}
+
+// The 32-bit frame in strips of sixteen columns and blocks of eight rows; the
+// rows after the last whole block step row by row.
+void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns, i32 width,
+                   i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed) {
+  const __m256i vs = _mm256_set1_epi32(speed);
+  const __m256i pitch = _mm256_set1_epi32(sp), lastRow = _mm256_set1_epi32(height - 1);
+  const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+  constexpr i32 strip = 16;
+  const i32 whole = width / strip * strip, blocks = height / 8 * 8;
+  const i32 columnPitch = melt_frame::ColumnPitch(height);
+  const i64 ahead = static_cast<i64>(kAhead) * sp;
+  for (i32 x0 = 0; x0 < whole; x0 += strip) {
+    Lanes8 g[2];
+    for (int k = 0; k < 2; ++k) {
+      const i32 x = x0 + 8 * k;
+      g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
+      g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
+      g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
+      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x * 4));
+    }
+    const u32* strip0 = columns + static_cast<i64>(x0) * columnPitch;
+    for (i32 y = 0; y < blocks; y += 8) {
+      const BlockRows at{dst + static_cast<i64>(y) * dp + x0 * 4, dp, back + static_cast<i64>(y) * bp + x0 * 4, bp,
+                         src + static_cast<i64>(y) * sp + x0 * 4, sp};
+      for (i32 j = 0; j < 8; ++j) {
+        Prefetch(at.out, static_cast<i64>(8 + j) * dp);
+        if (back != dst) Prefetch(at.back, static_cast<i64>(8 + j) * bp);
+      }
+      ColumnBlock(g[0], at, src, strip0, columnPitch, y, height, t, lastRow, vs, pitch);
+      const BlockRows right{at.out + 32, dp, at.back + 32, bp, at.rowY + 32, sp};
+      ColumnBlock(g[1], right, src, strip0 + 8 * static_cast<i64>(columnPitch), columnPitch, y, height, t, lastRow, vs,
+                  pitch);
+    }
+    for (i32 y = blocks; y < height; ++y) {
+      u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
+      const u8* backRow = back + static_cast<i64>(y) * bp + x0 * 4;
+      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 4;
+      const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
+      DropStep(g[0], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
+      DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch, ahead);
+    }
+    for (int k = 0; k < 2; ++k) {
+      const i32 x = x0 + 8 * k;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
+    }
+  }
+  if (whole < width)
+    melt_frame::Rows<4>(dst + whole * 4, dp, back + whole * 4, bp, src + whole * 4, sp, width - whole, height, t,
+                        offsets + whole, rate + whole, drop + whole, speed);
+}
+
 }  // namespace
 
 namespace melt_frame {
+ColumnFrame32Fn GetAvx2ColumnFrame32() { return ColumnFrame32; }
 Frame32Fn GetAvx2Frame32() { return Frame<4>; }
 Frame16Fn GetAvx2Frame16() { return Frame<2>; }
 }  // namespace melt_frame
@@ -164,5 +341,6 @@ Frame16Fn GetAvx2Frame16() { return Frame<2>; }
 namespace melt_frame {
 Frame32Fn GetAvx2Frame32() { return nullptr; }
 Frame16Fn GetAvx2Frame16() { return nullptr; }
+ColumnFrame32Fn GetAvx2ColumnFrame32() { return nullptr; }
 }  // namespace melt_frame
 #endif

@@ -36,6 +36,10 @@ class MeltWork : public TransitionWork {
   std::vector<i32> offsets;  // per column, -H..0
   std::vector<i32> rate, drop;
   u32 speed = 3;
+  // The old frame by columns, made at the first 32-bit draw that can use it
+  // (the old frame stays as it is while the transition runs).
+  std::vector<u32> columns;
+  i32 columnsWidth = 0, columnsHeight = 0;
 };
 
 // A smooth random curve through 11 keys across the width.
@@ -145,8 +149,17 @@ i32 MeltDraw(GameTask* task) {
     }
     case 3: melt_frame::Rows<3>(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed); break;
     case 4: {
+      const melt_frame::ColumnFrame32Fn byColumns = melt_frame::GetColumnFrame32();
       const melt_frame::Frame32Fn frame = melt_frame::GetFrame32();
-      if (frame && vectorOk)
+      if (byColumns && vectorOk && (w->columnsWidth != width || w->columnsHeight != height)) {
+        w->columns.resize(melt_frame::ColumnsSize(width, height));
+        melt_frame::TransposeColumns32(w->columns.data(), src, sp, width, height);
+        w->columnsWidth = width;
+        w->columnsHeight = height;
+      }
+      if (byColumns && vectorOk)
+        byColumns(dst, dp, back, bp, src, sp, w->columns.data(), width, height, t, offsets, rate, drop, speed);
+      else if (frame && vectorOk)
         frame(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
       else
         melt_frame::Rows<4>(dst, dp, back, bp, src, sp, width, height, t, offsets, rate, drop, speed);
