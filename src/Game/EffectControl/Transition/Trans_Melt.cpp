@@ -39,6 +39,7 @@ class MeltWork : public TransitionWork {
   // The old frame by columns, made at the first 32-bit draw that can use it
   // (the old frame stays as it is while the transition runs).
   std::vector<u32> columns;
+  const u8* columnsSource = nullptr;
   i32 columnsWidth = 0, columnsHeight = 0;
 };
 
@@ -151,9 +152,11 @@ i32 MeltDraw(GameTask* task) {
     case 4: {
       const melt_frame::ColumnFrame32Fn byColumns = melt_frame::GetColumnFrame32();
       const melt_frame::Frame32Fn frame = melt_frame::GetFrame32();
-      if (byColumns && vectorOk && (w->columnsWidth != width || w->columnsHeight != height)) {
+      if (byColumns && vectorOk &&
+          (w->columnsSource != src || w->columnsWidth != width || w->columnsHeight != height)) {
         w->columns.resize(melt_frame::ColumnsSize(width, height));
         melt_frame::TransposeColumns32(w->columns.data(), src, sp, width, height);
+        w->columnsSource = src;
         w->columnsWidth = width;
         w->columnsHeight = height;
       }
