@@ -189,8 +189,10 @@ struct BlockRows {
 // steps down by at most seven rows over the block (never up), its eight
 // pixels are one run of its column: one load and a permute, and a transpose
 // makes rows of them. Other blocks gather from the rows as DropStep does.
-inline void ColumnBlock(Lanes8& g, const BlockRows& at, const u8* src, const u32* columns, i32 columnPitch, i32 y,
+inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const u32* columns, i32 columnPitch, i32 y,
                         i32 height, i32 t, __m256i lastRow, __m256i vs, __m256i pitch) {
+  // Held apart from memory, which the stores may alias.
+  const BlockRows at = rowsAt;
   // Falling never stops within a frame: a block not falling at its last row
   // is not falling at all.
   const __m256i last = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - (y + 7) - t));
