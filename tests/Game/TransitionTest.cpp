@@ -4,12 +4,15 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/AdvObject/AdvObjectScriptBg.h"
 #include "Game/AdvObject/Module/Aom_Null.h"
 #include "Game/AppMode.h"
 #include "LibApp/BufferIo.h"
+#include "LibApp/Random.h"
+#include "LibDx/CpuFeatures.h"
 #include "Game/EffectControl/ScreenEffect/FadeToColor.h"
 #include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
@@ -233,6 +236,34 @@ TEST_F(TransitionTest, ZoomVariantOneStartsWithTheOldPictureUnscaled) {
   EXPECT_TRUE(Near(Pixel(400, 300), Mix(OldAt(400, 300), kNew, 231)) ||
               Near(Pixel(400, 300), Mix(OldAt(399, 299), kNew, 231)))
       << std::hex << Pixel(400, 300);
+}
+
+// The melt-down drawn at each vector level gives the plain loop's frames,
+// frame after frame: whatever a level keeps from the old frame between
+// frames stays true to it.
+TEST_F(TransitionTest, MeltDownFramesAreTheSameAtEveryLevel) {
+  const u32 top = GetSupportedSimdLevel();
+  auto frames = [&](u32 level) {
+    SetSimdLevel(level);
+    SeedEngineRandom(11);
+    std::vector<u32> seen;
+    StartAndChange([] { return StartTransitionByNumber(46, 1000, kTop); });
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(Step(150));
+      EXPECT_TRUE(IsTransitionRunning());
+      for (i32 y = 0; y < H; ++y)
+        for (i32 x = 0; x < W; ++x) seen.push_back(Pixel(x, y));
+    }
+    for (int i = 0; i < 10 && IsTransitionRunning(); ++i) EXPECT_TRUE(Step(500));
+    EXPECT_FALSE(IsTransitionRunning());
+    PaintOld();
+    EXPECT_TRUE(Settle());
+    return seen;
+  };
+  const std::vector<u32> plain = frames(kSimdNone);
+  for (u32 level = kSimdSse2; level <= top; ++level)
+    EXPECT_TRUE(frames(level) == plain) << SimdLevelName(level);
+  SetSimdLevel(top);
 }
 
 TEST_F(TransitionTest, OneTransitionAtATime) {
