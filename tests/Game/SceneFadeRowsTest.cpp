@@ -25,25 +25,6 @@ class SceneFadeRowsTest : public StageTest {
     SelectBlendBltTable(false);
     StageTest::TearDown();
   }
-  static std::vector<u8> Bytes(CDDS* s) {
-    u8* bits;
-    i32 pitch;
-    u32 bitCount = 0;
-    std::vector<u8> out;
-    if (!s->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) return out;
-    const size_t row = static_cast<size_t>(s->GetWidth()) * (bitCount / 8);
-    for (i32 y = 0; y < s->GetHeight(); ++y) out.insert(out.end(), bits + y * pitch, bits + y * pitch + row);
-    s->Unlock(nullptr);
-    return out;
-  }
-  static void Make(CDDS* s, i32 w, i32 h, std::mt19937& rng) {
-    ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-    u8* bits;
-    i32 pitch;
-    ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
-    for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
-    s->Unlock(nullptr);
-  }
 };
 
 struct Case {
@@ -58,11 +39,11 @@ TEST_F(SceneFadeRowsTest, OnePassMatchesTheScaledDrawWithTheFadeAtEveryLevel) {
   for (const auto& size : sizes) {
     const i32 w = size[0], h = size[1];
     CDDS base, old, other, want, got;
-    Make(&base, w, h, rng);
-    Make(&old, w, h, rng);
-    Make(&other, w / 2 + 3, h + 4, rng);
-    Make(&want, w, h, rng);
-    Make(&got, w, h, rng);
+    MakeNoisePicture(&base, w, h, rng);
+    MakeNoisePicture(&old, w, h, rng);
+    MakeNoisePicture(&other, w / 2 + 3, h + 4, rng);
+    MakeNoisePicture(&want, w, h, rng);
+    MakeNoisePicture(&got, w, h, rng);
     const Case cases[] = {{w * 32768, h * 32768, 167936, 167936},  {w * 32768, h * 32768, 3342336, 3342336},
                           {w * 32768, h * 32768, 46341, 46341},    {w * 32768, h * 32768, 20000, 30000},
                           {w * 32768, h * 32768, -92681, 92681},   {w * 20000, h * 41000, 131072, 70000},
@@ -75,7 +56,7 @@ TEST_F(SceneFadeRowsTest, OnePassMatchesTheScaledDrawWithTheFadeAtEveryLevel) {
           scene_rows::Scratch scratch;
           ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &want, &base, picture, c.x16, c.y16, c.scaleX, c.scaleY, &old,
                                              opacity));
-          const std::vector<u8> expected = Bytes(&want);
+          const std::vector<u8> expected = PixelBytes(&want);
           for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
             SetSimdLevel(level);
             SCOPED_TRACE(SimdLevelName(level));
@@ -83,8 +64,8 @@ TEST_F(SceneFadeRowsTest, OnePassMatchesTheScaledDrawWithTheFadeAtEveryLevel) {
               if (!scene_rows::ScaledFadeOver(&scratch, &got, &base, picture, c.x16, c.y16, c.scaleX, c.scaleY, &old,
                                               opacity))
                 break;
-              ASSERT_EQ(Bytes(&got), expected);
-              Make(&got, w, h, rng);
+              ASSERT_EQ(PixelBytes(&got), expected);
+              MakeNoisePicture(&got, w, h, rng);
               scratch = {};
               ++drawn;
             }
@@ -101,11 +82,11 @@ TEST_F(SceneFadeRowsTest, WhatItCannotDrawAsTheBlendDoesIsRefusedAndLeftAlone) {
   std::mt19937 rng(38);
   const i32 w = 40, h = 20, zoom = 167936;
   CDDS base, old, small, got;
-  Make(&base, w, h, rng);
-  Make(&old, w, h, rng);
-  Make(&small, w - 1, h, rng);
-  Make(&got, w, h, rng);
-  const std::vector<u8> before = Bytes(&got);
+  MakeNoisePicture(&base, w, h, rng);
+  MakeNoisePicture(&old, w, h, rng);
+  MakeNoisePicture(&small, w - 1, h, rng);
+  MakeNoisePicture(&got, w, h, rng);
+  const std::vector<u8> before = PixelBytes(&got);
   scene_rows::Scratch s;
   const i32 cx = w * 32768, cy = h * 32768;
   // No weight and the whole weight take other row kernels; a zoom of one no picks.
@@ -121,16 +102,16 @@ TEST_F(SceneFadeRowsTest, WhatItCannotDrawAsTheBlendDoesIsRefusedAndLeftAlone) {
   SelectBlendBltTable(true);
   EXPECT_FALSE(scene_rows::ScaledFadeOver(&s, &got, &base, &base, cx, cy, zoom, zoom, &old, 77));
   SelectBlendBltTable(false);
-  EXPECT_EQ(Bytes(&got), before);
+  EXPECT_EQ(PixelBytes(&got), before);
   // At 16 bits the two-pass draw is the one.
   Start(plat::PixelLayout::Rgb565);
   CDDS base16, old16, got16;
-  Make(&base16, w, h, rng);
-  Make(&old16, w, h, rng);
-  Make(&got16, w, h, rng);
-  const std::vector<u8> before16 = Bytes(&got16);
+  MakeNoisePicture(&base16, w, h, rng);
+  MakeNoisePicture(&old16, w, h, rng);
+  MakeNoisePicture(&got16, w, h, rng);
+  const std::vector<u8> before16 = PixelBytes(&got16);
   EXPECT_FALSE(scene_rows::ScaledFadeOver(&s, &got16, &base16, &base16, cx, cy, zoom, zoom, &old16, 77));
-  EXPECT_EQ(Bytes(&got16), before16);
+  EXPECT_EQ(PixelBytes(&got16), before16);
 }
 
 }  // namespace

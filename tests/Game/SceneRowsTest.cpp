@@ -29,19 +29,6 @@ class SceneRowsTest : public StageTest, public ::testing::WithParamInterface<pla
   }
 };
 
-// Every byte of the surface's rows (at 32 bits byte 3 too).
-std::vector<u8> Bytes(CDDS* s) {
-  u8* bits;
-  i32 pitch;
-  u32 bitCount = 0;
-  std::vector<u8> out;
-  if (!s->LockAndGetBitCount(&bits, &pitch, &bitCount, nullptr)) return out;
-  const size_t row = static_cast<size_t>(s->GetWidth()) * (bitCount / 8);
-  for (i32 y = 0; y < s->GetHeight(); ++y) out.insert(out.end(), bits + y * pitch, bits + y * pitch + row);
-  s->Unlock(nullptr);
-  return out;
-}
-
 void Fill(CDDS* s, std::mt19937& rng) {
   u8* bits;
   i32 pitch;
@@ -93,39 +80,39 @@ TEST_P(SceneRowsTest, InPlaceDrawsMatchTheDrawsFromACopyAtEveryLevel) {
       CopySurface(&scene, &want);
       BlendBltTransform(&want, nullptr, &scene, nullptr, 0, nullptr, 256, kBlendCopy, c.x16, c.y16, c.scaleX, c.scaleY,
                         0);
-      const std::vector<u8> scaled = Bytes(&want);
+      const std::vector<u8> scaled = PixelBytes(&want);
       const i32 opacity = opacities[rng() % std::size(opacities)];
       BlendBlt(&want, nullptr, 0, nullptr, 0, 0, &old, 0, 0, nullptr, 0, nullptr, opacity, kBlendNormal, nullptr);
-      const std::vector<u8> faded = Bytes(&want);
+      const std::vector<u8> faded = PixelBytes(&want);
       // The old frame under the scaled scene.
       CopyBytes(&want, &old);
       BlendBltTransform(&want, nullptr, &scene, nullptr, 0, nullptr, 256, kBlendCopy, c.x16, c.y16, c.scaleX, c.scaleY,
                         0);
-      const std::vector<u8> under = Bytes(&want);
+      const std::vector<u8> under = PixelBytes(&want);
       for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
         SetSimdLevel(level);
         SCOPED_TRACE(SimdLevelName(level));
         scene_rows::Scratch scratch;
         CopyBytes(&got, &start);
         ASSERT_TRUE(scene_rows::ScaleInPlace(&scratch, &got, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
-        ASSERT_EQ(Bytes(&got), scaled);
+        ASSERT_EQ(PixelBytes(&got), scaled);
         CopyBytes(&got, &start);
         ASSERT_TRUE(scene_rows::ScaleInPlace(&scratch, &got, c.x16, c.y16, c.scaleX, c.scaleY, &old, opacity));
-        ASSERT_EQ(Bytes(&got), faded) << "opacity " << opacity;
+        ASSERT_EQ(PixelBytes(&got), faded) << "opacity " << opacity;
         CopyBytes(&got, &start);
         ASSERT_TRUE(scene_rows::OldUnderScaledScene(&scratch, &got, &old, c.x16, c.y16, c.scaleX, c.scaleY));
-        ASSERT_EQ(Bytes(&got), under);
+        ASSERT_EQ(PixelBytes(&got), under);
         // The same from a scene of its own, into a target holding anything.
         Fill(&got, rng);
         ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &scene, &scene, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
-        ASSERT_EQ(Bytes(&got), scaled);
+        ASSERT_EQ(PixelBytes(&got), scaled);
         Fill(&got, rng);
         ASSERT_TRUE(
             scene_rows::ScaledOver(&scratch, &got, &scene, &scene, c.x16, c.y16, c.scaleX, c.scaleY, &old, opacity));
-        ASSERT_EQ(Bytes(&got), faded) << "opacity " << opacity;
+        ASSERT_EQ(PixelBytes(&got), faded) << "opacity " << opacity;
         Fill(&got, rng);
         ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &old, &scene, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
-        ASSERT_EQ(Bytes(&got), under);
+        ASSERT_EQ(PixelBytes(&got), under);
         ++drawn;
       }
     }
@@ -166,7 +153,7 @@ TEST_P(SceneRowsTest, TheBoxsFacesAndSeamMatchTheDrawsFromACopyAtEveryLevel) {
         ScrollSurfaceRect(&want, nullptr, &line, across ? dir * k : 0, across ? 0 : dir * k);
       BlendBltTransform(&want, nullptr, &scene, nullptr, 0, nullptr, 256, kBlendCopy, faces[1].x16, faces[1].y16,
                         faces[1].scaleX, faces[1].scaleY, 0);
-      const std::vector<u8> expected = Bytes(&want);
+      const std::vector<u8> expected = PixelBytes(&want);
       for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
         SetSimdLevel(level);
         SCOPED_TRACE(SimdLevelName(level));
@@ -174,11 +161,11 @@ TEST_P(SceneRowsTest, TheBoxsFacesAndSeamMatchTheDrawsFromACopyAtEveryLevel) {
         scene_rows::ScaledRows face0;
         CopyBytes(&got, &start);
         ASSERT_TRUE(scene_rows::BoxFaces(&scratch, &face0, &got, &old, faces[0], faces[1], across, seamFrom, dir));
-        ASSERT_EQ(Bytes(&got), expected);
+        ASSERT_EQ(PixelBytes(&got), expected);
         Fill(&got, rng);
         ASSERT_TRUE(
             scene_rows::BoxFacesOver(&scratch, &face0, &got, &scene, &old, faces[0], faces[1], across, seamFrom, dir));
-        ASSERT_EQ(Bytes(&got), expected) << "over a scene of its own";
+        ASSERT_EQ(PixelBytes(&got), expected) << "over a scene of its own";
         ++drawn;
       }
     }
@@ -193,17 +180,17 @@ TEST_P(SceneRowsTest, MirroredRowsThatReadEachOtherAreRefusedAndLeftAlone) {
   ASSERT_TRUE(old.CreateSurface(40, 30, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   Fill(&target, rng);
   Fill(&old, rng);
-  const std::vector<u8> before = Bytes(&target);
+  const std::vector<u8> before = PixelBytes(&target);
   scene_rows::Scratch scratch;
   // Upside down about the centre: row y reads row 29 - y and that row reads y.
   EXPECT_FALSE(scene_rows::ScaleInPlace(&scratch, &target, 40 * 32768, 30 * 32768, 65536, -65536, nullptr, 0));
   EXPECT_FALSE(scene_rows::OldUnderScaledScene(&scratch, &target, &old, 40 * 32768, 30 * 32768, 65536, -65536));
-  EXPECT_EQ(Bytes(&target), before);
+  EXPECT_EQ(PixelBytes(&target), before);
   // And an old frame of another size is refused.
   CDDS small;
   ASSERT_TRUE(small.CreateSurface(20, 30, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   EXPECT_FALSE(scene_rows::OldUnderScaledScene(&scratch, &target, &small, 40 * 32768, 30 * 32768, 65536, 65536));
-  EXPECT_EQ(Bytes(&target), before);
+  EXPECT_EQ(PixelBytes(&target), before);
 }
 
 // Over a scene of its own the rows need no order: mirrored scales, which have
@@ -238,19 +225,19 @@ TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel)
       CopyBytes(&want, &base);
       BlendBltTransform(&want, nullptr, &picture, nullptr, 0, nullptr, 256, kBlendCopy, c.x16, c.y16, c.scaleX,
                         c.scaleY, 0);
-      const std::vector<u8> plain = Bytes(&want);
+      const std::vector<u8> plain = PixelBytes(&want);
       BlendBlt(&want, nullptr, 0, nullptr, 0, 0, &old, 0, 0, nullptr, 0, nullptr, 77, kBlendNormal, nullptr);
-      const std::vector<u8> faded = Bytes(&want);
+      const std::vector<u8> faded = PixelBytes(&want);
       for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level) {
         SetSimdLevel(level);
         SCOPED_TRACE(SimdLevelName(level));
         scene_rows::Scratch scratch;
         Fill(&got, rng);
         ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
-        ASSERT_EQ(Bytes(&got), plain);
+        ASSERT_EQ(PixelBytes(&got), plain);
         Fill(&got, rng);
         ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, &old, 77));
-        ASSERT_EQ(Bytes(&got), faded);
+        ASSERT_EQ(PixelBytes(&got), faded);
         ++drawn;
       }
     }
@@ -260,12 +247,12 @@ TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel)
   CDDS small;
   ASSERT_TRUE(small.CreateSurface(w - 1, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   Fill(&got, rng);
-  const std::vector<u8> before = Bytes(&got);
+  const std::vector<u8> before = PixelBytes(&got);
   EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &got, &old, w * 32768, h * 32768, 65536, 65536, nullptr, 0));
   EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &base, &got, w * 32768, h * 32768, 65536, 65536, nullptr, 0));
   EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &small, &old, w * 32768, h * 32768, 65536, 65536, nullptr, 0));
   EXPECT_FALSE(scene_rows::ScaledOver(&scratch, &got, &base, &old, w * 32768, h * 32768, 65536, 65536, &small, 9));
-  EXPECT_EQ(Bytes(&got), before);
+  EXPECT_EQ(PixelBytes(&got), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SceneRowsTest,

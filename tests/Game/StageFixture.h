@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "Game/AdvObject/AdvObjectManager.h"
 #include "Game/AdvObject/LiveObjectManager.h"
@@ -19,6 +20,31 @@
 #include "LibDx/DD.h"
 #include "support/TaskTestKit.h"
 #include "Platform/System.h"
+
+// A w x h system-memory picture with noise in every byte of its rows.
+inline void MakeNoisePicture(CDDS* s, i32 w, i32 h, std::mt19937& rng) {
+  ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
+  u8* bits;
+  i32 pitch;
+  ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
+  for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
+  s->Unlock(nullptr);
+}
+
+// The pixel bytes of the first w x h pixels, row after row.
+inline std::vector<u8> PixelBytes(CDDS* s, i32 w, i32 h) {
+  u8* bits;
+  i32 pitch;
+  u32 bpp = 0;
+  std::vector<u8> v;
+  EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
+  for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
+  s->Unlock(nullptr);
+  return v;
+}
+
+// Every byte of the surface's pixels.
+inline std::vector<u8> PixelBytes(CDDS* s) { return PixelBytes(s, s->GetWidth(), s->GetHeight()); }
 
 // What the root action runs in the next frame (changes are made inside a
 // frame, as script commands make them).

@@ -23,28 +23,6 @@
 
 namespace {
 
-// A w x h system-memory picture with noise in every byte of its rows.
-void MakeNoisePicture(CDDS* s, i32 w, i32 h, std::mt19937& rng) {
-  ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
-  u8* bits;
-  i32 pitch;
-  ASSERT_TRUE(s->Lock(&bits, &pitch, nullptr));
-  for (i32 i = 0; i < pitch * h; ++i) bits[i] = static_cast<u8>(rng());
-  s->Unlock(nullptr);
-}
-
-// The pixel bytes of the first w x h pixels, row after row.
-std::vector<u8> PixelBytes(CDDS* s, i32 w, i32 h) {
-  u8* bits;
-  i32 pitch;
-  u32 bpp = 0;
-  std::vector<u8> v;
-  EXPECT_TRUE(s->LockAndGetBitCount(&bits, &pitch, &bpp, nullptr));
-  for (i32 y = 0; y < h; ++y) v.insert(v.end(), bits + y * pitch, bits + y * pitch + w * static_cast<i32>(bpp / 8));
-  s->Unlock(nullptr);
-  return v;
-}
-
 constexpr u32 kTop = 0xFFFFFFFFu;
 constexpr i32 W = 800, H = 600;
 
