@@ -130,4 +130,36 @@ class RatioTable {
   Samples m_samples;
 };
 
+// A repetition's figures for the table: its ratio, the level it ran at and
+// its target (0: a figure given beside the targets).
+inline void SetRatioCounters(benchmark::State& state, u32 level, double target, double ratio) {
+  state.counters["ratio"] = ratio;
+  state.counters["level"] = level;
+  state.counters["target"] = target;
+}
+
+// Reports as the console does and files each reported repetition in the
+// table under the benchmark's name without "BM_"; the runs that only size the
+// iteration count are never reported, so they never count.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(RatioTable* table) : m_table(table) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      const auto ratio = r.counters.find("ratio"), level = r.counters.find("level");
+      if (ratio == r.counters.end() || level == r.counters.end()) continue;
+      const auto target = r.counters.find("target");
+      std::string row = r.run_name.function_name;
+      if (row.rfind("BM_", 0) == 0) row.erase(0, 3);
+      m_table->Add(row, target == r.counters.end() ? 0 : target->second.value,
+                   static_cast<u32>(level->second.value), ratio->second.value);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  RatioTable* m_table;
+};
+
 }  // namespace bench_levels

@@ -85,11 +85,6 @@ void Report(benchmark::State& state, double total, i64 frames, const char* targe
   state.SetLabel(target);
 }
 
-bench_levels::RatioTable& Ratios() {
-  static bench_levels::RatioTable table;
-  return table;
-}
-
 void BM_HueSaturationOverTime(benchmark::State& state) {
   const u32 level = static_cast<u32>(state.range(0));
   const bench_levels::ScopedLevel atLevel(level);
@@ -116,7 +111,7 @@ void BM_HueSaturationOverTime(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   Report(state, total, frames, SimdLevelName(level));
-  if (frames > 0) Ratios().Add("hue/saturation over time", 6, level, state.counters["ratio"]);
+  if (frames > 0) bench_levels::SetRatioCounters(state, level, 6, state.counters["ratio"]);
 }
 
 void BM_TrailBlur(benchmark::State& state) {
@@ -147,7 +142,7 @@ void BM_TrailBlur(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   Report(state, total, frames, SimdLevelName(level));
-  if (frames > 0) Ratios().Add("trail blur", 3, level, state.counters["ratio"]);
+  if (frames > 0) bench_levels::SetRatioCounters(state, level, 3, state.counters["ratio"]);
 }
 
 BENCHMARK(BM_HueSaturationOverTime)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
@@ -160,8 +155,10 @@ __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KEL
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench_levels::RatioTable table;
+  bench_levels::RatioReporter reporter(&table);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  Ratios().Print("each module's frame, times a memcpy of the frame (800x600, 32-bit)");
+  table.Print("each module's frame, times a memcpy of the frame (800x600, 32-bit)");
   return 0;
 }

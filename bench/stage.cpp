@@ -133,11 +133,6 @@ double FiveMemcpyMicroseconds() {
   return (NowMicroseconds() - t0) / rounds;
 }
 
-bench_levels::RatioTable& Ratios() {
-  static bench_levels::RatioTable table;
-  return table;
-}
-
 void RunStage(benchmark::State& state, bool whole) {
   const u32 level = static_cast<u32>(state.range(0));
   const bench_levels::ScopedLevel atLevel(level);
@@ -183,7 +178,7 @@ void RunStage(benchmark::State& state, bool whole) {
   const double memcpy5 = copied / frames;
   state.counters["memcpy5_before_us"] = before;
   state.counters["memcpy5_us"] = memcpy5;
-  state.counters["ratio"] = (total / frames) / memcpy5;
+  bench_levels::SetRatioCounters(state, level, whole ? 4 : 1.5, (total / frames) / memcpy5);
   // The fastest frame against the fastest five copies: less moved by other
   // work on a shared machine than the means.
   state.counters["frame_min_us"] = fastest;
@@ -193,7 +188,6 @@ void RunStage(benchmark::State& state, bool whole) {
   std::snprintf(label, sizeof label, "%s, %s", SimdLevelName(level),
                 whole ? "whole frame (target ratio <= 4)" : "one bust-up moved 10 px (target ratio <= 1.5)");
   state.SetLabel(label);
-  Ratios().Add(whole ? "whole frame" : "one bust-up moves", whole ? 4 : 1.5, level, (total / frames) / memcpy5);
 }
 
 void BM_StageWholeFrame(benchmark::State& state) { RunStage(state, true); }
@@ -209,8 +203,10 @@ __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KEL
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench_levels::RatioTable table;
+  bench_levels::RatioReporter reporter(&table);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  Ratios().Print("the stage frame, times five memcpy calls of the frame (800x600, 32-bit)");
+  table.Print("the stage frame, times five memcpy calls of the frame (800x600, 32-bit)");
   return 0;
 }

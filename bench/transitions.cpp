@@ -106,14 +106,9 @@ double MemcpyMicroseconds(size_t bytes) {
   return (NowMicroseconds() - t0) / rounds;
 }
 
-bench_levels::RatioTable& Ratios() {
-  static bench_levels::RatioTable table;
-  return table;
-}
-
 // The transition's ratio at the level of the benchmark's argument; a target
 // of 0 marks a figure given beside the targets (16 bits).
-void RunTransition(benchmark::State& state, const char* row, i32 number, plat::PixelLayout layout, double target) {
+void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout, double target) {
   const u32 level = static_cast<u32>(state.range(0));
   const bench_levels::ScopedLevel atLevel(level);
   Stage stage(layout);
@@ -179,19 +174,18 @@ void RunTransition(benchmark::State& state, const char* row, i32 number, plat::P
   state.counters["memcpy_before_us"] = before;
   state.counters["memcpy_us"] = copy;
   state.counters["draw_us"] = draw;
-  state.counters["ratio"] = draw / copy;
+  bench_levels::SetRatioCounters(state, level, target, draw / copy);
   char label[64];
   if (target > 0) std::snprintf(label, sizeof label, "%s, target ratio <= %g", SimdLevelName(level), target);
   else std::snprintf(label, sizeof label, "%s, 16 bits", SimdLevelName(level));
   state.SetLabel(label);
-  Ratios().Add(row, target, level, draw / copy);
 }
 
 #define KELMAR_TRANSITION_BENCH(name, number, target)                                                         \
   void BM_##name##32(benchmark::State& s) {                                                                  \
-    RunTransition(s, #name " 32", number, plat::PixelLayout::Bgrx32, target);                                \
+    RunTransition(s, number, plat::PixelLayout::Bgrx32, target);                                \
   }                                                                                                          \
-  void BM_##name##16(benchmark::State& s) { RunTransition(s, #name " 16", number, plat::PixelLayout::Rgb565, 0); } \
+  void BM_##name##16(benchmark::State& s) { RunTransition(s, number, plat::PixelLayout::Rgb565, 0); } \
   BENCHMARK(BM_##name##32)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);                              \
   BENCHMARK(BM_##name##16)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEveryLevel);
 
@@ -219,8 +213,10 @@ __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KEL
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench_levels::RatioTable table;
+  bench_levels::RatioReporter reporter(&table);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  Ratios().Print("each transition's frame, times a memcpy of the frame (800x600)");
+  table.Print("each transition's frame, times a memcpy of the frame (800x600)");
   return 0;
 }
