@@ -100,12 +100,15 @@ bool ParseStore(const std::string& path, std::vector<Section>& out) {
   while (pos < data.size()) {
     size_t end = pos;
     while (end < data.size() && data[end] != '\n') ++end;
-    std::string line(reinterpret_cast<const char*>(data.data()) + pos, end - pos);
+    const std::string whole(reinterpret_cast<const char*>(data.data()) + pos, end - pos);
     pos = end + 1;
+    std::string line = whole;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    // Whatever is not understood stays where it was, in the last section seen.
-    auto keep = [&out, &line] { out.back().values.push_back(RawLine(line)); };
+    // Whatever is not understood stays where it was, in the last section seen,
+    // with its line ending: a kept line that lost a '\r' at every rewrite
+    // would change the store each time the same value is written.
+    auto keep = [&out, &whole] { out.back().values.push_back(RawLine(whole)); };
     if (line[0] == '#' || line.size() > kMaxLine) {
       keep();
       continue;

@@ -149,6 +149,28 @@ TEST_F(RegistryHostile, RewritingKeepsCommentsAndLinesItDoesNotUnderstand) {
   EXPECT_EQ(dw, 1u);
 }
 
+// A store edited on another system ends its lines with CR LF, and a line can
+// end in more than one CR. Kept lines keep their endings, so writing the same
+// value twice leaves the store as the first write left it.
+TEST_F(RegistryHostile, KeptLinesWithCarriageReturnsAreTheSameAfterEveryRewrite) {
+  for (const std::string tail : {"\r", "\r\r", "\r\r\r"}) {
+    SCOPED_TRACE(tail.size());
+    testsupport::WriteText(store(), "# notes" + tail + "\n[" + kKey + "]\r\n; hand-made" + tail + "\nInstall=sz:/a/\r\n" +
+                                        "[broken" + tail);
+    std::string texts[3];
+    for (std::string& text : texts) {
+      RegKey key;
+      ASSERT_EQ(key.Create(RegRoot::LocalMachine, kKey), plat::kRegSuccess);
+      ASSERT_EQ(key.SetDword("MultiUser", 7), plat::kRegSuccess);
+      text = testsupport::ReadText(store());
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(texts[2], texts[0]);
+    EXPECT_NE(texts[0].find("; hand-made" + tail + "\n"), std::string::npos) << texts[0];
+    EXPECT_EQ(Read("Install"), "/a/");
+  }
+}
+
 TEST_F(RegistryHostile, StaleTemporariesOfAKilledWriteAreRemovedAtTheNextWrite) {
   const std::string stale = store() + ".tmpAb12Cd";
   const std::string fresh = store() + ".tmpZz99Yy";
