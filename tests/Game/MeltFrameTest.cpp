@@ -133,3 +133,43 @@ TEST(MeltFrame, ColumnFramesMatchThePlainLoopAtEveryLevel) {
   }
   SetSimdLevel(GetSupportedSimdLevel());
 }
+
+// Columns held still at every offset from the frame (row y - k for k from
+// well below to well above it), a group of eight columns at each k, its last
+// column one row apart or not: the column frame's blocks meet the frame's top
+// and bottom edges at every row of their runs, and the back picture must show
+// exactly where a row leaves the frame.
+TEST(MeltFrame, ColumnFramesKeepTheBackExactlyWhereRowsLeaveTheFrame) {
+  const melt_frame::ColumnFrame32Fn frame = melt_frame::GetColumnFrame32();
+  if (!frame) GTEST_SKIP() << "no column frame below AVX2";
+  std::mt19937 rng(11);
+  for (const int h : {8, 16, 23, 41}) {
+    const int groups = 2 * h + 19, w = 8 * groups + 3, sp = w * 4;
+    std::vector<u8> src(static_cast<size_t>(sp) * h), start(src.size());
+    for (auto& b : src) b = static_cast<u8>(rng());
+    for (auto& b : start) b = static_cast<u8>(rng());
+    std::vector<u32> columns(melt_frame::ColumnsSize(w, h));
+    for (auto& p : columns) p = rng();
+    melt_frame::TransposeColumns32(columns.data(), src.data(), sp, w, h);
+    const std::vector<i32> off(w, 0), rate0(w, 0);
+    for (const int apartLane : {0, 1, -1}) {
+      std::vector<i32> drop0(w);
+      for (int x = 0; x < w; ++x) {
+        const int k = x / 8 - h - 9 + (x % 8 == 7 ? apartLane : 0);
+        drop0[x] = static_cast<i32>(static_cast<u32>(k) << 16);
+      }
+      std::vector<u8> want = start;
+      std::vector<i32> wantRate = rate0, wantDrop = drop0;
+      melt_frame::Rows<4>(want.data(), sp, want.data(), sp, src.data(), sp, w, h, 2 * h, off.data(), wantRate.data(),
+                          wantDrop.data(), 1);
+      for (const bool apart : {false, true}) {
+        std::vector<u8> got = apart ? std::vector<u8>(start.size(), 0xA5) : start;
+        std::vector<i32> rate = rate0, drop = drop0;
+        frame(got.data(), sp, apart ? start.data() : got.data(), sp, src.data(), sp, columns.data(), w, h, 2 * h,
+              off.data(), rate.data(), drop.data(), 1);
+        EXPECT_EQ(got, want) << "height " << h << " last lane " << apartLane << (apart ? " apart" : " in place");
+        EXPECT_EQ(drop, wantDrop) << "height " << h << " last lane " << apartLane;
+      }
+    }
+  }
+}

@@ -222,19 +222,6 @@ inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const
       g.drop = _mm256_add_epi32(g.drop, _mm256_and_si256(g.rate, falling));
     }
   }
-  __m256i anyTaken = _mm256_setzero_si256();
-#pragma GCC unroll 8
-  for (i32 j = 0; j < 8; ++j) {
-    take[j] = _mm256_cmpeq_epi32(_mm256_max_epu32(rows[j], lastRow), lastRow);
-    anyTaken = _mm256_or_si256(anyTaken, take[j]);
-  }
-  if (_mm256_testz_si256(anyTaken, anyTaken)) {
-    // Every source row lies outside the frame: the back picture stays.
-    if (at.back != at.out)
-#pragma GCC unroll 8
-      for (i32 j = 0; j < 8; ++j) Store8(at.out + j * at.dp, Load8(at.back + j * at.bp));
-    return;
-  }
   __m256i reach = _mm256_setzero_si256();
 #pragma GCC unroll 8
   for (i32 j = 0; j < 8; ++j) {
@@ -242,7 +229,31 @@ inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const
     reach = _mm256_max_epu32(reach, steps[j]);
   }
   const __m256i seven = _mm256_set1_epi32(7);
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(reach, seven), seven)) != -1) {
+  const bool runs = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(reach, seven), seven)) == -1;
+  // Where every row of a run lies between rows[0] and rows[0] + 7, its first
+  // row tells whether the whole run is inside the frame, so the per-row masks
+  // are needed only for runs across its top or bottom edge.
+  bool inside = false;
+  if (runs) {
+    const __m256i lastStart = _mm256_set1_epi32(height - 8);
+    inside = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rows[0], lastStart), lastStart)) == -1;
+  }
+  if (!inside) {
+    __m256i anyTaken = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (i32 j = 0; j < 8; ++j) {
+      take[j] = _mm256_cmpeq_epi32(_mm256_max_epu32(rows[j], lastRow), lastRow);
+      anyTaken = _mm256_or_si256(anyTaken, take[j]);
+    }
+    if (_mm256_testz_si256(anyTaken, anyTaken)) {
+      // Every source row lies outside the frame: the back picture stays.
+      if (at.back != at.out)
+#pragma GCC unroll 8
+        for (i32 j = 0; j < 8; ++j) Store8(at.out + j * at.dp, Load8(at.back + j * at.bp));
+      return;
+    }
+  }
+  if (!runs) {
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
       const __m256i o = Load8(at.back + j * at.bp);
@@ -269,6 +280,11 @@ inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const
   }
   Transpose8x8(pixels);
   const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  if (inside) {
+#pragma GCC unroll 8
+    for (i32 j = 0; j < 8; ++j) Store8(at.out + j * at.dp, Merge3(pixels[j], Load8(at.back + j * at.bp)));
+    return;
+  }
 #pragma GCC unroll 8
   for (i32 j = 0; j < 8; ++j) {
     const __m256i o = Load8(at.back + j * at.bp);
