@@ -122,7 +122,7 @@ TEST(MeltFrame, SixteenBitFramesMatchThePlainLoopAtEveryLevel) {
 }
 
 // The frame read from the old frame's columns: blocks of eight rows and
-// strips of sixteen columns with rows and columns left over, blocks whose
+// strips of eight columns with rows and columns left over, blocks whose
 // rows step back up or wrap (the gathering path) and blocks wholly above or
 // below the frame.
 TEST(MeltFrame, ColumnFramesMatchThePlainLoopAtEveryLevel) {

@@ -189,7 +189,7 @@ struct BlockRows {
 // steps down by at most seven rows over the block (never up), its eight
 // pixels are one run of its column: one load and a permute, and a transpose
 // makes rows of them. Other blocks gather from the rows as DropStep does.
-inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const u32* columns, i32 columnPitch, i32 y,
+__attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const u32* columns, i32 columnPitch, i32 y,
                         i32 height, i32 t, __m256i lastRow, __m256i vs, __m256i pitch) {
   // Held apart from memory, which the stores may alias.
   const BlockRows at = rowsAt;
@@ -274,7 +274,7 @@ inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const
 #pragma GCC unroll 8
   for (i32 k = 0; k < 8; ++k) {
     const u32* run = columns + static_cast<i64>(k) * columnPitch + melt_frame::kColumnPad + start[k];
-    // Sixteen columns are too many streams for the processor to follow.
+    // Column streams the processor does not follow far enough ahead.
     _mm_prefetch(reinterpret_cast<const char*>(run + kColumnAhead), _MM_HINT_T0);
     pixels[k] = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(run)), steps[k]);
   }
@@ -292,26 +292,25 @@ inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const
   }
 }
 
-// The 32-bit frame in strips of sixteen columns and blocks of eight rows; the
-// rows after the last whole block step row by row.
+// The 32-bit frame in strips of eight columns and blocks of eight rows; the
+// rows after the last whole block step row by row. Eight columns measured
+// faster than sixteen: half as many column streams at a time, and the row
+// lines a strip uses only half of stay in the second-level cache for the next.
 void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns, i32 width,
                    i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed) {
   const __m256i vs = _mm256_set1_epi32(speed);
   const __m256i pitch = _mm256_set1_epi32(sp), lastRow = _mm256_set1_epi32(height - 1);
   const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
-  constexpr i32 strip = 16;
+  constexpr i32 strip = 8;
   const i32 whole = width / strip * strip, blocks = height / 8 * 8;
   const i32 columnPitch = melt_frame::ColumnPitch(height);
   const i64 ahead = static_cast<i64>(kAhead) * sp;
   for (i32 x0 = 0; x0 < whole; x0 += strip) {
-    Lanes8 g[2];
-    for (int k = 0; k < 2; ++k) {
-      const i32 x = x0 + 8 * k;
-      g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-      g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
-      g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
-      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x * 4));
-    }
+    Lanes8 g;
+    g.limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x0));
+    g.rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x0));
+    g.drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x0));
+    g.lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x0 * 4));
     const u32* strip0 = columns + static_cast<i64>(x0) * columnPitch;
     for (i32 y = 0; y < blocks; y += 8) {
       const BlockRows at{dst + static_cast<i64>(y) * dp + x0 * 4, dp, back + static_cast<i64>(y) * bp + x0 * 4, bp,
@@ -320,24 +319,17 @@ void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 s
         Prefetch(at.out, static_cast<i64>(8 + j) * dp);
         if (back != dst) Prefetch(at.back, static_cast<i64>(8 + j) * bp);
       }
-      ColumnBlock(g[0], at, src, strip0, columnPitch, y, height, t, lastRow, vs, pitch);
-      const BlockRows right{at.out + 32, dp, at.back + 32, bp, at.rowY + 32, sp};
-      ColumnBlock(g[1], right, src, strip0 + 8 * static_cast<i64>(columnPitch), columnPitch, y, height, t, lastRow, vs,
-                  pitch);
+      ColumnBlock(g, at, src, strip0, columnPitch, y, height, t, lastRow, vs, pitch);
     }
     for (i32 y = blocks; y < height; ++y) {
       u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
       const u8* backRow = back + static_cast<i64>(y) * bp + x0 * 4;
       const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 4;
       const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
-      DropStep(g[0], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
-      DropStep(g[1], out + 32, backRow + 32, src, rowY + 32, limit, vy, lastRow, vs, pitch, ahead);
+      DropStep(g, out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
     }
-    for (int k = 0; k < 2; ++k) {
-      const i32 x = x0 + 8 * k;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
-    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x0), g.rate);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x0), g.drop);
   }
   if (whole < width)
     melt_frame::Rows<4>(dst + whole * 4, dp, back + whole * 4, bp, src + whole * 4, sp, width - whole, height, t,
