@@ -202,17 +202,28 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
       Store8(at.out + j * at.dp, Merge3(Load8(at.rowY + j * at.sp), Load8(at.back + j * at.bp)));
     return;
   }
-  __m256i rows[8], take[8], steps[8];
+  // Each column's rows as its first row and steps from it: rows[j] =
+  // rows0 + steps[j] (wrapping), the steps being what the runs are read by.
+  __m256i rows0, take[8], steps[8];
+  __m256i reach = _mm256_setzero_si256();
   const __m256i first = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - y - t));
   if (_mm256_movemask_epi8(first) == -1) {
-    // Every column falls from the block's first row on.
+    // Every column falls from the block's first row on: steps[j] is
+    // j - (drop[j] >> 16) + (drop[0] >> 16).
+    const __m256i d0 = _mm256_srai_epi32(g.drop, 16);
+    rows0 = _mm256_sub_epi32(_mm256_set1_epi32(y), d0);
+    steps[0] = _mm256_setzero_si256();
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
-      rows[j] = _mm256_sub_epi32(_mm256_set1_epi32(y + j), _mm256_srai_epi32(g.drop, 16));
+      if (j > 0) {
+        steps[j] = _mm256_sub_epi32(_mm256_add_epi32(d0, _mm256_set1_epi32(j)), _mm256_srai_epi32(g.drop, 16));
+        reach = _mm256_max_epu32(reach, steps[j]);
+      }
       g.rate = _mm256_add_epi32(g.rate, vs);
       g.drop = _mm256_add_epi32(g.drop, g.rate);
     }
   } else {
+    __m256i rows[8];
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
       const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - (y + j) - t));
@@ -221,28 +232,29 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
       g.rate = _mm256_add_epi32(g.rate, _mm256_and_si256(vs, falling));
       g.drop = _mm256_add_epi32(g.drop, _mm256_and_si256(g.rate, falling));
     }
-  }
-  __m256i reach = _mm256_setzero_si256();
+    rows0 = rows[0];
 #pragma GCC unroll 8
-  for (i32 j = 0; j < 8; ++j) {
-    steps[j] = _mm256_sub_epi32(rows[j], rows[0]);
-    reach = _mm256_max_epu32(reach, steps[j]);
+    for (i32 j = 0; j < 8; ++j) {
+      steps[j] = _mm256_sub_epi32(rows[j], rows0);
+      reach = _mm256_max_epu32(reach, steps[j]);
+    }
   }
   const __m256i seven = _mm256_set1_epi32(7);
   const bool runs = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(reach, seven), seven)) == -1;
-  // Where every row of a run lies between rows[0] and rows[0] + 7, its first
+  // Where every row of a run lies between rows0 and rows0 + 7, its first
   // row tells whether the whole run is inside the frame, so the per-row masks
   // are needed only for runs across its top or bottom edge.
   bool inside = false;
   if (runs) {
     const __m256i lastStart = _mm256_set1_epi32(height - 8);
-    inside = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rows[0], lastStart), lastStart)) == -1;
+    inside = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rows0, lastStart), lastStart)) == -1;
   }
   if (!inside) {
     __m256i anyTaken = _mm256_setzero_si256();
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
-      take[j] = _mm256_cmpeq_epi32(_mm256_max_epu32(rows[j], lastRow), lastRow);
+      const __m256i row = _mm256_add_epi32(rows0, steps[j]);
+      take[j] = _mm256_cmpeq_epi32(_mm256_max_epu32(row, lastRow), lastRow);
       anyTaken = _mm256_or_si256(anyTaken, take[j]);
     }
     if (_mm256_testz_si256(anyTaken, anyTaken)) {
@@ -257,7 +269,8 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
       const __m256i o = Load8(at.back + j * at.bp);
-      const __m256i where = _mm256_add_epi32(_mm256_mullo_epi32(rows[j], pitch), g.lanes);
+      const __m256i row = _mm256_add_epi32(rows0, steps[j]);
+      const __m256i where = _mm256_add_epi32(_mm256_mullo_epi32(row, pitch), g.lanes);
       const __m256i s = _mm256_mask_i32gather_epi32(o, reinterpret_cast<const int*>(src), where, take[j], 1);
       Store8(at.out + j * at.dp, Merge3(s, o));
     }
@@ -267,7 +280,7 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
   // only has to stay in the column's padding.
   alignas(32) i32 start[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(start),
-                     _mm256_min_epi32(_mm256_max_epi32(rows[0], _mm256_set1_epi32(-melt_frame::kColumnPad)),
+                     _mm256_min_epi32(_mm256_max_epi32(rows0, _mm256_set1_epi32(-melt_frame::kColumnPad)),
                                       _mm256_set1_epi32(height)));
   Transpose8x8(steps);
   __m256i pixels[8];
