@@ -1,0 +1,193 @@
+// The walk of the demo's scene 17 (every numbered transition, the mask
+// transition from a background picture, the scroll transition and the fades
+// to black and to white) on the shared walk's install, with the story cut
+// down to that scene, at 32 and at 16 bits: every transition shows frames
+// between the old and the new picture, of the kind its family draws, and
+// ends on the new picture exactly.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DemoWalk.h"
+
+namespace {
+
+// What a family's frames between the pictures show beside the plain change:
+// pieces of both pictures in place (wipes, the dither, a mask), a blend of
+// the two over the whole screen (the fades), or only that the frame is
+// neither picture (moves, zooms, flips, the additive dissolve).
+enum class Mix { Changed, Pieces, Blend };
+
+// The pictures the scene holds between its transitions.
+enum class Shown { Street, River, Black, White, Between };
+
+const char* NameOf(Shown s) {
+  switch (s) {
+    case Shown::Street: return "street";
+    case Shown::River: return "river";
+    case Shown::Black: return "black";
+    case Shown::White: return "white";
+    default: return "between";
+  }
+}
+
+struct Step {
+  std::string name;
+  Mix mix;
+  Shown to;
+};
+
+// The scene's transitions in order, as demo/scenario/17-transitions.txt issues them.
+std::vector<Step> SceneSteps() {
+  std::vector<Step> steps;
+  for (int n = 0; n <= 48; ++n) {
+    Mix mix = Mix::Changed;
+    if (n <= 8) mix = Mix::Pieces;            // the band waves, the dither, the soft-edged wipes
+    if (n == 9) mix = Mix::Blend;             // the cross-fade (36 blends blurred copies)
+    steps.push_back({"number " + std::to_string(n), mix, n % 2 == 0 ? Shown::Street : Shown::River});
+  }
+  steps.push_back({"mask from a background", Mix::Pieces, Shown::River});
+  steps.push_back({"scroll", Mix::Changed, Shown::Street});
+  steps.push_back({"fade to black", Mix::Blend, Shown::Black});
+  steps.push_back({"cross-fade from black", Mix::Blend, Shown::River});
+  steps.push_back({"fade to white", Mix::Blend, Shown::White});
+  steps.push_back({"cross-fade from white", Mix::Blend, Shown::Street});
+  return steps;
+}
+
+// How many values the red channel takes over a frame: at most 32 where the
+// display has five bits of red.
+int RedLevels(const Frame& f) {
+  std::set<uint32_t> reds;
+  for (uint32_t c : f.rgb) reds.insert(c >> 16);
+  return static_cast<int>(reds.size());
+}
+
+// The one colour of a frame, or -1.
+long UniformColour(const Frame& f) {
+  for (uint32_t c : f.rgb)
+    if (c != f.rgb[0]) return -1;
+  return f.rgb[0];
+}
+
+// Whether each channel of c lies between those of a and b, and c is neither.
+bool Inside(uint32_t c, uint32_t a, uint32_t b) {
+  if (c == a || c == b) return false;
+  for (int shift : {0, 8, 16}) {
+    const int v = (c >> shift) & 255, x = (a >> shift) & 255, y = (b >> shift) & 255;
+    if (v < std::min(x, y) || v > std::max(x, y)) return false;
+  }
+  return true;
+}
+
+// One frame between two pictures, counted against both.
+struct Between {
+  int sameAsOld = 0, sameAsNew = 0, inside = 0;
+};
+
+Between Compare(const Frame& f, const Frame& from, const Frame& to) {
+  Between b;
+  for (size_t i = 0; i < f.rgb.size(); ++i) {
+    b.sameAsOld += f.rgb[i] == from.rgb[i];
+    b.sameAsNew += f.rgb[i] == to.rgb[i];
+    b.inside += Inside(f.rgb[i], from.rgb[i], to.rgb[i]);
+  }
+  return b;
+}
+
+// The scene's two held pictures (the story's new game starts it at about 11.8 s).
+constexpr uint32_t kStreetHeld = 12500, kRiverHeld = 13500;
+
+class TransitionSceneWalk : public DemoWalk, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    DemoWalk::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AssembleSceneStory("17-transitions.txt", "17:demo_transitions"));
+  }
+};
+
+TEST_P(TransitionSceneWalk, EveryTransitionRunsAndEndsOnTheNewPicture) {
+  // The title as the other walks take it, then no input: the scene plays
+  // through by itself and returns to the title; the quit at 50 s.
+  const std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
+  ASSERT_EQ(Run(input, "50000 key 0x13\n", "ok,ok,yes", {"KELMAR_DISPLAY_BITS=" + std::to_string(GetParam())}), 0)
+      << testsupport::ReadText(output());
+
+  const Frame street = FrameOn(kStreetHeld), river = FrameOn(kRiverHeld);
+  ASSERT_TRUE(street.Loaded() && river.Loaded());
+  const int pixels = street.width * street.height;
+  ASSERT_GT(CountDiffering(street, river, 0, 0, street.width, street.height), pixels * 9 / 10)
+      << "the scene does not hold two different backgrounds at " << kStreetHeld << " and " << kRiverHeld << " ms";
+  // The display's depth is the one asked for: the backgrounds' gradients
+  // have far more than 32 levels of red.
+  if (GetParam() == 16)
+    EXPECT_LE(RedLevels(street), 32);
+  else
+    EXPECT_GT(RedLevels(street), 32);
+  const auto classify = [&](const Frame& f) {
+    if (f.rgb == street.rgb) return Shown::Street;
+    if (f.rgb == river.rgb) return Shown::River;
+    const long c = UniformColour(f);
+    if (c == 0) return Shown::Black;
+    if (c >= 0 && Brightness(static_cast<uint32_t>(c)) >= 3 * 0xF0) return Shown::White;
+    return Shown::Between;
+  };
+
+  // From the held riverbank on: each change of the held picture, with the
+  // frames shown on the way.
+  const std::vector<Step> steps = SceneSteps();
+  const int first = FrameAt(kRiverHeld);
+  Shown held = Shown::River;
+  Frame heldFrame = river;
+  std::vector<Frame> on;
+  size_t step = 0;
+  for (const auto& [serial, time] : FrameTimes()) {
+    if (serial <= first || step == steps.size()) continue;
+    Frame f = ReadFrame(frame(serial));
+    ASSERT_TRUE(f.Loaded()) << serial;
+    const Shown shown = classify(f);
+    if (shown == Shown::Between) {
+      on.push_back(std::move(f));
+      continue;
+    }
+    if (shown == held) {
+      // Frames between that fall back to the old picture: a transition that
+      // never reached the new one.
+      EXPECT_TRUE(on.empty()) << steps[step].name << ": back to the " << NameOf(held) << " at frame " << serial;
+      on.clear();
+      continue;
+    }
+    const Step& s = steps[step];
+    SCOPED_TRACE(s.name + " (ended at frame " + std::to_string(serial) + ", " + std::to_string(time) + " ms)");
+    EXPECT_EQ(NameOf(shown), std::string(NameOf(s.to))) << "the wrong picture after the transition";
+    const Frame& from = heldFrame;
+    const Frame& to = f;
+    int changed = 0, pieces = 0, blend = 0;
+    for (const Frame& m : on) {
+      const Between b = Compare(m, from, to);
+      changed = std::max(changed, std::min(pixels - b.sameAsOld, pixels - b.sameAsNew));
+      pieces = std::max(pieces, std::min(b.sameAsOld, b.sameAsNew));
+      blend = std::max(blend, b.inside);
+    }
+    EXPECT_GT(on.size(), 0u) << "no frame between the pictures";
+    EXPECT_GT(changed, pixels / 20) << "no frame between differs from both pictures (" << on.size() << " frames)";
+    if (s.mix == Mix::Pieces) EXPECT_GT(pieces, pixels / 10) << "no frame shows both pictures in parts";
+    if (s.mix == Mix::Blend) EXPECT_GT(blend, pixels * 9 / 10) << "no frame blends the two pictures";
+    held = shown;
+    heldFrame = f;
+    on.clear();
+    ++step;
+  }
+  EXPECT_EQ(step, steps.size()) << "the scene stopped after " << step << " transitions";
+  // The scene returned and the story went back to the title.
+  int titles = 0;
+  for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
+  EXPECT_EQ(titles, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelBits, TransitionSceneWalk, ::testing::Values(32, 16),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bit"; });
+
+}  // namespace
