@@ -1,11 +1,10 @@
 // The walk of the demo's scene 17 (every numbered transition, the mask
 // transition from a background picture, the scroll transition and the fades
 // to black and to white) on the shared walk's install, with the story cut
-// down to that scene, at 32 and at 16 bits: every transition shows frames
-// between the old and the new picture, of the kind its family draws, and
-// ends on the new picture exactly.
+// down to that scene, at every display depth (32, 24, 16 and 15 bits): every
+// transition shows frames between the old and the new picture, of the kind
+// its family draws, and ends on the new picture exactly.
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,12 +55,17 @@ std::vector<Step> SceneSteps() {
   return steps;
 }
 
-// How many values the red channel takes over a frame: at most 32 where the
-// display has five bits of red.
-int RedLevels(const Frame& f) {
-  std::set<uint32_t> reds;
-  for (uint32_t c : f.rgb) reds.insert(c >> 16);
-  return static_cast<int>(reds.size());
+// The fewest bits (4 to 8) a channel of every pixel of a frame fits, with the
+// low bits repeating the high ones as the frame dump widens them.
+int ChannelBits(const Frame& f, int shift) {
+  for (int n = 4; n < 8; ++n) {
+    const bool fits = std::all_of(f.rgb.begin(), f.rgb.end(), [&](uint32_t c) {
+      const uint32_t v = (c >> shift) & 255, top = v >> (8 - n);
+      return v == ((top << (8 - n)) | (top >> (2 * n - 8)));
+    });
+    if (fits) return n;
+  }
+  return 8;
 }
 
 // The one colour of a frame, or -1.
@@ -121,11 +125,10 @@ TEST_P(TransitionSceneWalk, EveryTransitionRunsAndEndsOnTheNewPicture) {
   ASSERT_GT(CountDiffering(street, river, 0, 0, street.width, street.height), pixels * 9 / 10)
       << "the scene does not hold two different backgrounds at " << kStreetHeld << " and " << kRiverHeld << " ms";
   // The display's depth is the one asked for: the backgrounds' gradients
-  // have far more than 32 levels of red.
-  if (GetParam() == 16)
-    EXPECT_LE(RedLevels(street), 32);
-  else
-    EXPECT_GT(RedLevels(street), 32);
+  // use every bit of red and green the layout has.
+  const int bits = GetParam(), red = bits > 16 ? 8 : 5, green = bits > 16 ? 8 : bits == 16 ? 6 : 5;
+  EXPECT_EQ(ChannelBits(street, 16), red);
+  EXPECT_EQ(ChannelBits(street, 8), green);
   const auto classify = [&](const Frame& f) {
     if (f.rgb == street.rgb) return Shown::Street;
     if (f.rgb == river.rgb) return Shown::River;
@@ -187,7 +190,7 @@ TEST_P(TransitionSceneWalk, EveryTransitionRunsAndEndsOnTheNewPicture) {
   EXPECT_EQ(titles, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelBits, TransitionSceneWalk, ::testing::Values(32, 16),
+INSTANTIATE_TEST_SUITE_P(PixelBits, TransitionSceneWalk, ::testing::Values(32, 24, 16, 15),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bit"; });
 
 }  // namespace
