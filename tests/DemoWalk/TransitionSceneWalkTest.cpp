@@ -14,9 +14,10 @@ namespace {
 
 // What a family's frames between the pictures show beside the plain change:
 // pieces of both pictures in place (wipes, the dither, a mask), a blend of
-// the two over the whole screen (the fades), or only that the frame is
-// neither picture (moves, zooms, flips, the additive dissolve).
-enum class Mix { Changed, Pieces, Blend };
+// the two over the whole screen (the fades), a piece of one picture moved
+// (slides, scrolls), or only that the frame is neither picture (zooms,
+// flips, boxes, the melt-down, the additive dissolve).
+enum class Mix { Changed, Pieces, Blend, Moved };
 
 // The pictures the scene holds between its transitions.
 enum class Shown { Street, River, Black, White, Between };
@@ -44,10 +45,11 @@ std::vector<Step> SceneSteps() {
     Mix mix = Mix::Changed;
     if (n <= 8) mix = Mix::Pieces;            // the band waves, the dither, the soft-edged wipes
     if (n == 9) mix = Mix::Blend;             // the cross-fade (36 blends blurred copies)
+    if ((n >= 10 && n <= 25) || (n >= 41 && n <= 44)) mix = Mix::Moved;  // slides and scrolls
     steps.push_back({"number " + std::to_string(n), mix, n % 2 == 0 ? Shown::Street : Shown::River});
   }
   steps.push_back({"mask from a background", Mix::Pieces, Shown::River});
-  steps.push_back({"scroll", Mix::Changed, Shown::Street});
+  steps.push_back({"scroll", Mix::Moved, Shown::Street});
   steps.push_back({"fade to black", Mix::Blend, Shown::Black});
   steps.push_back({"cross-fade from black", Mix::Blend, Shown::River});
   steps.push_back({"fade to white", Mix::Blend, Shown::White});
@@ -98,6 +100,39 @@ Between Compare(const Frame& f, const Frame& from, const Frame& to) {
     b.inside += Inside(f.rgb[i], from.rgb[i], to.rgb[i]);
   }
   return b;
+}
+
+// Whether the frame holds a block of one of the pictures moved by some
+// offset: a 16 x 16 block that is mostly neither picture in place (the
+// banded gradients of 15 bits match here and there) is searched for at
+// every other place of both; a few such blocks are tried.
+bool ShowsMovedBlock(const Frame& f, const Frame& a, const Frame& b) {
+  constexpr int kBlock = 16, kTries = 8;
+  const auto notInPlace = [&](int x0, int y0) {
+    int notA = 0, notB = 0;
+    for (int y = y0; y < y0 + kBlock; ++y)
+      for (int x = x0; x < x0 + kBlock; ++x) notA += f.At(x, y) != a.At(x, y), notB += f.At(x, y) != b.At(x, y);
+    return notA > kBlock * kBlock / 2 && notB > kBlock * kBlock / 2;
+  };
+  const auto foundIn = [&](const Frame& p, int x0, int y0) {
+    for (int py = 0; py + kBlock <= p.height; ++py)
+      for (int px = 0; px + kBlock <= p.width; ++px) {
+        if (px == x0 && py == y0) continue;
+        bool same = true;
+        for (int y = 0; y < kBlock && same; ++y)
+          for (int x = 0; x < kBlock && same; ++x) same = f.At(x0 + x, y0 + y) == p.At(px + x, py + y);
+        if (same) return true;
+      }
+    return false;
+  };
+  int tried = 0;
+  for (int y0 = 0; y0 + kBlock <= f.height; y0 += kBlock)
+    for (int x0 = 0; x0 + kBlock <= f.width; x0 += kBlock) {
+      if (!notInPlace(x0, y0)) continue;
+      if (foundIn(a, x0, y0) || foundIn(b, x0, y0)) return true;
+      if (++tried == kTries) return false;
+    }
+  return false;
 }
 
 // The scene's two held pictures (the story's new game starts it at about 11.8 s).
@@ -168,7 +203,9 @@ TEST_P(TransitionSceneWalk, EveryTransitionRunsAndEndsOnTheNewPicture) {
     const Frame& from = heldFrame;
     const Frame& to = f;
     int changed = 0, pieces = 0, blend = 0;
+    bool moved = false;
     for (const Frame& m : on) {
+      if (s.mix == Mix::Moved && !moved) moved = ShowsMovedBlock(m, from, to);
       const Between b = Compare(m, from, to);
       changed = std::max(changed, std::min(pixels - b.sameAsOld, pixels - b.sameAsNew));
       pieces = std::max(pieces, std::min(b.sameAsOld, b.sameAsNew));
@@ -178,6 +215,7 @@ TEST_P(TransitionSceneWalk, EveryTransitionRunsAndEndsOnTheNewPicture) {
     EXPECT_GT(changed, pixels / 20) << "no frame between differs from both pictures (" << on.size() << " frames)";
     if (s.mix == Mix::Pieces) EXPECT_GT(pieces, pixels / 10) << "no frame shows both pictures in parts";
     if (s.mix == Mix::Blend) EXPECT_GT(blend, pixels * 9 / 10) << "no frame blends the two pictures";
+    if (s.mix == Mix::Moved) EXPECT_TRUE(moved) << "no frame shows a picture moved";
     held = shown;
     heldFrame = f;
     on.clear();
