@@ -175,11 +175,11 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift
   if constexpr (SatSign > 0) o.gray = _mm256_cmpeq_epi8(o.d, zero);
   // Lightness above 128 exactly when mx + mn reaches 256, where the byte sum
   // wraps below mx. The saturation's denominator is then
-  // 510 - mx - mn = -2 - sum (mod 256), else sum: -2 - (sum ^ dark) - dark for
-  // both. Black and white get 0, and their saturation 0 / 0 comes out 0 too.
+  // 510 - mx - mn = -2 - sum (mod 256), else sum. Black and white get 0, and
+  // their saturation 0 / 0 comes out 0 too.
   const __m256i sum = _mm256_add_epi8(mx, mn);
   const __m256i dark = _mm256_cmpeq_epi8(_mm256_max_epu8(sum, mx), sum);
-  o.den = _mm256_sub_epi8(_mm256_sub_epi8(B8(-2), _mm256_xor_si256(sum, dark)), dark);
+  o.den = _mm256_blendv_epi8(_mm256_sub_epi8(B8(-2), sum), sum, dark);
 
   // Hue: with u = 42 - q, the top channel's sector (with the shift) plus or
   // minus u: plus when the channel after the top (red, green, blue in turn)
