@@ -30,8 +30,8 @@ WORDS_INLINE __m256 F32(float v) { return _mm256_set1_ps(v); }
 // the low words).
 
 // Quarter k of a plane as floats: the bytes themselves, or (Times256) 256
-// times them, placed one byte up, and (PlusOne) one more.
-template <int k, bool Times256 = false, bool PlusOne = false>
+// times them, placed one byte up.
+template <int k, bool Times256 = false>
 WORDS_INLINE __m256 QuarterF(__m256i plane) {
   const char z = static_cast<char>(0x80);
   const char a = static_cast<char>(4 * k), b = static_cast<char>(4 * k + 1), c = static_cast<char>(4 * k + 2),
@@ -41,7 +41,7 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
                               : _mm256_setr_epi8(a, z, z, z, b, z, z, z, c, z, z, z, d, z, z, z, a, z, z, z, b, z, z,
                                                  z, c, z, z, z, d, z, z, z);
   const __m256i dw = _mm256_shuffle_epi8(plane, index);
-  return _mm256_cvtepi32_ps(PlusOne ? _mm256_or_si256(dw, _mm256_set1_epi32(1)) : dw);
+  return _mm256_cvtepi32_ps(dw);
 }
 
 // The two quotients of one quarter, truncated: the saturation
@@ -52,8 +52,9 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
 // can be a half, so it is taken a little above, by less than the distance
 // 1/(2 d) of any other value from a half; then the nearest integer is the
 // truncated form's. Quotients: two divisions, 256 d / den from exact terms and
-// (256 a + 1) / (256 d / 42), a half 42/(256 d) > 1/1555 up, with one
-// rounding in the divisor: both within 1e-5 of the true value.
+// 256 a / (256 d (1 - 2^-15) / 42), the true value times about 1 + 2^-15: a
+// half goes up by at least 1.5e-5, more than the two roundings (5e-6 at 42),
+// and any other value by less than 42 2^-15 < 1.3e-3 < 1/510.
 // QuotientsShared: one reciprocal of 256 d den and the products that split
 // it, with 42 a + 1/4 (a half 1/(4 d) up): within 1e-4. Three quarters of two
 // divisions and one of the shared reciprocal keep both the divider and the
@@ -75,7 +76,7 @@ WORDS_INLINE Quot QuotientsShared(__m256 d256, __m256 nf, __m256 af) {
 WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 a256) {
   Quot o;
   o.s = _mm256_cvtps_epi32(_mm256_div_ps(d256, nf));
-  o.q = _mm256_cvtps_epi32(_mm256_div_ps(a256, _mm256_mul_ps(d256, F32(1.0f / 42.0f))));
+  o.q = _mm256_cvtps_epi32(_mm256_div_ps(a256, _mm256_mul_ps(d256, F32(static_cast<float>((1.0 - 0x1p-15) / 42.0)))));
   return o;
 }
 
@@ -174,11 +175,11 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift
   if constexpr (SatSign > 0) o.gray = _mm256_cmpeq_epi8(o.d, zero);
   // Lightness above 128 exactly when mx + mn reaches 256, where the byte sum
   // wraps below mx. The saturation's denominator is then
-  // 510 - mx - mn = -2 - sum (mod 256), else sum: -2 - (sum ^ dark) - dark for
-  // both. Black and white get 0, and their saturation 0 / 0 comes out 0 too.
+  // 510 - mx - mn = -2 - sum (mod 256), else sum. Black and white get 0, and
+  // their saturation 0 / 0 comes out 0 too.
   const __m256i sum = _mm256_add_epi8(mx, mn);
   const __m256i dark = _mm256_cmpeq_epi8(_mm256_max_epu8(sum, mx), sum);
-  o.den = _mm256_sub_epi8(_mm256_sub_epi8(B8(-2), _mm256_xor_si256(sum, dark)), dark);
+  o.den = _mm256_blendv_epi8(_mm256_sub_epi8(B8(-2), sum), sum, dark);
 
   // Hue: with u = 42 - q, the top channel's sector (with the shift) plus or
   // minus u: plus when the channel after the top (red, green, blue in turn)
@@ -191,8 +192,10 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift
   o.neg = _mm256_xor_si256(plus, B8(0xFE));
 
   // Lightness ((mx + mn) 256 + 255) / 510 in words: (sum + 2) >> 1 above 128, else (sum + 1) >> 1.
-  const __m256i sumLo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(mx, mn), B8(1));
-  const __m256i sumHi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(mx, mn), B8(1));
+  // The words of mx + mn are the byte sum with its carry, one where it wrapped.
+  const __m256i carry = _mm256_andnot_si256(dark, B8(1));
+  const __m256i sumLo = _mm256_unpacklo_epi8(sum, carry);
+  const __m256i sumHi = _mm256_unpackhi_epi8(sum, carry);
   o.lLo = _mm256_avg_epu16(sumLo, _mm256_srli_epi16(sumLo, 8));
   o.lHi = _mm256_avg_epu16(sumHi, _mm256_srli_epi16(sumHi, 8));
 }
@@ -201,9 +204,9 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift
 template <int SatSign>
 WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
   const __m256i d = o.d, den = o.den, a = o.a;
-  const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0, true, true>(a)),
-                      Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1, true, true>(a)),
-                      Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2, true, true>(a)),
+  const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0, true>(a)),
+                      Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1, true>(a)),
+                      Quotients(QuarterF<2, true>(d), QuarterF<2>(den), QuarterF<2, true>(a)),
                       QuotientsShared(QuarterF<3, true>(d), QuarterF<3>(den), QuarterF<3>(a))};
   o.sLo = _mm256_packus_epi32(qt[0].s, qt[1].s);
   o.sHi = _mm256_packus_epi32(qt[2].s, qt[3].s);
