@@ -76,10 +76,17 @@ void BlendKernelImpl(const BlendBltParams* p) {
       u8* o = p->outBits;
       const i32 rowBytes = p->width * static_cast<i32>(Bpp);
       for (i32 y = 0; y < p->height; ++y) {
-        if (y + 1 < p->height) {
-          PrefetchRow(s + p->srcPitch, rowBytes);
-          PrefetchRow(b + p->backPitch, rowBytes);
-          if (sa) PrefetchRow(sa + p->srcAlphaPitch, p->width);
+        // The first row asks for every row up to the distance, each later one for the row at it.
+        if (y == 0)
+          for (i32 d = 1; d <= kPrefetchRowsAhead && d < p->height; ++d) {
+            PrefetchRow(s + d * p->srcPitch, rowBytes);
+            PrefetchRow(b + d * p->backPitch, rowBytes);
+            if (sa) PrefetchRow(sa + d * p->srcAlphaPitch, p->width);
+          }
+        if (y + kPrefetchRowsAhead < p->height) {
+          PrefetchRow(s + kPrefetchRowsAhead * p->srcPitch, rowBytes);
+          PrefetchRow(b + kPrefetchRowsAhead * p->backPitch, rowBytes);
+          if (sa) PrefetchRow(sa + kPrefetchRowsAhead * p->srcAlphaPitch, p->width);
         }
         row(o, s, b, sa, p->width, op, &ch);
         s += p->srcPitch;
