@@ -19,6 +19,13 @@ inline void PrefetchRow(const u8* row, i32 bytes) {
   for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k, 0, 2);
 }
 
+// Every line of the row into the first-level cache, the last one included:
+// for the next row of a run the processor's own prefetching already follows.
+inline void PrefetchRowNear(const u8* row, i32 bytes) {
+  for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k);
+  if (bytes > 0) __builtin_prefetch(row + bytes - 1);
+}
+
 // The same for a row about to be written.
 inline void PrefetchRowForWrite(u8* row, i32 bytes) {
   for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k, 1, 2);
