@@ -1,14 +1,32 @@
-// The row-by-row blends ask for the next row's lines while they work on this one.
-// The rows of a part of a surface are short runs a pitch apart, and each new
-// run starts with a wait for memory that the processor's own prefetching
-// does not cover; the surfaces of a stage frame are far larger than the near
-// caches, so every row of a blend starts cold. (The plain copies are left to
-// memmove: asking ahead there measured slower.)
+// The row-by-row blends and copies ask for lines a few rows ahead of the one
+// they work on. The rows of a part of a surface are short runs a pitch apart,
+// and each new run starts with a wait for memory that the processor's own
+// prefetching does not cover; the surfaces of a stage frame are far larger
+// than the near caches, so every row starts cold. One row ahead is too late
+// for a cold picture; several rows ahead into the first-level cache crowd out
+// the rows being worked on, so the lines go to the second level. Rows that
+// are written are asked for with the intent to write, so that the line's
+// ownership is settled before the store arrives.
 #pragma once
 #include "LibApp/Types.h"
 
-// Every 64-byte line of bytes bytes from row on.
+// How many rows ahead of the current one the lines are asked for.
+constexpr i32 kPrefetchRowsAhead = 8;
+
+// Every 64-byte line of bytes bytes from row on, into the second-level cache
+// (a row that starts inside a line may leave its last line to the processor).
 inline void PrefetchRow(const u8* row, i32 bytes) {
+  for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k, 0, 2);
+}
+
+// Every line of the row into the first-level cache, the last one included:
+// for the next row of a run the processor's own prefetching already follows.
+inline void PrefetchRowNear(const u8* row, i32 bytes) {
   for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k);
   if (bytes > 0) __builtin_prefetch(row + bytes - 1);
+}
+
+// The same for a row about to be written.
+inline void PrefetchRowForWrite(u8* row, i32 bytes) {
+  for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k, 1, 2);
 }

@@ -34,7 +34,18 @@ void CopyRows(const BlendBltParams* p) {
     std::memmove(o, s, bytes * static_cast<size_t>(p->height));
     return;
   }
+  const i32 rowBytes = static_cast<i32>(bytes);
   for (i32 y = 0; y < p->height; ++y) {
+    // As in the blends: the first row asks for every row up to the distance, each later one for the row at it.
+    if (y == 0)
+      for (i32 d = 1; d <= kPrefetchRowsAhead && d < p->height; ++d) {
+        PrefetchRow(s + d * p->srcPitch, rowBytes);
+        PrefetchRowForWrite(o + d * p->outPitch, rowBytes);
+      }
+    if (y + kPrefetchRowsAhead < p->height) {
+      PrefetchRow(s + kPrefetchRowsAhead * p->srcPitch, rowBytes);
+      PrefetchRowForWrite(o + kPrefetchRowsAhead * p->outPitch, rowBytes);
+    }
     std::memmove(o, s, bytes);
     s += p->srcPitch;
     o += p->outPitch;
@@ -75,11 +86,33 @@ void BlendKernelImpl(const BlendBltParams* p) {
       const u8* sa = p->srcAlpha;
       u8* o = p->outBits;
       const i32 rowBytes = p->width * static_cast<i32>(Bpp);
+      const bool inPlace = p->outBits == p->backBits && p->outPitch == p->backPitch;
+      // Whole-pitch rows are one run the processor follows itself: they only
+      // ask for the next row, where asking far ahead costs more than it gives.
+      const bool oneRun = p->srcPitch == rowBytes && p->backPitch == rowBytes && p->outPitch == rowBytes;
       for (i32 y = 0; y < p->height; ++y) {
-        if (y + 1 < p->height) {
-          PrefetchRow(s + p->srcPitch, rowBytes);
-          PrefetchRow(b + p->backPitch, rowBytes);
-          if (sa) PrefetchRow(sa + p->srcAlphaPitch, p->width);
+        if (oneRun) {
+          if (y + 1 < p->height) {
+            PrefetchRowNear(s + p->srcPitch, rowBytes);
+            PrefetchRowNear(b + p->backPitch, rowBytes);
+            if (sa) PrefetchRowNear(sa + p->srcAlphaPitch, p->width);
+          }
+        } else {
+          // The first row asks for every row up to the distance, each later one for the row at it.
+          // A blend in place asks for its row once, for writing.
+          if (y == 0)
+            for (i32 d = 1; d <= kPrefetchRowsAhead && d < p->height; ++d) {
+              PrefetchRow(s + d * p->srcPitch, rowBytes);
+              if (!inPlace) PrefetchRow(b + d * p->backPitch, rowBytes);
+              PrefetchRowForWrite(o + d * p->outPitch, rowBytes);
+              if (sa) PrefetchRow(sa + d * p->srcAlphaPitch, p->width);
+            }
+          if (y + kPrefetchRowsAhead < p->height) {
+            PrefetchRow(s + kPrefetchRowsAhead * p->srcPitch, rowBytes);
+            if (!inPlace) PrefetchRow(b + kPrefetchRowsAhead * p->backPitch, rowBytes);
+            PrefetchRowForWrite(o + kPrefetchRowsAhead * p->outPitch, rowBytes);
+            if (sa) PrefetchRow(sa + kPrefetchRowsAhead * p->srcAlphaPitch, p->width);
+          }
         }
         row(o, s, b, sa, p->width, op, &ch);
         s += p->srcPitch;

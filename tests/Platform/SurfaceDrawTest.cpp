@@ -2,7 +2,10 @@
 // method state of the headless System.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/Caret.h"
 #include "Platform/Display.h"
@@ -33,6 +36,38 @@ std::string Picture(plat::Surface* s, uint32_t pen) {
   }
   s->Unlock();
   return out;
+}
+
+// Row kernels rely on the pixels starting on a cache line and on a new
+// surface reading as zero; sizes of every remainder give calloc blocks at
+// many alignments, and each is released again through the allocator.
+TEST_F(SurfaceDrawTest, ASurfaceStartsZeroedOnACacheLineInEveryLayout) {
+  for (plat::PixelLayout layout :
+       {plat::PixelLayout::Bgrx32, plat::PixelLayout::Bgr24, plat::PixelLayout::Rgb565, plat::PixelLayout::Rgb555}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    plat::Sys().SetDisplayLayout(layout);
+    std::vector<plat::Surface*> kept;
+    for (int32_t w = 1; w <= 40; ++w) {
+      SCOPED_TRACE(w);
+      plat::Surface* s = plat::Surface::Create(w, 1 + w % 7, true);
+      ASSERT_NE(s, nullptr);
+      uint8_t* bits = nullptr;
+      int32_t pitch = 0;
+      ASSERT_EQ(s->Lock(nullptr, &bits, &pitch), plat::SurfaceResult::Ok);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(bits) % 64, 0u);
+      const size_t bytes = static_cast<size_t>(pitch) * static_cast<size_t>(s->Height());
+      EXPECT_EQ(std::count(bits, bits + bytes, uint8_t{0}), static_cast<std::ptrdiff_t>(bytes));
+      // Writing every byte must stay inside the block: the sanitizer build checks it on release.
+      std::fill(bits, bits + bytes, uint8_t{0xA5});
+      s->Unlock();
+      if (w % 3) {
+        kept.push_back(s);
+      } else {
+        s->Release();
+      }
+    }
+    for (plat::Surface* s : kept) s->Release();
+  }
 }
 
 TEST_F(SurfaceDrawTest, LinesStopBeforeTheirEndAndJoinIntoAClosedOutlineInEveryLayout) {

@@ -599,7 +599,7 @@ bool CObject::RebuildWork(CDDS* frame) {
 // Every pixel takes the same blends in the same order.
 namespace {
 constexpr u32 kMostInRun = 16;
-constexpr i32 kRunBandRows = 32;
+constexpr i32 kRunBandRows = 64;
 }  // namespace
 
 bool CObject::JoinsDrawRun(const GameTask* task, CDDS* target) const {
