@@ -5,8 +5,7 @@
 // than the near caches, so every row starts cold. One row ahead is too late
 // for a cold picture; several rows ahead into the first-level cache crowd out
 // the rows being worked on, so the lines go to the second level. Rows that
-// are written are asked for with the intent to write, so that the line's
-// ownership is settled before the store arrives.
+// are written are asked for as rows about to be written (see below).
 #pragma once
 #include "LibApp/Types.h"
 
@@ -26,7 +25,11 @@ inline void PrefetchRowNear(const u8* row, i32 bytes) {
   if (bytes > 0) __builtin_prefetch(row + bytes - 1);
 }
 
-// The same for a row about to be written.
+// The same for a row about to be written. Built for the base instruction set
+// the compiler lowers this to the same second-level request as a read (the
+// write-intent instruction needs its own target flag); that form is the one
+// measured: the write-intent instruction itself was no faster, on the stage
+// nor on the transitions' whole-pitch rows.
 inline void PrefetchRowForWrite(u8* row, i32 bytes) {
   for (i32 k = 0; k < bytes; k += 64) __builtin_prefetch(row + k, 1, 2);
 }
