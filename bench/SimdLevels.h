@@ -162,4 +162,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   RatioTable* m_table;
 };
 
+// The main of a benchmark program with a ratio table: runs the benchmarks
+// asked for through a RatioReporter and prints the table under the title.
+inline int RunWithRatioTable(int argc, char** argv, const char* title) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioTable table;
+  RatioReporter reporter(&table);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  table.Print(title);
+  return 0;
+}
+
 }  // namespace bench_levels

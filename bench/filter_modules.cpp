@@ -153,12 +153,5 @@ BENCHMARK(BM_TrailBlur)->Unit(benchmark::kMicrosecond)->Apply(bench_levels::AtEv
 __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KELMAR_PLATFORM", "headless", 1); }
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench_levels::RatioTable table;
-  bench_levels::RatioReporter reporter(&table);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  table.Print("each module's frame, times a memcpy of the frame (800x600, 32-bit)");
-  return 0;
+  return bench_levels::RunWithRatioTable(argc, argv, "each module's frame, times a memcpy of the frame (800x600, 32-bit)");
 }

@@ -201,12 +201,5 @@ BENCHMARK(BM_StageOneBustupMoves)->Unit(benchmark::kMicrosecond)->Apply(bench_le
 __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KELMAR_PLATFORM", "headless", 1); }
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench_levels::RatioTable table;
-  bench_levels::RatioReporter reporter(&table);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  table.Print("the stage frame, times five memcpy calls of the frame (800x600, 32-bit)");
-  return 0;
+  return bench_levels::RunWithRatioTable(argc, argv, "the stage frame, times five memcpy calls of the frame (800x600, 32-bit)");
 }

@@ -211,12 +211,5 @@ KELMAR_TRANSITION_BENCH(TvPowerSwitch, 48, 4)
 __attribute__((constructor(101))) static void UseHeadlessBackend() { setenv("KELMAR_PLATFORM", "headless", 1); }
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench_levels::RatioTable table;
-  bench_levels::RatioReporter reporter(&table);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  table.Print("each transition's frame, times a memcpy of the frame (800x600)");
-  return 0;
+  return bench_levels::RunWithRatioTable(argc, argv, "each transition's frame, times a memcpy of the frame (800x600)");
 }
