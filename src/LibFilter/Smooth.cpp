@@ -231,116 +231,188 @@ void SmoothRows32(const FilterImage& im, i32 rx, i32 ry) {
 #endif
 
 #if defined(__x86_64__)
-// Four pixels' sums from column i.
-__attribute__((target("avx2"))) inline __m256i Load4(const u16* base, i32 i) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 4 * i));
+// AVX2, 32-bit pixels. The column sums are kept in blocks of eight padded
+// columns (rx zero columns on the left), each block as two registers:
+// a = columns (0, 1 | 4, 5) and b = (2, 3 | 6, 7), four 16-bit lanes a
+// column. Interleaving a 32-byte piece of a row with unpacklo/hi gives that
+// order, and packus of two results in it gives eight pixels back in row order,
+// so neither side needs a permute.
+struct alignas(32) ColumnBlock {
+  __m256i a, b;
+};
+
+// The source pixels of padded columns 8j .. 8j + 7; pieces reaching past
+// either end of the row go through a zeroed copy.
+template <i32 Rx>
+__attribute__((target("avx2"), always_inline)) inline __m256i RowPiece(const u8* row, i32 j, i32 w, bool inside) {
+  const i32 x = 8 * j - Rx;
+  if (inside) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * x));
+  alignas(32) u32 tmp[8] = {};
+  const i32 x0 = x < 0 ? 0 : x, x1 = x + 8 < w ? x + 8 : w;
+  if (x1 > x0) std::memcpy(tmp + (x0 - x), row + 4 * x0, static_cast<size_t>(x1 - x0) * 4);
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(tmp));
 }
 
-// Column sums += row pa - row ps (either may be null).
-template <bool Add, bool Sub>
-__attribute__((target("avx2"))) void ColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
-  i32 x = 0;
-  for (; x + 4 <= w; x += 4) {
-    __m256i* c = reinterpret_cast<__m256i*>(c0 + 4 * x);
-    __m256i a = _mm256_loadu_si256(c);
-    if constexpr (Add)
-      a = _mm256_add_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 4 * x))));
-    if constexpr (Sub)
-      a = _mm256_sub_epi16(a, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ps + 4 * x))));
-    _mm256_storeu_si256(c, a);
-  }
-  for (; x < w; ++x)
-    for (int k = 0; k < 4; ++k) {
-      i32 v = 0;
-      if constexpr (Add) v += pa[4 * x + k];
-      if constexpr (Sub) v -= ps[4 * x + k];
-      c0[4 * x + k] = static_cast<u16>(c0[4 * x + k] + v);
+// Column sums += row pa - row ps. With both rows, their bytes interleaved
+// and multiplied by +1, -1 pairwise give the difference in one step.
+template <i32 Rx, bool Add, bool Sub>
+__attribute__((target("avx2"))) void BlockColumnsAvx2(ColumnBlock* col, const u8* pa, const u8* ps, i32 w) {
+  const i32 blocks = (w - 1 + Rx) / 8 + 1;
+  const i32 inside1 = (w + Rx - 8) / 8 + 1;  // blocks [1, inside1) read inside the row
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i plusMinus = _mm256_set1_epi16(static_cast<short>(0xFF01));
+  auto step = [&](i32 j, bool inside) __attribute__((target("avx2"), always_inline)) {
+    ColumnBlock& c = col[j];
+    if constexpr (Add && Sub) {
+      const __m256i e = RowPiece<Rx>(pa, j, w, inside), l = RowPiece<Rx>(ps, j, w, inside);
+      c.a = _mm256_add_epi16(c.a, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(e, l), plusMinus));
+      c.b = _mm256_add_epi16(c.b, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(e, l), plusMinus));
+    } else if constexpr (Add) {
+      const __m256i e = RowPiece<Rx>(pa, j, w, inside);
+      c.a = _mm256_add_epi16(c.a, _mm256_unpacklo_epi8(e, zero));
+      c.b = _mm256_add_epi16(c.b, _mm256_unpackhi_epi8(e, zero));
+    } else {
+      const __m256i l = RowPiece<Rx>(ps, j, w, inside);
+      c.a = _mm256_sub_epi16(c.a, _mm256_unpacklo_epi8(l, zero));
+      c.b = _mm256_sub_epi16(c.b, _mm256_unpackhi_epi8(l, zero));
     }
+  };
+  i32 j = 0;
+  if (j < blocks) step(j++, false);
+  for (; j < inside1 && j < blocks; ++j) step(j, true);
+  for (; j < blocks; ++j) step(j, false);
 }
 
-void SmoothColumnsAvx2(u16* c0, const u8* pa, const u8* ps, i32 w) {
+template <i32 Rx>
+__attribute__((target("avx2"))) void BlockColumnsAvx2(ColumnBlock* col, const u8* pa, const u8* ps, i32 w) {
   if (pa && ps)
-    ColumnsAvx2<true, true>(c0, pa, ps, w);
+    BlockColumnsAvx2<Rx, true, true>(col, pa, ps, w);
   else if (pa)
-    ColumnsAvx2<true, false>(c0, pa, ps, w);
+    BlockColumnsAvx2<Rx, true, false>(col, pa, ps, w);
   else if (ps)
-    ColumnsAvx2<false, true>(c0, pa, ps, w);
+    BlockColumnsAvx2<Rx, false, true>(col, pa, ps, w);
 }
 
-// The same sums four pixels a step in AVX2 (a pixel's four 16-bit lanes, four
-// pixels to a register). Each row: one pass adds the entering source row and
-// takes off the leaving one; then the sums of four neighbouring columns
-// (B(i) = col i + .. + col i + 3) for every column, so the window of four
-// pixels moves on by four with one B added and one taken off.
-__attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32 rx, i32 ry) {
+// Each output block's windows from the column sums, eight pixels a step. In
+// column pairs: U(n) = pairs (n | n + 4), so U(4q) and U(4q + 1) are block q's
+// registers and U(4q + 2), U(4q + 3) their halves across blocks q and q + 1.
+// With S(n) = U(n) + .. + U(n + Rx - 1), pixels 2n, 2n + 1 (and 2n + 8, 2n + 9)
+// have the windows S(n) + U(n + Rx) + (S(n + 1), S(n) moved by one column),
+// and S moves on by one pair with one U added and one taken off.
+template <i32 Rx>
+__attribute__((target("avx2"))) void SmoothRows32Avx2(const FilterImage& im, i32 ry) {
   FilterOutput out;
   if (!out.Begin(SRCPOS, im)) return;
   const i32 w = im.width, h = im.height;
-  const i32 span = 2 * rx + 1;
-  // Groups of four pixels, the last one padded.
-  const i32 groups = (w + 3) / 4;
-  // Padded columns: rx zeros on the left, then w columns, zeros to the right
-  // far enough for the last group's window and its B sums.
-  const i32 cols = 4 * groups + span + 8;
-  std::vector<u16> col(static_cast<size_t>(cols) * 4, 0), box(static_cast<size_t>(cols) * 4, 0);
-  u16* c0 = col.data() + 4 * rx;
-  std::vector<u16> mul(static_cast<size_t>(4 * groups) * 4, 0);
+  const i32 span = 2 * Rx + 1;
+  const i32 blocks = (w + 7) / 8;
+  // Three blocks past the last output block: the steps read two ahead, and
+  // the windows of the last pixels reach Rx + 1 columns past the row.
+  std::vector<ColumnBlock> columns(static_cast<size_t>(blocks + 3));
+  std::memset(static_cast<void*>(columns.data()), 0, columns.size() * sizeof(ColumnBlock));
+  ColumnBlock* col = columns.data();
+  for (i32 y = 0; y < ry + 1 && y < h; ++y) BlockColumnsAvx2<Rx>(col, SrcRow(im, y), nullptr, w);
+
+  // Blocks [1, inner1) have full-width windows only, one reciprocal for all
+  // lanes; block 0 and the (at most two) blocks from inner1 on have their own.
+  const i32 inner1 = (w - Rx) / 8 > 1 ? (w - Rx) / 8 : 1;
+  ColumnBlock edgeMul[3];
+  __m256i innerMul = _mm256_setzero_si256();
   i32 mulRows = -1;
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
 
-  for (i32 y = 0; y < ry + 1 && y < h; ++y) SmoothColumnsAvx2(c0, SrcRow(im, y), nullptr, w);
-
-  const __m128i byte3 = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const u16* cp = col.data();
-  const u16* bp = box.data();
   for (i32 y = 0; y < h; ++y) {
     if (y > 0) {
       const u8* entering = y + ry < h ? SrcRow(im, y + ry) : nullptr;
       const u8* leaving = y - ry - 1 >= 0 ? SrcRow(im, y - ry - 1) : nullptr;
-      SmoothColumnsAvx2(c0, entering, leaving, w);
+      BlockColumnsAvx2<Rx>(col, entering, leaving, w);
     }
     const i32 rows = (y + ry + 1 < h ? y + ry + 1 : h) - (y - ry > 0 ? y - ry : 0);
     if (rows != mulRows) {
-      FillReciprocals(mul.data(), w, rx, rows);
       mulRows = rows;
+      innerMul = _mm256_set1_epi16(static_cast<short>(kReciprocals16.v[span * rows]));
+      auto fill = [&](ColumnBlock& m, i32 k) __attribute__((target("avx2"))) {
+        alignas(32) u16 lanes[2][16];
+        for (i32 i = 0; i < 8; ++i) {
+          const i32 x = 8 * k + i;
+          const i32 cols = (x + Rx + 1 < w ? x + Rx + 1 : w) - (x - Rx > 0 ? x - Rx : 0);
+          const u16 v = x < w ? kReciprocals16.v[cols * rows] : 0;
+          // Pixel i of a block: register (i >> 1) & 1, half i >> 2, slot i & 1.
+          for (int c = 0; c < 4; ++c) lanes[(i >> 1) & 1][8 * (i >> 2) + 4 * (i & 1) + c] = v;
+        }
+        m.a = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[0]));
+        m.b = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[1]));
+      };
+      fill(edgeMul[0], 0);
+      for (i32 k = inner1; k < blocks; ++k) fill(edgeMul[1 + k - inner1], k);
     }
-    // B for every padded column a window reads.
-    const i32 boxes = 4 * groups + span;
-    for (i32 i = 0; i < boxes; i += 4) {
-      const __m256i b = _mm256_add_epi16(_mm256_add_epi16(Load4(cp, i), Load4(cp, i + 1)),
-                                         _mm256_add_epi16(Load4(cp, i + 2), Load4(cp, i + 3)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(box.data() + 4 * i), b);
-    }
-    // Windows of pixels x .. x + 3: padded columns x + j .. x + j + span.
-    __m256i sum = _mm256_setzero_si256();
-    for (i32 k = 0; k < span; ++k) sum = _mm256_add_epi16(sum, Load4(cp, k));
     const u8* in = SrcRow(im, y);
     u8* o = out.Row(y);
-    const u16* mp = mul.data();
-    auto colours = [mp](__m256i sums, i32 x) __attribute__((target("avx2"))) {
-      const __m256i v = _mm256_mulhi_epu16(sums, Load4(mp, x));
-      return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08));
+    // U(4k) .. U(4k + 5) at step k.
+    __m256i a0 = col[0].a, b0 = col[0].b, a1 = col[1].a, b1 = col[1].b;
+    __m256i c0 = _mm256_permute2x128_si256(a0, a1, 0x21), d0 = _mm256_permute2x128_si256(b0, b1, 0x21);
+    __m256i s;  // S(4k)
+    {
+      const __m256i u[6] = {a0, b0, c0, d0, a1, b1};
+      s = u[0];
+      for (i32 t = 1; t < Rx; ++t) s = _mm256_add_epi16(s, u[t]);
+    }
+    auto step = [&](i32 k, __m256i mulA, __m256i mulB, bool whole)
+                    __attribute__((target("avx2"), always_inline)) {
+      const __m256i a2 = col[k + 2].a, b2 = col[k + 2].b;
+      const __m256i c1 = _mm256_permute2x128_si256(a1, a2, 0x21), d1 = _mm256_permute2x128_si256(b1, b2, 0x21);
+      const __m256i u[10] = {a0, b0, c0, d0, a1, b1, c1, d1, a2, b2};
+      const __m256i t0 = _mm256_add_epi16(s, u[Rx]);
+      const __m256i s1 = _mm256_sub_epi16(t0, u[0]);
+      const __m256i t1 = _mm256_add_epi16(s1, u[Rx + 1]);
+      const __m256i s2 = _mm256_sub_epi16(t1, u[1]);
+      const __m256i win0 = _mm256_add_epi16(t0, _mm256_alignr_epi8(s1, s, 8));
+      const __m256i win1 = _mm256_add_epi16(t1, _mm256_alignr_epi8(s2, s1, 8));
+      s = _mm256_add_epi16(s2, _mm256_sub_epi16(_mm256_add_epi16(u[Rx + 2], u[Rx + 3]), _mm256_add_epi16(u[2], u[3])));
+      a0 = a1;
+      b0 = b1;
+      c0 = c1;
+      d0 = d1;
+      a1 = a2;
+      b1 = b2;
+      const __m256i v = _mm256_packus_epi16(_mm256_mulhi_epu16(win0, mulA), _mm256_mulhi_epu16(win1, mulB));
+      if (whole) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32 * k), _mm256_blendv_epi8(v, src, byte3));
+      } else {
+        // The last pixels through a block on the stack, so nothing past the row is touched.
+        alignas(32) u8 tmp[32];
+        const size_t n = static_cast<size_t>(w - 8 * k) * 4;
+        std::memcpy(tmp, in + 32 * k, n);
+        const __m256i src = _mm256_load_si256(reinterpret_cast<const __m256i*>(tmp));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), _mm256_blendv_epi8(v, src, byte3));
+        std::memcpy(o + 32 * k, tmp, n);
+      }
     };
-    i32 x = 0;
-    for (; x + 4 <= w; x += 4) {
-      const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), _mm_blendv_epi8(colours(sum, x), src, byte3));
-      // The difference first, kept from being reassociated into the sum's
-      // chain (two dependent steps a group instead of one).
-      __m256i step = _mm256_sub_epi16(Load4(bp, x + span), Load4(bp, x));
-      __asm__("" : "+x"(step));
-      sum = _mm256_add_epi16(sum, step);
-    }
-    if (x < w) {
-      // The last pixels through a block on the stack, so nothing past the row is touched.
-      alignas(16) u8 tmp[16];
-      const size_t n = static_cast<size_t>(w - x) * 4;
-      std::memcpy(tmp, in + 4 * x, n);
-      const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(tmp));
-      _mm_store_si128(reinterpret_cast<__m128i*>(tmp), _mm_blendv_epi8(colours(sum, x), src, byte3));
-      std::memcpy(o + 4 * x, tmp, n);
-    }
+    step(0, edgeMul[0].a, edgeMul[0].b, 8 <= w);
+    i32 k = 1;
+    for (; k < inner1; ++k) step(k, innerMul, innerMul, true);
+    for (; k < blocks; ++k) step(k, edgeMul[1 + k - inner1].a, edgeMul[1 + k - inner1].b, 8 * k + 8 <= w);
   }
   out.End();
+}
+
+// One template per horizontal radius, chosen once a call.
+void SmoothRows32Avx2(const FilterImage& im, i32 rx, i32 ry) {
+  switch (rx) {
+    case 1:
+      return SmoothRows32Avx2<1>(im, ry);
+    case 2:
+      return SmoothRows32Avx2<2>(im, ry);
+    case 3:
+      return SmoothRows32Avx2<3>(im, ry);
+    case 4:
+      return SmoothRows32Avx2<4>(im, ry);
+    case 5:
+      return SmoothRows32Avx2<5>(im, ry);
+    default:
+      return SmoothRows32Avx2<6>(im, ry);
+  }
 }
 #endif
 

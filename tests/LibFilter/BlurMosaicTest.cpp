@@ -53,15 +53,18 @@ TEST_F(BlurTest, FlatWhiteLosesAUnitInFullWindows) {
   EXPECT_EQ(Get(s, 2, 0), (Rgb{254, 254, 254}));  // 6 pixels
 }
 
-// At every vector level (the scalar one included).
+// At every vector level (the scalar one included). Each horizontal radius has
+// its own vector kernel; 37 wide gives every radius blocks of eight with full
+// windows, edge blocks on both sides and a part block at the end.
 TEST_F(BlurTest, RunningSumsMatchTheWindowSumsAtEveryLayoutAndRadius) {
-  const std::pair<i32, i32> radii[] = {{1, 1}, {2, 1}, {1, 5}, {6, 6}, {3, 2}};
+  const std::pair<i32, i32> radii[] = {{1, 1}, {2, 1}, {1, 5}, {6, 6}, {3, 2}, {4, 3}, {5, 1}};
   for (u32 level = kSimdNone; level <= GetSupportedSimdLevel(); ++level)
   for (auto layout : kLayouts) {
     SetSimdLevel(level);
     Use(layout);
     for (auto [rx, ry] : radii)
-    for (auto [w, h] : {std::pair{17, 11}, std::pair{8, 2}, std::pair{1, 3}, std::pair{6, 4}, std::pair{3, 5}}) {
+    for (auto [w, h] : {std::pair{17, 11}, std::pair{8, 2}, std::pair{1, 3}, std::pair{6, 4}, std::pair{3, 5},
+                        std::pair{37, 9}}) {
       SCOPED_TRACE(::testing::Message() << SimdLevelName(level) << " " << LayoutName(layout) << " " << rx << ","
                                         << ry << " " << w << "x" << h);
       CDDS s, d;
