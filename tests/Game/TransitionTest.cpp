@@ -189,24 +189,36 @@ TEST_F(TransitionTest, Dot4x4SwitchesCellsInItsOrder) {
   EXPECT_EQ(Pixel(3, 0), OldAt(3, 0));
 }
 
+// Every pixel, at every vector level: the rows' masks are made once a frame
+// and each row must take the one of its own row of cells.
 TEST_F(TransitionTest, Dot4x4CellsHoldAcrossTheWholeFrame) {
-  StartAndChange([] { return Dot4x4(1600, kTop); });
-  ASSERT_TRUE(Step(0));
-  // At 750 ms eight cells are new, two in every row; at 1050 ms eleven.
-  for (u32 ms : {750u, 300u}) {
-    ASSERT_TRUE(Step(ms));
-    const u32 elapsed = ms == 750u ? 750u : 1050u;
-    const u32 cells = elapsed / 100 + (elapsed % 100 >= 50);
-    static constexpr u8 kOrder[16][2] = {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 1}, {3, 3}, {1, 3}, {3, 1},
-                                         {0, 1}, {2, 3}, {0, 3}, {2, 1}, {1, 0}, {3, 2}, {1, 2}, {3, 0}};
-    bool fresh[4][4] = {};
-    for (u32 i = 0; i < cells; ++i) fresh[kOrder[i][1]][kOrder[i][0]] = true;
-    i32 wrong = 0;
-    for (i32 y = 0; y < H; ++y)
-      for (i32 x = 0; x < W; ++x)
-        if (Pixel(x, y) != (fresh[y & 3][x & 3] ? kNew : OldAt(x, y))) ++wrong;
-    EXPECT_EQ(wrong, 0) << ms << " ms";
+  const u32 top = GetSupportedSimdLevel();
+  for (u32 level = kSimdNone; level <= top; ++level) {
+    SetSimdLevel(level);
+    SCOPED_TRACE(SimdLevelName(level));
+    StartAndChange([] { return Dot4x4(1600, kTop); });
+    ASSERT_TRUE(Step(0));
+    // At 750 ms eight cells are new, two in every row; at 1050 ms eleven.
+    for (u32 ms : {750u, 300u}) {
+      ASSERT_TRUE(Step(ms));
+      const u32 elapsed = ms == 750u ? 750u : 1050u;
+      const u32 cells = elapsed / 100 + (elapsed % 100 >= 50);
+      static constexpr u8 kOrder[16][2] = {{0, 0}, {2, 2}, {0, 2}, {2, 0}, {1, 1}, {3, 3}, {1, 3}, {3, 1},
+                                           {0, 1}, {2, 3}, {0, 3}, {2, 1}, {1, 0}, {3, 2}, {1, 2}, {3, 0}};
+      bool fresh[4][4] = {};
+      for (u32 i = 0; i < cells; ++i) fresh[kOrder[i][1]][kOrder[i][0]] = true;
+      i32 wrong = 0;
+      for (i32 y = 0; y < H; ++y)
+        for (i32 x = 0; x < W; ++x)
+          if (Pixel(x, y) != (fresh[y & 3][x & 3] ? kNew : OldAt(x, y))) ++wrong;
+      EXPECT_EQ(wrong, 0) << ms << " ms";
+    }
+    for (int i = 0; i < 10 && IsTransitionRunning(); ++i) EXPECT_TRUE(Step(500));
+    EXPECT_FALSE(IsTransitionRunning());
+    PaintOld();
+    ASSERT_TRUE(Settle());
   }
+  SetSimdLevel(top);
 }
 
 TEST_F(TransitionTest, WaveKeepsItsSolidPartAndBands) {

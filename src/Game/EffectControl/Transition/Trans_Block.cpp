@@ -96,29 +96,35 @@ void SelectCells(u8* dst, i32 dstPitch, const u8* old, i32 oldPitch, const u8* s
                  i32 height, const u8 (&mask)[4][4]) {
   const size_t rowBytes = static_cast<size_t>(width) * N;
   const cell_rows::SelectRowFn selectRow = N != 3 ? cell_rows::GetSelectRow() : nullptr;
+  // Four pixels repeat a row's pattern, so a byte mask of 16 bytes (four or
+  // eight pixels) selects a whole vector at a time. The four rows' masks are
+  // made once a frame: built byte by byte per row, the vector read back
+  // stalled on the bytes just stored.
+  typedef u8 V16 __attribute__((vector_size(16)));
+  alignas(16) u8 patterns[4][16];
+  u32 set[4];
+  for (u32 r = 0; r < 4; ++r) {
+    set[r] = (mask[r][0] != 0) + (mask[r][1] != 0) + (mask[r][2] != 0) + (mask[r][3] != 0);
+    for (u32 i = 0; i < 16; ++i) patterns[r][i] = mask[r][(i / N) & 3] ? 0xFF : 0;
+  }
   for (i32 y = 0; y < height; ++y) {
     u8* d = dst + static_cast<i64>(y) * dstPitch;
     const u8* o = old + static_cast<i64>(y) * oldPitch;
     const u8* s = scene + static_cast<i64>(y) * scenePitch;
     const u8* row = mask[y & 3];
-    const u32 set = (row[0] != 0) + (row[1] != 0) + (row[2] != 0) + (row[3] != 0);
-    if (set == 0 || set == 4) {
-      std::memcpy(d, set ? o : s, rowBytes);
+    const u32 rowSet = set[y & 3];
+    if (rowSet == 0 || rowSet == 4) {
+      std::memcpy(d, rowSet ? o : s, rowBytes);
       continue;
     }
-    // Four pixels repeat the row's pattern, so a byte mask of 16 bytes (four
-    // or eight pixels) selects a whole vector at a time.
-    typedef u8 V16 __attribute__((vector_size(16)));
-    V16 m{};
-    for (u32 i = 0; i < 16; ++i) m[i] = row[(i / N) & 3] ? 0xFF : 0;
     if (selectRow) {
-      u8 pattern[16];
-      std::memcpy(pattern, &m, 16);
-      selectRow(d, o, s, rowBytes, pattern);
+      selectRow(d, o, s, rowBytes, patterns[y & 3]);
       continue;
     }
     size_t x = 0;
-    if constexpr (N != 3)
+    if constexpr (N != 3) {
+      V16 m;
+      std::memcpy(&m, patterns[y & 3], 16);
       for (; x + 16 <= rowBytes; x += 16) {
         V16 a, b;
         std::memcpy(&a, o + x, 16);
@@ -126,6 +132,7 @@ void SelectCells(u8* dst, i32 dstPitch, const u8* old, i32 oldPitch, const u8* s
         const V16 v = (a & m) | (b & ~m);
         std::memcpy(d + x, &v, 16);
       }
+    }
     for (size_t p = x / N; p < static_cast<size_t>(width); ++p)
       std::memcpy(d + p * N, (row[p & 3] ? o : s) + p * N, N);
   }
