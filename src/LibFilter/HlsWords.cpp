@@ -82,7 +82,8 @@ WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 a256) {
 
 // The per-call factors of the backward half.
 struct Factors {
-  __m256i sat;  // the saturation times 128 (lowered) or 16 (raised)
+  __m256i sat;  // twice 256 plus the saturation (lowered) or 256 less it (raised)
+  __m256i add;  // the saturation (raised)
 };
 
 // One word half of the ramp terms: m1 = l - e and m2 = l + e with
@@ -101,25 +102,31 @@ struct Ramp {
 template <int SatSign, bool Invert>
 WORDS_INLINE Ramp RampTerms(__m256i l, __m256i s, const Factors& f) {
   const __m256i light = _mm256_cmpgt_epi16(l, W16(128));
-  // The saturation change: (s saturation) >> 8 and ((256 - s) saturation) >> 8
-  // as high products, (2 s) (128 saturation) and (16 (256 - s)) (16 saturation).
-  if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_add_epi16(s, s), f.sat));
-  if constexpr (SatSign > 0)
-    s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(W16(256), s), 4), f.sat));
+  // The saturation change. s + ((s saturation) >> 8) is (s (256 + saturation)) >> 8 and
+  // s + (((256 - s) saturation) >> 8) is saturation + ((s (256 - saturation)) >> 8):
+  // one unsigned high product of 128 s (at most 2^15) and twice the factor (at most 510).
+  if constexpr (SatSign != 0) s = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), f.sat);
+  if constexpr (SatSign > 0) s = _mm256_add_epi16(s, f.add);
   // (2 l) (64 s) rounded at bit 15 is (l s + 128) >> 8; both factors stay
   // below 2^15. A lowered saturation stays below 256, so then l (128 s).
-  const __m256i p = SatSign < 0 ? _mm256_mulhrs_epi16(l, _mm256_slli_epi16(s, 7))
+  const __m256i s128 = _mm256_slli_epi16(s, 7);
+  const __m256i p = SatSign < 0 ? _mm256_mulhrs_epi16(l, s128)
                                 : _mm256_mulhrs_epi16(_mm256_add_epi16(l, l), _mm256_slli_epi16(s, 6));
   const __m256i e = _mm256_blendv_epi8(p, _mm256_sub_epi16(s, p), light);
   Ramp o;
   o.m1 = _mm256_sub_epi16(l, e);
   // Where the saturation is 0 every channel takes (l 255) >> 8, l less one
   // from 1 up. There e = 0 and every ramp gives l, so the channel's step down
-  // by one moves from above 128 to above 0.
-  o.top = W16(Invert ? 127 : 128);
-  if constexpr (SatSign <= 0) {
-    const __m256i flat = _mm256_and_si256(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), W16(128));
-    o.top = Invert ? _mm256_add_epi16(o.top, flat) : _mm256_sub_epi16(o.top, flat);
+  // by one moves from above 128 to above 0. A lowered 128 s is 0 there and at
+  // least 128 elsewhere, so it gives the step's bound in one minimum.
+  if constexpr (SatSign < 0) {
+    o.top = _mm256_min_epi16(s128, W16(128));
+  } else {
+    o.top = W16(Invert ? 127 : 128);
+    if constexpr (SatSign == 0) {
+      const __m256i flat = _mm256_and_si256(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), W16(128));
+      o.top = Invert ? _mm256_add_epi16(o.top, flat) : _mm256_sub_epi16(o.top, flat);
+    }
   }
   if constexpr (Invert) o.m1 = _mm256_sub_epi16(W16(255), o.m1);
   o.e = _mm256_mulhi_epu16(_mm256_slli_epi16(e, 8), W16(49932));
@@ -267,7 +274,7 @@ template <int SatSign, bool Invert>
 void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
   // Half a turn for the inversion: then the complement keeps the hue.
   const __m256i hueShift = B8(Invert ? 128 : shift);
-  const Factors f{W16(saturation * (SatSign < 0 ? 128 : 16))};
+  const Factors f{W16(2 * (SatSign < 0 ? 256 + saturation : 256 - saturation)), W16(saturation)};
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
