@@ -83,7 +83,7 @@ WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 a256) {
 
 // The per-call factors of the backward half.
 struct Factors {
-  __m256i sat;  // twice 256 plus the saturation (lowered) or 256 less it (raised)
+  __m256i sat;  // 2 (256 + saturation) when lowered, 2 (256 - saturation) when raised
   __m256i add;  // the saturation (raised)
 };
 
