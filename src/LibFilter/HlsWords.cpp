@@ -59,9 +59,10 @@ WORDS_INLINE __m256 QuarterF(__m256i plane) {
 // it, with 42 a + 1/4 (a half 1/(4 d) up): within 1e-4. Three quarters of two
 // divisions and one of the shared reciprocal keep both the divider and the
 // multipliers busiest. d comes in as 256 d. A gray pixel (d = 0) gets a
-// saturation of 0 (0 / 0 for black and white) and an infinite hue quotient;
-// the integer indefinite that the undefined ones convert to becomes 0 in the
-// unsigned packs.
+// saturation of 0 (0 / 0 for black and white) and an undefined hue quotient
+// (0 / 0, or 0 times an infinite reciprocal); the integer indefinite that the
+// undefined ones convert to becomes 0 in the unsigned packs of the saturation
+// and -128 in the signed packs of the hue quotient.
 struct Quot {
   __m256i s, q;
 };
@@ -82,7 +83,8 @@ WORDS_INLINE Quot Quotients(__m256 d256, __m256 nf, __m256 a256) {
 
 // The per-call factors of the backward half.
 struct Factors {
-  __m256i sat;  // the saturation times 128 (lowered) or 16 (raised)
+  __m256i sat;  // 2 (256 + saturation) when lowered, 2 (256 - saturation) when raised
+  __m256i add;  // the saturation (raised)
 };
 
 // One word half of the ramp terms: m1 = l - e and m2 = l + e with
@@ -101,25 +103,31 @@ struct Ramp {
 template <int SatSign, bool Invert>
 WORDS_INLINE Ramp RampTerms(__m256i l, __m256i s, const Factors& f) {
   const __m256i light = _mm256_cmpgt_epi16(l, W16(128));
-  // The saturation change: (s saturation) >> 8 and ((256 - s) saturation) >> 8
-  // as high products, (2 s) (128 saturation) and (16 (256 - s)) (16 saturation).
-  if constexpr (SatSign < 0) s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_add_epi16(s, s), f.sat));
-  if constexpr (SatSign > 0)
-    s = _mm256_add_epi16(s, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(W16(256), s), 4), f.sat));
+  // The saturation change. s + ((s saturation) >> 8) is (s (256 + saturation)) >> 8 and
+  // s + (((256 - s) saturation) >> 8) is saturation + ((s (256 - saturation)) >> 8):
+  // one unsigned high product of 128 s (at most 2^15) and twice the factor (at most 510).
+  if constexpr (SatSign != 0) s = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 7), f.sat);
+  if constexpr (SatSign > 0) s = _mm256_add_epi16(s, f.add);
   // (2 l) (64 s) rounded at bit 15 is (l s + 128) >> 8; both factors stay
   // below 2^15. A lowered saturation stays below 256, so then l (128 s).
-  const __m256i p = SatSign < 0 ? _mm256_mulhrs_epi16(l, _mm256_slli_epi16(s, 7))
+  const __m256i s128 = _mm256_slli_epi16(s, 7);
+  const __m256i p = SatSign < 0 ? _mm256_mulhrs_epi16(l, s128)
                                 : _mm256_mulhrs_epi16(_mm256_add_epi16(l, l), _mm256_slli_epi16(s, 6));
   const __m256i e = _mm256_blendv_epi8(p, _mm256_sub_epi16(s, p), light);
   Ramp o;
   o.m1 = _mm256_sub_epi16(l, e);
   // Where the saturation is 0 every channel takes (l 255) >> 8, l less one
   // from 1 up. There e = 0 and every ramp gives l, so the channel's step down
-  // by one moves from above 128 to above 0.
-  o.top = W16(Invert ? 127 : 128);
-  if constexpr (SatSign <= 0) {
-    const __m256i flat = _mm256_and_si256(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), W16(128));
-    o.top = Invert ? _mm256_add_epi16(o.top, flat) : _mm256_sub_epi16(o.top, flat);
+  // by one moves from above 128 to above 0. A lowered 128 s is 0 there and at
+  // least 128 elsewhere, so it gives the step's bound in one minimum.
+  if constexpr (SatSign < 0) {
+    o.top = _mm256_min_epi16(s128, W16(128));
+  } else {
+    o.top = W16(Invert ? 127 : 128);
+    if constexpr (SatSign == 0) {
+      const __m256i flat = _mm256_and_si256(_mm256_cmpeq_epi16(s, _mm256_setzero_si256()), W16(128));
+      o.top = Invert ? _mm256_add_epi16(o.top, flat) : _mm256_sub_epi16(o.top, flat);
+    }
   }
   if constexpr (Invert) o.m1 = _mm256_sub_epi16(W16(255), o.m1);
   o.e = _mm256_mulhi_epu16(_mm256_slli_epi16(e, 8), W16(49932));
@@ -157,22 +165,18 @@ struct Mid {
   __m256i h;            // hue with the shift (bytes)
   __m256i sLo, sHi;     // saturation (words)
   __m256i lLo, lHi;     // lightness (words)
-  __m256i gray;         // where the top channel is also the bottom (bytes; a raised saturation only)
   __m256i d, den, a;    // the divisions' terms (bytes)
   __m256i sector, neg;  // the top channel's sector with the shift, and where the hue goes below it (bytes)
 };
 
 // Planes r, g, b to the byte terms, lightness and the hue's sector; the same
 // integer steps as RgbToHls.
-template <int SatSign>
 WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift, Mid& o) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i rgMax = _mm256_max_epu8(r, g), rgMin = _mm256_min_epu8(r, g);
   const __m256i mx = _mm256_max_epu8(rgMax, b), mn = _mm256_min_epu8(rgMin, b);
   const __m256i mid = _mm256_max_epu8(rgMin, _mm256_min_epu8(rgMax, b));
   o.d = _mm256_sub_epi8(mx, mn);
   o.a = _mm256_sub_epi8(mx, mid);
-  if constexpr (SatSign > 0) o.gray = _mm256_cmpeq_epi8(o.d, zero);
   // Lightness above 128 exactly when mx + mn reaches 256, where the byte sum
   // wraps below mx. The saturation's denominator is then
   // 510 - mx - mn = -2 - sum (mod 256), else sum. Black and white get 0, and
@@ -201,8 +205,7 @@ WORDS_INLINE void ForwardBytes(__m256i r, __m256i g, __m256i b, __m256i hueShift
 }
 
 // The two divisions and the hue of 32 pixels from their byte terms.
-template <int SatSign>
-WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
+WORDS_INLINE void ForwardQuotients(Mid& o) {
   const __m256i d = o.d, den = o.den, a = o.a;
   const Quot qt[4] = {Quotients(QuarterF<0, true>(d), QuarterF<0>(den), QuarterF<0, true>(a)),
                       Quotients(QuarterF<1, true>(d), QuarterF<1>(den), QuarterF<1, true>(a)),
@@ -211,18 +214,17 @@ WORDS_INLINE void ForwardQuotients(Mid& o, __m256i hueShift) {
   o.sLo = _mm256_packus_epi32(qt[0].s, qt[1].s);
   o.sHi = _mm256_packus_epi32(qt[2].s, qt[3].s);
   const __m256i q =
-      _mm256_packus_epi16(_mm256_packus_epi32(qt[0].q, qt[1].q), _mm256_packus_epi32(qt[2].q, qt[3].q));
+      _mm256_packs_epi16(_mm256_packs_epi32(qt[0].q, qt[1].q), _mm256_packs_epi32(qt[2].q, qt[3].q));
 
   const __m256i u = _mm256_sub_epi8(B8(42), q);
-  __m256i h = _mm256_add_epi8(o.sector, _mm256_sign_epi8(u, o.neg));
-  // A gray pixel's hue is 170; it counts only where a raised saturation colours it.
-  if constexpr (SatSign > 0) h = _mm256_blendv_epi8(h, _mm256_add_epi8(hueShift, B8(170)), o.gray);
-  o.h = h;
+  // A gray pixel's hue is 170 (it counts only where a raised saturation
+  // colours it): red is its top, blue its bottom, so the sector is the shift's
+  // and the sign plus, and its quotient of -128 gives u = 170.
+  o.h = _mm256_add_epi8(o.sector, _mm256_sign_epi8(u, o.neg));
 }
 
 // The planes of 32 pixels: each lane's four pixels of a load to (blue x4,
 // green x4, red x4, byte 3 x4), then a 4x4 transpose of dwords.
-template <int SatSign>
 WORDS_INLINE void Load(const u8* in, __m256i hueShift, Mid& m) {
   const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                                          13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -233,7 +235,7 @@ WORDS_INLINE void Load(const u8* in, __m256i hueShift, Mid& m) {
       _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96)), split)};
   const __m256i t0 = _mm256_unpacklo_epi32(p[0], p[1]), t1 = _mm256_unpackhi_epi32(p[0], p[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(p[2], p[3]), t3 = _mm256_unpackhi_epi32(p[2], p[3]);
-  ForwardBytes<SatSign>(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), hueShift, m);
+  ForwardBytes(_mm256_unpacklo_epi64(t1, t3), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t0, t2), hueShift, m);
 }
 
 // The new channels of 32 pixels into out; out's byte 3 stays.
@@ -267,7 +269,7 @@ template <int SatSign, bool Invert>
 void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
   // Half a turn for the inversion: then the complement keeps the hue.
   const __m256i hueShift = B8(Invert ? 128 : shift);
-  const Factors f{W16(saturation * (SatSign < 0 ? 128 : 16))};
+  const Factors f{W16(2 * (SatSign < 0 ? 256 + saturation : 256 - saturation)), W16(saturation)};
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
@@ -280,8 +282,8 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
     alignas(32) Mid mids[kBlocks];
     for (i32 x0 = 0; x0 < whole; x0 += 32 * kBlocks) {
       const i32 n = (whole - x0) / 32 < kBlocks ? (whole - x0) / 32 : kBlocks;
-      for (i32 k = 0; k < n; ++k) Load<SatSign>(in + 4 * (x0 + 32 * k), hueShift, mids[k]);
-      for (i32 k = 0; k < n; ++k) ForwardQuotients<SatSign>(mids[k], hueShift);
+      for (i32 k = 0; k < n; ++k) Load(in + 4 * (x0 + 32 * k), hueShift, mids[k]);
+      for (i32 k = 0; k < n; ++k) ForwardQuotients(mids[k]);
       for (i32 k = 0; k < n; ++k) Store<SatSign, Invert>(mids[k], out + 4 * (x0 + 32 * k), f);
     }
     if (whole < im.width) {
@@ -291,8 +293,8 @@ void WordRows(const FilterImage& im, i32 shift, i32 saturation) {
       std::memcpy(src, in + 4 * whole, n);
       std::memcpy(dst, out + 4 * whole, n);
       Mid m;
-      Load<SatSign>(src, hueShift, m);
-      ForwardQuotients<SatSign>(m, hueShift);
+      Load(src, hueShift, m);
+      ForwardQuotients(m);
       Store<SatSign, Invert>(m, dst, f);
       std::memcpy(out + 4 * whole, dst, n);
     }

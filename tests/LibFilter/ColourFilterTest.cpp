@@ -416,6 +416,44 @@ TEST(HlsLanesTest, EveryColourMatchesTheScalarConversions) {
   SetSimdLevel(GetSupportedSimdLevel());
 }
 
+// The vector forms take the saturation change as a product with a per-call
+// factor, so every saturation from -256 to 256 goes through, each with its own
+// hue shift, over every top and bottom pair (every saturation value, on both
+// sides of lightness 128) with the middle channel halfway, gray included.
+TEST(HlsLanesTest, EverySaturationMatchesTheScalarConversions) {
+  std::vector<u32> src;
+  for (i32 mx = 0; mx < 256; ++mx)
+    for (i32 mn = 0; mn <= mx; ++mn) {
+      const i32 md = (mx + mn) / 2;
+      src.push_back(static_cast<u32>(mn | (md << 8) | (mx << 16)) | (mx % 3 == 0 ? 0x7E000000u : 0u));
+    }
+  std::vector<u32> out(src.size()), want(src.size());
+  const i32 w = 257;
+  const FilterImage im{w, static_cast<i32>(src.size() / w), reinterpret_cast<u8*>(out.data()), w * 4,
+                       reinterpret_cast<u8*>(src.data()), w * 4, 4, 0xFF0000, 0xFF00, 0xFF};
+  const size_t n = static_cast<size_t>(im.width) * im.height;
+  for (i32 saturation = -256; saturation <= 256; ++saturation) {
+    const i32 shift = (saturation * 37) & 255;
+    for (size_t i = 0; i < n; ++i) {
+      const u32 p = src[i];
+      const Hls c = RgbToHls((p >> 16) & 255, (p >> 8) & 255, p & 255);
+      const i32 s = saturation < 0 ? c.s + ((c.s * saturation) >> 8) : c.s + (((256 - c.s) * saturation) >> 8);
+      i32 r, g, b;
+      HlsToRgb((c.h + shift) & 255, c.l, s, &r, &g, &b);
+      want[i] = static_cast<u32>(b | (g << 8) | (r << 16));
+    }
+    for (u32 level : VectorLevels()) {
+      SetSimdLevel(level);
+      std::fill(out.begin(), out.end(), 0u);
+      ASSERT_TRUE(RunHlsRows32(im, kHlsHueSaturation, shift, saturation));
+      for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(out[i], want[i]) << std::hex << (src[i] & 0xFFFFFF) << std::dec << " saturation " << saturation
+                                   << " shift " << shift << " level " << SimdLevelName(level);
+    }
+  }
+  SetSimdLevel(GetSupportedSimdLevel());
+}
+
 class PaletteTest : public ::testing::Test {
  protected:
   bool Load(const fixture::Bytes& bytes, u8* entries, u32* count) {
