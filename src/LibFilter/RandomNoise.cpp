@@ -198,6 +198,42 @@ __attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, con
   if (k8 < steps) step(k8);
 }
 
+// Normal at opacity 128, eight pixels a step. (N 128 + D 128) >> 8 is the
+// floor of the two bytes' mean, and the complement of the rounded-up mean of
+// the complements: ~avg(~N, ~D). Byte 3 of the noise is 0, so without Keep3
+// it comes out as D >> 1, the mix with 0; with Keep3 it is the output's.
+template <bool Colour, bool Keep3, bool Blend3>
+__attribute__((target("avx2"))) inline void HalfNoiseSteps256(const u8* t, const u8* in, u8* out, i32 steps) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // The same loads as the Normal steps above, each lane's bytes in pixel order.
+  const __m256i order =
+      Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
+                                7, 6, -1, 11, 10, 9, -1)
+             : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
+                                -1, 7, 7, 7, -1);
+  auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
+    __m256i n;
+    if constexpr (Colour)
+      n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
+    else
+      n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    const __m256i notN = _mm256_xor_si256(_mm256_shuffle_epi8(n, order), ones);
+    __m256i F = _mm256_xor_si256(_mm256_avg_epu8(notN, _mm256_xor_si256(D, ones)), ones);
+    if constexpr (Keep3)
+      F = _mm256_blendv_epi8(F, Blend3 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)) : D,
+                             byte3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
+  };
+  i32 k8 = 0;
+  for (; k8 + 2 <= steps; k8 += 2) {
+    step(k8);
+    step(k8 + 1);
+  }
+  if (k8 < steps) step(k8);
+}
+
 // The same rows eight pixels a step in AVX2.
 template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, const u8* in, u8* out, i32 n,
@@ -223,7 +259,12 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
   const __m256i grey =
       _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
   if constexpr (!Add && !Opaque) {
-    if (level <= 128) {
+    if (level == 128) {
+      if (Keep3 && in == out)
+        HalfNoiseSteps256<Colour, Keep3, false>(t, in, out, steps);
+      else
+        HalfNoiseSteps256<Colour, Keep3, Keep3>(t, in, out, steps);
+    } else if (level <= 128) {
       if (Keep3 && in == out)
         NormalNoiseSteps256<Colour, true, Keep3, false>(t, in, out, steps, level);
       else
