@@ -84,6 +84,15 @@ const LevelKernels<ColourNoiseFn>& ColourNoiseRows() {
   return kernels;
 }
 
+// Steps of stepBytes table bytes each that start at index i and, with spare
+// bytes read past a step's own, end before the table does; at most wanted.
+inline i32 StepsBeforeTableEnd(u32 i, u32 stepBytes, u32 spare, i32 wanted) {
+  const u32 at = i & kNoiseTableMask;
+  if (wanted <= 0 || at + spare + stepBytes > kNoiseTableSize) return 0;
+  const u32 room = (kNoiseTableSize - spare - at) / stepBytes;
+  return room < static_cast<u32>(wanted) ? static_cast<i32>(room) : wanted;
+}
+
 #if defined(__x86_64__)
 // GCC 12 warns about its own intrinsics' undefined first operands.
 #pragma GCC diagnostic push
@@ -94,14 +103,15 @@ const LevelKernels<ColourNoiseFn>& ColourNoiseRows() {
 // step, sixteen pixels a step: the row kernels' exact byte results
 // ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
 // Keep3: byte 3 stays the output's. Returns the pixels done (a multiple
-// of 16, none when the table would wrap within the reads), advancing i.
+// of 16, stopping short where the table would wrap within the reads),
+// advancing i.
 template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table, u32& i, const u8* in, u8* out,
                                                                  i32 n, i32 level) {
   constexpr u32 kStep = Colour ? 3 : 1;
-  const i32 steps = n / 16;
   // Colour reads 64 bytes for each 48 used, gray 16.
-  if (steps == 0 || (i & kNoiseTableMask) + kStep * 16 * static_cast<u32>(steps) + 16 > kNoiseTableSize) return 0;
+  const i32 steps = StepsBeforeTableEnd(i, kStep * 16, 16, n / 16);
+  if (steps == 0) return 0;
   const u8* t = table + (i & kNoiseTableMask);
   i += kStep * 16 * static_cast<u32>(steps);
   const __m512i zero = _mm512_setzero_si512();
@@ -239,13 +249,11 @@ template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, const u8* in, u8* out, i32 n,
                                                      i32 level) {
   constexpr u32 kStep = Colour ? 3 : 1;
-  const i32 steps = n / 8;
   // Colour reads 32 bytes for each 24 used, gray 8; colour Normal with
   // opacity from 4 bytes before its first.
   constexpr u32 kLead = Colour && !Add && !Opaque ? 4 : 0;
-  if (steps == 0 || (i & kNoiseTableMask) < kLead ||
-      (i & kNoiseTableMask) + kStep * 8 * static_cast<u32>(steps) + 16 > kNoiseTableSize)
-    return 0;
+  const i32 steps = (i & kNoiseTableMask) < kLead ? 0 : StepsBeforeTableEnd(i, kStep * 8, 16, n / 8);
+  if (steps == 0) return 0;
   const u8* t = table + (i & kNoiseTableMask);
   i += kStep * 8 * static_cast<u32>(steps);
   const __m256i zero = _mm256_setzero_si256();
@@ -423,18 +431,28 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
       fused = set->fn[Colour][Mode == kBlendAdd][Opaque][!Fast];
   }
   constexpr i32 kChunk = 256;
+  // Enough pixels to take the fused rows' reads past the table's end.
+  constexpr i32 kPastTableEnd = 16;
   u8 noise[kChunk * 4], blended[kChunk * 4];
   Op::Begin();
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     if (rowFn) {
-      i32 x = fused ? fused(table, i, in, out, im.width, level) : 0;
-      for (; x < im.width; x += kChunk) {
-        const i32 n = im.width - x < kChunk ? im.width - x : kChunk;
+      for (i32 x = 0; x < im.width;) {
+        if (fused) {
+          x += fused(table, i, in + static_cast<size_t>(x) * Bpp, out + static_cast<size_t>(x) * Bpp, im.width - x,
+                     level);
+          if (x == im.width) break;
+        }
+        // The fused rows stop short of the table's end and of the row's last
+        // few pixels; those go the plain way a short piece at a time.
+        const i32 piece = fused ? kPastTableEnd : kChunk;
+        const i32 n = im.width - x < piece ? im.width - x : piece;
         MakeNoiseRow<Bpp, Colour>(table, i, fc, noise, n);
         u8* o = out + static_cast<size_t>(x) * Bpp;
         const u8* d = in + static_cast<size_t>(x) * Bpp;
+        x += n;
         if constexpr (Bpp == 4 && !Fast) {
           // The row kernels keep the backdrop's byte 3, the plain operations
           // the output's: with a separate output, blend aside and merge.
