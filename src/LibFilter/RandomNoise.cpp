@@ -104,10 +104,13 @@ inline i32 StepsBeforeTableEnd(u32 i, u32 stepBytes, u32 spare, i32 wanted) {
 // ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
 // Keep3: byte 3 stays the output's. Returns the pixels done (a multiple
 // of 16, stopping short where the table would wrap within the reads),
-// advancing i.
-template <bool Colour, bool Add, bool Opaque, bool Keep3>
+// advancing i. Half: Normal at 128, the floor of the mean (see below).
+template <bool Colour, bool Add, bool Opaque, bool Keep3, bool Half = false>
 __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table, u32& i, const u8* in, u8* out,
                                                                  i32 n, i32 level) {
+  if constexpr (!Add && !Opaque && !Half) {
+    if (level == 128) return FusedNoiseRow512<Colour, false, false, Keep3, true>(table, i, in, out, n, level);
+  }
   constexpr u32 kStep = Colour ? 3 : 1;
   // Colour reads 64 bytes for each 48 used, gray 16.
   const i32 steps = StepsBeforeTableEnd(i, kStep * 16, 16, n / 16);
@@ -132,7 +135,10 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
     }
     const __m512i D = _mm512_loadu_si512(in + 64 * k);
     __m512i F = Add ? _mm512_adds_epu8(S, D) : S;
-    if constexpr (!Opaque) {
+    if constexpr (Half) {
+      const __m512i ones = _mm512_set1_epi8(-1);
+      F = _mm512_xor_si512(_mm512_avg_epu8(_mm512_xor_si512(F, ones), _mm512_xor_si512(D, ones)), ones);
+    } else if constexpr (!Opaque) {
       const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(F, zero), w),
                                                             _mm512_mullo_epi16(_mm512_unpacklo_epi8(D, zero), wd)),
                                            8);
