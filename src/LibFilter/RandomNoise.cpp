@@ -84,6 +84,15 @@ const LevelKernels<ColourNoiseFn>& ColourNoiseRows() {
   return kernels;
 }
 
+// Steps of stepBytes table bytes each that start at index i and, with spare
+// bytes read past a step's own, end before the table does; at most wanted.
+inline i32 StepsBeforeTableEnd(u32 i, u32 stepBytes, u32 spare, i32 wanted) {
+  const u32 at = i & kNoiseTableMask;
+  if (wanted <= 0 || at + spare + stepBytes > kNoiseTableSize) return 0;
+  const u32 room = (kNoiseTableSize - spare - at) / stepBytes;
+  return room < static_cast<u32>(wanted) ? static_cast<i32>(room) : wanted;
+}
+
 #if defined(__x86_64__)
 // GCC 12 warns about its own intrinsics' undefined first operands.
 #pragma GCC diagnostic push
@@ -94,14 +103,18 @@ const LevelKernels<ColourNoiseFn>& ColourNoiseRows() {
 // step, sixteen pixels a step: the row kernels' exact byte results
 // ((F w + D (256 - w)) >> 8, F the mode's result) without the noise buffer.
 // Keep3: byte 3 stays the output's. Returns the pixels done (a multiple
-// of 16, none when the table would wrap within the reads), advancing i.
-template <bool Colour, bool Add, bool Opaque, bool Keep3>
+// of 16, stopping short where the table would wrap within the reads),
+// advancing i. Half: Normal at 128, the floor of the mean (see below).
+template <bool Colour, bool Add, bool Opaque, bool Keep3, bool Half = false>
 __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table, u32& i, const u8* in, u8* out,
                                                                  i32 n, i32 level) {
+  if constexpr (!Add && !Opaque && !Half) {
+    if (level == 128) return FusedNoiseRow512<Colour, false, false, Keep3, true>(table, i, in, out, n, level);
+  }
   constexpr u32 kStep = Colour ? 3 : 1;
-  const i32 steps = n / 16;
   // Colour reads 64 bytes for each 48 used, gray 16.
-  if (steps == 0 || (i & kNoiseTableMask) + kStep * 16 * static_cast<u32>(steps) + 16 > kNoiseTableSize) return 0;
+  const i32 steps = StepsBeforeTableEnd(i, kStep * 16, 16, n / 16);
+  if (steps == 0) return 0;
   const u8* t = table + (i & kNoiseTableMask);
   i += kStep * 16 * static_cast<u32>(steps);
   const __m512i zero = _mm512_setzero_si512();
@@ -122,7 +135,10 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
     }
     const __m512i D = _mm512_loadu_si512(in + 64 * k);
     __m512i F = Add ? _mm512_adds_epu8(S, D) : S;
-    if constexpr (!Opaque) {
+    if constexpr (Half) {
+      const __m512i ones = _mm512_set1_epi8(-1);
+      F = _mm512_xor_si512(_mm512_avg_epu8(_mm512_xor_si512(F, ones), _mm512_xor_si512(D, ones)), ones);
+    } else if constexpr (!Opaque) {
       const __m512i lo = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(F, zero), w),
                                                             _mm512_mullo_epi16(_mm512_unpacklo_epi8(D, zero), wd)),
                                            8);
@@ -198,18 +214,52 @@ __attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, con
   if (k8 < steps) step(k8);
 }
 
+// Normal at opacity 128, eight pixels a step. (N 128 + D 128) >> 8 is the
+// floor of the two bytes' mean, and the complement of the rounded-up mean of
+// the complements: ~avg(~N, ~D). Byte 3 of the noise is 0, so without Keep3
+// it comes out as D >> 1, the mix with 0; with Keep3 it is the output's.
+template <bool Colour, bool Keep3, bool Blend3>
+__attribute__((target("avx2"))) inline void HalfNoiseSteps256(const u8* t, const u8* in, u8* out, i32 steps) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // The same loads as the Normal steps above, each lane's bytes in pixel order.
+  const __m256i order =
+      Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
+                                7, 6, -1, 11, 10, 9, -1)
+             : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
+                                -1, 7, 7, 7, -1);
+  auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
+    __m256i n;
+    if constexpr (Colour)
+      n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
+    else
+      n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    const __m256i notN = _mm256_xor_si256(_mm256_shuffle_epi8(n, order), ones);
+    __m256i F = _mm256_xor_si256(_mm256_avg_epu8(notN, _mm256_xor_si256(D, ones)), ones);
+    if constexpr (Keep3)
+      F = _mm256_blendv_epi8(F, Blend3 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)) : D,
+                             byte3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
+  };
+  i32 k8 = 0;
+  for (; k8 + 2 <= steps; k8 += 2) {
+    step(k8);
+    step(k8 + 1);
+  }
+  if (k8 < steps) step(k8);
+}
+
 // The same rows eight pixels a step in AVX2.
 template <bool Colour, bool Add, bool Opaque, bool Keep3>
 __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, const u8* in, u8* out, i32 n,
                                                      i32 level) {
   constexpr u32 kStep = Colour ? 3 : 1;
-  const i32 steps = n / 8;
   // Colour reads 32 bytes for each 24 used, gray 8; colour Normal with
   // opacity from 4 bytes before its first.
   constexpr u32 kLead = Colour && !Add && !Opaque ? 4 : 0;
-  if (steps == 0 || (i & kNoiseTableMask) < kLead ||
-      (i & kNoiseTableMask) + kStep * 8 * static_cast<u32>(steps) + 16 > kNoiseTableSize)
-    return 0;
+  const i32 steps = (i & kNoiseTableMask) < kLead ? 0 : StepsBeforeTableEnd(i, kStep * 8, 16, n / 8);
+  if (steps == 0) return 0;
   const u8* t = table + (i & kNoiseTableMask);
   i += kStep * 8 * static_cast<u32>(steps);
   const __m256i zero = _mm256_setzero_si256();
@@ -223,7 +273,12 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
   const __m256i grey =
       _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
   if constexpr (!Add && !Opaque) {
-    if (level <= 128) {
+    if (level == 128) {
+      if (Keep3 && in == out)
+        HalfNoiseSteps256<Colour, Keep3, false>(t, in, out, steps);
+      else
+        HalfNoiseSteps256<Colour, Keep3, Keep3>(t, in, out, steps);
+    } else if (level <= 128) {
       if (Keep3 && in == out)
         NormalNoiseSteps256<Colour, true, Keep3, false>(t, in, out, steps, level);
       else
@@ -382,18 +437,28 @@ void NoiseRows(const FilterImage& im, u32 i, i32 level) {
       fused = set->fn[Colour][Mode == kBlendAdd][Opaque][!Fast];
   }
   constexpr i32 kChunk = 256;
+  // Enough pixels to take the fused rows' reads past the table's end.
+  constexpr i32 kPastTableEnd = 16;
   u8 noise[kChunk * 4], blended[kChunk * 4];
   Op::Begin();
   for (i32 y = 0; y < im.height; ++y) {
     const u8* in = SrcRow(im, y);
     u8* out = OutRow(im, y);
     if (rowFn) {
-      i32 x = fused ? fused(table, i, in, out, im.width, level) : 0;
-      for (; x < im.width; x += kChunk) {
-        const i32 n = im.width - x < kChunk ? im.width - x : kChunk;
+      for (i32 x = 0; x < im.width;) {
+        if (fused) {
+          x += fused(table, i, in + static_cast<size_t>(x) * Bpp, out + static_cast<size_t>(x) * Bpp, im.width - x,
+                     level);
+          if (x == im.width) break;
+        }
+        // The fused rows stop short of the table's end and of the row's last
+        // few pixels; those go the plain way a short piece at a time.
+        const i32 piece = fused ? kPastTableEnd : kChunk;
+        const i32 n = im.width - x < piece ? im.width - x : piece;
         MakeNoiseRow<Bpp, Colour>(table, i, fc, noise, n);
         u8* o = out + static_cast<size_t>(x) * Bpp;
         const u8* d = in + static_cast<size_t>(x) * Bpp;
+        x += n;
         if constexpr (Bpp == 4 && !Fast) {
           // The row kernels keep the backdrop's byte 3, the plain operations
           // the output's: with a separate output, blend aside and merge.

@@ -114,8 +114,9 @@ TEST_F(NoiseTest, SeedsLevelsAndModes) {
 
 // 32-bit rows at every vector level (the wide kernels that make and mix the
 // noise in one step among them) against the pixel-by-pixel operations, and
-// byte 3 against the row kernels; a start near the table's end takes the
-// rows that would wrap.
+// byte 3 against the row kernels; starts near the table's end take the rows
+// that would wrap, 40 and 100 bytes before it a wrap inside the first row
+// (gray and colour) with vector steps on both sides of it.
 TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
   const u32 top = GetSupportedSimdLevel();
   Use(plat::PixelLayout::Bgrx32);
@@ -133,7 +134,7 @@ TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
     for (bool colour : {false, true})
       for (u32 mode : {0u, 1u, 2u, 5u})
         for (i32 level : {0, 1, 127, 128, 129, 255, 256})
-          for (u32 seed : {2u, 5u, kNoiseTableSize - 400}) {
+          for (u32 seed : {2u, 5u, kNoiseTableSize - 400, kNoiseTableSize - 100, kNoiseTableSize - 40}) {
             SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray")
                                               << " mode " << mode << " level " << level << " seed " << seed);
             SetSimdLevel(kSimdNone);
