@@ -119,6 +119,13 @@ std::vector<Entry> Entries() {
        [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, false, 256, 1234, 1); }},
       {"RandomNoise/colour/Normal/128", 2,
        [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, true, 128, 1234, 0); }},
+      // At 128 Normal is the bytes' mean, a shorter form; 100 shows the general one.
+      {"RandomNoise/gray/Normal/100", 2,
+       [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, false, 100, 1234, 0); }},
+      {"RandomNoise/colour/Normal/100", 2,
+       [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.src, nullptr, true, 100, 1234, 0); }},
+      {"RandomNoise/colour/in-place/100", 2,
+       [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.dst, nullptr, true, 100, 1234, 0); }},
       // The noise as the active filter draws it: in place on the frame (Normal, 128).
       {"RandomNoise/gray/in-place", 2,
        [](Scene& s) { FilterRandomNoise(&s.dst, nullptr, &s.dst, nullptr, false, 128, 1234, 0); }},
