@@ -153,6 +153,25 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
   return steps * 16;
 }
 
+// Eight pixels' noise bytes for step k8: colour from four bytes before the
+// step's 24 (see the orders below), grey the step's eight in both lanes.
+template <bool Colour>
+__attribute__((target("avx2"), always_inline)) inline __m256i NoiseLoad256(const u8* t, i32 k8) {
+  if constexpr (Colour) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
+  return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
+}
+
+// Two steps a turn: the loop's own counting is a fair part of so short a body.
+template <class Step>
+__attribute__((target("avx2"), always_inline)) inline void TwoStepsATurn(i32 steps, Step& step) {
+  i32 k8 = 0;
+  for (; k8 + 2 <= steps; k8 += 2) {
+    step(k8);
+    step(k8 + 1);
+  }
+  if (k8 < steps) step(k8);
+}
+
 // Normal with opacity w, eight pixels a step. Each 16-bit lane holds one
 // byte of the pixels, the even bytes (blue, byte 2) in one register and the
 // odd ones (green, byte 3) in the other, so the backdrop splits with a mask
@@ -190,11 +209,7 @@ __attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, con
                : _mm256_add_epi16(n, _mm256_mulhi_epi16(_mm256_sub_epi16(n, d), f));
   };
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
-    __m256i n;
-    if constexpr (Colour)
-      n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
-    else
-      n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
+    __m256i n = NoiseLoad256<Colour>(t, k8);
     __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
     // One load each: the compiler would otherwise load them again into each use.
     asm("" : "+x"(n), "+x"(D));
@@ -205,13 +220,7 @@ __attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, con
       F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)), byte3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
   };
-  // Two steps a turn: the loop's own counting is a fair part of so short a body.
-  i32 k8 = 0;
-  for (; k8 + 2 <= steps; k8 += 2) {
-    step(k8);
-    step(k8 + 1);
-  }
-  if (k8 < steps) step(k8);
+  TwoStepsATurn(steps, step);
 }
 
 // Normal at opacity 128, eight pixels a step. (N 128 + D 128) >> 8 is the
@@ -229,11 +238,7 @@ __attribute__((target("avx2"))) inline void HalfNoiseSteps256(const u8* t, const
              : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
                                 -1, 7, 7, 7, -1);
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
-    __m256i n;
-    if constexpr (Colour)
-      n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
-    else
-      n = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
+    __m256i n = NoiseLoad256<Colour>(t, k8);
     const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
     const __m256i notN = _mm256_xor_si256(_mm256_shuffle_epi8(n, order), ones);
     __m256i F = _mm256_xor_si256(_mm256_avg_epu8(notN, _mm256_xor_si256(D, ones)), ones);
@@ -242,12 +247,7 @@ __attribute__((target("avx2"))) inline void HalfNoiseSteps256(const u8* t, const
                              byte3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
   };
-  i32 k8 = 0;
-  for (; k8 + 2 <= steps; k8 += 2) {
-    step(k8);
-    step(k8 + 1);
-  }
-  if (k8 < steps) step(k8);
+  TwoStepsATurn(steps, step);
 }
 
 // The same rows eight pixels a step in AVX2.
