@@ -153,8 +153,10 @@ __attribute__((target("avx512f,avx512bw"))) i32 FusedNoiseRow512(const u8* table
   return steps * 16;
 }
 
-// Eight pixels' noise bytes for step k8: colour from four bytes before the
-// step's 24 (see the orders below), grey the step's eight in both lanes.
+// Eight pixels' noise bytes for step k8. Colour: a load from four bytes
+// before the step's 24 puts pixels 0 to 3 at bytes 4 to 15 of the low lane
+// and pixels 4 to 7 at bytes 0 to 11 of the high one, so each lane's shuffle
+// picks its own (red, green, blue); grey: both lanes the step's eight bytes.
 template <bool Colour>
 __attribute__((target("avx2"), always_inline)) inline __m256i NoiseLoad256(const u8* t, i32 k8) {
   if constexpr (Colour) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 24 * k8 - 4));
@@ -172,50 +174,35 @@ __attribute__((target("avx2"), always_inline)) inline void TwoStepsATurn(i32 ste
   if (k8 < steps) step(k8);
 }
 
-// Normal with opacity w, eight pixels a step. Each 16-bit lane holds one
-// byte of the pixels, the even bytes (blue, byte 2) in one register and the
-// odd ones (green, byte 3) in the other, so the backdrop splits with a mask
-// and a shift and the noise comes straight from its bytes by one shuffle
-// each. (N w + D (256 - w)) >> 8 is D + (((N - D) w) >> 8), one high product
-// of D - N by -256 w (w <= 128); above 128 it is N plus the same with the two
-// swapped and 256 - w. Low: the first form. With the first form and a zero
-// factor in byte 3's lanes, byte 3 comes out as the backdrop's (Keep3 in
-// place); Blend3 takes it from the output instead.
-template <bool Colour, bool Low, bool Keep3, bool Blend3>
-__attribute__((target("avx2"))) inline void NormalNoiseSteps256(const u8* t, const u8* in, u8* out, i32 steps,
+// Normal with opacity w (not 128), eight pixels a step, on byte pairs: the
+// noise bytes in pixel order and the backdrop's interleaved by two unpacks,
+// then one pair multiply per sixteen bytes. Below 128, D + floor((N - D) w /
+// 256) is (N, D) times (w, -w) summed, shifted and added to D as a wrapping
+// byte (the floor lies in -127..126); above 128 it is N + floor((D - N)(256 -
+// w) / 256), the same with the two swapped. A zero weight in byte 3's pairs
+// keeps the backdrop's byte 3 in place; Blend3 takes it from the output.
+template <bool Colour, bool NoiseBase, bool Keep3, bool Blend3>
+__attribute__((target("avx2"))) inline void NormalNoisePairs256(const u8* t, const u8* in, u8* out, i32 steps,
                                                                i32 level) {
-  const short k = static_cast<short>(-256 * (Low ? level : 256 - level));
-  const __m256i kEven = _mm256_set1_epi16(k);
-  // Byte 3's lane keeps the backdrop where it is kept, else mixes as the others.
-  const __m256i kOdd = Keep3 && Low ? _mm256_set1_epi32(static_cast<u16>(k)) : kEven;
-  const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+  const i32 w = NoiseBase ? 256 - level : level;
+  __m256i wv = _mm256_set1_epi16(static_cast<short>((w & 0xFF) | ((-w & 0xFF) << 8)));
+  if constexpr (Keep3 && !NoiseBase && !Blend3)
+    wv = _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)), wv);
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // Colour: a load from four bytes before the step's 24 puts pixels 0 to 3
-  // at bytes 4 to 15 of the low lane and pixels 4 to 7 at bytes 0 to 11 of
-  // the high one, so each lane's shuffle picks its own (red, green, blue);
-  // grey: both lanes the eight bytes.
-  const __m256i evenOrder =
-      Colour ? _mm256_setr_epi8(6, -1, 4, -1, 9, -1, 7, -1, 12, -1, 10, -1, 15, -1, 13, -1, 2, -1, 0, -1, 5, -1, 3,
-                                -1, 8, -1, 6, -1, 11, -1, 9, -1)
-             : _mm256_setr_epi8(0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1, 4, -1, 4, -1, 5, -1, 5, -1,
-                                6, -1, 6, -1, 7, -1, 7, -1);
-  const __m256i oddOrder =
-      Colour ? _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1, -1, 1, -1, -1, -1, 4, -1,
-                                -1, -1, 7, -1, -1, -1, 10, -1, -1, -1)
-             : _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4, -1, -1, -1, 5, -1,
-                                -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
-  auto mix = [&](__m256i n, __m256i d, __m256i f) __attribute__((always_inline, target("avx2"))) {
-    return Low ? _mm256_add_epi16(d, _mm256_mulhi_epi16(_mm256_sub_epi16(d, n), f))
-               : _mm256_add_epi16(n, _mm256_mulhi_epi16(_mm256_sub_epi16(n, d), f));
-  };
+  // Each lane's noise bytes in pixel order.
+  const __m256i order =
+      Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
+                                7, 6, -1, 11, 10, 9, -1)
+             : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
+                                -1, 7, 7, 7, -1);
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
-    __m256i n = NoiseLoad256<Colour>(t, k8);
-    __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
-    // One load each: the compiler would otherwise load them again into each use.
-    asm("" : "+x"(n), "+x"(D));
-    const __m256i even = mix(_mm256_shuffle_epi8(n, evenOrder), _mm256_and_si256(D, lowBytes), kEven);
-    const __m256i odd = mix(_mm256_shuffle_epi8(n, oddOrder), _mm256_srli_epi16(D, 8), kOdd);
-    __m256i F = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    const __m256i N = _mm256_shuffle_epi8(NoiseLoad256<Colour>(t, k8), order);
+    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    const __m256i base = NoiseBase ? N : D;
+    const __m256i toward = NoiseBase ? D : N;
+    const __m256i lo = _mm256_srai_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(toward, base), wv), 8);
+    const __m256i hi = _mm256_srai_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(toward, base), wv), 8);
+    __m256i F = _mm256_add_epi8(base, _mm256_packs_epi16(lo, hi));
     if constexpr (Blend3)
       F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)), byte3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
@@ -231,7 +218,7 @@ template <bool Colour, bool Keep3, bool Blend3>
 __attribute__((target("avx2"))) inline void HalfNoiseSteps256(const u8* t, const u8* in, u8* out, i32 steps) {
   const __m256i ones = _mm256_set1_epi8(-1);
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // The same loads as the Normal steps above, each lane's bytes in pixel order.
+  // Each lane's noise bytes in pixel order.
   const __m256i order =
       Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
                                 7, 6, -1, 11, 10, 9, -1)
@@ -278,13 +265,13 @@ __attribute__((target("avx2"))) i32 FusedNoiseRow256(const u8* table, u32& i, co
         HalfNoiseSteps256<Colour, Keep3, false>(t, in, out, steps);
       else
         HalfNoiseSteps256<Colour, Keep3, Keep3>(t, in, out, steps);
-    } else if (level <= 128) {
+    } else if (level < 128) {
       if (Keep3 && in == out)
-        NormalNoiseSteps256<Colour, true, Keep3, false>(t, in, out, steps, level);
+        NormalNoisePairs256<Colour, false, Keep3, false>(t, in, out, steps, level);
       else
-        NormalNoiseSteps256<Colour, true, Keep3, Keep3>(t, in, out, steps, level);
+        NormalNoisePairs256<Colour, false, Keep3, Keep3>(t, in, out, steps, level);
     } else {
-      NormalNoiseSteps256<Colour, false, Keep3, Keep3>(t, in, out, steps, level);
+      NormalNoisePairs256<Colour, true, Keep3, Keep3>(t, in, out, steps, level);
     }
     return steps * 8;
   }

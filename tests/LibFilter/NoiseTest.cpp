@@ -133,7 +133,7 @@ TEST_F(NoiseTest, EveryVectorLevelGivesThePixelOperationsBytes) {
     SelectNoiseTables(fast);
     for (bool colour : {false, true})
       for (u32 mode : {0u, 1u, 2u, 5u})
-        for (i32 level : {0, 1, 127, 128, 129, 255, 256})
+        for (i32 level : {0, 1, 100, 127, 128, 129, 200, 255, 256})
           for (u32 seed : {2u, 5u, kNoiseTableSize - 400, kNoiseTableSize - 100, kNoiseTableSize - 40}) {
             SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray")
                                               << " mode " << mode << " level " << level << " seed " << seed);
@@ -166,14 +166,15 @@ TEST_F(NoiseTest, InPlaceEveryVectorLevelGivesTheScalarBytes) {
     for (i32 y = 0; y < 3; ++y)
       for (i32 x = 0; x < 61; ++x) {
         st = st * 1664525u + 1013904223u;
-        PutRaw(s, x, y, st);
+        // Some black and white pixels: the widest steps between noise and backdrop.
+        PutRaw(s, x, y, x % 5 == 1 ? 0u : x % 5 == 3 ? ~0u : st);
       }
   };
   for (bool fast : {false, true}) {
     SelectNoiseTables(fast);
     for (bool colour : {false, true})
       for (u32 mode : {0u, 1u})
-        for (i32 level : {0, 1, 127, 128, 129, 255, 256}) {
+        for (i32 level : {0, 1, 100, 127, 128, 129, 200, 255, 256}) {
           SCOPED_TRACE(::testing::Message() << (fast ? "fast " : "plain ") << (colour ? "colour" : "gray") << " mode "
                                             << mode << " level " << level);
           SetSimdLevel(kSimdNone);
