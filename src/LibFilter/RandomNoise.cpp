@@ -174,35 +174,53 @@ __attribute__((target("avx2"), always_inline)) inline void TwoStepsATurn(i32 ste
   if (k8 < steps) step(k8);
 }
 
-// Normal with opacity w (not 128), eight pixels a step, on byte pairs: the
-// noise bytes in pixel order and the backdrop's interleaved by two unpacks,
-// then one pair multiply per sixteen bytes. Below 128, D + floor((N - D) w /
-// 256) is (N, D) times (w, -w) summed, shifted and added to D as a wrapping
-// byte (the floor lies in -127..126); above 128 it is N + floor((D - N)(256 -
-// w) / 256), the same with the two swapped. A zero weight in byte 3's pairs
-// keeps the backdrop's byte 3 in place; Blend3 takes it from the output.
+// Normal with opacity w (not 128), eight pixels a step, on byte pairs with
+// one pair multiply per sixteen bytes. Below 128, D + floor((N - D) w / 256)
+// is (N, D) times (w, -w) summed; above 128 it is N + floor((D - N)(256 - w)
+// / 256), the same with the two swapped. The floor lies in -127..126, the
+// high byte of its lane's sum, and goes onto the base as a wrapping byte.
+// The even bytes (0 and 2) of D stay in the low halves of 16-bit lanes and
+// the noise's come into the high halves by a shuffle and a byte blend, the
+// odd bytes the other way round, so nothing is unpacked or packed. A zero
+// weight in byte 3's pairs keeps the backdrop's byte 3 in place; Blend3
+// takes it from the output.
 template <bool Colour, bool NoiseBase, bool Keep3, bool Blend3>
 __attribute__((target("avx2"))) inline void NormalNoisePairs256(const u8* t, const u8* in, u8* out, i32 steps,
-                                                               i32 level) {
+                                                                    i32 level) {
   const i32 w = NoiseBase ? 256 - level : level;
-  __m256i wv = _mm256_set1_epi16(static_cast<short>((w & 0xFF) | ((-w & 0xFF) << 8)));
+  // (low byte's weight, high byte's) in each 16-bit lane.
+  const short up = static_cast<short>((-w & 0xFF) | ((w & 0xFF) << 8));
+  const short down = static_cast<short>((w & 0xFF) | ((-w & 0xFF) << 8));
+  const __m256i wEven = _mm256_set1_epi16(NoiseBase ? down : up);
+  __m256i wOdd = _mm256_set1_epi16(NoiseBase ? up : down);
   if constexpr (Keep3 && !NoiseBase && !Blend3)
-    wv = _mm256_andnot_si256(_mm256_set1_epi64x(static_cast<long long>(0xFFFF000000000000ull)), wv);
+    wOdd = _mm256_and_si256(wOdd, _mm256_set1_epi32(0x0000FFFF));
+  const __m256i highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // Each lane's noise bytes in pixel order.
+  const __m256i evenOrder =
+      Colour ? _mm256_setr_epi8(-1, 6, -1, 4, -1, 9, -1, 7, -1, 12, -1, 10, -1, 15, -1, 13, -1, 2, -1, 0, -1, 5, -1, 3,
+                                -1, 8, -1, 6, -1, 11, -1, 9)
+             : _mm256_setr_epi8(-1, 0, -1, 0, -1, 1, -1, 1, -1, 2, -1, 2, -1, 3, -1, 3, -1, 4, -1, 4, -1, 5, -1, 5,
+                                -1, 6, -1, 6, -1, 7, -1, 7);
+  const __m256i oddOrder =
+      Colour ? _mm256_setr_epi8(5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 14, -1, -1, -1, 1, -1, -1, -1, 4, -1,
+                                -1, -1, 7, -1, -1, -1, 10, -1, -1, -1)
+             : _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4, -1, -1, -1, 5, -1,
+                                -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
   const __m256i order =
       Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
                                 7, 6, -1, 11, 10, 9, -1)
              : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
                                 -1, 7, 7, 7, -1);
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
-    const __m256i N = _mm256_shuffle_epi8(NoiseLoad256<Colour>(t, k8), order);
-    const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
-    const __m256i base = NoiseBase ? N : D;
-    const __m256i toward = NoiseBase ? D : N;
-    const __m256i lo = _mm256_srai_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(toward, base), wv), 8);
-    const __m256i hi = _mm256_srai_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(toward, base), wv), 8);
-    __m256i F = _mm256_add_epi8(base, _mm256_packs_epi16(lo, hi));
+    __m256i n = NoiseLoad256<Colour>(t, k8);
+    __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    asm("" : "+x"(n), "+x"(D));
+    const __m256i even = _mm256_blendv_epi8(D, _mm256_shuffle_epi8(n, evenOrder), highBytes);
+    const __m256i odd = _mm256_blendv_epi8(_mm256_shuffle_epi8(n, oddOrder), D, highBytes);
+    const __m256i delta = _mm256_blendv_epi8(_mm256_srli_epi16(_mm256_maddubs_epi16(even, wEven), 8),
+                                             _mm256_maddubs_epi16(odd, wOdd), highBytes);
+    __m256i F = _mm256_add_epi8(NoiseBase ? _mm256_shuffle_epi8(n, order) : D, delta);
     if constexpr (Blend3)
       F = _mm256_blendv_epi8(F, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + 32 * k8)), byte3);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k8), F);
