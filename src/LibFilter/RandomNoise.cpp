@@ -163,6 +163,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i NoiseLoad256(const
   return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + 8 * k8)));
 }
 
+// The shuffle that puts a NoiseLoad256's bytes in pixel order in each lane
+// (blue, green, red, 0; grey: the one byte three times).
+template <bool Colour>
+__attribute__((target("avx2"), always_inline)) inline __m256i NoisePixelOrder256() {
+  return Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3,
+                                   -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6,
+                                   6, -1, 7, 7, 7, -1);
+}
+
 // Two steps a turn: the loop's own counting is a fair part of so short a body.
 template <class Step>
 __attribute__((target("avx2"), always_inline)) inline void TwoStepsATurn(i32 steps, Step& step) {
@@ -207,11 +217,7 @@ __attribute__((target("avx2"))) inline void NormalNoisePairs256(const u8* t, con
                                 -1, -1, 7, -1, -1, -1, 10, -1, -1, -1)
              : _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 4, -1, -1, -1, 5, -1,
                                 -1, -1, 6, -1, -1, -1, 7, -1, -1, -1);
-  const __m256i order =
-      Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
-                                7, 6, -1, 11, 10, 9, -1)
-             : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
-                                -1, 7, 7, 7, -1);
+  const __m256i order = NoisePixelOrder256<Colour>();
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
     __m256i n = NoiseLoad256<Colour>(t, k8);
     __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
@@ -236,12 +242,7 @@ template <bool Colour, bool Keep3, bool Blend3>
 __attribute__((target("avx2"))) inline void HalfNoiseSteps256(const u8* t, const u8* in, u8* out, i32 steps) {
   const __m256i ones = _mm256_set1_epi8(-1);
   const __m256i byte3 = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // Each lane's noise bytes in pixel order.
-  const __m256i order =
-      Colour ? _mm256_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1, 2, 1, 0, -1, 5, 4, 3, -1, 8,
-                                7, 6, -1, 11, 10, 9, -1)
-             : _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6,
-                                -1, 7, 7, 7, -1);
+  const __m256i order = NoisePixelOrder256<Colour>();
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
     __m256i n = NoiseLoad256<Colour>(t, k8);
     const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
