@@ -221,6 +221,7 @@ __attribute__((target("avx2"))) inline void NormalNoisePairs256(const u8* t, con
   auto step = [&](i32 k8) __attribute__((always_inline, target("avx2"))) {
     __m256i n = NoiseLoad256<Colour>(t, k8);
     __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * k8));
+    // One load each: the compiler would otherwise load them again into each use.
     asm("" : "+x"(n), "+x"(D));
     const __m256i even = _mm256_blendv_epi8(D, _mm256_shuffle_epi8(n, evenOrder), highBytes);
     const __m256i odd = _mm256_blendv_epi8(_mm256_shuffle_epi8(n, oddOrder), D, highBytes);
