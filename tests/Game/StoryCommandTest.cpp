@@ -93,8 +93,14 @@ class RecordingScreens : public NoStoryScreens {
     ++hides;
     return true;
   }
+  bool StartConfigScreen(GameTask*, TaskProc resume) override {
+    ++configs;
+    configResume = resume;
+    return true;
+  }
   std::vector<std::string> dialogs;
-  int backLogs = 0, hides = 0;
+  int backLogs = 0, hides = 0, configs = 0;
+  TaskProc configResume = nullptr;
 };
 
 class RecordingScene : public NoScene {
@@ -241,7 +247,7 @@ TEST_F(StoryCommandTest, ClickWaitPassesOnAClickAndTheTrayCommandsAreActedOn) {
   m_tray.open = true;
   EXPECT_EQ(FrameOfMark(3), 0);
   // Screens this build lacks are refused with a dialog, never silently.
-  for (u32 code : {2u, 3u, 11u}) {
+  for (u32 code : {2u, 3u}) {
     SCOPED_TRACE(code);
     m_screens.dialogs.clear();
     m_tray.pending = code;
@@ -252,6 +258,13 @@ TEST_F(StoryCommandTest, ClickWaitPassesOnAClickAndTheTrayCommandsAreActedOn) {
     EXPECT_NE(trace.Text().find("refused"), std::string::npos);
     EXPECT_EQ(Var("mark"), 0u);
   }
+  // The configuration screen is handed the wait to come back to.
+  m_screens.dialogs.clear();
+  m_tray.pending = 11;
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(m_screens.configs, 1);
+  EXPECT_NE(m_screens.configResume, nullptr);
+  EXPECT_TRUE(m_screens.dialogs.empty());
   m_tray.pending = 9;
   ASSERT_TRUE(Step());
   EXPECT_EQ(m_screens.hides, 1);
@@ -282,6 +295,7 @@ TEST_F(StoryCommandTest, ACommandFromAClosedTrayIsNotActedOn) {
   m_tray.pending = 11;
   ASSERT_TRUE(Step());
   EXPECT_TRUE(m_screens.dialogs.empty());
+  EXPECT_EQ(m_screens.configs, 0);
 }
 
 TEST_F(StoryCommandTest, AutoModeHoldsAClickWaitWhileAVoicePlays) {

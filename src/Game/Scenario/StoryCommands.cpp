@@ -77,8 +77,6 @@ const char* UnavailableScreenText(u32 trayCode) {
       return "セーブ画面はこのバージョンでは使用できません。";
     case 3:
       return "ロード画面はこのバージョンでは使用できません。";
-    case 11:
-      return "設定画面はこのバージョンでは使用できません。";
     default:
       return "この画面はこのバージョンでは使用できません。";
   }
@@ -115,7 +113,7 @@ bool Story(i32* result, bool suppress, GameTask* task, TaskProc resume) {
         screens.StartPopupMenu(task, resume);
         break;
       case 11:
-        if (!screens.StartConfigScreen(task, resume)) RefuseScreen(code);
+        if (!screens.StartConfigScreen(task, resume)) TRACE_ERROR();
         break;
       default:
         break;

@@ -2,6 +2,7 @@
 // backlog and face window.
 #include "Game/AdvFace/AdvFace.h"
 #include "Game/BackLogControl/BackLog.h"
+#include "Game/Game/Config/GameConfigAction.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MoviePlayback.h"
 #include "Game/Scenario/StoryPeers.h"
@@ -69,5 +70,13 @@ bool LiveStoryScreens::StartMovie(GameTask* task, TaskProc continuation, u32 num
 bool LiveStoryScreens::StartTitle(GameTask* task) {
   if (!task) return false;
   task->SetAction(StartTitleSkipIntro, 0);
+  return true;
+}
+// The configuration screen on the story's task; closing it resumes the wait.
+bool LiveStoryScreens::StartConfigScreen(GameTask* task, TaskProc resume) {
+  if (!task || !resume) return false;
+  auto* config = new GameConfigAction;
+  GameConfigAction::SetReturnParameters(resume, 0);
+  config->Attach(task);
   return true;
 }
