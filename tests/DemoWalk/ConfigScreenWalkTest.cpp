@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Times of the walk (ms of the virtual clock).
-constexpr int kOpen = 16000, kMusicClick = 17500, kSpeedClick = 18500, kCloseClick = 19500, kNextPage = 22000,
+constexpr int kOpen = 16000, kMusicClick = 17500, kSpeedClick = 18500, kSettingsClick = 19000, kCloseClick = 20500,
+              kNextPage = 22500,
               kSceneEnd = 28000, kQuit = 31000;
 // The screen's colours (tools/demodata/ConfigArt.cpp).
 constexpr uint32_t kEdge = 0xE8C050, kKnob = 0xF06040;
@@ -76,19 +77,23 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   // minus button then 0; the text-speed track at 405 gives 98 ms.
   input += ClickAt(kMusicClick, kTrackLeft + 3, kMusicRowY + 18) + ClickAt(kMusicClick + 500, 370, kMusicRowY + 18);
   input += ClickAt(kSpeedClick, kTrackLeft + 3, 182 + 18);
+  // The settings button: the notice that there is no settings dialog, closed by a click.
+  input += ClickAt(kSettingsClick, 126, 552) + ClickAt(kSettingsClick + 800, 400, 300);
   input += ClickAt(kCloseClick, 781, 529);                     // the close button
   input += ClickAt(kNextPage, 300, 250) + ClickAt(kSceneEnd, 300, 250);
   const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes");
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
-  int opened = 0, closed = 0;
+  int opened = 0, closed = 0, notice = 0;
   for (const std::string& trace : Traces()) {
     opened += trace.rfind("config : open", 0) == 0;
     closed += trace.rfind("config : close (result 23)", 0) == 0;
+    notice += trace.find("the settings dialog is not available") != std::string::npos;
   }
   EXPECT_EQ(opened, 1) << text;
   EXPECT_EQ(closed, 1) << text;
+  EXPECT_EQ(notice, 1) << text;
 
   // The first page before the screen, and the screen over it with the music
   // knob where the default volume (130) puts it, then at the track's left end.
@@ -104,6 +109,9 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   ASSERT_TRUE(after.Loaded());
   EXPECT_TRUE(ScreenShown(after));
   EXPECT_EQ(MusicKnobAt(after), kTrackLeft);
+
+  // The screen is still up after the notice.
+  EXPECT_TRUE(ScreenShown(FrameOn(kCloseClick - 100)));
 
   // Closed: the same page again, its text as it was.
   const Frame back = FrameOn(kNextPage - 100);
