@@ -6,6 +6,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameStack.h"
+#include "Game/Game/ScreenButtons.h"
 #include "Game/MainWindow.h"
 #include "Game/SaveControl/CreateTumb.h"
 #include "Game/SaveControl/LocalSaveHeader.h"
@@ -64,20 +65,7 @@ u32 Now() { return plat::GetTickMs(); }
 
 SystemInf& Live() { return GetSystemInf(); }
 
-class ConfigRootBehaviour : public UIFBehaviour {
- public:
-  explicit ConfigRootBehaviour(GameConfigAction* screen) : m_screen(screen) {}
-  GameConfigAction* m_screen;
-};
-
-i32 ConfigItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
-  auto* root = static_cast<ConfigRootBehaviour*>(behaviour);
-  if (message == kUIFNotify && root && data) {
-    auto* notify = static_cast<UIFNotifyData*>(data);
-    if (!root->m_screen->OnButton(notify->child, notify->code)) return 0;
-  }
-  return UIFItemDefaultProc(item, message, data, nullptr);
-}
+using ConfigRootBehaviour = ScreenRootBehaviour<GameConfigAction>;
 
 bool LoadConfigPicture(Picture004* picture) {
   return LoadWindowArt(picture, nullptr, "wnd.arc", "config.4ag") && picture->GetCount() >= kPictureFrames;
@@ -224,7 +212,7 @@ i32 GameConfigAction::Start() {
   }
   m_rootBehaviour = std::make_unique<ConfigRootBehaviour>(this);
   m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(ConfigItemProc);
+  m_root->SetProc(ConfigRootBehaviour::Proc);
   m_root->SetLayer(0);
   if (!BuildButtons()) return -1;
   HideWindows();
@@ -276,26 +264,7 @@ bool GameConfigAction::OnButton(UIFItem* button, u32 code) {
     if (b.widget && b.widget == button) record = &b;
   if (!record) return true;
   if (record->pictureState == 3) return false;
-  switch (code) {
-    case kUIFCodeFocusGot:
-      record->pictureState = 1;
-      RequestSystemSe(0);
-      break;
-    case kUIFButtonPressed:
-      record->pictureState = 2;
-      break;
-    case kUIFButtonLeft:
-    case kUIFCodeFocusLost:
-      record->pictureState = 0;
-      break;
-    case kUIFButtonClicked:
-    case kUIFButtonDecide:
-      record->pictureState = 2;
-      m_pressed = static_cast<i32>(record->id);
-      break;
-    default:
-      break;
-  }
+  if (ApplyButtonCode(&record->pictureState, code)) m_pressed = static_cast<i32>(record->id);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Game/BgControl/BG.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameStack.h"
+#include "Game/Game/ScreenButtons.h"
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/ProgramStrings.h"
@@ -56,20 +57,7 @@ enum TitleChoice : i32 { kNewGame = 0, kLoad = 1, kExtras = 2, kSettings = 3, kQ
 
 u32 Now() { return plat::GetTickMs(); }
 
-class TitleRootBehaviour : public UIFBehaviour {
- public:
-  explicit TitleRootBehaviour(GameTitleAction* screen) : m_screen(screen) {}
-  GameTitleAction* m_screen;
-};
-
-i32 TitleItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
-  auto* root = static_cast<TitleRootBehaviour*>(behaviour);
-  if (message == kUIFNotify && root && data) {
-    auto* notify = static_cast<UIFNotifyData*>(data);
-    if (!root->m_screen->OnButton(notify->child, notify->code)) return 0;
-  }
-  return UIFItemDefaultProc(item, message, data, nullptr);
-}
+using TitleRootBehaviour = ScreenRootBehaviour<GameTitleAction>;
 
 // Draws src (with its alpha plane) at the top-left corner of rect, clipped to it.
 void DrawInRect(CDDS* target, CDDS* src, const Rect& rect, u32 level) {
@@ -165,7 +153,7 @@ i32 GameTitleAction::Start() {
   }
   m_rootBehaviour = std::make_unique<TitleRootBehaviour>(this);
   m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(TitleItemProc);
+  m_root->SetProc(TitleRootBehaviour::Proc);
   m_root->SetLayer(0);
   SetDrawEnabled(true);
   CDDS* logo = m_picture.GetFrame(kLogoFrame);
@@ -217,27 +205,7 @@ bool GameTitleAction::OnButton(UIFItem* button, u32 code) {
     if (b.widget && b.widget == button) record = &b;
   if (!record) return true;
   if (record->pictureState == 3) return false;
-  switch (code) {
-    case kUIFCodeFocusGot:
-      record->pictureState = 1;
-      RequestSystemSe(0);
-      break;
-    case kUIFButtonPressed:
-      record->pictureState = 2;
-      Invalidate();
-      break;
-    case kUIFButtonLeft:
-    case kUIFCodeFocusLost:
-      record->pictureState = 0;
-      break;
-    case kUIFButtonClicked:
-    case kUIFButtonDecide:
-      record->pictureState = 2;
-      m_chosen = static_cast<i32>(button->GetId());
-      break;
-    default:
-      break;
-  }
+  if (ApplyButtonCode(&record->pictureState, code)) m_chosen = static_cast<i32>(button->GetId());
   return true;
 }
 
