@@ -1,9 +1,10 @@
 // The walk of the demo's scene 24 (the configuration screen over the story)
 // on the shared walk's install, with the story cut down to that scene: the
-// option key opens the screen on the first page, the music volume is set on
-// its track and by its minus button, the text speed on its track, the close button brings the story back
-// on the same page, the second page types at the new speed under silenced
-// music, and the settings file written at quit holds both values.
+// option key opens the screen on the first page, the music volume and the
+// text speed are set at their tracks' left ends, the settings button tells
+// that there is no settings dialog, the close button brings the story back on
+// the same page, the second page types at the new speed under silenced music,
+// and the settings file written at quit holds both values.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -72,11 +73,8 @@ class ConfigScreenWalk : public DemoWalk {
 TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   input += KeyPress(kOpen, 'O');
-  // The tracks start under the minus buttons' last pixels (402 to 404): the
-  // clicks land just right of them. The music track at 405 gives 3, the
-  // minus button then 0; the text-speed track at 405 gives 98 ms.
-  input += ClickAt(kMusicClick, kTrackLeft + 3, kMusicRowY + 18) + ClickAt(kMusicClick + 500, 370, kMusicRowY + 18);
-  input += ClickAt(kSpeedClick, kTrackLeft + 3, 182 + 18);
+  // The tracks' left ends (under the minus buttons' last pixels): music 0, text speed 99 ms.
+  input += ClickAt(kMusicClick, kTrackLeft, kMusicRowY + 18) + ClickAt(kSpeedClick, kTrackLeft, 182 + 18);
   // The settings button: the notice that there is no settings dialog, closed by a click.
   input += ClickAt(kSettingsClick, 126, 552) + ClickAt(kSettingsClick + 800, 400, 300);
   input += ClickAt(kCloseClick, 781, 529);                     // the close button
@@ -122,7 +120,7 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   EXPECT_GT(pageText, 300);
   EXPECT_LT(TextChanged(page, back), pageText / 10);
 
-  // The second page types at 98 ms a character: 1.5 s after the click it is
+  // The second page types at 99 ms a character: 1.5 s after the click it is
   // still far from done (at the default 20 ms it would be complete).
   const int early = CountBright(FrameOn(kNextPage + 1500), 80, 70, 720, 180);
   const int done = CountBright(FrameOn(kSceneEnd - 100), 80, 70, 720, 180);
@@ -136,12 +134,12 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   EXPECT_LT(WavPeak(audio, (kCloseClick + 1000) / 1000.0, (kSceneEnd - 500) / 1000.0), 50);
 
   // The settings file written at quit: music volume 0, its level under voices
-  // 0, text speed 98 (the record's fields follow the file's 10-byte head).
+  // 0, text speed 99 (the record's fields follow the file's 10-byte head).
   const std::vector<uint8_t> settings = SettingsFile(dir.Path());
   ASSERT_GT(settings.size(), 174u);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31), 0);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31 + 16), 0);
-  EXPECT_EQ(FieldAt<uint32_t>(settings, 10 + 78), 98u);
+  EXPECT_EQ(FieldAt<uint32_t>(settings, 10 + 78), 99u);
 }
 
 }  // namespace

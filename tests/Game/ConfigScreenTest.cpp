@@ -210,6 +210,12 @@ TEST_F(ConfigScreenTest, OpensOverTheStoryTakesClicksAndARightClickResumesTheSto
   EXPECT_EQ(s.GetVolume(kUnderVoice), 116u);
   ASSERT_TRUE(Play(ClickAt(402, 340), 6));
   EXPECT_EQ(s.GetVolume(kMusic), 0u);
+  // The text-speed track at both ends; its left end lies under the minus
+  // button, which must not step the value the click set.
+  ASSERT_TRUE(Play(ClickAt(402, 200), 6));
+  EXPECT_EQ(s.GetTextSpeed(), 99u);
+  ASSERT_TRUE(Play(ClickAt(601, 200), 6));
+  EXPECT_EQ(s.GetTextSpeed(), 0u);
   ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(Near(Pixel(404, 340), CellArtColour(26, 0)));
   // The tick beside "window mode" in a window.

@@ -2,6 +2,8 @@
 
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/UserInterface/UIFWidgets.h"
+#include "Game/UserInterface/UserInterfaceState.h"
+#include "LibApp/Trace.h"
 
 bool ApplyButtonCode(u32* pictureState, u32 code) {
   switch (code) {
@@ -23,4 +25,23 @@ bool ApplyButtonCode(u32* pictureState, u32 code) {
     default:
       return false;
   }
+}
+
+UIFItem* CreateScreenRootItem(u32 id, std::unique_ptr<UIFBehaviour> behaviour, UIFProc proc,
+                              std::unique_ptr<UIFBehaviour>* keep) {
+  UIFItemDesc desc;
+  desc.id = id;
+  desc.flags = kUIFDisabled;
+  desc.width = 800;
+  desc.height = 600;
+  UIFItem* root = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
+  if (!root) {
+    TRACE_ERROR();
+    return nullptr;
+  }
+  *keep = std::move(behaviour);
+  root->SetBehaviour(keep->get());
+  root->SetProc(proc);
+  root->SetLayer(0);
+  return root;
 }

@@ -2,6 +2,8 @@
 // widget's codes give a button, and the root widget's behaviour that hands
 // each button's code to the screen first.
 #pragma once
+#include <memory>
+
 #include "Game/UserInterface/UIFControl.h"
 #include "LibApp/Types.h"
 
@@ -28,3 +30,14 @@ class ScreenRootBehaviour : public UIFBehaviour {
  private:
   Screen* m_screen;
 };
+
+// The screen's root widget: class "Item" over the whole 800 x 600 screen,
+// input layer 0, created disabled, its buttons reporting to the screen
+// (the behaviour is kept in *behaviour); null (traced) on failure.
+UIFItem* CreateScreenRootItem(u32 id, std::unique_ptr<UIFBehaviour> behaviour, UIFProc proc,
+                              std::unique_ptr<UIFBehaviour>* keep);
+template <class Screen>
+UIFItem* CreateScreenRoot(Screen* screen, u32 id, std::unique_ptr<UIFBehaviour>* keep) {
+  return CreateScreenRootItem(id, std::make_unique<ScreenRootBehaviour<Screen>>(screen), ScreenRootBehaviour<Screen>::Proc,
+                              keep);
+}

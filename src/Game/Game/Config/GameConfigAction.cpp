@@ -65,8 +65,6 @@ u32 Now() { return plat::GetTickMs(); }
 
 SystemInf& Live() { return GetSystemInf(); }
 
-using ConfigRootBehaviour = ScreenRootBehaviour<GameConfigAction>;
-
 bool LoadConfigPicture(Picture004* picture) {
   return LoadWindowArt(picture, nullptr, "wnd.arc", "config.4ag") && picture->GetCount() >= kPictureFrames;
 }
@@ -200,20 +198,8 @@ i32 GameConfigAction::Start() {
     d->SetDrawPriority(0xFE000000u);
     AddTask(0, d, true);
   }
-  UIFItemDesc desc;
-  desc.id = kRootId;
-  desc.flags = kUIFDisabled;
-  desc.width = 800;
-  desc.height = 600;
-  m_root = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
-  if (!m_root) {
-    TRACE_ERROR();
-    return -1;
-  }
-  m_rootBehaviour = std::make_unique<ConfigRootBehaviour>(this);
-  m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(ConfigRootBehaviour::Proc);
-  m_root->SetLayer(0);
+  m_root = CreateScreenRoot(this, kRootId, &m_rootBehaviour);
+  if (!m_root) return -1;
   if (!BuildButtons()) return -1;
   HideWindows();
   m_leaveStep = 0;
@@ -264,7 +250,12 @@ bool GameConfigAction::OnButton(UIFItem* button, u32 code) {
     if (b.widget && b.widget == button) record = &b;
   if (!record) return true;
   if (record->pictureState == 3) return false;
-  if (ApplyButtonCode(&record->pictureState, code)) m_pressed = static_cast<i32>(record->id);
+  if (!ApplyButtonCode(&record->pictureState, code)) return true;
+  // The tracks' left ends lie under the minus buttons: a mouse click there is
+  // the track's alone, or one click would set the value and then step it.
+  const InputPlus& in = g_InputPlus();
+  if (code == kUIFButtonClicked && TrackItemAt(in.GetMouseX(), in.GetMouseY()) != kNone) return true;
+  m_pressed = static_cast<i32>(record->id);
   return true;
 }
 

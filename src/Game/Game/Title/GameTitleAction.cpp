@@ -57,8 +57,6 @@ enum TitleChoice : i32 { kNewGame = 0, kLoad = 1, kExtras = 2, kSettings = 3, kQ
 
 u32 Now() { return plat::GetTickMs(); }
 
-using TitleRootBehaviour = ScreenRootBehaviour<GameTitleAction>;
-
 // Draws src (with its alpha plane) at the top-left corner of rect, clipped to it.
 void DrawInRect(CDDS* target, CDDS* src, const Rect& rect, u32 level) {
   if (!target || !src || level == 0) return;
@@ -141,20 +139,8 @@ i32 GameTitleAction::Start() {
     d->SetDrawPriority(GameTask::MakeDrawPriority(1, 10));
     AddTask(0, d, true);
   }
-  UIFItemDesc desc;
-  desc.id = kRootId;
-  desc.flags = kUIFDisabled;
-  desc.width = 800;
-  desc.height = 600;
-  m_root = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
-  if (!m_root) {
-    TRACE_ERROR();
-    return -1;
-  }
-  m_rootBehaviour = std::make_unique<TitleRootBehaviour>(this);
-  m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(TitleRootBehaviour::Proc);
-  m_root->SetLayer(0);
+  m_root = CreateScreenRoot(this, kRootId, &m_rootBehaviour);
+  if (!m_root) return -1;
   SetDrawEnabled(true);
   CDDS* logo = m_picture.GetFrame(kLogoFrame);
   if (!m_composed.CreateSurface(800, 600, DDSCAPS_SYSTEMMEMORY, kNoColorKey) || !logo ||
