@@ -1,7 +1,8 @@
 // The walk of the demo's scene 24 (the configuration screen over the story)
 // on the shared walk's install, with the story cut down to that scene: the
 // option key opens the screen on the first page, the music volume and the
-// text speed are set at their tracks' left ends, the settings button tells
+// text speed are set at their tracks' left ends, the game goes full screen
+// and back to its window, the settings button tells
 // that there is no settings dialog, the close button brings the story back on
 // the same page, the second page types at the new speed under silenced music,
 // and the settings file written at quit holds both values.
@@ -17,11 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Times of the walk (ms of the virtual clock).
-constexpr int kOpen = 16000, kMusicClick = 17500, kSpeedClick = 18500, kSettingsClick = 19000, kCloseClick = 20500,
-              kNextPage = 22500,
-              kSceneEnd = 28000, kQuit = 31000;
+constexpr int kOpen = 16000, kMusicClick = 17500, kSpeedClick = 18000, kFullClick = 18500, kWindowClick = 19000,
+              kSettingsClick = 19500, kCloseClick = 21000, kNextPage = 23000, kSceneEnd = 28500, kQuit = 31500;
 // The screen's colours (tools/demodata/ConfigArt.cpp).
-constexpr uint32_t kEdge = 0xE8C050, kKnob = 0xF06040;
+constexpr uint32_t kEdge = 0xE8C050, kKnob = 0xF06040, kTick = 0x60E060;
 // The music row's track: its top and the knob's band.
 constexpr int kMusicRowY = 322, kTrackLeft = 402;
 
@@ -40,6 +40,9 @@ int TextChanged(const Frame& a, const Frame& b) {
     for (int x = 80; x < 720; ++x) n += !Near(a.At(x, y), b.At(x, y), 8);
   return n;
 }
+
+// Whether the tick stands left of the button whose left edge is at x (row y 88).
+bool TickedAt(const Frame& f, int x) { return CountNear(f, x - 18, 88 + 14, x - 6, 88 + 24, kTick, 12) > 60; }
 
 bool ScreenShown(const Frame& f) { return CountNear(f, 280, 60, 780, 64, kEdge, 12) > 400; }
 
@@ -75,6 +78,8 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   input += KeyPress(kOpen, 'O');
   // The tracks' left ends (under the minus buttons' last pixels): music 0, text speed 99 ms.
   input += ClickAt(kMusicClick, kTrackLeft, kMusicRowY + 18) + ClickAt(kSpeedClick, kTrackLeft, 182 + 18);
+  // Full screen and back to the window.
+  input += ClickAt(kFullClick, 590, 106) + ClickAt(kWindowClick, 450, 106);
   // The settings button: the notice that there is no settings dialog, closed by a click.
   input += ClickAt(kSettingsClick, 126, 552) + ClickAt(kSettingsClick + 800, 400, 300);
   input += ClickAt(kCloseClick, 781, 529);                     // the close button
@@ -108,6 +113,14 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   EXPECT_TRUE(ScreenShown(after));
   EXPECT_EQ(MusicKnobAt(after), kTrackLeft);
 
+  // The tick beside the window button, then beside the full-screen one, then back.
+  EXPECT_TRUE(TickedAt(after, 400));
+  EXPECT_FALSE(TickedAt(after, 540));
+  const Frame full = FrameOn(kWindowClick - 100);
+  ASSERT_TRUE(full.Loaded());
+  EXPECT_TRUE(TickedAt(full, 540));
+  EXPECT_FALSE(TickedAt(full, 400));
+  EXPECT_TRUE(TickedAt(FrameOn(kSettingsClick - 100), 400));
   // The screen is still up after the notice.
   EXPECT_TRUE(ScreenShown(FrameOn(kCloseClick - 100)));
 
@@ -140,6 +153,7 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31), 0);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31 + 16), 0);
   EXPECT_EQ(FieldAt<uint32_t>(settings, 10 + 78), 99u);
+  EXPECT_EQ(FieldAt<uint8_t>(settings, 10 + 9), 1) << "not back in the window";
 }
 
 }  // namespace
