@@ -1,17 +1,20 @@
 // The in-game configuration screen headless over the program's task
 // controller: every command's clamping on the live settings, the slider
 // tracks' bands, the screen opened over a story task (fade-in, drawing, a
-// button and a track clicked, a right click back to the story), the scene
+// button and a track clicked, a right click back to the story), save and
+// load handing the story's wait to their screens or resuming it, the scene
 // replay's disabled save button and unasked return, and the quit question
 // whose "do not ask again" clears the confirmation before the program ends.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/Game/Config/GameConfigAction.h"
 #include "Game/SaveControl/LocalSaveHeader.h"
+#include "Game/Scenario/StoryPeers.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/WindowControl/YesNoDialog.h"
 #include "ScreenFixture.h"
@@ -43,6 +46,27 @@ i32 StoryResume(GameTask*) {
   return 0;
 }
 i32 StoryIdle(GameTask*) { return 0; }
+
+// The story's save and load screens: each either takes the task or refuses.
+class SaveLoadScreens : public NoStoryScreens {
+ public:
+  bool MessageDialogOpen(u32, const char* text) override {
+    notices.push_back(text);
+    return true;
+  }
+  bool StartSaveScreen(GameTask* task, TaskProc resume) override { return Start(task, resume, "save"); }
+  bool StartLoadScreen(GameTask* task, TaskProc resume) override { return Start(task, resume, "load"); }
+  bool Start(GameTask* task, TaskProc resume, const char* which) {
+    started = which;
+    resumeGiven = resume;
+    if (accept) task->SetAction(StoryIdle, 0);
+    return accept;
+  }
+  bool accept = false;
+  std::string started;
+  TaskProc resumeGiven = nullptr;
+  std::vector<std::string> notices;
+};
 
 class ConfigScreenTest : public ScreenTest {
  protected:
@@ -226,6 +250,34 @@ TEST_F(ConfigScreenTest, OpensOverTheStoryTakesClicksAndARightClickResumesTheSto
   for (int i = 0; i < 60 && !s_resumed; ++i) ASSERT_TRUE(Frames(1));
   EXPECT_TRUE(s_resumed) << "the story's wait did not come back";
   EXPECT_EQ(story->GetWork(), nullptr) << "the screen is still attached";
+}
+
+TEST_F(ConfigScreenTest, SaveAndLoadHandTheStorysWaitToTheirScreensOrResumeIt) {
+  struct Case {
+    u32 button;
+    bool accept;
+    const char* screen;
+  };
+  for (const Case& c : {Case{GameConfigAction::kSave, true, "save"}, Case{GameConfigAction::kLoad, false, "load"}}) {
+    SCOPED_TRACE(c.screen);
+    SaveLoadScreens screens;
+    screens.accept = c.accept;
+    GetStoryPeers().screens.Set(&screens);
+    s_resumed = false;
+    Open();
+    ASSERT_TRUE(Play(ClickButton(c.button), 6));
+    EXPECT_EQ(config->GetResult(), static_cast<i32>(c.button));
+    for (int i = 0; i < 60 && screens.started.empty(); ++i) ASSERT_TRUE(Frames(1));
+    ASSERT_TRUE(Frames(2));
+    GetStoryPeers().screens.Set(nullptr);
+    EXPECT_EQ(screens.started, c.screen);
+    EXPECT_EQ(screens.resumeGiven, StoryResume);
+    // A refused screen: told, and the story goes on where it was.
+    EXPECT_EQ(s_resumed, !c.accept);
+    EXPECT_EQ(screens.notices.size(), c.accept ? 0u : 1u);
+    KillTask(story);
+    ASSERT_TRUE(Frames(1));
+  }
 }
 
 TEST_F(ConfigScreenTest, InSceneReplaySaveIsDisabledAndTheTitleIsNotAsked) {
