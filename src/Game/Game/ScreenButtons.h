@@ -2,6 +2,7 @@
 // widget's codes give a button, and the root widget's behaviour that hands
 // each button's code to the screen first.
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "Game/UserInterface/UIFControl.h"
@@ -11,6 +12,14 @@
 // after the code a button's widget reports, with system sound 0 as the
 // cursor comes onto it; true when the code chose the button.
 bool ApplyButtonCode(u32* pictureState, u32 code);
+
+// The button record whose widget is the one given, null for none.
+template <class Button, size_t N>
+Button* FindButtonRecord(Button (&buttons)[N], const UIFItem* widget) {
+  for (Button& b : buttons)
+    if (b.widget && b.widget == widget) return &b;
+  return nullptr;
+}
 
 // Message 9 from a button goes to screen->OnButton(button, code) first; a
 // false answer (a disabled button) ends it there.

@@ -245,9 +245,7 @@ bool GameConfigAction::BuildButtons() {
 
 bool GameConfigAction::OnButton(UIFItem* button, u32 code) {
   Invalidate();
-  Button* record = nullptr;
-  for (Button& b : m_buttons)
-    if (b.widget && b.widget == button) record = &b;
+  Button* record = FindButtonRecord(m_buttons, button);
   if (!record) return true;
   if (record->pictureState == 3) return false;
   if (!ApplyButtonCode(&record->pictureState, code)) return true;

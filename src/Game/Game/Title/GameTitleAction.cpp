@@ -186,9 +186,7 @@ bool GameTitleAction::BuildButtons() {
 
 bool GameTitleAction::OnButton(UIFItem* button, u32 code) {
   Invalidate();
-  Button* record = nullptr;
-  for (Button& b : m_buttons)
-    if (b.widget && b.widget == button) record = &b;
+  Button* record = FindButtonRecord(m_buttons, button);
   if (!record) return true;
   if (record->pictureState == 3) return false;
   if (ApplyButtonCode(&record->pictureState, code)) m_chosen = static_cast<i32>(button->GetId());
