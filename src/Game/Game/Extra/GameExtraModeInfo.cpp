@@ -1,0 +1,69 @@
+#include "Game/Game/Extra/GameExtraModeInfo.h"
+
+#include <algorithm>
+
+#include "Game/AppGlobals.h"
+#include "Game/SurfaceUtility.h"
+#include "LibApp/Trace.h"
+#include "LibDx/BlendBlt.h"
+#include "LibDx/BlendParams.h"
+
+std::string ExtraArchivePath() { return std::string(DataFolder()) + "gd.arc"; }
+
+i32 GameExtraModeInfo::Initialize(GameExtraAction*) {
+  m_itemsPerPage = m_columns * m_rows;
+  if (!m_pageSurface.CreateSurface(800, 600, DDSCAPS_SYSTEMMEMORY, kNoColorKey)) {
+    TRACE_ERROR();
+    return -1;
+  }
+  if (!m_layoutName.empty() && m_loader.Open(ExtraArchivePath().c_str(), m_layoutName.c_str()) != 0) {
+    TRACE_ERROR();
+    return -1;
+  }
+  return 0;
+}
+
+i32 GameExtraModeInfo::Enter(GameExtraAction*) {
+  i32 result = 0;
+  if (m_loadLayoutOnEnter && !m_layoutName.empty() && m_layout.GetCount() == 0 &&
+      (!m_loader.IsOpen() || m_loader.LoadPicture(&m_layout) != 0)) {
+    TRACE_ERROR();
+    result = -1;
+  }
+  m_items.clear();
+  m_itemPage = 0;
+  m_firstItem = 0;
+  m_pageCount = 0;
+  m_itemsOnPage = 0;
+  return result;
+}
+
+i32 GameExtraModeInfo::BuildPage(GameExtraAction*) {
+  m_firstItem = m_itemPage * m_itemsPerPage;
+  m_itemsOnPage = std::max(0, std::min(m_itemCount - m_firstItem, m_itemsPerPage));
+  m_pageCount = m_itemsPerPage > 0 ? (m_itemCount + m_itemsPerPage - 1) / m_itemsPerPage : 0;
+  return 0;
+}
+
+i32 GameExtraModeInfo::DrawBackground(GameExtraAction*, CDDS* surface) {
+  if (m_pageSurface.GetWidth() > 0 && surface) CopySurface(surface, &m_pageSurface);
+  return 0;
+}
+
+void GameExtraModeInfo::SetCategory(i32 value) {
+  m_category = value;
+  m_itemPage = 0;
+  m_firstItem = 0;
+}
+
+void GameExtraModeInfo::SetItemPage(i32 value) {
+  m_itemPage = value;
+  m_firstItem = 0;
+}
+
+void GameExtraModeInfo::DrawLayoutFrame(u32 frame, i32 x, i32 y) {
+  CDDS* src = m_layout.GetFrame(frame);
+  if (!src) return;
+  BlendBlt(&m_pageSurface, nullptr, 0, nullptr, x, y, src, 0, 0, src->GetAlpha(), static_cast<i32>(src->GetAlphaPitch()),
+           nullptr, 256, kBlendNormal, nullptr);
+}
