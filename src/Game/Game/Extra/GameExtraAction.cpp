@@ -98,6 +98,14 @@ i32 GameExtraAction::AddButton(const ExtraButtonRow& row) {
   return static_cast<i32>(m_rows.size() - 1);
 }
 
+void GameExtraAction::ReplacePage(u32 index, std::unique_ptr<GameExtraModeInfo> page) {
+  if (index >= kPageCount || !page) return;
+  if (m_current == m_pages[index].get()) m_current = nullptr;
+  if (m_pages[index]) m_pages[index]->Release(this);
+  page->Initialize(this);
+  m_pages[index] = std::move(page);
+}
+
 void GameExtraAction::ShowMenuButtons(bool show) {
   if (!m_root) return;
   m_root->Enable(show);

@@ -48,6 +48,9 @@ class GameExtraAction : public TaskAction {
   void InvalidateView();
   void ReleasePages();
 
+  // Puts another page in a slot once the menu has started (initialised here);
+  // for tests of the menu's handling of pages.
+  void ReplacePage(u32 index, std::unique_ptr<GameExtraModeInfo> page);
   GameExtraModeInfo* GetPage(u32 index) const { return index < kPageCount ? m_pages[index].get() : nullptr; }
   GameExtraModeInfo* GetCurrentPage() const { return m_current; }
   u32 GetRequestedPage() const { return m_requestedPage; }
