@@ -258,6 +258,10 @@ void BuildSound(Output& out) {
 
   // The gallery's voice.
   WritePack(out, "HD/cgv.bin", {Entry(Speak(kHaruHz, 6, 3).track)});
+  // The extra menu gallery's spoken comments, one for each of its 65 thumbnails.
+  std::vector<testsupport::PackEntry> comments;
+  for (uint32_t n = 0; n < 65; ++n) comments.push_back(Entry(Speak(n % 2 ? kSouHz : kHaruHz, 2, n).track));
+  WritePack(out, "HD/extra_comment.bin", comments);
 }
 
 }  // namespace

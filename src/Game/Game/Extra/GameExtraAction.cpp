@@ -5,6 +5,7 @@
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameStack.h"
 #include "Game/Game/Extra/GameExtraModeBgm.h"
+#include "Game/Game/Extra/GameExtraModeCg.h"
 #include "Game/Game/Extra/GameExtraModeScene.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/Game/Title/TitleScreenSeams.h"
@@ -58,10 +59,7 @@ i32 ExtraItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviou
 
 }  // namespace
 
-bool IsExtraPageAvailable(u32 page) {
-  return page == GameExtraAction::kPageScene || page == GameExtraAction::kPageBgm ||
-         page == GameExtraAction::kPageScene2;
-}
+bool IsExtraPageAvailable(u32 page) { return page < GameExtraAction::kPageCount && page != GameExtraAction::kPageWss; }
 
 GameExtraAction::GameExtraAction() { SetName("GameExtraAction"); }
 
@@ -153,7 +151,7 @@ i32 GameExtraAction::Start() {
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "extra : start on page %u", m_requestedPage);
   SetAppMode(kAppModeOption);
-  m_pages[kPageCg] = std::make_unique<GameExtraModeInfo>();
+  m_pages[kPageCg] = std::make_unique<GameExtraModeCg>();
   m_pages[kPageScene] = std::make_unique<GameExtraModeScene>();
   m_pages[kPageBgm] = std::make_unique<GameExtraModeBgm>();
   m_pages[kPageWss] = std::make_unique<GameExtraModeInfo>();
@@ -368,28 +366,9 @@ bool GameExtraAction::OnNotify(UIFItem* button, u32 code) {
   if (!button) return true;
   const u32 index = button->GetId();
   if (index >= m_rows.size() || m_rows[index].widget != button) return true;
-  ExtraButtonRow& row = m_rows[index];
-  if (row.pictureState == 3 || row.shown == -1) return false;
-  switch (code) {
-    case kUIFCodeFocusGot:
-      row.pictureState = 1;
-      RequestSystemSe(0);
-      break;
-    case kUIFButtonPressed:
-      row.pictureState = 2;
-      break;
-    case kUIFButtonLeft:
-    case kUIFCodeFocusLost:
-      row.pictureState = 0;
-      break;
-    case kUIFButtonClicked:
-    case kUIFButtonDecide:
-      row.pictureState = 2;
-      m_clicked = static_cast<i32>(index);
-      break;
-    default:
-      break;
-  }
+  bool clicked = false;
+  if (!TakeButtonNotify(&m_rows[index], code, &clicked)) return false;
+  if (clicked) m_clicked = static_cast<i32>(index);
   return true;
 }
 

@@ -85,8 +85,8 @@ class GameExtraAction : public TaskAction {
   u32 m_requestedCategory = 0;
 };
 
-// The gallery (0) and the system-voice page (3) are not part of the program
-// yet: their tabs tell the player so.
+// The system-voice page (3) is not part of the program yet: its tab tells
+// the player so.
 bool IsExtraPageAvailable(u32 page);
 
 // A new extra menu on page (0 to 4) attached to the task.

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Game/AppGlobals.h"
+#include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SurfaceUtility.h"
+#include "Game/UserInterface/UIFWidgets.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/BlendParams.h"
@@ -66,4 +68,29 @@ void GameExtraModeInfo::DrawLayoutFrame(u32 frame, i32 x, i32 y) {
   if (!src) return;
   BlendBlt(&m_pageSurface, nullptr, 0, nullptr, x, y, src, 0, 0, src->GetAlpha(), static_cast<i32>(src->GetAlphaPitch()),
            nullptr, 256, kBlendNormal, nullptr);
+}
+
+bool TakeButtonNotify(ExtraButtonRow* row, u32 code, bool* clicked) {
+  if (row->pictureState == 3 || row->shown == -1) return false;
+  switch (code) {
+    case kUIFCodeFocusGot:
+      row->pictureState = 1;
+      RequestSystemSe(0);
+      break;
+    case kUIFButtonPressed:
+      row->pictureState = 2;
+      break;
+    case kUIFButtonLeft:
+    case kUIFCodeFocusLost:
+      row->pictureState = 0;
+      break;
+    case kUIFButtonClicked:
+    case kUIFButtonDecide:
+      row->pictureState = 2;
+      *clicked = true;
+      break;
+    default:
+      break;
+  }
+  return true;
 }

@@ -25,6 +25,11 @@ struct ExtraButtonRow {
   class UIFItem* widget = nullptr;
 };
 
+// A button's notification (message 9) applied to its row: the picture state
+// follows the cursor and the presses; *clicked is set on a click or the
+// decide key. False for a disabled or hidden row, which takes none.
+bool TakeButtonNotify(ExtraButtonRow* row, u32 code, bool* clicked);
+
 // Twelve words whose meaning each page gives.
 using ExtraPageItem = std::array<i32, 12>;
 
