@@ -11,6 +11,7 @@
 
 #include "Game/Game/Extra/GameExtraAction.h"
 #include "Game/Game/Extra/GameExtraModeBgm.h"
+#include "Game/Game/Extra/GameExtraModeCg.h"
 #include "Game/Game/Extra/GameExtraModeScene.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/SaveControl/GlobalSave.h"
@@ -36,6 +37,7 @@
 #include "LibGame/PictureKey.h"
 #include "LibGame/PictureLoad.h"
 #include "LibGame/PictureTypeCheck.h"
+#include "LibGame/WheelAccumulator.h"
 #include "Platform/System.h"
 #include "SoundFixture.h"
 #include "support/TempDir.h"
@@ -58,7 +60,14 @@ std::vector<u8> ExtraArchive() {
   for (int i = 0; i < 17; ++i) music.push_back(Strip(i < 15 ? 204 : 84, i == 0 ? 60 : i < 15 ? 30 : 80));
   const std::vector<CellArtFrame> scenes = {{800, 600, 800, 600}, {800, 600, 800, 600}, {180, 135, 180, 135},
                                             {180, 135, 180, 135}};
+  std::vector<CellArtFrame> gallery(8, CellArtFrame{800, 600, 800, 600});
+  gallery.insert(gallery.end(), {{120, 90, 120, 90}, {120, 90, 120, 90}});
+  gallery.insert(gallery.end(), 3, CellArtFrame{800, 600, 800, 600});
+  gallery.insert(gallery.end(), {{320, 70, 320, 70}, Strip(58, 26), Strip(32, 26), Strip(32, 26), Strip(12, 18),
+                                 Strip(18, 18)});
+  gallery.insert(gallery.end(), 3, CellArtFrame{128, 36, 128, 36});
   return fixture::BuildVarc({{"extra.4ag", fixture::CellArtPicture("extra.4ag", menu)},
+                             {"extra_cg.4ag", fixture::CellArtPicture("extra_cg.4ag", gallery)},
                              {"extra_bgm.4ag", fixture::CellArtPicture("extra_bgm.4ag", music)},
                              {"extra_scene.4ag", fixture::CellArtPicture("extra_scene.4ag", scenes)},
                              {"extra_scene2.4ag", fixture::CellArtPicture("extra_scene2.4ag", scenes)}})
@@ -106,10 +115,12 @@ class ExtraMenuTest : public SoundFixture {
     GlobalSave::SetDefaults();
     g_dwButtonPressed() = 0;
     savedBgmOn = GetSystemInf().IsBgmOn();
+    savedCgVoiceAuto = GetSystemInf().IsCgVoiceAuto();
   }
   void TearDown() override {
     if (task.GetWork()) task.CallReleaseCallback();
     GetSystemInf().SetBgmOn(savedBgmOn);
+    GetSystemInf().SetCgVoiceAuto(savedCgVoiceAuto);
     GlobalSave::SetDefaults();
     GetLabelDatabase().Free();
     GetLabelDatabase().SetNotify(nullptr, 0);
@@ -190,6 +201,7 @@ class ExtraMenuTest : public SoundFixture {
   GameTask task;
   GameExtraAction* menu = nullptr;
   bool savedBgmOn = true;
+  bool savedCgVoiceAuto = false;
   u32 labelOffset = 0;
 };
 
@@ -376,6 +388,126 @@ TEST_F(ExtraMenuTest, AnOpenSceneStartsItsReplayThatReturnsToItsPage) {
   TaskAction::ActionThunk(&task);
   EXPECT_EQ(menu->GetState(), 2u);  // the first fade
   ASSERT_TRUE(Settle());
+}
+
+// ---- the gallery ----
+
+class GalleryTest : public ExtraMenuTest {
+ protected:
+  GameExtraModeCg* OpenGallery() {
+    Open(GameExtraAction::kPageCg);
+    return static_cast<GameExtraModeCg*>(menu->GetCurrentPage());
+  }
+  ExtraButtonRow* ViewerRow(GameExtraModeCg* page, i32 id) {
+    for (ExtraButtonRow& row : page->GetViewerRows())
+      if (row.id == id) return &row;
+    return nullptr;
+  }
+  // Steps the viewer until it waits for the player.
+  void Show(GameExtraModeCg* page) {
+    for (int i = 0; i < 5 && page->GetViewerStep() != 3; ++i) TaskAction::ActionThunk(&task);
+    ASSERT_EQ(page->GetViewerStep(), 3u);
+  }
+  void Press(u32 buttons) {
+    g_dwButtonPressed() = buttons;
+    TaskAction::ActionThunk(&task);
+    g_dwButtonPressed() = 0;
+  }
+  void Wheel(i32 notches) {
+    g_WheelAccumulator().OnWheel(notches * 120);
+    TaskAction::ActionThunk(&task);
+    g_WheelAccumulator().EndFrame(2000);
+  }
+  void ViewerClick(GameExtraModeCg* page, i32 id) {
+    ExtraButtonRow* row = ViewerRow(page, id);
+    ASSERT_NE(row, nullptr) << id;
+    page->OnViewerNotify(row->widget, kUIFButtonClicked);
+    TaskAction::ActionThunk(&task);
+  }
+};
+
+TEST_F(GalleryTest, SeenPicturesComeFirstAndOnlyThoseOpenTheirThumbnail) {
+  for (u32 n : {162u, 160u, 174u, 176u}) GlobalSave::SetCgOpened(n);
+  GameExtraModeCg* page = OpenGallery();
+  const std::vector<ExtraPageItem>& items = page->GetItems();
+  ASSERT_EQ(items.size(), 18u);
+  // (157, 158, 162, 159, 160, 163, 161, 164) with 162 and 160 seen.
+  EXPECT_EQ(items[9], (ExtraPageItem{162, 160, 162, 159, 160, 163, 161, 164, 162, 2, 1, 8}));
+  EXPECT_EQ(items[0][10], 0);
+  EXPECT_EQ(Row(0)->pictureState, 3u);
+  EXPECT_EQ(Row(9)->pictureState, 0u);
+  Click(0);  // closed: nothing opens
+  EXPECT_EQ(menu->GetState(), 5u);
+
+  // (172 to 176) with two seen, on the second page: markers for all five, the first two usable.
+  Click(GameExtraAction::kNextPage);
+  ASSERT_TRUE(Settle());
+  Click(0);
+  ASSERT_EQ(menu->GetState(), 9u);
+  for (i32 k = 0; k < 8; ++k) {
+    const ExtraButtonRow* marker = ViewerRow(page, GameExtraModeCg::kFirstMarker + k);
+    EXPECT_EQ(marker->pictureState, k < 2 ? 0u : 3u) << k;
+    EXPECT_EQ(marker->shown & 1, k < 5 ? 0 : 1) << k;
+  }
+  Show(page);
+  EXPECT_TRUE(page->IsShowing());
+  EXPECT_EQ(Row(1003)->shown, -1);  // the menu's buttons are hidden under the picture
+}
+
+TEST_F(GalleryTest, TheWheelStepsThroughTheSeenPicturesAndPastTheLastCloses) {
+  for (u32 n : {174u, 176u}) GlobalSave::SetCgOpened(n);
+  GameExtraModeCg* page = OpenGallery();
+  Click(GameExtraAction::kNextPage);
+  ASSERT_TRUE(Settle());
+  Click(0);
+  Show(page);
+  Wheel(1);  // up on the first: stays
+  EXPECT_EQ(page->GetVariation(), 0);
+  EXPECT_EQ(page->GetViewerStep(), 3u);
+  Wheel(-1);
+  EXPECT_EQ(page->GetVariation(), 1);
+  Show(page);
+  Wheel(1);
+  EXPECT_EQ(page->GetVariation(), 0);
+  Show(page);
+  Wheel(-1);
+  Show(page);
+  Wheel(-1);  // past the last seen picture
+  EXPECT_EQ(page->GetSelected(), -1);
+  EXPECT_EQ(menu->GetState(), 3u);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Row(1003)->shown, 0);
+}
+
+TEST_F(GalleryTest, WithThePanelHiddenARightClickShowsItAgainInsteadOfClosing) {
+  GlobalSave::SetCgOpened(137);
+  GameExtraModeCg* page = OpenGallery();
+  Click(1);
+  Show(page);
+  ViewerClick(page, GameExtraModeCg::kHidePanel);
+  EXPECT_FALSE(page->IsPanelVisible());
+  EXPECT_TRUE(page->GetViewerRoot()->IsDisabled());
+  Press(0x02);
+  EXPECT_TRUE(page->IsPanelVisible());
+  EXPECT_EQ(menu->GetState(), 9u);
+  Press(0x02);
+  EXPECT_EQ(menu->GetState(), 3u);
+}
+
+TEST_F(GalleryTest, TheCommentIsSpokenOnOpeningOnlyWithTheSettingAndAlwaysByItsButton) {
+  GlobalSave::SetCgOpened(137);
+  for (bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic);
+    GetSystemInf().SetCgVoiceAuto(automatic);
+    GameExtraModeCg* page = OpenGallery();
+    const size_t before = output.Count("extra_comment.bin:1");
+    Click(1);  // thumbnail 1 of the first category: entry 1
+    Show(page);
+    EXPECT_EQ(output.Count("extra_comment.bin:1"), before + (automatic ? 1 : 0));
+    ViewerClick(page, GameExtraModeCg::kComment);
+    EXPECT_EQ(output.Count("extra_comment.bin:1"), before + (automatic ? 2 : 1));
+    task.CallReleaseCallback();
+  }
 }
 
 }  // namespace
