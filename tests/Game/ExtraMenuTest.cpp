@@ -183,7 +183,7 @@ class ExtraMenuTest : public SoundFixture {
   void Click(i32 id) {
     ExtraButtonRow* row = Row(id);
     ASSERT_NE(row, nullptr) << id;
-    menu->OnNotify(row->widget, kUIFButtonClicked);
+    menu->OnButtonNotify(row->widget, kUIFButtonClicked);
     TaskAction::ActionThunk(&task);
   }
   // Frames past the music's short fade-out.
@@ -421,7 +421,7 @@ class GalleryTest : public ExtraMenuTest {
   void ViewerClick(GameExtraModeCg* page, i32 id) {
     ExtraButtonRow* row = ViewerRow(page, id);
     ASSERT_NE(row, nullptr) << id;
-    page->OnViewerNotify(row->widget, kUIFButtonClicked);
+    page->OnButtonNotify(row->widget, kUIFButtonClicked);
     TaskAction::ActionThunk(&task);
   }
 };

@@ -29,33 +29,13 @@ constexpr u32 kCancel = 0x100;
 constexpr u32 kRightOrMenu = 0x2002;
 constexpr u32 kSettingsKey = 0x20000;
 
-struct MenuRowPlace {
-  i32 id;
-  u32 frame;
-  i32 x, y, width, height;
-};
-constexpr MenuRowPlace kMenuRows[] = {
+constexpr ExtraButtonPlace kMenuRows[] = {
     {1000, 6, 212, 500, 40, 30}, {1001, 7, 284, 500, 40, 30}, {1002, 0, 40, 532, 82, 30},
     {1003, 1, 128, 532, 54, 30}, {1004, 2, 190, 532, 42, 30}, {1005, 3, 236, 532, 58, 30},
     {1006, 4, 300, 532, 66, 30}, {1007, 5, 382, 532, 74, 30}, {1008, 8, 50, 34, 56, 36},
     {1009, 9, 116, 34, 40, 36},  {1010, 10, 166, 34, 56, 36}, {1011, 11, 234, 34, 50, 36}};
 
 bool IsMenuRow(i32 id) { return id >= GameExtraAction::kPrevPage && id <= GameExtraAction::kLastMenuRow; }
-
-class ExtraRootBehaviour : public UIFBehaviour {
- public:
-  explicit ExtraRootBehaviour(GameExtraAction* menu) : m_menu(menu) {}
-  GameExtraAction* m_menu;
-};
-
-i32 ExtraItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
-  auto* root = static_cast<ExtraRootBehaviour*>(behaviour);
-  if (message == kUIFNotify && root && data) {
-    auto* notify = static_cast<UIFNotifyData*>(data);
-    if (!root->m_menu->OnNotify(notify->child, notify->code)) return 0;
-  }
-  return UIFItemDefaultProc(item, message, data, nullptr);
-}
 
 }  // namespace
 
@@ -78,23 +58,7 @@ void GameExtraAction::SelectPage(u32 page, u32 category) {
   if (category != kAnyCategory) m_requestedCategory = category;
 }
 
-i32 GameExtraAction::AddButton(const ExtraButtonRow& row) {
-  UIFItemDesc desc;
-  desc.id = static_cast<u32>(m_rows.size());
-  desc.flags = kUIFCanFocus | kUIFTabStop;
-  desc.x = row.x;
-  desc.y = row.y;
-  desc.width = row.width;
-  desc.height = row.height;
-  UIFItem* widget = m_root ? GetUIFControl().CreateItem(m_root, "Button", &desc, nullptr) : nullptr;
-  if (!widget) {
-    TRACE_ERROR();
-    return -1;
-  }
-  m_rows.push_back(row);
-  m_rows.back().widget = widget;
-  return static_cast<i32>(m_rows.size() - 1);
-}
+i32 GameExtraAction::AddButton(const ExtraButtonRow& row) { return AppendButtonRow(m_root, &m_rows, row); }
 
 void GameExtraAction::ReplacePage(u32 index, std::unique_ptr<GameExtraModeInfo> page) {
   if (index >= kPageCount || !page) return;
@@ -164,20 +128,8 @@ i32 GameExtraAction::Start() {
     return -1;
   }
   if (m_root) GetUIFControl().DestroyItem(m_root);
-  UIFItemDesc desc;
-  desc.id = kRootId;
-  desc.flags = kUIFDisabled;
-  desc.width = 800;
-  desc.height = 600;
-  m_root = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
-  if (!m_root) {
-    TRACE_ERROR();
-    return -1;
-  }
-  m_rootBehaviour = std::make_unique<ExtraRootBehaviour>(this);
-  m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(ExtraItemProc);
-  m_root->SetLayer(0);
+  m_root = CreateExtraRootWidget(kRootId, this, &m_rootBehaviour);
+  if (!m_root) return -1;
   if (GameTask* d = CreateDrawTask()) {
     const Rect screen{0, 0, 800, 600};
     d->SetRect(&screen);
@@ -209,15 +161,8 @@ i32 GameExtraAction::Build() {
   m_current->BuildPage(this);
   m_current->DrawBackground(this, &m_work);
   const bool paged = m_current->GetPageCount() >= 2;
-  for (const MenuRowPlace& place : kMenuRows) {
-    ExtraButtonRow row;
-    row.id = place.id;
-    row.frame = place.frame;
-    row.x = place.x;
-    row.y = place.y;
-    row.width = place.width;
-    row.height = place.height;
-    row.frameSurface = m_picture.GetFrame(place.frame);
+  for (const ExtraButtonPlace& place : kMenuRows) {
+    ExtraButtonRow row = MakeButtonRow(place, m_picture.GetFrame(place.frame));
     if (place.id == kPrevPage || place.id == kNextPage) {
       if (!paged) continue;
       const bool atEnd = place.id == kPrevPage ? m_current->GetItemPage() == 0
@@ -361,7 +306,7 @@ void GameExtraAction::Interactive() {
   }
 }
 
-bool GameExtraAction::OnNotify(UIFItem* button, u32 code) {
+bool GameExtraAction::OnButtonNotify(UIFItem* button, u32 code) {
   InvalidateView();
   if (!button) return true;
   const u32 index = button->GetId();

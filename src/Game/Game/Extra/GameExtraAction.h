@@ -15,7 +15,7 @@
 class UIFItem;
 class UIFBehaviour;
 
-class GameExtraAction : public TaskAction {
+class GameExtraAction : public TaskAction, public ExtraButtonTarget {
  public:
   static constexpr u32 kPageCount = 5;
   enum Page : u32 { kPageCg = 0, kPageScene = 1, kPageBgm = 2, kPageWss = 3, kPageScene2 = 4 };
@@ -58,9 +58,8 @@ class GameExtraAction : public TaskAction {
   UIFItem* GetRootWidget() const { return m_root; }
   Picture004& GetMenuPicture() { return m_picture; }
 
-  // What the root widget's procedure does with a button's notification;
-  // false for a disabled or hidden row (the message goes no further).
-  bool OnNotify(UIFItem* button, u32 code);
+  // What the root widget's procedure does with a button's notification.
+  bool OnButtonNotify(UIFItem* button, u32 code) override;
 
  private:
   i32 Start();

@@ -10,13 +10,8 @@ namespace {
 
 constexpr i32 kMenuMusic = 12;
 
-struct TrackButton {
-  i32 id;
-  u32 frame;
-  i32 x, y, width, height;
-};
 // The fifteen tracks in the page's order, then play and stop.
-constexpr TrackButton kButtons[] = {
+constexpr ExtraButtonPlace kButtons[] = {
     {16, 1, 56, 60, 204, 60},   {1, 2, 56, 148, 134, 30},   {2, 3, 56, 182, 88, 30},    {3, 4, 56, 216, 204, 30},
     {4, 5, 56, 250, 54, 30},    {5, 6, 56, 284, 50, 30},    {6, 7, 56, 318, 94, 30},    {7, 8, 56, 352, 150, 30},
     {8, 9, 310, 254, 30, 30},   {9, 10, 310, 288, 132, 30}, {10, 11, 310, 322, 88, 30}, {11, 12, 310, 356, 70, 30},
@@ -46,16 +41,8 @@ i32 GameExtraModeBgm::BuildPage(GameExtraAction* menu) {
   GameExtraModeInfo::BuildPage(menu);
   CopySurface(&m_pageSurface, m_layout.GetFrame(0));
   m_playRow = -1;
-  for (const TrackButton& b : kButtons) {
-    ExtraButtonRow row;
-    row.id = b.id;
-    row.frame = b.frame;
-    row.x = b.x;
-    row.y = b.y;
-    row.width = b.width;
-    row.height = b.height;
-    row.frameSurface = m_layout.GetFrame(b.frame);
-    const i32 index = menu->AddButton(row);
+  for (const ExtraButtonPlace& b : kButtons) {
+    const i32 index = menu->AddButton(MakeButtonRow(b, m_layout.GetFrame(b.frame)));
     if (index < 0) return -1;
     if (b.id == kPlay) m_playRow = index;
   }

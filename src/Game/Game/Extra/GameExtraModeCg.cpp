@@ -74,33 +74,13 @@ u32 SheetFrame(i32 category, i32 page) {
   return kFirstSheet[std::clamp(category, 0, kCategories - 1)] + static_cast<u32>(std::max(page, 0));
 }
 
-struct ViewerPlace {
-  i32 id;
-  u32 frame;
-  i32 x, y, width, height;
-};
-std::vector<ViewerPlace> ViewerPlaces() {
-  std::vector<ViewerPlace> places = {{GameExtraModeCg::kComment, 14, 652, 540, 58, 26},
+std::vector<ExtraButtonPlace> ViewerPlaces() {
+  std::vector<ExtraButtonPlace> places = {{GameExtraModeCg::kComment, 14, 652, 540, 58, 26},
                                      {GameExtraModeCg::kPrevious, 15, 716, 540, 32, 26},
                                      {GameExtraModeCg::kNext, 16, 756, 540, 32, 26}};
   for (i32 k = 0; k < kVariations; ++k) places.push_back({GameExtraModeCg::kFirstMarker + k, 17, 632 + 16 * k, 570, 12, 18});
   places.push_back({GameExtraModeCg::kHidePanel, 18, 780, 576, 18, 18});
   return places;
-}
-
-class ViewerRootBehaviour : public UIFBehaviour {
- public:
-  explicit ViewerRootBehaviour(GameExtraModeCg* page) : m_page(page) {}
-  GameExtraModeCg* m_page;
-};
-
-i32 ViewerItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
-  auto* root = static_cast<ViewerRootBehaviour*>(behaviour);
-  if (message == kUIFNotify && root && data) {
-    auto* notify = static_cast<UIFNotifyData*>(data);
-    if (!root->m_page->OnViewerNotify(notify->child, notify->code)) return 0;
-  }
-  return UIFItemDefaultProc(item, message, data, nullptr);
 }
 
 }  // namespace
@@ -134,21 +114,8 @@ i32 GameExtraModeCg::Initialize(GameExtraAction* menu) {
     return -1;
   }
   DestroyViewerRoot();
-  UIFItemDesc desc;
-  desc.id = kViewerRootId;
-  desc.flags = kUIFDisabled;
-  desc.width = 800;
-  desc.height = 600;
-  m_viewerRoot = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
-  if (!m_viewerRoot) {
-    TRACE_ERROR();
-    return -1;
-  }
-  m_viewerBehaviour = std::make_unique<ViewerRootBehaviour>(this);
-  m_viewerRoot->SetBehaviour(m_viewerBehaviour.get());
-  m_viewerRoot->SetProc(ViewerItemProc);
-  m_viewerRoot->SetLayer(0);
-  return result;
+  m_viewerRoot = CreateExtraRootWidget(kViewerRootId, this, &m_viewerBehaviour);
+  return m_viewerRoot ? result : -1;
 }
 
 bool GameExtraModeCg::ReadFrame(u32 frame) {
@@ -215,44 +182,26 @@ i32 GameExtraModeCg::BuildPage(GameExtraAction* menu) {
     if (menu->AddButton(row) < 0) return -1;
   }
   // The viewer's buttons, made anew with the page.
-  for (ExtraButtonRow& row : m_viewerRows)
-    if (row.widget) GetUIFControl().DestroyItem(row.widget);
-  m_viewerRows.clear();
-  for (const ViewerPlace& place : ViewerPlaces()) {
+  ClearViewerRows();
+  for (const ExtraButtonPlace& place : ViewerPlaces()) {
     if (!ReadFrame(place.frame)) {
       TRACE_ERROR();
       return -1;
     }
-    UIFItemDesc desc;
-    desc.id = static_cast<u32>(m_viewerRows.size());
-    desc.flags = kUIFCanFocus | kUIFTabStop;
-    desc.x = place.x;
-    desc.y = place.y;
-    desc.width = place.width;
-    desc.height = place.height;
-    UIFItem* widget = m_viewerRoot ? GetUIFControl().CreateItem(m_viewerRoot, "Button", &desc, nullptr) : nullptr;
-    if (!widget) {
-      TRACE_ERROR();
+    if (AppendButtonRow(m_viewerRoot, &m_viewerRows, MakeButtonRow(place, m_layout.GetFrame(place.frame))) < 0)
       return -1;
-    }
-    ExtraButtonRow row;
-    row.id = place.id;
-    row.frame = place.frame;
-    row.x = place.x;
-    row.y = place.y;
-    row.width = place.width;
-    row.height = place.height;
-    row.frameSurface = m_layout.GetFrame(place.frame);
-    row.widget = widget;
-    m_viewerRows.push_back(row);
   }
   return 0;
 }
 
-i32 GameExtraModeCg::Leave(GameExtraAction*) {
+void GameExtraModeCg::ClearViewerRows() {
   for (ExtraButtonRow& row : m_viewerRows)
     if (row.widget) GetUIFControl().DestroyItem(row.widget);
   m_viewerRows.clear();
+}
+
+i32 GameExtraModeCg::Leave(GameExtraAction*) {
+  ClearViewerRows();
   StopComment();
   return 0;
 }
@@ -421,8 +370,7 @@ i32 GameExtraModeCg::RunSubState(GameExtraAction* menu) {
 }
 
 i32 GameExtraModeCg::AdjustButton(GameExtraAction*, ExtraButtonRow* row) {
-  if (row->pictureState == 1 && row->id >= 0 && row->id < m_itemsOnPage)
-    BlitArt(&m_highlight, Rect{row->x, row->y, row->x + row->width, row->y + row->height}, row->x, row->y, 256);
+  DrawItemHighlight(&m_highlight, *row);
   return 0;
 }
 
@@ -441,7 +389,7 @@ i32 GameExtraModeCg::Draw(GameExtraAction*) {
   return 0;
 }
 
-bool GameExtraModeCg::OnViewerNotify(UIFItem* button, u32 code) {
+bool GameExtraModeCg::OnButtonNotify(UIFItem* button, u32 code) {
   if (m_menu) m_menu->InvalidateView();
   if (!button) return true;
   const u32 index = button->GetId();

@@ -13,7 +13,7 @@ class StreamPlayer;
 class UIFBehaviour;
 class UIFItem;
 
-class GameExtraModeCg : public GameExtraModeInfo {
+class GameExtraModeCg : public GameExtraModeInfo, public ExtraButtonTarget {
  public:
   enum : i32 { kComment = 2000, kPrevious = 2001, kNext = 2002, kFirstMarker = 2003, kHidePanel = 2011 };
 
@@ -42,13 +42,14 @@ class GameExtraModeCg : public GameExtraModeInfo {
   UIFItem* GetViewerRoot() const { return m_viewerRoot; }
 
   // What the viewer root's procedure does with a button's notification.
-  bool OnViewerNotify(UIFItem* button, u32 code);
+  bool OnButtonNotify(UIFItem* button, u32 code) override;
 
  private:
   bool ReadFrame(u32 frame);
   void StopComment();
   void CloseViewer();
   void DestroyViewerRoot();
+  void ClearViewerRows();
   void StepTo(i32 variation);
 
   CDDS m_highlight;

@@ -5,7 +5,10 @@
 #include "Game/AppGlobals.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SurfaceUtility.h"
+#include "Game/UserInterface/UIFControl.h"
 #include "Game/UserInterface/UIFWidgets.h"
+#include "Game/UserInterface/UserInterfaceState.h"
+#include "Game/WindowControl/ScreenArt.h"
 #include "LibApp/Trace.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/BlendParams.h"
@@ -93,4 +96,76 @@ bool TakeButtonNotify(ExtraButtonRow* row, u32 code, bool* clicked) {
       break;
   }
   return true;
+}
+
+void GameExtraModeInfo::DrawItemHighlight(CDDS* highlight, const ExtraButtonRow& row) const {
+  if (row.pictureState == 1 && row.id >= 0 && row.id < m_itemsOnPage)
+    BlitArt(highlight, Rect{row.x, row.y, row.x + row.width, row.y + row.height}, row.x, row.y, 256);
+}
+
+ExtraButtonRow MakeButtonRow(const ExtraButtonPlace& place, CDDS* frameSurface) {
+  ExtraButtonRow row;
+  row.id = place.id;
+  row.frame = place.frame;
+  row.x = place.x;
+  row.y = place.y;
+  row.width = place.width;
+  row.height = place.height;
+  row.frameSurface = frameSurface;
+  return row;
+}
+
+i32 AppendButtonRow(UIFItem* root, std::vector<ExtraButtonRow>* rows, const ExtraButtonRow& row) {
+  UIFItemDesc desc;
+  desc.id = static_cast<u32>(rows->size());
+  desc.flags = kUIFCanFocus | kUIFTabStop;
+  desc.x = row.x;
+  desc.y = row.y;
+  desc.width = row.width;
+  desc.height = row.height;
+  UIFItem* widget = root ? GetUIFControl().CreateItem(root, "Button", &desc, nullptr) : nullptr;
+  if (!widget) {
+    TRACE_ERROR();
+    return -1;
+  }
+  rows->push_back(row);
+  rows->back().widget = widget;
+  return static_cast<i32>(rows->size() - 1);
+}
+
+namespace {
+
+class ExtraRootBehaviour : public UIFBehaviour {
+ public:
+  explicit ExtraRootBehaviour(ExtraButtonTarget* target) : m_target(target) {}
+  ExtraButtonTarget* m_target;
+};
+
+i32 ExtraRootProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
+  auto* root = static_cast<ExtraRootBehaviour*>(behaviour);
+  if (message == kUIFNotify && root && data) {
+    auto* notify = static_cast<UIFNotifyData*>(data);
+    if (!root->m_target->OnButtonNotify(notify->child, notify->code)) return 0;
+  }
+  return UIFItemDefaultProc(item, message, data, nullptr);
+}
+
+}  // namespace
+
+UIFItem* CreateExtraRootWidget(u32 id, ExtraButtonTarget* target, std::unique_ptr<UIFBehaviour>* owner) {
+  UIFItemDesc desc;
+  desc.id = id;
+  desc.flags = kUIFDisabled;
+  desc.width = 800;
+  desc.height = 600;
+  UIFItem* root = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
+  if (!root) {
+    TRACE_ERROR();
+    return nullptr;
+  }
+  *owner = std::make_unique<ExtraRootBehaviour>(target);
+  root->SetBehaviour(owner->get());
+  root->SetProc(ExtraRootProc);
+  root->SetLayer(0);
+  return root;
 }

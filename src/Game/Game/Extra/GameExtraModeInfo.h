@@ -3,6 +3,7 @@
 // the menu calls as the page is entered, built, clicked, updated and drawn.
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,31 @@ struct ExtraButtonRow {
   CDDS* frameSurface = nullptr;
   class UIFItem* widget = nullptr;
 };
+
+// Where a button stands and which frame of its picture it takes.
+struct ExtraButtonPlace {
+  i32 id;
+  u32 frame;
+  i32 x, y, width, height;
+};
+// A shown row in picture state 0 at the place, drawn from frameSurface (none: not drawn).
+ExtraButtonRow MakeButtonRow(const ExtraButtonPlace& place, CDDS* frameSurface);
+
+// Appends the row to rows with a "Button" widget under root whose id is the
+// row's index; -1 (traced) when the widget cannot be made, else that index.
+i32 AppendButtonRow(class UIFItem* root, std::vector<ExtraButtonRow>* rows, const ExtraButtonRow& row);
+
+// What a root widget of the extra screens hands its buttons' notifications to.
+class ExtraButtonTarget {
+ public:
+  virtual ~ExtraButtonTarget() = default;
+  // False when the message goes no further (a disabled or hidden row).
+  virtual bool OnButtonNotify(class UIFItem* button, u32 code) = 0;
+};
+// Makes a top-level "Item" widget of 800x600, disabled, input layer 0, whose
+// procedure passes its buttons' notifications to target; *owner keeps the
+// widget's state. Null (traced) when it cannot be made.
+class UIFItem* CreateExtraRootWidget(u32 id, ExtraButtonTarget* target, std::unique_ptr<class UIFBehaviour>* owner);
 
 // A button's notification (message 9) applied to its row: the picture state
 // follows the cursor and the presses; *clicked is set on a click or the
@@ -68,6 +94,9 @@ class GameExtraModeInfo : public RootObject {
  protected:
   // Draws frame of the layout over the page surface at (x, y), opacity 255.
   void DrawLayoutFrame(u32 frame, i32 x, i32 y);
+  // An item's row under the cursor shows its rectangle of highlight (the
+  // thumbnail without its cover) on the drawing target.
+  void DrawItemHighlight(CDDS* highlight, const ExtraButtonRow& row) const;
 
   CDDS m_pageSurface;
   std::string m_layoutName;

@@ -103,8 +103,7 @@ i32 GameExtraModeScene::BuildPage(GameExtraAction* menu) {
 }
 
 i32 GameExtraModeScene::AdjustButton(GameExtraAction*, ExtraButtonRow* row) {
-  if (row->pictureState == 1 && row->id >= 0 && row->id < m_itemsOnPage)
-    BlitArt(&m_highlight, Rect{row->x, row->y, row->x + row->width, row->y + row->height}, row->x, row->y, 256);
+  DrawItemHighlight(&m_highlight, *row);
   return 0;
 }
 
