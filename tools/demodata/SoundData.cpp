@@ -214,7 +214,7 @@ void BuildVoices(Output& out, const std::string& pack, double hz, const std::vec
 void BuildSound(Output& out) {
   // Music, BM0000.bin: BGM 1 the morning (the story's theme), 2 the evening,
   // 3 the night, 4 the dawn (the ending), 5 and 6 short cues, 7 the title's
-  // theme. Each loops from the start of its second bar.
+  // theme, 8 to 16 below. Each loops from the start of its second bar.
   const double beat = 0.5;
   const Phrase morning{{69, 0, 72, 71, 69, 67, 64, 0, 65, 67, 69, 72, 71, 0, 67, 0, 69, 72, 76, 74, 72, 71, 69, 0},
                        {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {52, 56, 59}}};
@@ -229,10 +229,21 @@ void BuildSound(Output& out) {
   const Phrase title{{67, 71, 74, 0, 72, 71, 69, 67, 69, 71, 72, 76, 74, 0, 71, 0},
                      {{55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}};
   const uint32_t bar = static_cast<uint32_t>(4 * beat * kRate), slowBar = static_cast<uint32_t>(4 * 0.7 * kRate);
-  WritePack(out, "HD/BM0000.bin",
-            {Entry(Music(morning, beat), bar), Entry(Music(evening, beat), bar), Entry(Music(night, 0.7), slowBar),
-             Entry(Music(dawn, beat), bar), Entry(Music(cueA, beat), bar), Entry(Music(cueB, beat), bar),
-             Entry(Music(title, beat), bar)});
+  std::vector<testsupport::PackEntry> music{
+      Entry(Music(morning, beat), bar), Entry(Music(evening, beat), bar), Entry(Music(night, 0.7), slowBar),
+      Entry(Music(dawn, beat), bar),    Entry(Music(cueA, beat), bar),    Entry(Music(cueB, beat), bar),
+      Entry(Music(title, beat), bar)};
+  // BGM 8 to 16 for the extra menu's music page, the title's theme moved up
+  // or down a step each; 12 is the menu's own music.
+  for (int n = 8; n <= 16; ++n) {
+    Phrase moved = title;
+    for (int& note : moved.melody)
+      if (note) note += n - 12;
+    for (auto& chord : moved.chords)
+      for (int& note : chord) note += n - 12;
+    music.push_back(Entry(Music(moved, beat), bar));
+  }
+  WritePack(out, "HD/BM0000.bin", music);
 
   // Scenario effects, pack K0000.bin: a knock, a bell, the wind.
   WritePack(out, "HD/K0000.bin", {Entry(Knock()), Entry(Bell(2.0, 660)), Entry(Wind(2.5, 0.5))});
@@ -247,6 +258,10 @@ void BuildSound(Output& out) {
 
   // The gallery's voice.
   WritePack(out, "HD/cgv.bin", {Entry(Speak(kHaruHz, 6, 3).track)});
+  // The extra menu gallery's spoken comments, one for each of its 65 thumbnails.
+  std::vector<testsupport::PackEntry> comments;
+  for (uint32_t n = 0; n < 65; ++n) comments.push_back(Entry(Speak(n % 2 ? kSouHz : kHaruHz, 2, n).track));
+  WritePack(out, "HD/extra_comment.bin", comments);
 }
 
 }  // namespace

@@ -410,7 +410,7 @@ void GameTitleAction::Menu() {
   }
   RequestSystemSe(1);
   m_chosen = -1;
-  OpenTitleExtraPage(static_cast<u32>(chosen));
+  OpenTitleExtraPage(this, static_cast<u32>(chosen));
 }
 
 void GameTitleAction::Leave() {

@@ -1,35 +1,44 @@
 #include "Game/Game/Title/TitleScreenSeams.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/Game/Extra/GameExtraAction.h"
 #include "Game/ProgramStrings.h"
 #include "Game/Scenario/ScenarioMode.h"
+#include "Game/SoundControl/Make01_Sound.h"
+#include "Game/TaskUtility.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 
 const char* const kScreenNotAvailableText = "この画面はまだ利用できません。";
 
-namespace {
-void TellNotAvailable(const char* screen) {
+void TellScreenNotAvailable(const char* screen) {
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "title : %s is not available", screen);
   // The in-game message dialog takes this over once the program has it.
   ShowMessageBox(&pos, MainWindow(), plat::MB_ICONINFORMATION, ProgramStrings[PS_GameTitle], "%s",
                  kScreenNotAvailableText);
 }
-}  // namespace
 
 bool OpenTitleLoad(u32* loadResult) {
-  TellNotAvailable("load");
+  TellScreenNotAvailable("load");
   if (loadResult) *loadResult = 0;
   return true;
 }
 
-void OpenTitleSettings() { TellNotAvailable("settings"); }
+void OpenTitleSettings() { TellScreenNotAvailable("settings"); }
 
-void OpenTitleExtraPage(u32 page) {
+void OpenTitleExtraPage(TaskAction* title, u32 page) {
   SrcPos pos = SRCPOS;
   Trace(&pos, 1, "title : extra page %u", page);
-  TellNotAvailable("extra page");
+  if (!IsExtraPageAvailable(page)) {
+    TellScreenNotAvailable("extra page");
+    return;
+  }
+  BgmCommand(0, 0, false, 1000, 256);
+  SetDrawEnabled(false);
+  auto* menu = new GameExtraAction;
+  menu->SelectPage(page, GameExtraAction::kAnyCategory);
+  title->ChangeAction(menu);
 }
 
 void OpenTitlePopupMenu(GameTask*) {

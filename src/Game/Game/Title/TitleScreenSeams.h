@@ -6,6 +6,7 @@
 #include "LibApp/Types.h"
 
 class GameTask;
+class TaskAction;
 
 // The text shown for a screen the program does not have yet.
 extern const char* const kScreenNotAvailableText;
@@ -14,8 +15,11 @@ extern const char* const kScreenNotAvailableText;
 // false when it cannot be opened.
 bool OpenTitleLoad(u32* loadResult);
 void OpenTitleSettings();
-// Extra pages 0 to 4.
-void OpenTitleExtraPage(u32 page);
+// Extra pages 0 to 4: the extra menu takes the title's task over on that
+// page; a page the program does not have is only told to the player.
+void OpenTitleExtraPage(TaskAction* title, u32 page);
+// Tells the player that a screen is not available (screen names it in the trace).
+void TellScreenNotAvailable(const char* screen);
 void OpenTitlePopupMenu(GameTask* task);
 
 // Starts the story from its beginning (the scenario mode's new game).
