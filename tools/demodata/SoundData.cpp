@@ -229,10 +229,15 @@ void BuildSound(Output& out) {
   const Phrase title{{67, 71, 74, 0, 72, 71, 69, 67, 69, 71, 72, 76, 74, 0, 71, 0},
                      {{55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}};
   const uint32_t bar = static_cast<uint32_t>(4 * beat * kRate), slowBar = static_cast<uint32_t>(4 * 0.7 * kRate);
-  WritePack(out, "HD/BM0000.bin",
-            {Entry(Music(morning, beat), bar), Entry(Music(evening, beat), bar), Entry(Music(night, 0.7), slowBar),
-             Entry(Music(dawn, beat), bar), Entry(Music(cueA, beat), bar), Entry(Music(cueB, beat), bar),
-             Entry(Music(title, beat), bar)});
+  std::vector<testsupport::PackEntry> music = {
+      Entry(Music(morning, beat), bar), Entry(Music(evening, beat), bar), Entry(Music(night, 0.7), slowBar),
+      Entry(Music(dawn, beat), bar),    Entry(Music(cueA, beat), bar),    Entry(Music(cueB, beat), bar),
+      Entry(Music(title, beat), bar)};
+  // 8 to 14 are the short cues again; 15 the staff roll's song, the dawn's
+  // theme slower, played once.
+  for (int n = 8; n <= 14; ++n) music.push_back(Entry(Music(n % 2 ? cueB : cueA, beat), bar));
+  music.push_back(Entry(Music(dawn, 0.75)));
+  WritePack(out, "HD/BM0000.bin", music);
 
   // Scenario effects, pack K0000.bin: a knock, a bell, the wind.
   WritePack(out, "HD/K0000.bin", {Entry(Knock()), Entry(Bell(2.0, 660)), Entry(Wind(2.5, 0.5))});
