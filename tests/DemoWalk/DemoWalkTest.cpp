@@ -338,6 +338,16 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_TRUE(WindowStandsAt(last, kStoryWindow));
     EXPECT_LE(TextBelowWindow(last, kStoryWindow), kStrayText) << "the last page runs on below the window";
 
+    // Then the staff roll on black, its lines at the right, cut short by
+    // the right click: the lines stay until the fade covers them, and the
+    // story goes on to the title long before the roll would have ended.
+    const Frame roll = FrameOn(kRollCut - 300);
+    EXPECT_EQ(roll.At(10, 10), 0u) << "no staff roll after the last page (frame " << FrameAt(kRollCut - 300) << ")";
+    EXPECT_GT(CountBright(roll, 705, 0, 790, 600), 100) << "no credit lines in the roll";
+    EXPECT_GT(CountBright(FrameOn(kRollCut + 100), 705, 0, 790, 600), 100) << "the lines went before the fade";
+    const Frame cut = FrameOn(kRollCut + 1500);
+    EXPECT_EQ(CountBright(cut, 0, 0, 800, 600), 0) << "the roll is still there after the right click";
+
     // Sound: music from the story's start, the movie's sound while it plays,
     // and a capture as long as the walk.
     const std::vector<uint8_t> wav = Audio();
@@ -352,7 +362,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
     for (const auto& box : boxes) EXPECT_EQ(box.text.find("ムービーファイル"), std::string::npos) << box.text;
 
-    // The story's end returned to the title: its start traced a second time
+    // The story returned to the title after the roll: its start traced a second time
     // and its menu back on the dark backdrop, "new game" under the cursor
     // lighter than the button below it.
     int titles = 0;
