@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "Game/Game/Ending/GameEndingAction.h"
-#include "Game/TextControl/FontTable.h"
 #include "LibGaf/GafFormat.h"
-#include "Platform/Fonts/FreeTypeFonts.h"
+#include "RealGothicFace.h"
 #include "ScreenFixture.h"
 #include "support/Gaf4Writer.h"
 #include "support/PngFixture.h"
@@ -89,12 +88,7 @@ class EndingRollTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    previous = plat::SetFontRasterizer(&fonts);
-    FontEntry gothic{};
-    std::strcpy(gothic.faceName, "ＭＳ ゴシック");
-    gothic.charset = 128;
-    gothic.pitchAndFamily = 1;
-    ASSERT_TRUE(GetFontTable().Register(gothic));
+    face.Install();
     fixture::Gaf4Shape shape;
     shape.fileName = "bg0000.4ag";
     shape.typeName = gaf::kPictureKeyName;
@@ -108,8 +102,7 @@ class EndingRollTest : public ScreenTest {
   }
   void TearDown() override {
     ScreenTest::TearDown();
-    FontTableUnload();
-    plat::SetFontRasterizer(previous);
+    face.Remove();
   }
   static std::vector<u8> Solid(u32 rgb) {
     fixture::PngShape png;
@@ -143,8 +136,7 @@ class EndingRollTest : public ScreenTest {
     return -1;
   }
 
-  plat::FreeTypeRasterizer fonts;
-  plat::FontRasterizer* previous = nullptr;
+  RealGothicFace face;
   GameEndingAction* ending = nullptr;
 };
 

@@ -236,7 +236,7 @@ void BuildSound(Output& out) {
   // 8 to 14 are the short cues again; 15 the staff roll's song, the dawn's
   // theme slower, played once.
   for (int n = 8; n <= 14; ++n) music.push_back(Entry(Music(n % 2 ? cueB : cueA, beat), bar));
-  music.push_back(Entry(Music(dawn, 0.75)));
+  music.push_back(Entry(Music(dawn, 0.75), static_cast<uint32_t>(4 * 0.75 * kRate)));
   WritePack(out, "HD/BM0000.bin", music);
 
   // Scenario effects, pack K0000.bin: a knock, a bell, the wind.
