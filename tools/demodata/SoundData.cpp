@@ -234,9 +234,14 @@ void BuildSound(Output& out) {
       Entry(Music(dawn, beat), bar),    Entry(Music(cueA, beat), bar),    Entry(Music(cueB, beat), bar),
       Entry(Music(title, beat), bar)};
   // 8 to 14 are the short cues again; 15 the staff roll's song, the dawn's
-  // theme slower, played once.
+  // theme slower, eight times over (a minute and a half), played once.
   for (int n = 8; n <= 14; ++n) music.push_back(Entry(Music(n % 2 ? cueB : cueA, beat), bar));
-  music.push_back(Entry(Music(dawn, 0.75), static_cast<uint32_t>(4 * 0.75 * kRate)));
+  Phrase song;
+  for (int i = 0; i < 8; ++i) {
+    song.melody.insert(song.melody.end(), dawn.melody.begin(), dawn.melody.end());
+    song.chords.insert(song.chords.end(), dawn.chords.begin(), dawn.chords.end());
+  }
+  music.push_back(Entry(Music(song, 0.75), static_cast<uint32_t>(4 * 0.75 * kRate)));
   WritePack(out, "HD/BM0000.bin", music);
 
   // Scenario effects, pack K0000.bin: a knock, a bell, the wind.
