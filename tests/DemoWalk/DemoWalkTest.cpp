@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DemoWalk.h"
+#include "StoryRoute.h"
 #include "LibApp/LogFormat.h"
 #include "support/LogReader.h"
 #include "support/MessageBoxLog.h"
@@ -110,70 +111,32 @@ TEST_F(DemoWalk, LogoTitleNewGameStoryAndQuitOnTheBuiltDemo) {
   EXPECT_TRUE(fs::is_regular_file(install + "/SaveData/KelmarSys.bin"));
 }
 
-// The whole story, twice over one install: the logo skipped, new game, auto
-// mode, fast-forward (Ctrl held) up to each choice, the two choices made by
-// keys in the first run and by pad in the second (the crossroads the other
-// way), the backlog over a page of the second run, the movie, the ending and
-// its return to the title, in the first run a second reading in skip mode,
-// and quit. The frames are read by their virtual times (frame-times.txt),
-// which follow the input script's clock.
+// The whole story, twice over one install (StoryRoute.h): the choices by
+// keys in the first run and by pad in the second, the movie, the ending's
+// staff roll cut short by a right click and the return to the title, in the
+// first run a second reading in skip mode, and quit. The frames are read by
+// their virtual times (frame-times.txt), which follow the input script's
+// clock.
+using namespace story_route;
+
 struct StoryRun {
   std::string input;
   bool pad = false;
 };
 
-// Key presses: down then up 100 ms later.
-std::string Key(int atMs, int vk) {
-  return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+100 key up " + std::to_string(vk) + "\n";
-}
-std::string PadPress(int atMs, const std::string& what) {
-  if (what == "down") return std::to_string(atMs) + " pad 1 axis y 256\n+100 pad 1 axis y 0\n";
-  return std::to_string(atMs) + " pad 1 button 0 down\n+100 pad 1 button 0 up\n";
-}
-
-constexpr int kVkReturn = 13, kVkControl = 17, kVkDown = 40, kVkA = 65, kVkS = 83;
-// The input script's times of the walk (ms).
-constexpr int kNewGame = 10000, kFirstFastForward = 14000, kFirstMenu = 17500, kFirstKeys = 18000;
-constexpr int kSecondFastForward = 21000, kSecondMenu = 24500, kSecondKeys = 25000, kBranchPage = 28500;
-constexpr int kAutoOn = 29000, kAutoOnPad = 36000, kEnding = 65000, kLastPage = 70000;
-// The backlog of the second run, opened by the tray's button on the page
-// after the crossroads and closed by a right click.
-constexpr int kBackLogOpen = 30000, kBackLogClose = 32500;
-// After the ending (its last page passed by a click): the title again; in the first run a second new game and
-// skip mode (key S) from its first page, the notice at the first unread page
-// closed by a click, and the quit.
-constexpr int kTitleAgain = 80000, kSecondNewGame = 81000, kSkipOn = 86000, kNoticeClosed = 90000;
-constexpr int kQuitFirst = 94000, kQuitSecond = 82000;
+// The staff roll cut short; after it the title again; in the first run a
+// second new game and skip mode (key S) from its first page, the notice at
+// the first unread page closed by a click, and the quit.
+constexpr int kRollCut = kRollStart + 3000;
+constexpr int kTitleAgain = 84000, kSecondNewGame = 85000, kSkipOn = 90000, kNoticeClosed = 94000;
+constexpr int kQuitFirst = 98000, kQuitSecond = 86000;
 
 StoryRun MakeStoryRun(bool pad) {
   StoryRun run;
   run.pad = pad;
   std::string& in = run.input;
-  if (pad) in += "0 pad 1 attach\n";
-  in += ClickAt(500, 710, 405);  // the logo skipped
-  in += ClickAt(kNewGame, 710, 405);
-  in += std::to_string(kNewGame + 1000) + " move 20 20\n";
-  // Fast-forward to the story scene's choice of three, then its third item
-  // by keys (down three times) or its first by pad.
-  in += std::to_string(kFirstFastForward) + " key down 17\n" + std::to_string(kFirstMenu - 500) + " key up 17\n";
-  if (!pad) {
-    for (int i = 0; i < 3; ++i) in += Key(kFirstKeys + 500 * i, kVkDown);
-    in += Key(kFirstKeys + 1500, kVkReturn);
-  } else {
-    in += PadPress(kFirstKeys, "down") + PadPress(kFirstKeys + 1500, "decide");
-  }
-  // Fast-forward to the crossroads: the river by keys, the hill by pad.
-  in += std::to_string(kSecondFastForward) + " key down 17\n" + std::to_string(kSecondMenu - 500) + " key up 17\n";
-  if (!pad) {
-    in += Key(kSecondKeys, kVkDown) + Key(kSecondKeys + 1000, kVkReturn);
-  } else {
-    in += PadPress(kSecondKeys, "down") + PadPress(kSecondKeys + 500, "down") + PadPress(kSecondKeys + 1000, "decide");
-  }
-  // Auto mode over the voiced lines, on at once in the first run, after a
-  // pause without input in the second; it carries the story to the movie.
-  if (pad) in += ClickAt(kBackLogOpen, 576, 562) + RightClickAt(kBackLogClose, 300, 200);
-  in += Key(pad ? kAutoOnPad : kAutoOn, kVkA);
-  in += Click(kLastPage) + Click(kLastPage + 3000);
+  in += ToTheStaffRoll(pad);
+  in += RightClickAt(kRollCut, 300, 200);
   // The cursor on the title's "new game" button, lit when the title is back.
   in += std::to_string(kTitleAgain - 1500) + " move 710 405\n";
   if (!pad) {
@@ -375,6 +338,16 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_TRUE(WindowStandsAt(last, kStoryWindow));
     EXPECT_LE(TextBelowWindow(last, kStoryWindow), kStrayText) << "the last page runs on below the window";
 
+    // Then the staff roll on black, its lines at the right, cut short by
+    // the right click: the lines stay until the fade covers them, and the
+    // story goes on to the title long before the roll would have ended.
+    const Frame roll = FrameOn(kRollCut - 300);
+    EXPECT_EQ(roll.At(10, 10), 0u) << "no staff roll after the last page (frame " << FrameAt(kRollCut - 300) << ")";
+    EXPECT_GT(CountBright(roll, 705, 0, 790, 600), 100) << "no credit lines in the roll";
+    EXPECT_GT(CountBright(FrameOn(kRollCut + 100), 705, 0, 790, 600), 100) << "the lines went before the fade";
+    const Frame cut = FrameOn(kRollCut + 1500);
+    EXPECT_EQ(CountBright(cut, 0, 0, 800, 600), 0) << "the roll is still there after the right click";
+
     // Sound: music from the story's start, the movie's sound while it plays,
     // and a capture as long as the walk.
     const std::vector<uint8_t> wav = Audio();
@@ -389,7 +362,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
     for (const auto& box : boxes) EXPECT_EQ(box.text.find("ムービーファイル"), std::string::npos) << box.text;
 
-    // The story's end returned to the title: its start traced a second time
+    // The story returned to the title after the roll: its start traced a second time
     // and its menu back on the dark backdrop, "new game" under the cursor
     // lighter than the button below it.
     int titles = 0;

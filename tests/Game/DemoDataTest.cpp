@@ -73,8 +73,14 @@ TEST_F(DemoDataTest, BackgroundsMasksAndClipDefinitionsLoad) {
     EXPECT_EQ(bg.GetWidth(), 800) << id;
     EXPECT_EQ(bg.GetHeight(), 600) << id;
   }
+  // The staff roll's pictures of banks 0 and 1; bank 1 ends at the last of them (125, frame 61).
+  for (u32 id : {36u, 39u, 85u, 89u, 98u, 103u, 105u, 109u, 125u}) {
+    CDDS picture;
+    EXPECT_TRUE(LoadBgPicture(&picture, id)) << id;
+    EXPECT_GT(picture.GetWidth(), 1) << id;
+  }
   CDDS none;
-  EXPECT_FALSE(LoadBgPicture(&none, 68));  // the scenes have four backgrounds
+  EXPECT_FALSE(LoadBgPicture(&none, 126));
   const struct {
     u32 number, width, height;
   } masks[] = {{1, 800, 600}, {2, 800, 600}, {3, 256, 256}};

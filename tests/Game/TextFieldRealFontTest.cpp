@@ -9,7 +9,7 @@
 #include "Game/TextControl/TextField.h"
 #include "LibDx/DDS.h"
 #include "LibDx/SurfaceFixture.h"
-#include "Platform/Fonts/FreeTypeFonts.h"
+#include "RealGothicFace.h"
 
 namespace {
 
@@ -17,16 +17,10 @@ class TextFieldRealFont : public SurfaceTest {
  protected:
   void SetUp() override {
     SurfaceTest::SetUp();
-    previous_ = plat::SetFontRasterizer(&fonts_);
-    FontEntry gothic{};
-    std::strcpy(gothic.faceName, "ＭＳ ゴシック");
-    gothic.charset = 128;
-    gothic.pitchAndFamily = 1;
-    ASSERT_TRUE(GetFontTable().Register(gothic));
+    face_.Install();
   }
   void TearDown() override {
-    FontTableUnload();
-    plat::SetFontRasterizer(previous_);
+    face_.Remove();
     SurfaceTest::TearDown();
   }
   static TextRun Run(const char* text) {
@@ -39,8 +33,7 @@ class TextFieldRealFont : public SurfaceTest {
     r.runFlags = kCharAlignStart;
     return r;
   }
-  plat::FreeTypeRasterizer fonts_;
-  plat::FontRasterizer* previous_ = nullptr;
+  RealGothicFace face_;
 };
 
 TEST_F(TextFieldRealFont, APageWithRubyIndentAndARestyledSpanIsDrawnInsideItsBounds) {

@@ -38,6 +38,10 @@ class Canvas {
 // One GAF4 picture file holding the frames in order (one PNG picture chunk each).
 std::vector<u8> Gaf4Picture(const std::string& fileName, const std::vector<Canvas>& frames, bool alpha = true);
 
+// The staff roll's pictures that lie in background bank `file` (bg000N.4ag),
+// put in their frames; the bank grows to reach them.
+void AddEndingBackgrounds(std::vector<Canvas>& bank, u32 file);
+
 // Where the builders write: the install folder's two data folders.
 class Output {
  public:

@@ -234,8 +234,19 @@ void BuildSound(Output& out) {
       Entry(Music(dawn, beat), bar),    Entry(Music(cueA, beat), bar),    Entry(Music(cueB, beat), bar),
       Entry(Music(title, beat), bar)};
   // BGM 8 to 16 for the extra menu's music page, the title's theme moved up
-  // or down a step each; 12 is the menu's own music.
+  // or down a step each; 12 is the menu's own music. 15 is the staff roll's
+  // song instead: the dawn's theme slower, eight times over (a minute and a
+  // half), played once.
   for (int n = 8; n <= 16; ++n) {
+    if (n == 15) {
+      Phrase song;
+      for (int i = 0; i < 8; ++i) {
+        song.melody.insert(song.melody.end(), dawn.melody.begin(), dawn.melody.end());
+        song.chords.insert(song.chords.end(), dawn.chords.begin(), dawn.chords.end());
+      }
+      music.push_back(Entry(Music(song, 0.75), static_cast<uint32_t>(4 * 0.75 * kRate)));
+      continue;
+    }
     Phrase moved = title;
     for (int& note : moved.melody)
       if (note) note += n - 12;

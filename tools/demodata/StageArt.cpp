@@ -216,7 +216,9 @@ void BuildPartsDefinitions(Output& out) {
 }
 
 void BuildStage(Output& out) {
-  out.Write("HD/bg0001.4ag", Gaf4Picture("bg0001.4ag", {Room(), Street(), River(), Hill()}, false));
+  std::vector<Canvas> backgrounds = {Room(), Street(), River(), Hill()};
+  AddEndingBackgrounds(backgrounds, 1);
+  out.Write("HD/bg0001.4ag", Gaf4Picture("bg0001.4ag", backgrounds, false));
   BuildMasks(out);
   out.AddToArchive("HD/gb.arc", "parts\\haru.4ag", Gaf4Picture("haru.4ag", {HaruBody()}));
   out.AddToArchive("HD/gb.arc", "parts\\haru_eyes.4ag", Gaf4Picture("haru_eyes.4ag", Eyes()));

@@ -67,6 +67,7 @@ void BuildTitleArt(demo::Output& out) {
   backgrounds.push_back(menu);
   backgrounds.push_back(Canvas(800, 600, 0xFF606060));
   backgrounds.push_back(Backdrop(kNight, 0xFF8A5A70));
+  demo::AddEndingBackgrounds(backgrounds, 0);
   out.Write("HD/bg0000.4ag", demo::Gaf4Picture("bg0000.4ag", backgrounds, false));
 
   std::vector<Canvas> frames;

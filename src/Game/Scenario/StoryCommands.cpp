@@ -279,12 +279,25 @@ i32 ScriptGetSystemSetting(GameTask* task) {
   return ScriptCommandNext(task);
 }
 
+namespace {
+
+// The story again after a screen that took its task: the command after the
+// one that started the screen.
+i32 StoryAfterScreen(GameTask* task) {
+  const i32 r = StartScenarioMode(task);
+  if (r != 0 && r != 2) return TaskActionFailed(SRCPOS);
+  ScriptNextCommand(task);
+  return 2;
+}
+
+}  // namespace
+
 i32 ScriptEnding(GameTask* task) {
   ScriptCommand c;
   if (!GetCurrentScriptCommand(&c)) return TaskActionFailed(SRCPOS);
   SetEffectSkipRequested(false);
   ResetScenarioScreen(100, true, true);
-  if (!Peers().screens->StartEnding(task, c.operand)) {
+  if (!Peers().screens->StartEnding(task, StoryAfterScreen, c.operand)) {
     SrcPos pos = SRCPOS;
     Trace(&pos, 0, "the ending screen is not available");
     return TaskActionFailed(SRCPOS);
@@ -393,11 +406,9 @@ i32 ScriptReturnToTitle(GameTask* task) {
 namespace {
 
 i32 MovieContinuation(GameTask* task) {
-  const i32 r = StartScenarioMode(task);
-  if (r != 0 && r != 2) return TaskActionFailed(SRCPOS);
-  ScriptNextCommand(task);
-  g_InputPlus().SetMousePos(0);
-  return 2;
+  const i32 r = StoryAfterScreen(task);
+  if (r == 2) g_InputPlus().SetMousePos(0);
+  return r;
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ class StoryScreensPeer {
   virtual bool StartConfigScreen(GameTask* task, TaskProc resume) = 0;
   virtual bool StartPopupMenu(GameTask* task, TaskProc resume) = 0;
   virtual bool StartHideWindows(GameTask* task, TaskProc resume) = 0;
-  virtual bool StartEnding(GameTask* task, u32 number) = 0;
+  // The ending (0 to 2); the task goes on with continuation after it.
+  virtual bool StartEnding(GameTask* task, TaskProc continuation, u32 number) = 0;
   virtual bool StartTitle(GameTask* task) = 0;
   virtual bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) = 0;
   virtual TaskProc ExtraMenuAction() = 0;
@@ -161,15 +162,15 @@ class NoStoryScreens : public StoryScreensPeer {
   bool StartConfigScreen(GameTask*, TaskProc) override { return false; }
   bool StartPopupMenu(GameTask*, TaskProc) override { return false; }
   bool StartHideWindows(GameTask*, TaskProc) override { return false; }
-  bool StartEnding(GameTask*, u32) override { return false; }
+  bool StartEnding(GameTask*, TaskProc, u32) override { return false; }
   bool StartTitle(GameTask*) override { return false; }
   bool StartMovie(GameTask*, TaskProc, u32, bool) override { return false; }
   TaskProc ExtraMenuAction() override { return nullptr; }
 };
 
 // The program's message and yes/no dialogs, its backlog, the face window, the
-// movie, the title and the configuration screen; the screens of later work
-// (save, load, ending) are not here yet and are refused.
+// movie, the ending, the title and the configuration screen; the screens of
+// later work (save, load) are not here yet and are refused.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
@@ -180,6 +181,7 @@ class LiveStoryScreens : public NoStoryScreens {
   bool FaceUpdate() override;
   void FaceClose() override;
   bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) override;
+  bool StartEnding(GameTask* task, TaskProc continuation, u32 number) override;
   bool StartTitle(GameTask* task) override;
   bool StartConfigScreen(GameTask* task, TaskProc resume) override;
 };

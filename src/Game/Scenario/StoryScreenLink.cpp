@@ -3,6 +3,7 @@
 #include "Game/AdvFace/AdvFace.h"
 #include "Game/BackLogControl/BackLog.h"
 #include "Game/Game/Config/GameConfigAction.h"
+#include "Game/Game/Ending/GameEndingAction.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MoviePlayback.h"
 #include "Game/Scenario/StoryPeers.h"
@@ -65,6 +66,15 @@ bool LiveStoryScreens::FaceUpdate() { return !HasFaceController() || FaceUpdateW
 void LiveStoryScreens::FaceClose() { ::FaceClose(); }
 bool LiveStoryScreens::StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) {
   return ::StartMovie(task, continuation, number, skippable);
+}
+// The ending on the story's task, the story again after it.
+bool LiveStoryScreens::StartEnding(GameTask* task, TaskProc continuation, u32 number) {
+  if (!task || !continuation) return false;
+  auto* ending = new GameEndingAction;
+  ending->SetEndingNumber(number);
+  ending->SetContinuation(continuation);
+  ending->Attach(task);
+  return true;
 }
 // The title without its opening, on the story's task.
 bool LiveStoryScreens::StartTitle(GameTask* task) {
