@@ -345,8 +345,13 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_EQ(roll.At(10, 10), 0u) << "no staff roll after the last page (frame " << FrameAt(kRollCut - 300) << ")";
     EXPECT_GT(CountBright(roll, 705, 0, 790, 600), 100) << "no credit lines in the roll";
     EXPECT_GT(CountBright(FrameOn(kRollCut + 100), 705, 0, 790, 600), 100) << "the lines went before the fade";
-    const Frame cut = FrameOn(kRollCut + 1500);
-    EXPECT_EQ(CountBright(cut, 0, 0, 800, 600), 0) << "the roll is still there after the right click";
+    // The cut roll fades out to black (the extras' scene shows its pictures after it).
+    bool black = false;
+    for (int ms = kRollCut + 100; ms <= kRollCut + 2000 && !black; ms += 50) {
+      const Frame cut = FrameOn(ms);
+      black = cut.Loaded() && CountBright(cut, 0, 0, 800, 600) == 0;
+    }
+    EXPECT_TRUE(black) << "the roll is still there after the right click";
 
     // Sound: music from the story's start, the movie's sound while it plays,
     // and a capture as long as the walk.
