@@ -253,7 +253,7 @@ TEST_F(StartupSequence, AMissingOrDamagedCursorFileEndsStartUpWithCodeSeven) {
   }
 }
 
-TEST_F(StartupSequence, TheDialogsAndTheBacklogArtAreLoadedAtStartUpOrItEnds) {
+TEST_F(StartupSequence, TheDialogsSaveScreenAndBacklogArtAreLoadedAtStartUpOrItEnds) {
   // With every picture the program starts and shuts down without an error.
   ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
   RunToLogo();
@@ -266,7 +266,9 @@ TEST_F(StartupSequence, TheDialogsAndTheBacklogArtAreLoadedAtStartUpOrItEnds) {
     bool damaged;
     const char* code;
   } cases[] = {{"MessageDialog.4ag", false, "00000011"},
+               {"Load.4ag", false, "00000011"},
                {"LogWnd.4ag", false, "00000009"},
+               {"Save.4ag", true, "00000011"},
                {"MessageDialog.4ag", true, "00000011"},
                {"LogWnd.4ag", true, "00000009"}};
   for (const Case& c : cases) {

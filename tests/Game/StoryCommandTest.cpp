@@ -93,8 +93,16 @@ class RecordingScreens : public NoStoryScreens {
     ++hides;
     return true;
   }
+  bool StartSaveScreen(GameTask*, TaskProc resume) override {
+    ++saves;
+    return resume != nullptr;
+  }
+  bool StartLoadScreen(GameTask*, TaskProc resume) override {
+    ++loads;
+    return resume != nullptr;
+  }
   std::vector<std::string> dialogs;
-  int backLogs = 0, hides = 0;
+  int backLogs = 0, hides = 0, saves = 0, loads = 0;
 };
 
 class RecordingScene : public NoScene {
@@ -240,8 +248,16 @@ TEST_F(StoryCommandTest, ClickWaitPassesOnAClickAndTheTrayCommandsAreActedOn) {
   Start("WaitClick 1");
   m_tray.open = true;
   EXPECT_EQ(FrameOfMark(3), 0);
+  // Save and load hand the task to their screens with the wait to come back to.
+  m_tray.pending = 2;
+  ASSERT_TRUE(Step());
+  m_tray.pending = 3;
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(m_screens.saves, 1);
+  EXPECT_EQ(m_screens.loads, 1);
+  EXPECT_TRUE(m_screens.dialogs.empty());
   // Screens this build lacks are refused with a dialog, never silently.
-  for (u32 code : {2u, 3u, 11u}) {
+  for (u32 code : {11u}) {
     SCOPED_TRACE(code);
     m_screens.dialogs.clear();
     m_tray.pending = code;

@@ -2,6 +2,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/ProgramStrings.h"
+#include "Game/SaveControl/SaveMode.h"
 #include "Game/Scenario/ScenarioMode.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
@@ -18,11 +19,7 @@ void TellNotAvailable(const char* screen) {
 }
 }  // namespace
 
-bool OpenTitleLoad(u32* loadResult) {
-  TellNotAvailable("load");
-  if (loadResult) *loadResult = 0;
-  return true;
-}
+bool OpenTitleLoad(u32* loadResult) { return SaveMode::OpenLoad(nullptr, loadResult) != nullptr; }
 
 void OpenTitleSettings() { TellNotAvailable("settings"); }
 
