@@ -1,0 +1,84 @@
+// The walk of the save and load screens on the shared walk's install, with
+// the story cut down to the demo's scene 21: on the scene's second page the
+// tray's save button opens the save screen, a slot row clicked twice saves
+// into slot 1, the close button returns to the story; the story ends at the
+// title, whose load button opens the load screen, where slot 1 clicked twice
+// and the question answered "はい" loads it: the story stands on the saved
+// page again.
+#include <filesystem>
+#include <string>
+
+#include "DemoWalk.h"
+#include "support/MessageBoxLog.h"
+#include "support/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The times of the walk (ms).
+constexpr int kFirstPage = 16000, kSaveButton = 19000, kRowOnce = 21000, kRowTwice = 22000, kClose = 24000;
+constexpr int kThirdPage = 27000, kToTitle = 29000, kLoadButton = 37000, kLoadRowOnce = 40000;
+constexpr int kLoadRowTwice = 41000, kYes = 43000, kResumed = 50000, kQuit = 53000;
+
+// The message window's text band: three lines of text inside the frame,
+// left of the wait icon.
+int TextDifference(const Frame& a, const Frame& b) { return CountDiffering(a, b, 80, 70, 700, 180); }
+
+class SaveScreenWalk : public DemoWalk {
+ protected:
+  void SetUp() override {
+    DemoWalk::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AssembleSceneStory("21-saveload.txt", "21:demo_saveload"));
+  }
+};
+
+TEST_F(SaveScreenWalk, ASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStandsThereAgain) {
+  std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
+  input += ClickAt(kFirstPage, 300, 200);
+  input += ClickAt(kSaveButton, 624, 562);
+  input += ClickAt(kRowOnce, 190, 127) + ClickAt(kRowTwice, 190, 127);
+  input += ClickAt(kClose, 759, 563);
+  input += ClickAt(kThirdPage, 300, 200) + ClickAt(kToTitle, 300, 200);
+  input += ClickAt(kLoadButton, 710, 443);
+  input += ClickAt(kLoadRowOnce, 190, 127) + ClickAt(kLoadRowTwice, 190, 127);
+  input += ClickAt(kYes, 360, 338);
+  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes");
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+
+  // The slot file was written in the save folder.
+  bool saved = false;
+  for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+    saved |= e.path().filename() == "Kelmar001.bin";
+  EXPECT_TRUE(saved) << "no slot file";
+
+  const Frame firstPage = FrameOn(kFirstPage - 200);
+  const Frame savedPage = FrameOn(kSaveButton - 200);
+  const Frame thirdPage = FrameOn(kToTitle - 200);
+  const Frame resumed = FrameOn(kResumed);
+  ASSERT_TRUE(firstPage.Loaded() && savedPage.Loaded() && thirdPage.Loaded() && resumed.Loaded());
+  // The three pages differ in their text.
+  EXPECT_GT(TextDifference(firstPage, savedPage), 300);
+  EXPECT_GT(TextDifference(thirdPage, savedPage), 300);
+  // The save screen stood over the story, and the load screen over the title.
+  const Frame saveScreen = FrameOn(kRowTwice + 500);
+  const Frame loadScreen = FrameOn(kLoadRowTwice - 200);
+  ASSERT_TRUE(saveScreen.Loaded() && loadScreen.Loaded());
+  EXPECT_GT(CountDiffering(saveScreen, savedPage, 0, 0, 800, 600), 100000) << "no save screen";
+  EXPECT_GT(CountDiffering(loadScreen, thirdPage, 0, 0, 800, 600), 100000) << "no load screen";
+  // After the load the story shows the saved page again.
+  EXPECT_LT(TextDifference(resumed, savedPage), 60) << "the story did not resume at the saved page";
+  EXPECT_GT(TextDifference(resumed, thirdPage), 300);
+  // The title came twice (the start and the story's end) and the load's question was asked in the game.
+  int titles = 0;
+  for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
+  EXPECT_EQ(titles, 2) << text;
+  const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+  ASSERT_FALSE(boxes.empty()) << text;
+  EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
+}
+
+}  // namespace
