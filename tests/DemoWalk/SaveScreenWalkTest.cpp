@@ -1,5 +1,6 @@
 // The walk of the save and load screens on the shared walk's install, with
-// the story cut down to the demo's scene 21: on the scene's second page the
+// the story cut down to the demo's scene 21: on the scene's first page the
+// tray's hide button hides the windows until a click; on the second page the
 // tray's save button opens the save screen, a slot row clicked twice saves
 // into slot 1, the close button returns to the story; the story ends at the
 // title, whose load button opens the load screen, where slot 1 clicked twice
@@ -17,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The times of the walk (ms).
-constexpr int kFirstPage = 16000, kSaveButton = 19000, kRowOnce = 21000, kRowTwice = 22000, kClose = 24000;
-constexpr int kThirdPage = 27000, kToTitle = 29000, kLoadButton = 37000, kLoadRowOnce = 40000;
-constexpr int kLoadRowTwice = 41000, kYes = 43000, kResumed = 50000, kQuit = 53000;
+constexpr int kHide = 15000, kShow = 16000;
+constexpr int kFirstPage = 17000, kSaveButton = 20000, kRowOnce = 22000, kRowTwice = 23000, kClose = 25000;
+constexpr int kThirdPage = 28000, kToTitle = 30000, kLoadButton = 38000, kLoadRowOnce = 41000;
+constexpr int kLoadRowTwice = 42000, kYes = 44000, kResumed = 51000, kQuit = 54000;
 
 // The message window's text band: three lines of text inside the frame,
 // left of the wait icon.
@@ -36,7 +38,7 @@ class SaveScreenWalk : public DemoWalk {
 
 TEST_F(SaveScreenWalk, ASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStandsThereAgain) {
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
-  input += ClickAt(kFirstPage, 300, 200);
+  input += ClickAt(kHide, 770, 570) + ClickAt(kShow, 300, 200) + ClickAt(kFirstPage, 300, 200);
   input += ClickAt(kSaveButton, 624, 562);
   input += ClickAt(kRowOnce, 190, 127) + ClickAt(kRowTwice, 190, 127);
   input += ClickAt(kClose, 759, 563);
@@ -60,6 +62,14 @@ TEST_F(SaveScreenWalk, ASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStandsTher
   const Frame thirdPage = FrameOn(kToTitle - 200);
   const Frame resumed = FrameOn(kResumed);
   ASSERT_TRUE(firstPage.Loaded() && savedPage.Loaded() && thirdPage.Loaded() && resumed.Loaded());
+  // The windows went away with the hide button and came back with the same page.
+  const Frame hidden = FrameOn(kShow - 200);
+  const Frame shownAgain = FrameOn(kFirstPage - 200);
+  const Frame beforeHide = FrameOn(kHide - 200);
+  ASSERT_TRUE(hidden.Loaded() && shownAgain.Loaded() && beforeHide.Loaded());
+  EXPECT_GT(CountDiffering(beforeHide, hidden, 60, 40, 760, 210), 20000) << "the windows were not hidden";
+  EXPECT_GT(CountDiffering(beforeHide, hidden, 430, 550, 790, 582), 2000) << "the tray bar was not hidden";
+  EXPECT_LT(TextDifference(beforeHide, shownAgain), 60) << "the click that showed the windows turned the page";
   // The three pages differ in their text.
   EXPECT_GT(TextDifference(firstPage, savedPage), 300);
   EXPECT_GT(TextDifference(thirdPage, savedPage), 300);
