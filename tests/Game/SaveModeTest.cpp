@@ -15,11 +15,14 @@
 #include "Game/AppGlobals.h"
 #include "Game/BgControl/BG.h"
 #include "Game/FrameSurfaces.h"
+#include "Game/MenuCommandTasks.h"
 #include "Game/SaveControl/CreateTumb.h"
 #include "Game/SaveControl/LocalSaveFile.h"
 #include "Game/SaveControl/SaveMode.h"
 #include "Game/SaveControl/SaveState.h"
+#include "Game/Scenario/ScenarioMode.h"
 #include "Game/Scenario/ScenarioState.h"
+#include "Game/Scenario/ScenarioUtility.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/WindowControl/ScreenArt.h"
 #include "ScreenFixture.h"
@@ -37,6 +40,16 @@ i32 StoryDraw(GameTask*) {
   return 0;
 }
 i32 StoryStep(GameTask*) { return 0; }
+int g_resumed = 0;
+i32 StoryResumed(GameTask*) {
+  ++g_resumed;
+  return 0;
+}
+i32 WindowDraw(GameTask*) {
+  const Rect r{100, 100, 200, 200};
+  GetDrawTarget()->Cls(0xFFFFFF, &r);
+  return 0;
+}
 
 std::string RowClick(u32 row) {
   const int y = 82 + 92 * static_cast<int>(row) + 45;
@@ -69,8 +82,8 @@ class SaveModeTest : public ScreenTest {
     settings.SetSavePreview(true);
     settings.SetAutoSelectDefault(false);
     ASSERT_TRUE(SaveMode::LoadPictures(DataFolder()));
-    ASSERT_TRUE(FrameWith([] {
-      GameTask* story = CreateTask(nullptr, "story");
+    ASSERT_TRUE(FrameWith([this] {
+      story = CreateTask(nullptr, "story");
       story->SetAction(StoryStep, 0);
       story->SetDrawAction(StoryDraw, 0);
       story->SetPriority(5);
@@ -82,7 +95,9 @@ class SaveModeTest : public ScreenTest {
     }));
     ASSERT_TRUE(Frames(1));
     base = GetRootTask();
+    g_resumed = 0;
   }
+  GameTask* Story() { return story; }
   void TearDown() override {
     StopTaskSystem();
     SaveMode::ReleasePictures();
@@ -120,6 +135,7 @@ class SaveModeTest : public ScreenTest {
 
   std::unique_ptr<FakeTextFonts> fonts;
   GameTask* base = nullptr;
+  GameTask* story = nullptr;
   u32 loadResult = 7;
   char savedSaveFolder[kFolderBufferSize] = {};
 };
@@ -267,6 +283,98 @@ TEST_F(SaveModeTest, WithoutPreviewsASlotShowsThePlaceholderAndItsPictureIsNever
     ASSERT_EQ(GetRootTask(), base);
     BgUnfreezeScreen();
   }
+}
+
+// The menu-command tasks that hand the story's task to these screens.
+
+TEST_F(SaveModeTest, TheSaveTaskHidesTheWindowsOpensTheScreenAndResumesTheStoryAfterIt) {
+  EXPECT_FALSE(StartSaveMenuTask(nullptr, StoryResumed, 0));
+  // Two game windows, one of them hidden already.
+  GameTask** table = GetWindowTaskTable();
+  ASSERT_TRUE(FrameWith([&] {
+    for (u32 slot : {kChoiceMenuTask, kSkipAutoTask}) {
+      GameTask* w = CreateTaskInTable(table, static_cast<i32>(slot), "window");
+      w->SetAction(StoryStep, 0);
+      w->SetDrawAction(WindowDraw, 0);
+      w->AddFlags(GameTask::kAlive | (slot == kChoiceMenuTask ? GameTask::kVisible : 0));
+      AddTask(0, w, true);
+    }
+    ASSERT_TRUE(StartSaveMenuTask(Story(), StoryResumed, 0));
+  }));
+  ASSERT_TRUE(Frames(10));
+  ASSERT_NE(Screen(), nullptr);
+  EXPECT_FALSE(table[kChoiceMenuTask]->IsVisible());
+  ASSERT_TRUE(Play(kRightClick, 4));
+  ASSERT_EQ(GetRootTask(), base);
+  ASSERT_TRUE(Frames(4));
+  EXPECT_GT(g_resumed, 0);
+  EXPECT_EQ(story->GetAction(), StoryResumed);
+  EXPECT_EQ(BgGetFreezeTask(), nullptr);
+  // The window that was shown is shown again; the hidden one stays hidden.
+  EXPECT_TRUE(table[kChoiceMenuTask]->IsVisible());
+  EXPECT_FALSE(table[kSkipAutoTask]->IsVisible());
+  // The thumbnails are the screen as it was when the save was asked for.
+  EXPECT_EQ(GetLargeThumbnail()->GetWidth(), 400);
+  EXPECT_EQ(GetSmallThumbnail()->GetWidth(), 100);
+  for (u32 slot : {kChoiceMenuTask, kSkipAutoTask}) KillTaskAndSlot(table[slot]);
+}
+
+TEST_F(SaveModeTest, TheHideWindowsTaskWaitsForAClickOrAKeyAndThenResumes) {
+  GameTask** table = GetWindowTaskTable();
+  const struct {
+    const char* input;
+    bool resumes;
+  } cases[] = {{"0 move 10 10\n", false},
+               {"0 button down right\n+50 button up right\n", true},
+               {"0 key down 13\n+50 key up 13\n", true},
+               {"0 key down 72\n+50 key up 72\n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    g_resumed = 0;
+    ASSERT_TRUE(FrameWith([&] {
+      GameTask* w = CreateTaskInTable(table, kChoiceMenuTask, "window");
+      w->SetAction(StoryStep, 0);
+      w->AddFlags(GameTask::kAlive | GameTask::kVisible);
+      AddTask(0, w, true);
+      ASSERT_TRUE(StartHideWindowsTask(Story(), StoryResumed, 0));
+    }));
+    ASSERT_TRUE(Frames(2));
+    EXPECT_FALSE(table[kChoiceMenuTask]->IsVisible());
+    ASSERT_TRUE(Play(c.input, 6));
+    EXPECT_EQ(table[kChoiceMenuTask]->IsVisible(), c.resumes);
+    EXPECT_EQ(g_resumed > 0, c.resumes);
+    Story()->SetAction(StoryStep, 0);
+    KillTaskAndSlot(table[kChoiceMenuTask]);
+    ASSERT_TRUE(Frames(1));
+  }
+}
+
+TEST_F(SaveModeTest, TheLoadTaskResumesWhenCancelledAndLeavesForANewGameFromAnEmptySlot) {
+  GetSystemInf().SetConfirm(kConfirmLoad, false);
+  ASSERT_TRUE(FrameWith([&] { ASSERT_TRUE(StartLoadMenuTask(Story(), StoryResumed, 0)); }));
+  ASSERT_TRUE(Frames(10));
+  ASSERT_NE(Screen(), nullptr);
+  ASSERT_TRUE(Play(kRightClick, 8));
+  EXPECT_EQ(GetRootTask(), base);
+  EXPECT_GT(g_resumed, 0);
+  story->SetAction(StoryStep, 0);
+  g_resumed = 0;
+
+  ASSERT_TRUE(FrameWith([&] { ASSERT_TRUE(StartLoadMenuTask(Story(), StoryResumed, 0)); }));
+  ASSERT_TRUE(Frames(10));
+  ASSERT_NE(Screen(), nullptr);
+  // The new game's action is caught while the leaving steps hold it queued:
+  // this fixture has no story to start.
+  bool newGame = false;
+  ASSERT_TRUE(Play(RowClick(4) + "+300 button down left\n+50 button up left\n", 200, [&](int) {
+    if (story->GetQueuedAction() == TaskArg(NewGameAction)) {
+      newGame = true;
+      story->SetAction(StoryStep, 0);
+    }
+  }));
+  EXPECT_TRUE(newGame);
+  EXPECT_EQ(g_resumed, 0);
+  EXPECT_EQ(GetMenuCommandState().loadResult, 1u);
 }
 
 TEST(SaveSlotText, EmptyAndSavedSlotsReadAsTheListShowsThem) {
