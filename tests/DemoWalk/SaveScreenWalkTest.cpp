@@ -27,16 +27,8 @@ constexpr int kLoadRowTwice = 42000, kYes = 44000, kResumed = 51000, kQuit = 540
 // left of the wait icon.
 int TextDifference(const Frame& a, const Frame& b) { return CountDiffering(a, b, 80, 70, 700, 180); }
 
-class SaveScreenWalk : public DemoWalk {
- protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("21-saveload.txt", "21:demo_saveload"));
-  }
-};
-
-TEST_F(SaveScreenWalk, ASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStandsThereAgain) {
+TEST_F(DemoWalk, SaveScreenASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStandsThereAgain) {
+  ASSERT_TRUE(AssembleSceneStory("21-saveload.txt", "21:demo_saveload"));
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   input += ClickAt(kHide, 770, 570) + ClickAt(kShow, 300, 200) + ClickAt(kFirstPage, 300, 200);
   input += ClickAt(kSaveButton, 624, 562);

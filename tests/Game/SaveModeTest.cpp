@@ -82,17 +82,8 @@ class SaveModeTest : public ScreenTest {
     settings.SetSavePreview(true);
     settings.SetAutoSelectDefault(false);
     ASSERT_TRUE(SaveMode::LoadPictures(DataFolder()));
-    ASSERT_TRUE(FrameWith([this] {
-      story = CreateTask(nullptr, "story");
-      story->SetAction(StoryStep, 0);
-      story->SetDrawAction(StoryDraw, 0);
-      story->SetPriority(5);
-      const Rect all{0, 0, 800, 600};
-      story->SetRect(&all);
-      story->AddFlags(GameTask::kAlive | GameTask::kVisible);
-      AddTask(0, story, true);
-      InvalidateTask(story, nullptr);
-    }));
+    story = AddStoryPage(StoryStep, StoryDraw);
+    ASSERT_NE(story, nullptr);
     ASSERT_TRUE(Frames(1));
     base = GetRootTask();
     g_resumed = 0;

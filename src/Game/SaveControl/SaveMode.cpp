@@ -86,11 +86,6 @@ i32 EtaFailed() {
   return -1;
 }
 
-// The drawing tasks share the screen's work.
-i32 ForgetWork(GameTask* task) {
-  task->SetWork(nullptr);
-  return 0;
-}
 i32 DrawScreenTask(GameTask* task) {
   SaveMode* work = WorkOf(task);
   return work ? work->DrawScreen() : 0;
@@ -152,21 +147,9 @@ GameTask* OpenScreen(GameTask** parentSlot, u8 mode, u32* resultOut) {
 }
 
 GameTask* MakeDrawTask(GameTask** slot, SaveMode* work, u32 layer, TaskProc draw) {
-  GameTask* t = CreateTask(slot, "");
-  if (!t) return nullptr;
-  t->SetWork(work);
-  t->SetReleaseCallback(ForgetWork);
-  t->SetPriority(10);
-  t->SetDrawPriority(GameTask::MakeDrawPriority(layer, 0));
+  GameTask* t = CreateScreenDrawTask(slot, work, GameTask::MakeDrawPriority(layer, 0), draw);
   const Rect screen{0, 0, 800, 600};
-  t->SetRect(&screen);
-  t->SetAction(Nothing, 0);
-  t->SetDrawAction(draw, 0);
-  t->AddFlags(GameTask::kAlive | GameTask::kVisible);
-  if (!AddTask(0, t, true)) {
-    TRACE_ERROR();
-    return nullptr;
-  }
+  if (t) t->SetRect(&screen);
   return t;
 }
 
