@@ -378,8 +378,9 @@ i32 SaveMode::OnItemNotify(UIFItem* item, u32 message, void* data) {
 }
 
 void SaveMode::TakeFocus() {
+  // The click that led here may have remembered the focus already.
   UIFItem* focus = GetUIFControl().GetFocus();
-  m_focusBack = focus && focus->GetParent() == m_root ? focus : nullptr;
+  if (focus && focus->GetParent() == m_root) m_focusBack = focus;
   GetUIFControl().SetFocus(nullptr);
 }
 
