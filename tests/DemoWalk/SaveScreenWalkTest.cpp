@@ -2,12 +2,14 @@
 // the story cut down to the demo's scene 21: on the scene's first page the
 // tray's hide button hides the windows until a click; on the second page the
 // tray's save button opens the save screen, a slot row clicked twice saves
-// into slot 1, the close button returns to the story; the story ends at the
+// into slot 1 with the comment the player types, the close button returns
+// to the story; the story ends at the
 // title, whose load button opens the load screen, where slot 1 clicked twice
 // and the question answered "はい" loads it: the story stands on the saved
 // page again.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "DemoWalk.h"
 #include "support/MessageBoxLog.h"
@@ -38,16 +40,23 @@ TEST_F(DemoWalk, SaveScreenASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStands
   input += ClickAt(kLoadButton, 710, 443);
   input += ClickAt(kLoadRowOnce, 190, 127) + ClickAt(kLoadRowTwice, 190, 127);
   input += ClickAt(kYes, 360, 338);
-  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes");
+  // The comment "扉の前で" as the player types it (UTF-8).
+  const std::string comment = "KELMAR_TEXT_ANSWERS=\xe6\x89\x89\xe3\x81\xae\xe5\x89\x8d\xe3\x81\xa7";
+  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes", {comment});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
 
-  // The slot file was written in the save folder.
-  bool saved = false;
+  // The slot file was written in the save folder, its header block holding
+  // the comment (64 bytes from byte 64).
+  std::string slotFile;
   for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
-    saved |= e.path().filename() == "Kelmar001.bin";
-  EXPECT_TRUE(saved) << "no slot file";
+    if (e.path().filename() == "Kelmar001.bin") slotFile = e.path();
+  ASSERT_FALSE(slotFile.empty()) << "no slot file";
+  const std::vector<uint8_t> slot = ReadBytes(slotFile);
+  ASSERT_GT(slot.size(), 128u);
+  EXPECT_EQ(std::string(slot.begin(), slot.begin() + 4), "LOCL");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&slot[64])), "扉の前で");
 
   const Frame firstPage = FrameOn(kFirstPage - 200);
   const Frame savedPage = FrameOn(kSaveButton - 200);
