@@ -187,6 +187,24 @@ TEST_F(SaveModeTest, ClickingARowHighlightsItAndAgainSavesIntoItThenRightClicksC
   BgUnfreezeScreen();
 }
 
+TEST_F(SaveModeTest, DecideSavesTheHighlightedSlotDeleteRemovesItAndCloseEndsTheScreen) {
+  GetSystemInf().SetConfirm(kConfirmDelete, false);
+  Open(true);
+  ASSERT_TRUE(Play(RowClick(3), 4));
+  ASSERT_TRUE(Play(ButtonClick(691, 563), 12));
+  ASSERT_TRUE(fs::exists(SlotPath(4)));
+  ASSERT_TRUE(Screen()->GetSlot(3).hasData);
+  ASSERT_TRUE(Play(RowClick(3), 4));
+  ASSERT_TRUE(Play(ButtonClick(618, 563), 12));
+  EXPECT_FALSE(fs::exists(SlotPath(4)));
+  EXPECT_FALSE(Screen()->GetSlot(3).hasData);
+  EXPECT_EQ(GetSystemInf().GetNewestSlot(), -1);  // the slot saved last is gone
+  EXPECT_EQ(Screen()->GetState(), 0u);
+  ASSERT_TRUE(Play(ButtonClick(759, 563), 8));
+  EXPECT_EQ(GetRootTask(), base);
+  BgUnfreezeScreen();
+}
+
 TEST_F(SaveModeTest, TheButtonsFollowTheHighlightedSlot) {
   WriteSlot(2);
   WriteSlot(3);

@@ -161,7 +161,6 @@ SaveMode::SaveMode() = default;
 
 SaveMode::~SaveMode() {
   if (m_root) GetUIFControl().DestroyItem(m_root);
-  delete m_rootBehaviour;
   // The drawing tasks may outlive the work within the releasing frame.
   for (GameTask* t : {m_screenTask, m_panelTask}) {
     if (!t) continue;
@@ -231,9 +230,8 @@ bool SaveMode::BuildItems() {
   root.height = 600;
   m_root = control.CreateItem(control.GetRoot(), "Item", &root, nullptr);
   if (!m_root) return false;
-  m_rootBehaviour = new (std::nothrow) SaveModeRoot(this);
-  if (!m_rootBehaviour) return false;
-  m_root->SetBehaviour(m_rootBehaviour);
+  m_rootBehaviour = std::make_unique<SaveModeRoot>(this);
+  m_root->SetBehaviour(m_rootBehaviour.get());
   m_root->SetProc(RootProc);
   m_root->SetLayer(static_cast<i32>(GetRootDepth()));
   for (u32 id = 0; id < kItems; ++id) {

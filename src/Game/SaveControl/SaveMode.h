@@ -3,6 +3,7 @@
 // buttons. Every save, load and delete is confirmed first. The screen runs
 // as a new root, so the game's tasks are parked while it is open.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "Game/SaveControl/LocalSaveHeader.h"
@@ -96,7 +97,6 @@ class SaveMode : public TaskWork {
   GameTask* m_snapshot = nullptr;
 
  private:
-  friend struct SaveModeStates;
   using Handler = bool (SaveMode::*)();
 
   bool BuildItems();
@@ -129,7 +129,7 @@ class SaveMode : public TaskWork {
   Handler m_handler = nullptr;
   SlotEntry m_slots[kSlots];
   UIFItem* m_root = nullptr;
-  UIFBehaviour* m_rootBehaviour = nullptr;
+  std::unique_ptr<UIFBehaviour> m_rootBehaviour;
   UIFItem* m_focusBack = nullptr;
   UIFItem* m_lastPointed = nullptr;
   Rect m_lastPointedRect{0, 0, 0, 0};

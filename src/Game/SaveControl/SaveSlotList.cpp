@@ -138,11 +138,11 @@ i32 SaveMode::DrawScreen() {
   if (m_highlight != kNone) ok &= BlitArtFrame(Frame(0), 0, kRowY + kRowStep * m_highlight, 256);
   const i32 shown = m_hover != kNone ? m_hover : m_highlight;
   if (shown != kNone) {
-    const SlotEntry& e = m_slots[m_page * kRows + static_cast<u32>(shown)];
+    SlotEntry& e = m_slots[m_page * kRows + static_cast<u32>(shown)];
     if (e.hasData) {
       if (GetSystemInf().IsSavePreview() && e.large.GetWidth() > 0) {
         const Rect src{0, 0, e.large.GetWidth(), e.large.GetHeight()};
-        ok &= BlitArt(const_cast<CDDS*>(&e.large), src, 388, 136, 256, kBlendCopy);
+        ok &= BlitArt(&e.large, src, 388, 136, 256, kBlendCopy);
       } else {
         ok &= BlitArtFrame(Frame(11), 388, 136, 256);
       }
