@@ -24,7 +24,9 @@
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/WindowControl/MessageDialog.h"
 #include "Game/WindowControl/ScreenArt.h"
+#include "Game/WindowControl/YesNoDialog.h"
 #include "ScreenFixture.h"
 #include "TextFieldFixture.h"
 #include "support/TempDir.h"
@@ -82,6 +84,8 @@ class SaveModeTest : public ScreenTest {
     settings.SetSavePreview(true);
     settings.SetAutoSelectDefault(false);
     ASSERT_TRUE(SaveMode::LoadPictures(DataFolder()));
+    ASSERT_TRUE(MessageDialogLoad(DataFolder()));
+    ASSERT_TRUE(YesNoDialogLoad(DataFolder()));
     story = AddStoryPage(StoryStep, StoryDraw);
     ASSERT_NE(story, nullptr);
     ASSERT_TRUE(Frames(1));
@@ -92,6 +96,8 @@ class SaveModeTest : public ScreenTest {
   void TearDown() override {
     StopTaskSystem();
     SaveMode::ReleasePictures();
+    MessageDialogRelease();
+    YesNoDialogRelease();
     LocalSaveUtilityRelease();
     GetScenarioState().localVariables = ScenarioVariable();
     std::snprintf(SaveFolder(), sizeof SaveFolder(), "%s", savedSaveFolder);
@@ -203,6 +209,32 @@ TEST_F(SaveModeTest, DecideSavesTheHighlightedSlotDeleteRemovesItAndCloseEndsThe
   ASSERT_TRUE(Play(ButtonClick(759, 563), 8));
   EXPECT_EQ(GetRootTask(), base);
   BgUnfreezeScreen();
+}
+
+TEST_F(SaveModeTest, AProtectedSlotRefusesTheSaveWithANoticeAndAnOldOneIsKeptWhenTheQuestionIsCancelled) {
+  GetSystemInf().SetConfirm(kConfirmSaveOver, true);
+  WriteSlot(1);
+  WriteSlot(2);
+  ASSERT_EQ(::chmod(SlotPath(2).c_str(), 0444), 0);
+  const auto before = fs::last_write_time(SlotPath(1));
+  Open(true);
+  GameTask* screen = GetRootTask();
+  // Row 1 is protected: a notice, nothing written, the screen goes on.
+  ASSERT_TRUE(Play(RowClick(1) + "+300 button down left\n+50 button up left\n", 40));
+  EXPECT_NE(GetRootTask(), screen) << "no notice";
+  ASSERT_TRUE(Play("400 move 600 20\n+0 button down left\n+50 button up left\n", 60));
+  ASSERT_EQ(GetRootTask(), screen);
+  EXPECT_EQ(Screen()->GetState(), 0u);
+  EXPECT_FALSE(Screen()->GetRootItem()->IsDisabled());
+  // Row 0 has a save: the question, answered by cancel, keeps it.
+  ASSERT_TRUE(Play(RowClick(0) + "+300 button down left\n+50 button up left\n", 40));
+  EXPECT_NE(GetRootTask(), screen) << "no question";
+  ASSERT_TRUE(Play("400 key down 27\n+50 key up 27\n", 60));
+  ASSERT_EQ(GetRootTask(), screen);
+  EXPECT_EQ(Screen()->GetState(), 0u);
+  EXPECT_EQ(fs::last_write_time(SlotPath(1)), before);
+  EXPECT_EQ(GetSystemInf().GetNewestSlot(), -1);
+  ::chmod(SlotPath(2).c_str(), 0644);
 }
 
 TEST_F(SaveModeTest, TheButtonsFollowTheHighlightedSlot) {
