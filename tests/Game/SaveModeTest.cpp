@@ -83,6 +83,8 @@ class SaveModeTest : public ScreenTest {
     settings.SetAskSaveComment(0);
     settings.SetSavePreview(true);
     settings.SetAutoSelectDefault(false);
+    // Each test turns on the questions it asks.
+    for (u32 n : {kConfirmSaveOver, kConfirmLoad, kConfirmDelete}) settings.SetConfirm(n, false);
     ASSERT_TRUE(SaveMode::LoadPictures(DataFolder()));
     ASSERT_TRUE(MessageDialogLoad(DataFolder()));
     ASSERT_TRUE(YesNoDialogLoad(DataFolder()));
@@ -194,7 +196,6 @@ TEST_F(SaveModeTest, ClickingARowHighlightsItAndAgainSavesIntoItThenRightClicksC
 }
 
 TEST_F(SaveModeTest, DecideSavesTheHighlightedSlotDeleteRemovesItAndCloseEndsTheScreen) {
-  GetSystemInf().SetConfirm(kConfirmDelete, false);
   Open(true);
   ASSERT_TRUE(Play(RowClick(3), 4));
   ASSERT_TRUE(Play(ButtonClick(691, 563), 12));
@@ -262,7 +263,6 @@ TEST_F(SaveModeTest, TheButtonsFollowTheHighlightedSlot) {
 }
 
 TEST_F(SaveModeTest, LoadingASlotTakesItsSaveAndAnEmptySlotStartsANewGame) {
-  GetSystemInf().SetConfirm(kConfirmLoad, false);
   GetSaveState().header.playTime = 3725000;
   WriteSlot(1);
   GetSaveState().header.playTime = 0;
@@ -293,7 +293,7 @@ TEST_F(SaveModeTest, TheCommentIsAskedForWhenSavingAndCancellingSavesNothing) {
   // Forty full-width characters: the comment keeps 32 of them (64 bytes).
   std::string forty;
   for (int i = 0; i < 40; ++i) forty += "\xe3\x81\x82";  // あ in UTF-8, as the player types it
-  env.Set("KELMAR_TEXT_ANSWERS", "!cancel|" + forty);
+  env.Set("KELMAR_TEXT_ANSWERS", "!cancel|" + forty + "|a" + forty);
   Open(true);
   ASSERT_TRUE(Play(RowClick(0) + "+300 button down left\n+50 button up left\n", 40));
   EXPECT_FALSE(fs::exists(SlotPath(1)));
@@ -306,6 +306,10 @@ TEST_F(SaveModeTest, TheCommentIsAskedForWhenSavingAndCancellingSavesNothing) {
   std::string cut;
   for (int i = 0; i < 32; ++i) cut += "\x82\xa0";  // あ in CP932
   EXPECT_EQ(std::string(header.comment), cut);
+  // Behind one single-byte letter the 32nd character would be split: it is left out.
+  ASSERT_TRUE(Play(RowClick(1) + "+300 button down left\n+50 button up left\n", 40));
+  ASSERT_TRUE(ReadSlotHeader(2, &header, nullptr, nullptr));
+  EXPECT_EQ(std::string(header.comment), "a" + cut.substr(0, 62));
 }
 
 TEST_F(SaveModeTest, WithoutPreviewsASlotShowsThePlaceholderAndItsPictureIsNeverDecoded) {
@@ -391,7 +395,6 @@ TEST_F(SaveModeTest, TheHideWindowsTaskWaitsForAClickOrAKeyAndThenResumes) {
 }
 
 TEST_F(SaveModeTest, TheLoadTaskResumesWhenCancelledAndLeavesForANewGameFromAnEmptySlot) {
-  GetSystemInf().SetConfirm(kConfirmLoad, false);
   ASSERT_TRUE(FrameWith([&] { ASSERT_TRUE(StartLoadMenuTask(Story(), StoryResumed, 0)); }));
   ASSERT_TRUE(Frames(10));
   ASSERT_NE(Screen(), nullptr);
