@@ -6,7 +6,8 @@
 // to the story; the story ends at the
 // title, whose load button opens the load screen, where slot 1 clicked twice
 // and the question answered "はい" loads it: the story stands on the saved
-// page again.
+// page again. Then the tray's load button loads the slot once more from
+// within the story, which leaves the scene and starts over the save.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr int kHide = 15000, kShow = 16000;
 constexpr int kFirstPage = 17000, kSaveButton = 20000, kRowOnce = 22000, kRowTwice = 23000, kClose = 25000;
 constexpr int kThirdPage = 28000, kToTitle = 30000, kLoadButton = 38000, kLoadRowOnce = 41000;
-constexpr int kLoadRowTwice = 42000, kYes = 44000, kResumed = 51000, kQuit = 54000;
+constexpr int kLoadRowTwice = 42000, kYes = 44000, kResumed = 51000;
+constexpr int kTrayLoad = 52000, kTrayLoadRowOnce = 55000, kTrayLoadRowTwice = 56000, kTrayYes = 58000;
+constexpr int kResumedAgain = 66000, kQuit = 68000;
 
 // The message window's text band: three lines of text inside the frame,
 // left of the wait icon.
@@ -40,6 +43,9 @@ TEST_F(DemoWalk, SaveScreenASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStands
   input += ClickAt(kLoadButton, 710, 443);
   input += ClickAt(kLoadRowOnce, 190, 127) + ClickAt(kLoadRowTwice, 190, 127);
   input += ClickAt(kYes, 360, 338);
+  input += ClickAt(kTrayLoad, 672, 562);
+  input += ClickAt(kTrayLoadRowOnce, 190, 127) + ClickAt(kTrayLoadRowTwice, 190, 127);
+  input += ClickAt(kTrayYes, 360, 338);
   // The comment "扉の前で" as the player types it (UTF-8).
   const std::string comment = "KELMAR_TEXT_ANSWERS=\xe6\x89\x89\xe3\x81\xae\xe5\x89\x8d\xe3\x81\xa7";
   const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes", {comment});
@@ -83,6 +89,18 @@ TEST_F(DemoWalk, SaveScreenASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStands
   // After the load the story shows the saved page again.
   EXPECT_LT(TextDifference(resumed, savedPage), 60) << "the story did not resume at the saved page";
   EXPECT_GT(TextDifference(resumed, thirdPage), 300);
+  // Loaded from within the story: the scene left (a black screen between)
+  // and the saved page once more.
+  const Frame trayLoadScreen = FrameOn(kTrayLoadRowTwice - 200);
+  const Frame resumedAgain = FrameOn(kResumedAgain);
+  ASSERT_TRUE(trayLoadScreen.Loaded() && resumedAgain.Loaded());
+  bool dark = false;
+  for (const auto& [serial, ms] : FrameTimes())
+    if (ms > static_cast<uint32_t>(kTrayYes) && ms < static_cast<uint32_t>(kResumedAgain))
+      dark |= CountBright(ReadFrame(frame(serial)), 0, 0, 800, 600) < 50;
+  EXPECT_TRUE(dark) << "the scene was not left before the load";
+  EXPECT_GT(CountDiffering(trayLoadScreen, resumed, 0, 0, 800, 600), 100000) << "no load screen from the tray";
+  EXPECT_LT(TextDifference(resumedAgain, savedPage), 60) << "the story did not start over the save";
   // The title came twice (the start and the story's end) and the load's question was asked in the game.
   int titles = 0;
   for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
