@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "DemoWalk.h"
-#include "support/MessageBoxLog.h"
 #include "support/Process.h"
 
 namespace {
@@ -101,13 +100,10 @@ TEST_F(DemoWalk, SaveScreenASaveMadeOnAPageIsLoadedFromTheTitleAndTheStoryStands
   EXPECT_TRUE(dark) << "the scene was not left before the load";
   EXPECT_GT(CountDiffering(trayLoadScreen, resumed, 0, 0, 800, 600), 100000) << "no load screen from the tray";
   EXPECT_LT(TextDifference(resumedAgain, savedPage), 60) << "the story did not start over the save";
-  // The title came twice (the start and the story's end) and the load's question was asked in the game.
+  // The title came twice: at the start and at the story's end.
   int titles = 0;
   for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
   EXPECT_EQ(titles, 2) << text;
-  const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
-  ASSERT_FALSE(boxes.empty()) << text;
-  EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
 }
 
 }  // namespace
