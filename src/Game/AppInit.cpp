@@ -12,6 +12,7 @@
 #include "Game/SaveControl/GlobalSave.h"
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/SaveControl/LocalSaveStack.h"
+#include "Game/SaveControl/SaveMode.h"
 #include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
@@ -207,11 +208,13 @@ void GlobalSave() {
   Trace(&pos, 1, "global save is newly created.\n");
 }
 // The yes/no and message dialogs' and the save/load screen's pictures.
-// (The save/load screen's join them when that screen exists.)
-bool DialogPictures() { return YesNoDialogLoad(DataFolder()) && MessageDialogLoad(DataFolder()); }
+bool DialogPictures() {
+  return YesNoDialogLoad(DataFolder()) && MessageDialogLoad(DataFolder()) && SaveMode::LoadPictures(DataFolder());
+}
 void ReleaseDialogPictures() {
   YesNoDialogRelease();
   MessageDialogRelease();
+  SaveMode::ReleasePictures();
 }
 // The backlog screen's art and the text history behind it.
 bool BackLog() { return BackLogInit(); }

@@ -11,6 +11,7 @@
 #include "Game/InputFeed.h"
 #include "Game/MainFrame.h"
 #include "Game/MainWindow.h"
+#include "Game/MenuCommandTasks.h"
 #include "Game/MessageLoop.h"
 #include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioState.h"
@@ -71,6 +72,7 @@ void EngineContext::Create() {
   frame = std::make_unique<FrameDriverState>();
   loop = std::make_unique<LoopState>();
   backLog = std::make_unique<BackLogState>();
+  menuCommands = std::make_unique<MenuCommandState>();
   screens = std::make_unique<ScreenArtState>();
   save = std::make_unique<SaveState>();
   program = std::make_unique<ProgramPeers>();
@@ -92,6 +94,7 @@ void EngineContext::Release() {
   if (movie && window) window->hooks.Set(nullptr);
   movie.reset();
   backLog.reset();
+  menuCommands.reset();
   // The scene nodes hold the live face and borrow the live managers.
   save.reset();
   face.reset();

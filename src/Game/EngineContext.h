@@ -31,6 +31,7 @@ struct FrameDriverState;
 struct LoopState;
 struct ProgramPeers;
 struct BackLogState;
+struct MenuCommandState;
 struct MovieState;
 struct StartupState;
 struct ScreenArtState;
@@ -77,6 +78,7 @@ class EngineContext {
   std::unique_ptr<FrameDriverState> frame;    // the frame's clock, counters and peers
   std::unique_ptr<LoopState> loop;            // the message loop's client
   std::unique_ptr<BackLogState> backLog;      // the text history behind the backlog
+  std::unique_ptr<MenuCommandState> menuCommands;  // the resume pair and hidden windows of the menu-command tasks
   std::unique_ptr<ScreenArtState> screens;    // the dialogs', backlog's and tray bar's art, slots and host
   std::unique_ptr<SaveState> save;            // the live save state, the rollback ring, the global save
   std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control

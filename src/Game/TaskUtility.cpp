@@ -133,6 +133,31 @@ void SetTaskVisible(GameTask* task, bool on) {
     HideTask(task);
 }
 
+namespace {
+i32 NoTaskAction(GameTask*) { return 0; }
+i32 ForgetTaskWork(GameTask* task) {
+  task->SetWork(nullptr);
+  return 0;
+}
+}  // namespace
+
+GameTask* CreateScreenDrawTask(GameTask** slot, TaskWork* work, u32 drawPriority, TaskProc draw) {
+  GameTask* t = CreateTask(slot, "");
+  if (!t) return nullptr;
+  t->SetWork(work);
+  t->SetReleaseCallback(ForgetTaskWork);
+  t->SetPriority(10);
+  t->SetDrawPriority(drawPriority);
+  t->SetAction(NoTaskAction, 0);
+  t->SetDrawAction(draw, 0);
+  t->AddFlags(GameTask::kAlive | GameTask::kVisible);
+  if (!AddTask(0, t, true)) {
+    TRACE_ERROR();
+    return nullptr;
+  }
+  return t;
+}
+
 i32 AdvanceTaskAction(GameTask* task) {
   task->SetAction(nullptr, 0);
   return 0;

@@ -43,6 +43,11 @@ const FrameUpdateList* GetFrameUpdateList();
 void InvalidateScreen();
 void InvalidateLayerRect(u32 layer, const Rect* rect, const char* name);
 
+// A drawing task of a screen: in the slot, sharing the screen's work (which
+// it forgets at release, never deletes), priority 10, alive and visible,
+// added with its draw node; null (traced) on failure.
+GameTask* CreateScreenDrawTask(GameTask** slot, TaskWork* work, u32 drawPriority, TaskProc draw);
+
 // A task in the slot (as CreateTask) with a new W as its work, released with
 // the task; null, with no task left behind, on failure.
 template <class W>

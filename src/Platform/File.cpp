@@ -185,7 +185,11 @@ bool IsFolder(const char* path) {
 
 bool IsReadOnly(const char* path) {
   std::string host = ResolvePath(path);
-  return Exists(host) && ::access(host.c_str(), W_OK) != 0;
+  // The mark is the file's own, as the player set it: a file without write
+  // permission for its owner, even when the process could write it anyway.
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::access(host.c_str(), W_OK) != 0;
 }
 
 bool MakeFolder(const char* path) {

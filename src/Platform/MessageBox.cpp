@@ -21,4 +21,8 @@ int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, ui
   return Sys().MessageBox().Show(owner, text ? text : "", caption ? caption : "", style);
 }
 
+bool AskText(WindowHandle owner, const TextRequest& request, std::string* text) {
+  return text && Sys().MessageBox().AskText(owner, request, text);
+}
+
 }  // namespace plat

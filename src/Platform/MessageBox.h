@@ -3,6 +3,7 @@
 // (KELMAR_MSGBOX_ANSWERS). Every box is traced by the caller's layer.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Platform/Handles.h"
 
@@ -27,5 +28,18 @@ constexpr int IDNO = 7;
 
 // text and caption are CP932. Returns the button pressed.
 int ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style);
+
+// A modal dialog with a caption, a line of text, a one-line edit field and
+// a default and a cancel button (all CP932).
+struct TextRequest {
+  const char* caption = "";
+  const char* prompt = "";
+  const char* okLabel = "";
+  const char* cancelLabel = "";
+  size_t maxBytes = 0;  // the edit field's limit; text is cut at a character boundary
+};
+// *text holds the initial text and receives the entered one; false (text
+// unchanged) when the player cancelled.
+bool AskText(WindowHandle owner, const TextRequest& request, std::string* text);
 
 }  // namespace plat

@@ -19,6 +19,7 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/Display.h"
 #include "Platform/Handles.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Screen.h"
 #include "Platform/UserActivity.h"
 
@@ -44,6 +45,8 @@ class MessageBoxDriver {
   virtual ~MessageBoxDriver() = default;
   // text and caption are CP932; returns the button pressed.
   virtual int Show(WindowHandle owner, const char* text, const char* caption, uint32_t style) = 0;
+  // A modal one-line text entry (CP932); false when cancelled.
+  virtual bool AskText(WindowHandle owner, const TextRequest& request, std::string* text) = 0;
 };
 
 class ShellDriver {

@@ -64,17 +64,7 @@ class BackLogTest : public ScreenTest {
     EXPECT_EQ(GetTextHistory()->GetRowLimit(), 500u);
     g_storyRuns = 0;
     // The story page: one task that paints the screen.
-    ASSERT_TRUE(FrameWith([] {
-      GameTask* story = CreateTask(nullptr, "story");
-      story->SetAction(StoryStep, 0);
-      story->SetDrawAction(StoryDraw, 0);
-      story->SetPriority(5);
-      const Rect all{0, 0, 800, 600};
-      story->SetRect(&all);
-      story->AddFlags(GameTask::kAlive | GameTask::kVisible);
-      AddTask(0, story, true);
-      InvalidateTask(story, nullptr);
-    }));
+    ASSERT_NE(AddStoryPage(StoryStep, StoryDraw), nullptr);
     ASSERT_TRUE(Frames(1));
     base = GetRootTask();
   }

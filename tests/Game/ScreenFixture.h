@@ -149,6 +149,24 @@ class ScreenTest : public ::testing::Test {
     return Frames(1);
   }
 
+  // The story page under a screen: one task at priority 5 that runs step and
+  // paints the whole screen with draw, made inside a frame.
+  GameTask* AddStoryPage(TaskProc step, TaskProc draw) {
+    GameTask* story = nullptr;
+    const bool ran = FrameWith([&] {
+      story = CreateTask(nullptr, "story");
+      story->SetAction(step, 0);
+      story->SetDrawAction(draw, 0);
+      story->SetPriority(5);
+      const Rect all{0, 0, 800, 600};
+      story->SetRect(&all);
+      story->AddFlags(GameTask::kAlive | GameTask::kVisible);
+      AddTask(0, story, true);
+      InvalidateTask(story, nullptr);
+    });
+    return ran ? story : nullptr;
+  }
+
   // 0x00RRGGBB of the composed frame.
   u32 Pixel(i32 x, i32 y) {
     CDDS* s = stack->GetCurrentFrameSurface();

@@ -253,7 +253,7 @@ TEST_F(StartupSequence, AMissingOrDamagedCursorFileEndsStartUpWithCodeSeven) {
   }
 }
 
-TEST_F(StartupSequence, TheDialogsAndTheBacklogArtAreLoadedAtStartUpOrItEnds) {
+TEST_F(StartupSequence, TheDialogsSaveScreenAndBacklogArtAreLoadedAtStartUpOrItEnds) {
   // With every picture the program starts and shuts down without an error.
   ASSERT_EQ(testsupport::RunProgram({KELMAR_EUDC_TOOL, dir / "inst/HD/eudc.bin"}, {}, dir / "eudc.log"), 0);
   RunToLogo();
@@ -266,7 +266,9 @@ TEST_F(StartupSequence, TheDialogsAndTheBacklogArtAreLoadedAtStartUpOrItEnds) {
     bool damaged;
     const char* code;
   } cases[] = {{"MessageDialog.4ag", false, "00000011"},
+               {"Load.4ag", false, "00000011"},
                {"LogWnd.4ag", false, "00000009"},
+               {"Save.4ag", true, "00000011"},
                {"MessageDialog.4ag", true, "00000011"},
                {"LogWnd.4ag", true, "00000009"}};
   for (const Case& c : cases) {
@@ -418,7 +420,7 @@ TEST_F(LogoAndTitle, TheLogoIsWatchedOrCutShortByAClick) {
   EXPECT_LE(clicked, 2800);
 }
 
-TEST_F(LogoAndTitle, TitleButtonsStartTheStoryOrTellTheScreenIsMissingOrQuit) {
+TEST_F(LogoAndTitle, TitleButtonsStartTheStoryOpenTheLoadScreenTellTheScreenIsMissingOrQuit) {
   // Watched logo and opening: the menu comes about 3.2 s after the title.
   Play("", 12000);
   const int menu = TimeOf("title : menu");
@@ -428,16 +430,20 @@ TEST_F(LogoAndTitle, TitleButtonsStartTheStoryOrTellTheScreenIsMissingOrQuit) {
   Play(Click(5000, 10, 10), 9000);
   EXPECT_LE(TimeOf("title : menu") - 5000, 600);
 
-  // Load and settings tell the player the screen is not there; the extras
-  // button does not react before the game is cleared; quit ends the program.
+  // Load opens the load screen, which a right click closes (the title's own
+  // right click would ask for its popup menu); settings tell the player the
+  // screen is not there; the extras button does not react before the game
+  // is cleared; quit ends the program.
   fs::remove(dir / "boxes.txt");
-  Play(Click(9000, 710, 443) + Click(11000, 710, 521) + Click(12000, 710, 483) + Click(13000, 710, 561), 20000,
-       "ok,ok,ok,ok,yes");
+  const std::string rightClick = "10500 move 400 20\n+66 button down right\n+66 button up right\n";
+  Play(Click(9000, 710, 443) + rightClick + Click(12000, 710, 521) + Click(13000, 710, 483) +
+           Click(14000, 710, 561),
+       20000, "ok,ok,ok,ok,yes");
   const auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 2u) << Output();
+  ASSERT_EQ(boxes.size(), 1u) << Output();
   EXPECT_EQ(boxes[0].text, "この画面はまだ利用できません。");
-  EXPECT_EQ(boxes[1].text, "この画面はまだ利用できません。");
-  EXPECT_TRUE(Traced("title : load is not available"));
+  EXPECT_FALSE(Traced("title : load is not available"));
+  EXPECT_FALSE(Traced("title : the popup menu is not available"));
   EXPECT_TRUE(Traced("title : settings is not available"));
   EXPECT_FALSE(Traced("title : extra page"));
   EXPECT_FALSE(Traced("ゲームを終了します。"));  // ended by the button, not by the close question

@@ -93,13 +93,21 @@ class RecordingScreens : public NoStoryScreens {
     ++hides;
     return true;
   }
+  bool StartSaveScreen(GameTask*, TaskProc resume) override {
+    ++saves;
+    return resume != nullptr;
+  }
+  bool StartLoadScreen(GameTask*, TaskProc resume) override {
+    ++loads;
+    return resume != nullptr;
+  }
   bool StartConfigScreen(GameTask*, TaskProc resume) override {
     ++configs;
     configResume = resume;
     return true;
   }
   std::vector<std::string> dialogs;
-  int backLogs = 0, hides = 0, configs = 0;
+  int backLogs = 0, hides = 0, saves = 0, loads = 0, configs = 0;
   TaskProc configResume = nullptr;
 };
 
@@ -246,18 +254,14 @@ TEST_F(StoryCommandTest, ClickWaitPassesOnAClickAndTheTrayCommandsAreActedOn) {
   Start("WaitClick 1");
   m_tray.open = true;
   EXPECT_EQ(FrameOfMark(3), 0);
-  // Screens this build lacks are refused with a dialog, never silently.
-  for (u32 code : {2u, 3u}) {
-    SCOPED_TRACE(code);
-    m_screens.dialogs.clear();
-    m_tray.pending = code;
-    fixture::TraceCapture trace;
-    ASSERT_TRUE(Step());
-    ASSERT_EQ(m_screens.dialogs.size(), 1u);
-    EXPECT_EQ(m_screens.dialogs[0], UnavailableScreenText(code));
-    EXPECT_NE(trace.Text().find("refused"), std::string::npos);
-    EXPECT_EQ(Var("mark"), 0u);
-  }
+  // Save and load hand the task to their screens with the wait to come back to.
+  m_tray.pending = 2;
+  ASSERT_TRUE(Step());
+  m_tray.pending = 3;
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(m_screens.saves, 1);
+  EXPECT_EQ(m_screens.loads, 1);
+  EXPECT_TRUE(m_screens.dialogs.empty());
   // The configuration screen is handed the wait to come back to.
   m_screens.dialogs.clear();
   m_tray.pending = 11;

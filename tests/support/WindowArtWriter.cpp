@@ -78,11 +78,21 @@ std::vector<CellArtFrame> DialogArtFrames() {
   return {{800, 144, 800, 144}, {800, 144, 800, 144}, {100, 176, 100, 44}, {100, 176, 100, 44}, {388, 48, 194, 16}};
 }
 
+std::vector<CellArtFrame> SaveArtFrames() {
+  // Highlight, page marker, panel, panel overlay (see-through), then the
+  // buttons with their four looks one below the other, the marks and the
+  // preview placeholder.
+  return {{380, 90, 380, 90, 128}, {56, 46, 56, 46},  {800, 600, 800, 600}, {800, 600, 800, 600, 0},
+          {54, 104, 54, 26},       {72, 104, 72, 26}, {400, 120, 40, 30},   {50, 104, 50, 26},
+          {380, 360, 380, 90},     {24, 16, 24, 16},  {16, 16, 16, 16},     {400, 300, 400, 300}};
+}
 namespace {
 std::vector<VarcEntry> ScreenArtEntries() {
   return {{"SysTray.4ag", CellArtPicture("SysTray.4ag", TrayArtFrames())},
           {"LogWnd.4ag", CellArtPicture("LogWnd.4ag", BackLogArtFrames())},
-          {"MessageDialog.4ag", CellArtPicture("MessageDialog.4ag", DialogArtFrames())}};
+          {"MessageDialog.4ag", CellArtPicture("MessageDialog.4ag", DialogArtFrames())},
+          {"Save.4ag", CellArtPicture("Save.4ag", SaveArtFrames())},
+          {"Load.4ag", CellArtPicture("Load.4ag", SaveArtFrames())}};
 }
 }  // namespace
 
@@ -95,7 +105,10 @@ bool WriteScreenArt(const std::string& folder, const std::string& leaveOut, cons
   for (VarcEntry& e : entries) {
     if (e.name != damage) continue;
     const std::vector<CellArtFrame> frames =
-        e.name == "LogWnd.4ag" ? BackLogArtFrames() : e.name == "SysTray.4ag" ? TrayArtFrames() : DialogArtFrames();
+        e.name == "LogWnd.4ag"    ? BackLogArtFrames()
+        : e.name == "SysTray.4ag" ? TrayArtFrames()
+        : e.name == "MessageDialog.4ag" ? DialogArtFrames()
+                                  : SaveArtFrames();
     e.data = DamagedCellArtPicture(e.name, frames);
   }
   entries.push_back({"title.4ag", TitlePictureFile()});

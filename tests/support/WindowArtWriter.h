@@ -23,10 +23,11 @@ std::vector<u8> CellArtPicture(const std::string& fileName, const std::vector<Ce
 std::vector<CellArtFrame> TrayArtFrames();
 std::vector<CellArtFrame> BackLogArtFrames();
 std::vector<CellArtFrame> DialogArtFrames();
+std::vector<CellArtFrame> SaveArtFrames();  // "Save.4ag" and "Load.4ag"
 
-// "wnd.arc" holding "SysTray.4ag", "LogWnd.4ag" and "MessageDialog.4ag".
+// "wnd.arc" holding "SysTray.4ag", "LogWnd.4ag", "MessageDialog.4ag", "Save.4ag" and "Load.4ag".
 std::vector<u8> ScreenArtArchive();
-// An install's "wnd.arc": those three pictures and the title's "title.4ag",
+// An install's "wnd.arc": those five pictures and the title's "title.4ag",
 // written as folder/wnd.arc (the folder made as needed), which is what the
 // program needs of it to start. The entry named by leaveOut is not written;
 // the one named by damage has one byte of its last frame's compressed

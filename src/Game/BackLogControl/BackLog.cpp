@@ -40,12 +40,6 @@ i32 EtaFailed() {
 
 i32 Nothing(GameTask*) { return 0; }
 
-// The drawing tasks share the backlog's work.
-i32 ForgetWork(GameTask* task) {
-  task->SetWork(nullptr);
-  return 0;
-}
-
 void StopVoice() {
   if (IsVoicePlaying(0)) VoiceCommand(0, 0, 0, false, 100);
 }
@@ -124,28 +118,11 @@ i32 MainStep(GameTask* task) {
   return 0;
 }
 
-GameTask* MakeDrawTask(GameTask** slot, BackLogWork* work, u32 drawPriority, TaskProc draw) {
-  GameTask* t = CreateTask(slot, "");
-  if (!t) return nullptr;
-  t->SetWork(work);
-  t->SetReleaseCallback(ForgetWork);
-  t->SetPriority(10);
-  t->SetDrawPriority(drawPriority);
-  t->SetAction(Nothing, 0);
-  t->SetDrawAction(draw, 0);
-  t->AddFlags(GameTask::kAlive | GameTask::kVisible);
-  if (!AddTask(0, t, true)) {
-    TRACE_ERROR();
-    return nullptr;
-  }
-  return t;
-}
-
 i32 SecondStep(GameTask* task) {
   BackLogWork* work = WorkOf(task);
   if (!work) return EtaFailed();
-  if (!MakeDrawTask(&work->m_background, work, GameTask::MakeDrawPriority(0, 1), DrawBackground) ||
-      !MakeDrawTask(&work->m_content, work, GameTask::MakeDrawPriority(254, 0), DrawContent)) {
+  if (!CreateScreenDrawTask(&work->m_background, work, GameTask::MakeDrawPriority(0, 1), DrawBackground) ||
+      !CreateScreenDrawTask(&work->m_content, work, GameTask::MakeDrawPriority(254, 0), DrawContent)) {
     TRACE_ERROR();
     return EtaFailed();
   }

@@ -9,6 +9,7 @@
 #include "Game/SaveControl/GlobalSave.h"
 #include "Game/SaveControl/LocalSaveFile.h"
 #include "Game/SaveControl/LocalSaveStack.h"
+#include "Game/WindowControl/ScreenArt.h"
 #include "LibApp/Peer.h"
 #include "LibDx/DDS.h"
 
@@ -32,6 +33,16 @@ struct SaveState {
   LiveSaveKind saveKind;
   Peer<SaveWriteProbe, NoSaveWriteProbe> writeProbe;
   u32 writeStep = 0;
+  // The save/load screen's two pictures, checked at start and decoded when
+  // the screen first opens.
+  DeferredArt savePicturePending;
+  DeferredArt loadPicturePending;
+  Picture004 savePicture;
+  Picture004 loadPicture;
+  // What the last load on that screen took: slot number (0 a new game) and
+  // whether it was a real save.
+  u32 loadedSlot = 0;
+  u32 loadedSave = 0;
 };
 SaveState& GetSaveState();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Game/MenuCommandTasks.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScriptCommand.h"
 #include "Game/Scenario/ScriptHandlers.h"
@@ -59,9 +60,6 @@ i32 ChapterOrderError(const char* caption, const char* text, const char* a, cons
   TRACE_ERROR();
   return -1;
 }
-
-// "チャプタ移動": the task stays alive and runs no further command.
-i32 ChapterIdle(GameTask*) { return 0; }
 
 }  // namespace
 
@@ -132,7 +130,8 @@ i32 ScriptChapterBegin(GameTask* task) {
 i32 ChapterBeginWait(GameTask* task) {
   if (Screens().IsDialogOpen()) return 0;
   if (GetScenarioState().chapterAnswer == 0) {
-    task->SetAction(ChapterIdle, 0);
+    // "チャプタ移動": the task stays alive and runs no further command.
+    IdleTask(task);
     return 0;
   }
   if (!Scene().StampAndStoreChapter()) {

@@ -71,16 +71,7 @@ void RefuseScreen(u32 code) {
 
 }  // namespace
 
-const char* UnavailableScreenText(u32 trayCode) {
-  switch (trayCode) {
-    case 2:
-      return "セーブ画面はこのバージョンでは使用できません。";
-    case 3:
-      return "ロード画面はこのバージョンでは使用できません。";
-    default:
-      return "この画面はこのバージョンでは使用できません。";
-  }
-}
+const char* UnavailableScreenText(u32) { return "この画面はこのバージョンでは使用できません。"; }
 
 bool Story(i32* result, bool suppress, GameTask* task, TaskProc resume) {
   TrayPeer& tray = *Peers().tray;
@@ -95,10 +86,10 @@ bool Story(i32* result, bool suppress, GameTask* task, TaskProc resume) {
     StoryScreensPeer& screens = *Peers().screens;
     switch (code) {
       case 2:
-        if (Peers().scene->GetSaveLoadPermission(0) && !screens.StartSaveScreen(task, resume)) RefuseScreen(code);
+        if (Peers().scene->GetSaveLoadPermission(0) && !screens.StartSaveScreen(task, resume)) TRACE_ERROR();
         break;
       case 3:
-        if (Peers().scene->GetSaveLoadPermission(1) && !screens.StartLoadScreen(task, resume)) RefuseScreen(code);
+        if (Peers().scene->GetSaveLoadPermission(1) && !screens.StartLoadScreen(task, resume)) TRACE_ERROR();
         break;
       case 8:
         State().resumeAction = resume;
@@ -312,7 +303,7 @@ i32 AskSaveAnswer(GameTask* task) {
   if (State().storyResult != 0) {
     ScriptNextCommand(task);
     const TaskProc next = task->GetAction();
-    if (!Peers().screens->StartSaveScreen(task, next)) RefuseScreen(2);
+    if (!Peers().screens->StartSaveScreen(task, next)) TRACE_ERROR();
     return 0;
   }
   ScriptNextCommand(task);

@@ -169,8 +169,8 @@ class NoStoryScreens : public StoryScreensPeer {
 };
 
 // The program's message and yes/no dialogs, its backlog, the face window, the
-// movie, the ending, the title and the configuration screen; the screens of
-// later work (save, load) are not here yet and are refused.
+// save and load screens, the hidden windows, the movie, the ending, the title
+// and the configuration screen.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
@@ -180,6 +180,9 @@ class LiveStoryScreens : public NoStoryScreens {
   bool FaceSetHidden(u32 mode, u32 immediate) override;
   bool FaceUpdate() override;
   void FaceClose() override;
+  bool StartSaveScreen(GameTask* task, TaskProc resume) override;
+  bool StartLoadScreen(GameTask* task, TaskProc resume) override;
+  bool StartHideWindows(GameTask* task, TaskProc resume) override;
   bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) override;
   bool StartEnding(GameTask* task, TaskProc continuation, u32 number) override;
   bool StartTitle(GameTask* task) override;

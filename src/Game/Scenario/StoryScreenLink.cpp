@@ -5,6 +5,7 @@
 #include "Game/Game/Config/GameConfigAction.h"
 #include "Game/Game/Ending/GameEndingAction.h"
 #include "Game/Game/Title/GameTitleAction.h"
+#include "Game/MenuCommandTasks.h"
 #include "Game/MoviePlayback.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/TaskUtility.h"
@@ -64,6 +65,9 @@ bool LiveStoryScreens::FaceSetHidden(u32 mode, u32 immediate) {
 }
 bool LiveStoryScreens::FaceUpdate() { return !HasFaceController() || FaceUpdateWindow(); }
 void LiveStoryScreens::FaceClose() { ::FaceClose(); }
+bool LiveStoryScreens::StartSaveScreen(GameTask* task, TaskProc resume) { return StartSaveMenuTask(task, resume, 0); }
+bool LiveStoryScreens::StartLoadScreen(GameTask* task, TaskProc resume) { return StartLoadMenuTask(task, resume, 0); }
+bool LiveStoryScreens::StartHideWindows(GameTask* task, TaskProc resume) { return StartHideWindowsTask(task, resume, 0); }
 bool LiveStoryScreens::StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) {
   return ::StartMovie(task, continuation, number, skippable);
 }

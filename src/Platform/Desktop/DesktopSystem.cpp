@@ -116,6 +116,31 @@ class DialogMessageBox final : public MessageBoxDriver {
     }
     return response;
   }
+
+  bool AskText(WindowHandle owner, const TextRequest& request, std::string* text) override {
+    if (!g_started) return false;
+    GtkWindow* parent = owner ? GTK_WINDOW(owner) : nullptr;
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(Cp932ToUtf8(request.caption).c_str(), parent, GTK_DIALOG_MODAL,
+                                                    Cp932ToUtf8(request.okLabel).c_str(), GTK_RESPONSE_OK,
+                                                    Cp932ToUtf8(request.cancelLabel).c_str(), GTK_RESPONSE_CANCEL,
+                                                    nullptr);
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_add(GTK_CONTAINER(area), gtk_label_new(Cp932ToUtf8(request.prompt).c_str()));
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), Cp932ToUtf8(text->c_str()).c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_container_add(GTK_CONTAINER(area), entry);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_widget_show_all(dialog);
+    gtk_widget_grab_focus(entry);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    if (response == GTK_RESPONSE_OK) *text = Utf8ToCp932(gtk_entry_get_text(GTK_ENTRY(entry)));
+    gtk_widget_destroy(dialog);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    return response == GTK_RESPONSE_OK;
+  }
 };
 
 class XdgOpenShell final : public ShellDriver {

@@ -1,6 +1,9 @@
 // Headless message boxes: answers come from KELMAR_MSGBOX_ANSWERS (a comma
 // list of ok, cancel, yes, no or button numbers, used in order; the default
 // button once it runs out), and every box is appended to KELMAR_MSGBOX_LOG.
+// Text entries take their answers from KELMAR_TEXT_ANSWERS: a '|' list of
+// UTF-8 texts used in order, "!cancel" for a cancelled entry; once it runs
+// out the entry is confirmed with its initial text.
 #include <strings.h>
 
 #include <cstdio>
@@ -80,9 +83,35 @@ class ScriptedMessageBox final : public MessageBoxDriver {
     return answer;
   }
 
+  bool AskText(WindowHandle, const TextRequest& request, std::string* text) override {
+    bool ok = true;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      const char* list = GetControl("KELMAR_TEXT_ANSWERS");
+      const std::string all = list ? list : "";
+      size_t pos = 0, index = 0;
+      while (list && pos <= all.size()) {
+        size_t bar = all.find('|', pos);
+        if (bar == std::string::npos) bar = all.size();
+        if (index++ == m_nextText) {
+          ++m_nextText;
+          const std::string answer = all.substr(pos, bar - pos);
+          if (answer == "!cancel") ok = false;
+          else *text = Utf8ToCp932(answer.c_str());
+          break;
+        }
+        pos = bar + 1;
+      }
+    }
+    std::fprintf(stderr, "[text entry] %s: %s -> %s\n", Cp932ToUtf8(request.caption).c_str(),
+                 Cp932ToUtf8(request.prompt).c_str(), ok ? Cp932ToUtf8(text->c_str()).c_str() : "(cancelled)");
+    return ok;
+  }
+
  private:
   std::mutex m_mutex;
   size_t m_nextAnswer = 0;
+  size_t m_nextText = 0;
 };
 
 }  // namespace

@@ -429,10 +429,11 @@ void GameTitleAction::Leave() {
         BgSetPicture(3);
         return;
       }
-      // A loaded game: the story resumes from the loaded state.
+      // A loaded game (or a new one chosen from an empty slot): the story
+      // starts over the loaded state after a fade.
       DestroyRoot();
       SetDrawEnabled(true);
-      SetNextAction(ResumeScenarioAction, 0);
+      SetNextAction(LoadGameAction, 0);
       return;
     case kQuit:
       DestroyRoot();

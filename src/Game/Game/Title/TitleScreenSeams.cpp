@@ -3,6 +3,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/Game/Extra/GameExtraAction.h"
 #include "Game/ProgramStrings.h"
+#include "Game/SaveControl/SaveMode.h"
 #include "Game/Scenario/ScenarioMode.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/TaskUtility.h"
@@ -19,11 +20,7 @@ void TellScreenNotAvailable(const char* screen) {
                  kScreenNotAvailableText);
 }
 
-bool OpenTitleLoad(u32* loadResult) {
-  TellScreenNotAvailable("load");
-  if (loadResult) *loadResult = 0;
-  return true;
-}
+bool OpenTitleLoad(u32* loadResult) { return SaveMode::OpenLoad(nullptr, loadResult) != nullptr; }
 
 void OpenTitleSettings() { TellScreenNotAvailable("settings"); }
 

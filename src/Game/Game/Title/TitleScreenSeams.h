@@ -1,6 +1,6 @@
 // Where the title reaches screens of other subsystems: the load screen, the
-// settings dialog, the extra pages and the right-click menu. Until those
-// screens are part of the program the player is told that the screen is not
+// settings dialog, the extra pages and the right-click menu. Until the last
+// three are part of the program the player is told that the screen is not
 // available, and the title goes on as after a cancelled screen.
 #pragma once
 #include "LibApp/Types.h"
