@@ -168,8 +168,8 @@ class NoStoryScreens : public StoryScreensPeer {
 };
 
 // The program's message and yes/no dialogs, its backlog, the face window, the
-// movie and the title; the screens of later work (save, load, configuration,
-// ending) are not here yet and are refused.
+// movie, the title and the popup menu; the screens of later work (save, load,
+// configuration, ending) are not here yet and are refused.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
@@ -181,6 +181,7 @@ class LiveStoryScreens : public NoStoryScreens {
   void FaceClose() override;
   bool StartMovie(GameTask* task, TaskProc continuation, u32 number, bool skippable) override;
   bool StartTitle(GameTask* task) override;
+  bool StartPopupMenu(GameTask* task, TaskProc resume) override;
 };
 
 // The parts of the scene state and the global save the story commands touch.

@@ -1,9 +1,10 @@
 // The story's tray and dialog peers over the program's tray bar, dialogs,
-// backlog and face window.
+// backlog, face window and popup menu.
 #include "Game/AdvFace/AdvFace.h"
 #include "Game/BackLogControl/BackLog.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MoviePlayback.h"
+#include "Game/PopupMenuTask.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/TaskUtility.h"
 #include "Game/WindowControl/FaceWindow.h"
@@ -71,3 +72,4 @@ bool LiveStoryScreens::StartTitle(GameTask* task) {
   task->SetAction(StartTitleSkipIntro, 0);
   return true;
 }
+bool LiveStoryScreens::StartPopupMenu(GameTask* task, TaskProc resume) { return StartPopupMenuTask(task, resume); }

@@ -1,10 +1,12 @@
 #include "Game/Game/Title/TitleScreenSeams.h"
 
 #include "Game/AppGlobals.h"
+#include "Game/PopupMenuTask.h"
 #include "Game/ProgramStrings.h"
 #include "Game/Scenario/ScenarioMode.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
+#include "LibGame/TaskAction.h"
 
 const char* const kScreenNotAvailableText = "この画面はまだ利用できません。";
 
@@ -32,9 +34,10 @@ void OpenTitleExtraPage(u32 page) {
   TellNotAvailable("extra page");
 }
 
-void OpenTitlePopupMenu(GameTask*) {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 1, "title : the popup menu is not available");
+void OpenTitlePopupMenu(TaskAction* screen) {
+  GameTask* task = screen->GetTask();
+  if (!StartPopupMenuTask(task, task->GetAction())) return;
+  screen->RunSubAction(PopupMenuAction);
 }
 
 bool StartNewStory(GameTask* task) {

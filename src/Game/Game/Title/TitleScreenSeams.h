@@ -1,11 +1,12 @@
 // Where the title reaches screens of other subsystems: the load screen, the
-// settings dialog, the extra pages and the right-click menu. Until those
-// screens are part of the program the player is told that the screen is not
+// settings dialog, the extra pages and the right-click menu. Until the first
+// three are part of the program the player is told that the screen is not
 // available, and the title goes on as after a cancelled screen.
 #pragma once
 #include "LibApp/Types.h"
 
 class GameTask;
+class TaskAction;
 
 // The text shown for a screen the program does not have yet.
 extern const char* const kScreenNotAvailableText;
@@ -16,7 +17,8 @@ bool OpenTitleLoad(u32* loadResult);
 void OpenTitleSettings();
 // Extra pages 0 to 4.
 void OpenTitleExtraPage(u32 page);
-void OpenTitlePopupMenu(GameTask* task);
+// The popup menu over the title, after which the screen runs on.
+void OpenTitlePopupMenu(TaskAction* screen);
 
 // Starts the story from its beginning (the scenario mode's new game).
 bool StartNewStory(GameTask* task);
