@@ -74,13 +74,14 @@ TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogAndReturnsToTheTitle) {
   // right click opens the menu five times: music off (17 s), music on
   // (21 s), the backlog (25 s, closed by a right click at 28 s), the return
   // to the title (30 s, "はい" clicked at 32 s); over the title at 38 s the
-  // menu is dismissed; Pause quits at 42 s.
+  // menu is dismissed and at 40 s "new game" is clicked (the title runs on
+  // after its menu); Pause quits at 45 s.
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   input += RightClickAt(17000, 300, 300) + RightClickAt(21000, 300, 300) + RightClickAt(25000, 300, 300);
   input += RightClickAt(28000, 300, 300) + RightClickAt(30000, 300, 300) + ClickAt(32000, 330, 338);
-  input += RightClickAt(38000, 300, 300);
+  input += RightClickAt(38000, 300, 300) + ClickAt(40000, 710, 405);
   const std::string log = dir / "popups.txt";
-  const int status = Run(input, "42000 key 0x13\n", "ok,ok,yes",
+  const int status = Run(input, "45000 key 0x13\n", "ok,ok,yes",
                          {"KELMAR_POPUP_ANSWERS=40003,40003,40030,40009,0", "KELMAR_POPUP_LOG=" + log});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
@@ -122,9 +123,13 @@ TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogAndReturnsToTheTitle) {
   EXPECT_LT(Brightness(backLog.At(10, 10)), Brightness(kWall) - 150) << "the backlog did not open";
   EXPECT_EQ(afterBackLog.At(10, 10), kWall) << "the backlog did not close";
   EXPECT_TRUE(WindowStandsAt(afterBackLog, kStoryWindow)) << "the message window did not come back";
-  int titles = 0;
-  for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
+  int titles = 0, newGames = 0;
+  for (const std::string& trace : Traces()) {
+    titles += trace.rfind("title : start", 0) == 0;
+    newGames += trace == "title : new game";
+  }
   EXPECT_EQ(titles, 2) << text;
+  EXPECT_EQ(newGames, 2) << "the title did not run on after its menu";
   const Frame title = FrameOn(37500);
   ASSERT_TRUE(title.Loaded());
   EXPECT_LT(Brightness(title.At(10, 10)), 3 * 0x40) << "the title is not shown";
