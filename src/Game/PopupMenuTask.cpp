@@ -113,8 +113,9 @@ i32 AutoSaveAnswer(GameTask* task) {
     State().command = 0;
     return Resume(task);
   }
-  // The return point becomes the loaded state, which the loaded game applies.
-  ReturnToStackEntry(State().command - kMenuAutoSaveFirst);
+  // The return point becomes the loaded state, which the loaded game applies;
+  // a pop that failed leaves it half written, so the story goes on instead.
+  if (!ReturnToStackEntry(State().command - kMenuAutoSaveFirst)) return Resume(task);
   return StartLeaving(task, LoadGameAction);
 }
 

@@ -1,7 +1,8 @@
 // The popup menu on the demo: opened by right clicks on the story's first
 // page, it switches the music off and on again, opens the backlog and comes
-// back, and returns to the title through its question answered yes; over the
-// title it offers only the entries the title leaves. The headless menus
+// back, loads the story's start point as its return point, and returns to
+// the title, both through their questions answered yes; over the title it
+// offers only the entries the title leaves. The headless menus
 // answer from KELMAR_POPUP_ANSWERS and are recorded in KELMAR_POPUP_LOG.
 #include <cstdlib>
 #include <string>
@@ -69,26 +70,28 @@ std::vector<LoggedMenu> ReadPopupLog(const std::string& path) {
 constexpr uint32_t kChecked = 1;
 constexpr uint32_t kBgm = 40003, kBackLog = 40030, kReturn = 40009;
 
-TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogAndReturnsToTheTitle) {
+TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogLoadsAReturnPointAndGoesToTheTitle) {
   // The title as the main walk takes it; on the first page (from 16.5 s) a
-  // right click opens the menu five times: music off (17 s), music on
+  // right click opens the menu six times: music off (17 s), music on
   // (21 s), the backlog (25 s, closed by a right click at 28 s), the return
-  // to the title (30 s, "はい" clicked at 32 s); over the title at 38 s the
-  // menu is dismissed and at 40 s "new game" is clicked (the title runs on
-  // after its menu); Pause quits at 45 s.
+  // point of the story's start (30 s, "はい" clicked at 32 s: the story starts
+  // over), the return to the title (40 s, "はい" clicked at 42 s); over the
+  // title at 48 s the menu is dismissed and at 50 s "new game" is clicked
+  // (the title runs on after its menu); Pause quits at 55 s.
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   input += RightClickAt(17000, 300, 300) + RightClickAt(21000, 300, 300) + RightClickAt(25000, 300, 300);
   input += RightClickAt(28000, 300, 300) + RightClickAt(30000, 300, 300) + ClickAt(32000, 330, 338);
-  input += RightClickAt(38000, 300, 300) + ClickAt(40000, 710, 405);
+  input += RightClickAt(40000, 300, 300) + ClickAt(42000, 330, 338);
+  input += RightClickAt(48000, 300, 300) + ClickAt(50000, 710, 405);
   const std::string log = dir / "popups.txt";
-  const int status = Run(input, "45000 key 0x13\n", "ok,ok,yes",
-                         {"KELMAR_POPUP_ANSWERS=40003,40003,40030,40009,0", "KELMAR_POPUP_LOG=" + log});
+  const int status = Run(input, "55000 key 0x13\n", "ok,ok,yes",
+                         {"KELMAR_POPUP_ANSWERS=40003,40003,40030,40027,40009,0", "KELMAR_POPUP_LOG=" + log});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
 
   const std::vector<LoggedMenu> menus = ReadPopupLog(log);
-  ASSERT_EQ(menus.size(), 5u) << testsupport::ReadText(log);
+  ASSERT_EQ(menus.size(), 6u) << testsupport::ReadText(log);
   // The music's check follows its switch: on, off after the first menu, on again.
   for (int i : {0, 2, 3}) {
     ASSERT_NE(menus[i].Find(kBgm), nullptr) << i;
@@ -99,9 +102,11 @@ TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogAndReturnsToTheTitle) {
   // The story's menu has the return, the backlog and the auto-save entries.
   EXPECT_NE(menus[0].Find(kReturn), nullptr);
   EXPECT_NE(menus[0].Find(kBackLog), nullptr);
-  EXPECT_NE(menus[0].Find(40027), nullptr) << "the story's start is a return point";
+  ASSERT_NE(menus[0].Find(40027), nullptr) << "the story's start is a return point";
+  EXPECT_EQ(menus[0].Find(40027)->text, "&1 - 開始位置へ戻る");
+  EXPECT_EQ(menus[0].Find(40028), nullptr);
   // Over the title: cancel, the four sound switches, the settings, the screen switch and exit.
-  EXPECT_EQ(menus[4].Commands(), (std::vector<uint32_t>{40002, 0, 40003, 40004, 40077, 40076, 0, 40025, 0, 40011, 0, 57665}));
+  EXPECT_EQ(menus[5].Commands(), (std::vector<uint32_t>{40002, 0, 40003, 40004, 40077, 40076, 0, 40025, 0, 40011, 0, 57665}));
 
   // The music: playing before the first menu, silent after it (the first
   // page has no voice), playing again after the second.
@@ -123,6 +128,13 @@ TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogAndReturnsToTheTitle) {
   EXPECT_LT(Brightness(backLog.At(10, 10)), Brightness(kWall) - 150) << "the backlog did not open";
   EXPECT_EQ(afterBackLog.At(10, 10), kWall) << "the backlog did not close";
   EXPECT_TRUE(WindowStandsAt(afterBackLog, kStoryWindow)) << "the message window did not come back";
+  // The return point: the story left to black and came back from its start,
+  // the room revealed again by its first wipe.
+  const Frame left = FrameOn(34000);
+  const Frame again = FrameOn(36000);
+  ASSERT_TRUE(left.Loaded() && again.Loaded());
+  EXPECT_EQ(CountColour(left, 0, 0, 800, 600, 0x000000), 800 * 600) << "the story was not left for the return point";
+  EXPECT_TRUE(again.At(10, 10) == kWall && again.At(790, 590) == 0x000000) << "the story did not start over";
   int titles = 0, newGames = 0;
   for (const std::string& trace : Traces()) {
     titles += trace.rfind("title : start", 0) == 0;
@@ -130,7 +142,7 @@ TEST_F(DemoWalk, PopupMenuSwitchesMusicOpensBackLogAndReturnsToTheTitle) {
   }
   EXPECT_EQ(titles, 2) << text;
   EXPECT_EQ(newGames, 2) << "the title did not run on after its menu";
-  const Frame title = FrameOn(37500);
+  const Frame title = FrameOn(47500);
   ASSERT_TRUE(title.Loaded());
   EXPECT_LT(Brightness(title.At(10, 10)), 3 * 0x40) << "the title is not shown";
   EXPECT_GT(CountBright(title, 640, 386, 780, 462), 300) << "the title's buttons are not shown";
