@@ -7,11 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/AppGlobals.h"
+#include "Game/AppMode.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameSurfaces.h"
+#include "Game/PopupMenu.h"
+#include "Game/PopupMenuTask.h"
+#include "Game/Scenario/StoryPeers.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/WindowControl/MessageDialog.h"
 #include "Game/WindowControl/YesNoDialog.h"
+#include "Platform/Window.h"
 #include "ScreenFixture.h"
 #include "TextFieldFixture.h"
 
@@ -243,6 +250,72 @@ TEST_F(DialogTest, TheCheckWordIsKeptByTheFirstButtonAndClearedByTheSecond) {
     EXPECT_TRUE(Closes());
     EXPECT_EQ(answer, button == 0 ? 1u : 0u);
     EXPECT_EQ(check, button == 0 ? 1u : 0u);
+  }
+}
+
+// The popup menu's return question over a story's task: "do not ask again"
+// answered yes turns the confirmation off and the story leaves for the
+// title; answered no the confirmation stays and the task resumes.
+class PopupQuestionTest : public DialogTest {
+ protected:
+  struct TitleScreens : NoStoryScreens {
+    bool StartTitle(GameTask* task) override {
+      ++titles;
+      task->SetAction(Idle, 0);
+      return true;
+    }
+    int titles = 0;
+  };
+  static i32 Idle(GameTask*) { return 0; }
+
+  void SetUp() override {
+    DialogTest::SetUp();
+    plat::WindowDesc desc;
+    desc.proc = [](plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) { return plat::DefWindowProc(w, m, wp, lp); };
+    MainWindow() = plat::CreateMainWindow(desc);
+    ASSERT_NE(MainWindow(), nullptr);
+    GetStoryPeers().screens.Set(&screens);
+    SetAppMode(kAppModeScenario);
+    // The leaving steps paint the background black.
+    ASSERT_TRUE(CreateObjectManager(800, 600, GetTaskControler(), 10));
+  }
+  void TearDown() override {
+    SetAppMode(kAppModeNone);
+    StopTaskSystem();
+    ReleaseObjectManager();
+    GetStoryPeers().screens.Set(nullptr);
+    plat::DestroyWindow(MainWindow());
+    MainWindow() = nullptr;
+    DialogTest::TearDown();
+  }
+  TitleScreens screens;
+};
+
+TEST_F(PopupQuestionTest, DoNotAskAgainWithYesTurnsTheReturnQuestionOff) {
+  for (u32 button : {0u, 1u}) {
+    SCOPED_TRACE(button);
+    GetSystemInf().SetConfirm(kConfirmTitle, true);
+    screens.titles = 0;
+    GameTask* story = nullptr;
+    OpenWith([&] {
+      story = CreateTask(nullptr, "story");
+      story->AddFlags(GameTask::kAlive);
+      AddTask(0, story, false);
+      const uint32_t answer = kMenuReturn;
+      plat::SetPopupAnswers(&answer, 1);
+      return StartPopupMenuTask(story, Idle);
+    });
+    YesNoDialog* q = Question();
+    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(Play(ClickAt(q->m_buttons[2].item), 6));
+    ASSERT_TRUE(Play(ClickAt(q->m_buttons[button].item), 6));
+    EXPECT_TRUE(Closes());
+    ASSERT_TRUE(Frames(80));  // the fade and the leaving steps
+    EXPECT_EQ(GetSystemInf().IsConfirm(kConfirmTitle), button != 0);
+    EXPECT_EQ(screens.titles, button == 0 ? 1 : 0);
+    if (button != 0) EXPECT_EQ(story->GetAction(), &Idle) << "the task did not resume";
+    KillTask(story);
+    ASSERT_TRUE(Frames(1));
   }
 }
 
