@@ -13,6 +13,7 @@
 #include "Game/MainWindow.h"
 #include "Game/MenuCommandTasks.h"
 #include "Game/MessageLoop.h"
+#include "Game/PopupMenuTask.h"
 #include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/SoundControl/SoundContext.h"
@@ -76,6 +77,7 @@ void EngineContext::Create() {
   screens = std::make_unique<ScreenArtState>();
   save = std::make_unique<SaveState>();
   program = std::make_unique<ProgramPeers>();
+  popupMenu = std::make_unique<PopupMenuState>();
 }
 
 EngineContext::~EngineContext() {
@@ -90,6 +92,7 @@ void EngineContext::Release() {
   // No more frames or messages: the peers go first.
   loop.reset();
   frame.reset();
+  popupMenu.reset();
   // A movie still open stops before the surfaces and the sound device go.
   if (movie && window) window->hooks.Set(nullptr);
   movie.reset();

@@ -37,6 +37,7 @@ struct StartupState;
 struct ScreenArtState;
 struct SaveState;
 struct WindowState;
+struct PopupMenuState;
 
 class EngineContext {
  public:
@@ -82,6 +83,7 @@ class EngineContext {
   std::unique_ptr<ScreenArtState> screens;    // the dialogs', backlog's and tray bar's art, slots and host
   std::unique_ptr<SaveState> save;            // the live save state, the rollback ring, the global save
   std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control
+  std::unique_ptr<PopupMenuState> popupMenu;  // what the popup menu keeps while it holds a task
 
  private:
   struct Detached {};

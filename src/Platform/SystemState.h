@@ -14,6 +14,7 @@
 #include "Platform/GamePad.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/System.h"
+#include "Platform/Window.h"
 
 namespace plat {
 
@@ -34,6 +35,7 @@ struct System::State {
   // Live windows by handle, and whether a popup menu is open.
   std::map<WindowHandle, WindowState*> windows;
   bool popupOpen = false;
+  std::vector<ShownMenuItem> lastPopup;
   uint32_t desktopSurfaceFlips = 0;
 
   // The single-instance lock and the raise-request socket.

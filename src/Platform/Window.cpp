@@ -306,17 +306,30 @@ bool TrackMouseLeave(WindowHandle handle) {
 
 uint32_t GetWheelScrollLines() { return 3; }
 
-uint32_t TrackPopupMenu(WindowHandle handle, const MenuItem* items, int count, int32_t x, int32_t y) {
+namespace {
+void RecordMenu(const MenuItem* items, int count, int depth, std::vector<ShownMenuItem>* out) {
+  for (int i = 0; i < count; ++i) {
+    out->push_back({items[i].text ? items[i].text : "", items[i].command, items[i].flags, depth});
+    if (items[i].subItems) RecordMenu(items[i].subItems, items[i].subCount, depth + 1, out);
+  }
+}
+}  // namespace
+
+uint32_t TrackPopupMenu(WindowHandle handle, const MenuItem* items, int count, int32_t x, int32_t y, uint32_t align) {
   WindowState* w = FindWindow(handle);
   System::State& st = Sys().Internal();
   if (!w || !items || count <= 0 || st.popupOpen) return 0;
+  st.lastPopup.clear();
+  RecordMenu(items, count, 0, &st.lastPopup);
   st.popupOpen = true;
-  uint32_t command = Backend().Popup(*w, items, count, x, y);
+  uint32_t command = Backend().Popup(*w, items, count, x, y, align);
   st.popupOpen = false;
   return command;
 }
 
 bool IsPopupMenuOpen() { return Sys().Internal().popupOpen; }
+
+std::vector<ShownMenuItem> GetLastPopupMenu() { return HasSystem() ? Sys().Internal().lastPopup : std::vector<ShownMenuItem>{}; }
 
 void FlipToDesktopSurface() {
   System& system = Sys();

@@ -10,6 +10,8 @@
 // 0..799 x 0..599). Keys are Windows virtual-key codes.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Platform/MessageQueue.h"
 
@@ -73,10 +75,17 @@ inline int32_t HighWord(intptr_t v) { return static_cast<int16_t>((static_cast<u
 
 using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// A menu entry: text is CP932 ('&' marks the mnemonic); null text is a separator.
+// A menu entry: text is CP932 ('&' marks the mnemonic; a tab puts the rest
+// at the right, as the shortcut's name); null text is a separator. An entry
+// with sub-items opens them and is never chosen itself.
+constexpr uint32_t kMenuChecked = 0x1;
+constexpr uint32_t kMenuGrayed = 0x2;
 struct MenuItem {
   const char* text;
   uint32_t command;
+  uint32_t flags = 0;
+  const MenuItem* subItems = nullptr;
+  int subCount = 0;
 };
 
 struct WindowDesc {
@@ -158,13 +167,29 @@ uint32_t GetWheelScrollLines();
 void FlipToDesktopSurface();
 uint32_t GetDesktopSurfaceFlipCount();
 
-uint32_t TrackPopupMenu(WindowHandle window, const MenuItem* items, int count, int32_t x, int32_t y);
+// Alignment of TrackPopupMenu: the menu's right or bottom edge at the point.
+constexpr uint32_t kPopupAlignRight = 0x1;
+constexpr uint32_t kPopupAlignBottom = 0x2;
+uint32_t TrackPopupMenu(WindowHandle window, const MenuItem* items, int count, int32_t x, int32_t y,
+                        uint32_t align = 0);
 bool IsPopupMenuOpen();
 
 // ------------------------------------------------------------------ tests
 // Headless: the next popup menus answer these commands in order (0 =
 // dismissed); KELMAR_POPUP_ANSWERS="32771,0" sets them at start.
+// A scripted answer that the menu does not offer (absent, grey, a
+// separator or a sub-menu's own entry) dismisses it. Every menu is appended
+// to KELMAR_POPUP_LOG (see Headless/HeadlessWindow.cpp).
 void SetPopupAnswers(const uint32_t* commands, int count);
+// The entries of the last popup menu shown, sub-menus flattened after their
+// entry with depth 1 (text CP932, empty for a separator).
+struct ShownMenuItem {
+  std::string text;
+  uint32_t command = 0;
+  uint32_t flags = 0;
+  int depth = 0;
+};
+std::vector<ShownMenuItem> GetLastPopupMenu();
 // Headless: appends events in the form of the window script (times count
 // from the window's creation; see Headless/HeadlessWindow.cpp).
 void QueueWindowScript(WindowHandle window, const char* text);

@@ -53,7 +53,7 @@ class WindowBackend {
   virtual bool SetTimer(WindowState& w, uint32_t id, uint32_t ms) = 0;
   virtual bool KillTimer(WindowState& w, uint32_t id) = 0;
   virtual void Pump() = 0;
-  virtual uint32_t Popup(WindowState& w, const MenuItem* items, int count, int32_t x, int32_t y) = 0;
+  virtual uint32_t Popup(WindowState& w, const MenuItem* items, int count, int32_t x, int32_t y, uint32_t align) = 0;
   // A shown menu bar is drawn again over the presented picture.
   virtual void RaiseToolkitDrawing(WindowState&) {}
   // Scripted events and popup answers; a window with a real user ignores them.

@@ -7,11 +7,19 @@
 #include <memory>
 #include <string>
 
+#include "Game/AdvObject/LiveObjectManager.h"
+#include "Game/AppGlobals.h"
+#include "Game/AppMode.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameSurfaces.h"
+#include "Game/PopupMenu.h"
+#include "Game/PopupMenuTask.h"
+#include "Game/Scenario/ScenarioState.h"
+#include "Game/Scenario/StoryPeers.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/WindowControl/MessageDialog.h"
 #include "Game/WindowControl/YesNoDialog.h"
+#include "Platform/Window.h"
 #include "ScreenFixture.h"
 #include "TextFieldFixture.h"
 
@@ -243,6 +251,115 @@ TEST_F(DialogTest, TheCheckWordIsKeptByTheFirstButtonAndClearedByTheSecond) {
     EXPECT_TRUE(Closes());
     EXPECT_EQ(answer, button == 0 ? 1u : 0u);
     EXPECT_EQ(check, button == 0 ? 1u : 0u);
+  }
+}
+
+// The popup menu's return question over a story's task: "do not ask again"
+// answered yes turns the confirmation off and the story leaves for the
+// title; answered no the confirmation stays and the task resumes.
+class PopupQuestionTest : public DialogTest {
+ protected:
+  struct TitleScreens : NoStoryScreens {
+    bool StartTitle(GameTask* task) override {
+      ++titles;
+      task->SetAction(Idle, 0);
+      return true;
+    }
+    TaskProc ExtraMenuAction() override { return ExtraMenu; }
+    int titles = 0;
+  };
+  struct PlayModeScene : NoScene {};
+  static i32 Idle(GameTask*) { return 0; }
+  static i32 ExtraMenu(GameTask* task) {
+    ++extraMenus;
+    task->SetAction(Idle, 0);
+    return 0;
+  }
+  static i32 SceneSelection(GameTask* task) {
+    ++sceneSelections;
+    task->SetAction(Idle, 0);
+    return 0;
+  }
+  static inline int extraMenus = 0, sceneSelections = 0;
+
+  // A story's task that opens the popup menu and picks the command.
+  GameTask* OpenMenuOnStory(u32 command) {
+    GameTask* story = CreateTask(nullptr, "story");
+    story->AddFlags(GameTask::kAlive);
+    AddTask(0, story, false);
+    static uint32_t answer;
+    answer = command;
+    plat::SetPopupAnswers(&answer, 1);
+    return StartPopupMenuTask(story, Idle) ? story : nullptr;
+  }
+
+  void SetUp() override {
+    DialogTest::SetUp();
+    plat::WindowDesc desc;
+    desc.proc = [](plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) { return plat::DefWindowProc(w, m, wp, lp); };
+    MainWindow() = plat::CreateMainWindow(desc);
+    ASSERT_NE(MainWindow(), nullptr);
+    GetStoryPeers().screens.Set(&screens);
+    GetStoryPeers().scene.Set(&scene);
+    SetAppMode(kAppModeScenario);
+    // The leaving steps paint the background black.
+    ASSERT_TRUE(CreateObjectManager(800, 600, GetTaskControler(), 10));
+  }
+  void TearDown() override {
+    SetAppMode(kAppModeNone);
+    StopTaskSystem();
+    ReleaseObjectManager();
+    GetStoryPeers().screens.Set(nullptr);
+    GetStoryPeers().scene.Set(nullptr);
+    GetScenarioState().replayReturn = nullptr;
+    plat::DestroyWindow(MainWindow());
+    MainWindow() = nullptr;
+    DialogTest::TearDown();
+  }
+  TitleScreens screens;
+  PlayModeScene scene;
+};
+
+TEST_F(PopupQuestionTest, DoNotAskAgainWithYesTurnsTheReturnQuestionOff) {
+  for (u32 button : {0u, 1u}) {
+    SCOPED_TRACE(button);
+    GetSystemInf().SetConfirm(kConfirmTitle, true);
+    screens.titles = 0;
+    GameTask* story = nullptr;
+    OpenWith([&] { return (story = OpenMenuOnStory(kMenuReturn)) != nullptr; });
+    YesNoDialog* q = Question();
+    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(Play(ClickAt(q->m_buttons[2].item), 6));
+    ASSERT_TRUE(Play(ClickAt(q->m_buttons[button].item), 6));
+    EXPECT_TRUE(Closes());
+    ASSERT_TRUE(Frames(80));  // the fade and the leaving steps
+    EXPECT_EQ(GetSystemInf().IsConfirm(kConfirmTitle), button != 0);
+    EXPECT_EQ(screens.titles, button == 0 ? 1 : 0);
+    if (button != 0) EXPECT_EQ(story->GetAction(), &Idle) << "the task did not resume";
+    KillTask(story);
+    ASSERT_TRUE(Frames(1));
+  }
+}
+
+TEST_F(PopupQuestionTest, AReplayReturnsToItsSceneSelectionAnExtraPlayToTheExtraMenu) {
+  // Neither is asked: both confirmations are off.
+  GetSystemInf().SetConfirm(kConfirmTitle, false);
+  GetSystemInf().SetConfirm(12, false);
+  GetScenarioState().replayReturn = SceneSelection;
+  for (u32 playMode : {1u, 2u}) {
+    SCOPED_TRACE(playMode);
+    extraMenus = sceneSelections = 0;
+    scene.SetPlayMode(playMode);
+    GameTask* story = nullptr;
+    ASSERT_TRUE(FrameWith([&] { story = OpenMenuOnStory(kMenuReturn); }));
+    ASSERT_NE(story, nullptr);
+    ASSERT_TRUE(Frames(80));
+    EXPECT_EQ(GetRootTask(), base) << "a question was asked";
+    EXPECT_EQ(sceneSelections, playMode == 1 ? 1 : 0);
+    EXPECT_EQ(extraMenus, playMode == 2 ? 1 : 0);
+    EXPECT_EQ(scene.GetPlayMode(), 0u) << "the replay did not end";
+    KillTask(story);
+    ASSERT_TRUE(Frames(1));
   }
 }
 

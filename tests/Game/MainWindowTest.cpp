@@ -338,4 +338,25 @@ TEST_F(MainWindowTest, PopupMenuAnswersFromTheScript) {
   EXPECT_FALSE(plat::IsPopupMenuOpen());
 }
 
+TEST_F(MainWindowTest, ThePopupMenuGivesOnlyWhatItOffers) {
+  const plat::MenuItem sub[] = {{"A", 201}, {"B", 202, plat::kMenuGrayed}};
+  const plat::MenuItem items[] = {{"音", 100, plat::kMenuChecked}, {nullptr, 0}, {"灰", 101, plat::kMenuGrayed},
+                                  {"下", 300, 0, sub, 2}};
+  // A grey entry, a sub-menu's grey entry, the sub-menu's own entry and an
+  // absent command are not there to be picked; an entry of the sub-menu is.
+  const uint32_t answers[] = {101, 202, 300, 999, 201, 100};
+  plat::SetPopupAnswers(answers, 6);
+  const uint32_t expected[] = {0, 0, 0, 0, 201, 100};
+  for (uint32_t want : expected) EXPECT_EQ(plat::TrackPopupMenu(window, items, 4, 10, 10), want);
+  const std::vector<plat::ShownMenuItem> shown = plat::GetLastPopupMenu();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0].text, "音");
+  EXPECT_EQ(shown[0].flags, plat::kMenuChecked);
+  EXPECT_EQ(shown[1].text, "");
+  EXPECT_EQ(shown[3].command, 300u);
+  EXPECT_EQ(shown[4].depth, 1);
+  EXPECT_EQ(shown[5].command, 202u);
+  EXPECT_EQ(shown[5].flags, plat::kMenuGrayed);
+}
+
 }  // namespace

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/AppGlobals.h"
 #include "Game/AppMode.h"
+#include "Game/PopupMenu.h"
+#include "Game/PopupMenuTask.h"
 #include "Game/SaveControl/LiveSceneState.h"
 #include "Game/Scenario/ScenarioNameTable.h"
 #include "Game/Scenario/ScenarioPaths.h"
@@ -44,6 +47,7 @@
 #include "LibGame/SkipText.h"
 #include "LibGame/WheelAccumulator.h"
 #include "Platform/Clock.h"
+#include "Platform/Window.h"
 #include "Platform/VirtualKey.h"
 #include "SoundFixture.h"
 #include "TextFieldFixture.h"
@@ -95,7 +99,7 @@ class RecordingScreens : public NoStoryScreens {
   }
   bool StartSaveScreen(GameTask*, TaskProc resume) override {
     ++saves;
-    return resume != nullptr;
+    return !refuseSave && resume != nullptr;
   }
   bool StartLoadScreen(GameTask*, TaskProc resume) override {
     ++loads;
@@ -106,8 +110,10 @@ class RecordingScreens : public NoStoryScreens {
     configResume = resume;
     return true;
   }
+  bool StartPopupMenu(GameTask* task, TaskProc resume) override { return StartPopupMenuTask(task, resume); }
   std::vector<std::string> dialogs;
   int backLogs = 0, hides = 0, saves = 0, loads = 0, configs = 0;
+  bool refuseSave = false;  // a save screen that cannot open
   TaskProc configResume = nullptr;
 };
 
@@ -279,6 +285,56 @@ TEST_F(StoryCommandTest, ClickWaitPassesOnAClickAndTheTrayCommandsAreActedOn) {
   EXPECT_EQ(Var("mark"), 0u);
   Click();
   EXPECT_EQ(FrameOfMark(3), 2);  // passed in the frame of the click, the next command in the next frame
+}
+
+// A plain main window for the popup menu to open over.
+struct BareMainWindow {
+  BareMainWindow() {
+    plat::WindowDesc desc;
+    desc.proc = [](plat::WindowHandle w, uint32_t m, uintptr_t wp, intptr_t lp) { return plat::DefWindowProc(w, m, wp, lp); };
+    MainWindow() = plat::CreateMainWindow(desc);
+  }
+  ~BareMainWindow() {
+    plat::DestroyWindow(MainWindow());
+    MainWindow() = nullptr;
+  }
+};
+
+TEST_F(StoryCommandTest, TheTrayMenuCarriesOutItsCommandAndResumesTheWait) {
+  BareMainWindow window;
+  ASSERT_NE(MainWindow(), nullptr);
+  Start("WaitClick 1");
+  m_tray.open = true;
+  EXPECT_EQ(FrameOfMark(2), 0);
+  const bool musicWasOn = GetSystemInf().IsBgmOn();
+  // Hiding the windows is grey without a text window: that answer dismisses the menu.
+  const uint32_t answers[] = {kMenuBgm, kMenuSave, 0, kMenuHideWindows, kMenuExit};
+  plat::SetPopupAnswers(answers, 5);
+  auto openMenu = [&] {
+    m_tray.pending = 10;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Step());
+  };
+  openMenu();
+  EXPECT_NE(GetSystemInf().IsBgmOn(), musicWasOn);
+  // A save screen that cannot open: the player is told and the wait goes on.
+  m_screens.refuseSave = true;
+  openMenu();
+  EXPECT_EQ(m_screens.saves, 1);
+  ASSERT_EQ(m_screens.dialogs.size(), 1u);
+  EXPECT_EQ(m_screens.dialogs[0], UnavailableScreenText(2));
+  openMenu();
+  openMenu();
+  EXPECT_EQ(m_screens.hides, 0);
+  // Exit goes to the main window as its command.
+  openMenu();
+  plat::Message m;
+  bool exitPosted = false;
+  while (plat::PeekMessage(m)) exitPosted |= m.message == plat::WM_COMMAND && m.wParam == kMenuExit;
+  EXPECT_TRUE(exitPosted);
+  EXPECT_EQ(SystemInf::GetMenuDepth(), 0);
+  EXPECT_EQ(Var("mark"), 0u);
+  Click();
+  EXPECT_GT(FrameOfMark(3), 0) << "the wait did not come back after the menu";
 }
 
 TEST_F(StoryCommandTest, ClickAndEffectWaitsEmptyTheGuiRegistry) {

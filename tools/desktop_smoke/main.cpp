@@ -263,11 +263,17 @@ int main(int argc, char** argv) {
   Check(g_buttons.size() == 2 && g_buttons[0] == plat::WM_LBUTTONDOWN && g_buttons[1] == plat::WM_LBUTTONDBLCLK,
         "double click arrived as button down, then double click (" + std::to_string(g_buttons.size()) + " messages)");
 
-  // A popup menu returns the chosen command modally.
-  const plat::MenuItem items[] = {{"一", 7001}, {nullptr, 0}, {"三", 7003}};
-  plat::SchedulePopupPick(2, 200);
-  u32 chosen = plat::TrackPopupMenu(MainWindow(), items, 3, 100, 100);
+  // A popup menu returns the chosen command modally; a checked entry with a
+  // shortcut's name, a grey entry and a sub-menu are shown too.
+  const plat::MenuItem sub[] = {{"四", 7004}};
+  const plat::MenuItem items[] = {{"一\tEsc", 7001, plat::kMenuChecked}, {nullptr, 0}, {"灰", 7002, plat::kMenuGrayed},
+                                  {"三", 7003}, {"下", 0, 0, sub, 1}};
+  plat::SchedulePopupPick(3, 200);
+  u32 chosen = plat::TrackPopupMenu(MainWindow(), items, 5, 100, 100);
   Check(chosen == 7003, "popup menu returned " + std::to_string(chosen) + ", expected 7003");
+  plat::SchedulePopupPick(0, 200);
+  chosen = plat::TrackPopupMenu(MainWindow(), items, 5, 792, 592, plat::kPopupAlignRight | plat::kPopupAlignBottom);
+  Check(chosen == 7001, "the checked entry returned " + std::to_string(chosen) + ", expected 7001");
 
   g_frame.Release();
   plat::DestroyWindow(MainWindow());

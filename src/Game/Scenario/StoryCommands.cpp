@@ -63,13 +63,20 @@ i32 BackLogHideStep(GameTask* task) {
   return 0;
 }
 
+}  // namespace
+
 void RefuseScreen(u32 code) {
   SrcPos pos = SRCPOS;
   Trace(&pos, 0, "tray command %u refused: %s", code, UnavailableScreenText(code));
   Peers().screens->MessageDialogOpen(kConfirmAlways, UnavailableScreenText(code));
 }
 
-}  // namespace
+void StartBackLogFromWait(GameTask* task, TaskProc back) {
+  State().resumeAction = back;
+  // The fade only dresses the change: without it the backlog still opens.
+  if (!CrossFade(200, 0xFFFFFFFFu)) TRACE_ERROR();
+  task->SetAction(BackLogHideStep, 0);
+}
 
 const char* UnavailableScreenText(u32) { return "この画面はこのバージョンでは使用できません。"; }
 
@@ -92,10 +99,7 @@ bool Story(i32* result, bool suppress, GameTask* task, TaskProc resume) {
         if (Peers().scene->GetSaveLoadPermission(1) && !screens.StartLoadScreen(task, resume)) TRACE_ERROR();
         break;
       case 8:
-        State().resumeAction = resume;
-        // The fade only dresses the change: without it the backlog still opens.
-        if (!CrossFade(200, 0xFFFFFFFFu)) TRACE_ERROR();
-        task->SetAction(BackLogHideStep, 0);
+        StartBackLogFromWait(task, resume);
         break;
       case 9:
         screens.StartHideWindows(task, resume);

@@ -10,6 +10,12 @@ bool Story(i32* result, bool suppress, GameTask* task, TaskProc resume);
 
 // The message shown when the player asks for a screen this build lacks.
 const char* UnavailableScreenText(u32 trayCode);
+// Tells the player (traced, in the message dialog) that the screen of the
+// tray code is not there.
+void RefuseScreen(u32 trayCode);
+// The backlog over the story: a short fade, the windows hidden, the backlog,
+// the windows back, then the task goes on with back.
+void StartBackLogFromWait(GameTask* task, TaskProc back);
 
 i32 ScriptSetFileMark2(GameTask* task);
 i32 ScriptSetFileMark1(GameTask* task);

@@ -169,8 +169,8 @@ class NoStoryScreens : public StoryScreensPeer {
 };
 
 // The program's message and yes/no dialogs, its backlog, the face window, the
-// save and load screens, the hidden windows, the movie, the ending, the title
-// and the configuration screen.
+// save and load screens, the hidden windows, the movie, the ending, the title,
+// the configuration screen and the popup menu.
 class LiveStoryScreens : public NoStoryScreens {
  public:
   bool MessageDialogOpen(u32 confirmId, const char* text) override;
@@ -187,6 +187,7 @@ class LiveStoryScreens : public NoStoryScreens {
   bool StartEnding(GameTask* task, TaskProc continuation, u32 number) override;
   bool StartTitle(GameTask* task) override;
   bool StartConfigScreen(GameTask* task, TaskProc resume) override;
+  bool StartPopupMenu(GameTask* task, TaskProc resume) override;
 };
 
 // The parts of the scene state and the global save the story commands touch.

@@ -1,5 +1,5 @@
 // The story's tray and dialog peers over the program's tray bar, dialogs,
-// backlog and face window.
+// backlog, face window and popup menu.
 #include "Game/AdvFace/AdvFace.h"
 #include "Game/BackLogControl/BackLog.h"
 #include "Game/Game/Config/GameConfigAction.h"
@@ -7,6 +7,7 @@
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MenuCommandTasks.h"
 #include "Game/MoviePlayback.h"
+#include "Game/PopupMenuTask.h"
 #include "Game/Scenario/StoryPeers.h"
 #include "Game/TaskUtility.h"
 #include "Game/WindowControl/FaceWindow.h"
@@ -94,3 +95,4 @@ bool LiveStoryScreens::StartConfigScreen(GameTask* task, TaskProc resume) {
   config->Attach(task);
   return true;
 }
+bool LiveStoryScreens::StartPopupMenu(GameTask* task, TaskProc resume) { return StartPopupMenuTask(task, resume); }

@@ -17,6 +17,7 @@
 #include "Platform/FrameScaler.h"
 #include "Platform/Surface.h"
 #include "Platform/System.h"
+#include "Platform/Text.h"
 #include "Platform/WindowInternal.h"
 
 #if __has_include("Platform/Desktop/KeyTable.h")
@@ -656,26 +657,51 @@ class DesktopBackend : public WindowBackend {
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   }
 
-  uint32_t Popup(WindowState& w, const MenuItem* items, int count, int32_t x, int32_t y) override {
+  struct PopupState {
+    uint32_t chosen = 0;
+    bool open = true;
+  };
+
+  // One entry: the label with its mnemonic, and after a tab the shortcut's
+  // name at the right; a check mark, grey or a sub-menu as the flags say.
+  static GtkWidget* MakePopupItem(const MenuItem& entry, PopupState* state) {
+    if (!entry.text) return gtk_separator_menu_item_new();
+    const std::string text = entry.text;
+    const size_t tab = text.find('\t');
+    GtkWidget* item = (entry.flags & kMenuChecked) ? gtk_check_menu_item_new() : gtk_menu_item_new();
+    if (entry.flags & kMenuChecked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget* label = gtk_label_new_with_mnemonic(MenuLabelUtf8(text.substr(0, tab).c_str()).c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
+    gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+    if (tab != std::string::npos) {
+      GtkWidget* shortcut = gtk_label_new(Cp932ToUtf8(text.substr(tab + 1).c_str()).c_str());
+      gtk_style_context_add_class(gtk_widget_get_style_context(shortcut), "accelerator");
+      gtk_box_pack_end(GTK_BOX(box), shortcut, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(item), box);
+    if (entry.flags & kMenuGrayed) gtk_widget_set_sensitive(item, FALSE);
+    if (entry.subItems) {
+      GtkWidget* sub = gtk_menu_new();
+      for (int i = 0; i < entry.subCount; ++i)
+        gtk_menu_shell_append(GTK_MENU_SHELL(sub), MakePopupItem(entry.subItems[i], state));
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
+      return item;
+    }
+    g_object_set_data(G_OBJECT(item), "kelmar-command", GUINT_TO_POINTER(entry.command));
+    g_object_set_data(G_OBJECT(item), "kelmar-popup", state);
+    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* it, gpointer) {
+                       auto* s = static_cast<PopupState*>(g_object_get_data(G_OBJECT(it), "kelmar-popup"));
+                       s->chosen = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(it), "kelmar-command"));
+                     }), nullptr);
+    return item;
+  }
+
+  uint32_t Popup(WindowState& w, const MenuItem* items, int count, int32_t x, int32_t y, uint32_t align) override {
     DesktopData* d = Data(w);
     GtkWidget* menu = gtk_menu_new();
-    struct PopupState {
-      uint32_t chosen = 0;
-      bool open = true;
-    } state;
-    for (int i = 0; i < count; ++i) {
-      GtkWidget* item = items[i].text ? gtk_menu_item_new_with_mnemonic(MenuLabelUtf8(items[i].text).c_str())
-                                      : gtk_separator_menu_item_new();
-      if (items[i].text) {
-        g_object_set_data(G_OBJECT(item), "kelmar-command", GUINT_TO_POINTER(items[i].command));
-        g_object_set_data(G_OBJECT(item), "kelmar-popup", &state);
-        g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* it, gpointer) {
-                           auto* s = static_cast<PopupState*>(g_object_get_data(G_OBJECT(it), "kelmar-popup"));
-                           s->chosen = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(it), "kelmar-command"));
-                         }), nullptr);
-      }
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
-    }
+    PopupState state;
+    for (int i = 0; i < count; ++i) gtk_menu_shell_append(GTK_MENU_SHELL(menu), MakePopupItem(items[i], &state));
     g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer p) { static_cast<PopupState*>(p)->open = false; }),
                      &state);
     gtk_widget_show_all(menu);
@@ -683,8 +709,10 @@ class DesktopBackend : public WindowBackend {
     const FrameViewport v = ViewportOf(w);
     GdkRectangle at{v.left + static_cast<int>(static_cast<int64_t>(x) * v.width / v.frameWidth),
                     v.top + static_cast<int>(static_cast<int64_t>(y) * v.height / v.frameHeight), 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(d->area), &at, GDK_GRAVITY_NORTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, nullptr);
+    const bool right = align & kPopupAlignRight, bottom = align & kPopupAlignBottom;
+    const GdkGravity corner = bottom ? (right ? GDK_GRAVITY_SOUTH_EAST : GDK_GRAVITY_SOUTH_WEST)
+                                     : (right ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST);
+    gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(d->area), &at, GDK_GRAVITY_NORTH_WEST, corner, nullptr);
     openPopup = GTK_MENU(menu);
     // Modal, as the frame loop expects: nothing else runs until it is dismissed.
     while (state.open) g_main_context_iteration(nullptr, TRUE);

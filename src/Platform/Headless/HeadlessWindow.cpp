@@ -1,6 +1,9 @@
 // The headless window: no display. Its events come from a script
 // (KELMAR_WINDOW_SCRIPT), its timers run on the virtual clock and its popup
 // menus answer from a list (KELMAR_POPUP_ANSWERS or SetPopupAnswers).
+// Each popup menu is appended to KELMAR_POPUP_LOG: a line "menu <answer>",
+// then one line per entry "<depth>\t<command>\t<flags>\t<text>" (text CP932,
+// '\' and tab escaped; empty for a separator).
 //
 // Script format: one event per line, '#' starts a comment. Each line starts
 // with a time in ms since the window was created ("250", or "+16" after the
@@ -235,7 +238,7 @@ class HeadlessBackend : public WindowBackend {
     }
   }
 
-  uint32_t Popup(WindowState&, const MenuItem*, int, int32_t, int32_t) override {
+  uint32_t Popup(WindowState&, const MenuItem* items, int count, int32_t, int32_t, uint32_t) override {
     if (!popupAnswersLoaded) {
       popupAnswersLoaded = true;
       if (const char* list = GetControl("KELMAR_POPUP_ANSWERS")) {
@@ -243,10 +246,45 @@ class HeadlessBackend : public WindowBackend {
         for (std::string item; std::getline(in, item, ',');) popupAnswers.push_back(Number(item));
       }
     }
-    if (popupAnswers.empty()) return 0;
-    uint32_t answer = popupAnswers.front();
-    popupAnswers.pop_front();
+    uint32_t answer = 0;
+    if (!popupAnswers.empty()) {
+      answer = popupAnswers.front();
+      popupAnswers.pop_front();
+    }
+    // A player cannot pick what the menu does not offer.
+    if (answer != 0 && !Offers(items, count, answer)) {
+      std::fprintf(stderr, "kelmar: the popup menu does not offer %u\n", answer);
+      answer = 0;
+    }
+    LogMenu(answer);
     return answer;
+  }
+
+  static bool Offers(const MenuItem* items, int count, uint32_t command) {
+    for (int i = 0; i < count; ++i) {
+      if (items[i].subItems) {
+        if (Offers(items[i].subItems, items[i].subCount, command)) return true;
+      } else if (items[i].text && items[i].command == command && !(items[i].flags & kMenuGrayed)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static void LogMenu(uint32_t answer) {
+    const char* path = GetControl("KELMAR_POPUP_LOG");
+    if (!path) return;
+    FILE* f = std::fopen(path, "ab");
+    if (!f) return;
+    std::string out = "menu " + std::to_string(answer) + "\n";
+    for (const ShownMenuItem& item : GetLastPopupMenu()) {
+      std::string text;
+      for (char c : item.text) text += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : std::string(1, c);
+      out += std::to_string(item.depth) + "\t" + std::to_string(item.command) + "\t" + std::to_string(item.flags) + "\t" +
+             text + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
   }
 
   void QueueScript(WindowState& w, const char* text) override {

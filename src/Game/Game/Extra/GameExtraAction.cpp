@@ -257,7 +257,7 @@ void GameExtraAction::Interactive() {
     return;
   }
   if (pressed & kRightOrMenu) {
-    OpenTitlePopupMenu(task);
+    OpenTitlePopupMenu(this);
     return;
   }
   if (pressed & kSettingsKey) {

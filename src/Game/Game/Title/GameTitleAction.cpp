@@ -356,7 +356,7 @@ void GameTitleAction::Menu() {
       m_extrasOpen = false;
       SetState(1);
     } else {
-      OpenTitlePopupMenu(task);
+      OpenTitlePopupMenu(this);
     }
     return;
   }

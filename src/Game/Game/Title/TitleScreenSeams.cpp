@@ -2,6 +2,7 @@
 
 #include "Game/AppGlobals.h"
 #include "Game/Game/Extra/GameExtraAction.h"
+#include "Game/PopupMenuTask.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SaveControl/SaveMode.h"
 #include "Game/Scenario/ScenarioMode.h"
@@ -9,6 +10,7 @@
 #include "Game/TaskUtility.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
+#include "LibGame/TaskAction.h"
 
 const char* const kScreenNotAvailableText = "この画面はまだ利用できません。";
 
@@ -38,9 +40,10 @@ void OpenTitleExtraPage(TaskAction* title, u32 page) {
   title->ChangeAction(menu);
 }
 
-void OpenTitlePopupMenu(GameTask*) {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 1, "title : the popup menu is not available");
+void OpenTitlePopupMenu(TaskAction* screen) {
+  GameTask* task = screen->GetTask();
+  if (!StartPopupMenuTask(task, task->GetAction())) return;
+  screen->RunSubAction(PopupMenuAction);
 }
 
 bool StartNewStory(GameTask* task) {

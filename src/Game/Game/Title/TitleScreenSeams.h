@@ -1,7 +1,8 @@
 // Where the title reaches screens of other subsystems: the load screen, the
-// settings dialog, the extra pages and the right-click menu. Until the last
-// three are part of the program the player is told that the screen is not
-// available, and the title goes on as after a cancelled screen.
+// settings dialog, the extra pages and the right-click menu. Until the
+// settings dialog and every extra page are part of the program the player is
+// told that such a screen is not available, and the title goes on as after a
+// cancelled screen.
 #pragma once
 #include "LibApp/Types.h"
 
@@ -20,7 +21,8 @@ void OpenTitleSettings();
 void OpenTitleExtraPage(TaskAction* title, u32 page);
 // Tells the player that a screen is not available (screen names it in the trace).
 void TellScreenNotAvailable(const char* screen);
-void OpenTitlePopupMenu(GameTask* task);
+// The popup menu over the title, after which the screen runs on.
+void OpenTitlePopupMenu(TaskAction* screen);
 
 // Starts the story from its beginning (the scenario mode's new game).
 bool StartNewStory(GameTask* task);
