@@ -1,8 +1,8 @@
 // The story played to its end (StoryRoute.h) and its staff roll watched
 // frame by frame without input until it finishes by itself: the lines rising
 // up the right side a second apart, the ending's pictures fading in and out
-// of the frame on the left in their turns (the ones the demo has not drawn
-// black in their place), the last picture kept until the lines are gone, the
+// of the frame on the left in their turns (one the demo lacks black in its
+// place), the last picture kept until the lines are gone, the
 // closing fade, and the title after it.
 #include <cstdint>
 #include <string>
@@ -82,16 +82,19 @@ TEST_F(DemoWalk, TheStoryEndsWithItsStaffRollWatchedToItsEndAndThenTheTitle) {
   EXPECT_NEAR(top2 - top3, 40, 3) << "the lines do not rise 640 pixels in 16 seconds";
 
   // The pictures in their turns: the second after the first has faded out,
-  // the third (not in the demo) black in its place while the lines go on,
-  // and the fourth after it: each show took its own picture.
+  // the third (the gallery's event picture 138, from the third bank) while
+  // the lines go on, and the fourth after it: each show took its own picture.
   EXPECT_TRUE(Near(at(12000).At(300, 200), kField, 12)) << std::hex << at(12000).At(300, 200);
-  int textWhileBlack = 0;
-  for (uint32_t ms = 19000; ms <= 25000; ms += 500) {
+  const uint32_t third = at(22000).At(300, 200);
+  EXPECT_NE(third, 0u) << "no third picture";
+  EXPECT_FALSE(Near(third, kField, 12) || Near(third, kBridgeBox, 12)) << "the third show took another's picture";
+  int textOverThird = 0;
+  for (uint32_t ms = 20500; ms <= 24000; ms += 500) {
     const Frame f = at(ms);
-    EXPECT_EQ(f.At(300, 200), 0u) << "a picture where the missing one stands, at +" << ms << " ms";
-    textWhileBlack += RollText(f) > 0;
+    EXPECT_TRUE(Near(f.At(300, 200), third, 12)) << "the third picture did not stay, at +" << ms << " ms";
+    textOverThird += RollText(f) > 0;
   }
-  EXPECT_GT(textWhileBlack, 5) << "the roll stopped at the missing picture";
+  EXPECT_GT(textOverThird, 5) << "the roll stopped at the third picture";
   EXPECT_TRUE(Near(at(29000).At(300, 200), kBridgeBox, 12)) << std::hex << at(29000).At(300, 200);
 
   // The end by itself: the last line gone, the last picture stays a moment,
@@ -120,13 +123,13 @@ TEST_F(DemoWalk, TheStoryEndsWithItsStaffRollWatchedToItsEndAndThenTheTitle) {
   const Frame title = FrameOn(quitAt - 1000);
   EXPECT_TRUE(Near(title.At(10, 10), 0x141C38, 16)) << "no title menu after the roll, " << std::hex << title.At(10, 10);
 
-  // The demo lacks the third bank: its seven pictures are shown black, traced once each, in the roll's order.
+  // The third bank holds the gallery's pictures 128 to 149 only: picture 170
+  // is missing, shown black in its turn and traced once.
   std::vector<std::string> missing;
   for (const std::string& trace : Traces())
     if (trace.rfind("ending : background", 0) == 0) missing.push_back(trace);
-  const std::vector<std::string> want = {"138", "141", "143", "144", "148", "170", "129"};
-  ASSERT_EQ(missing.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(missing[i].find(" " + want[i] + " "), std::string::npos) << missing[i];
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_NE(missing[0].find(" 170 "), std::string::npos) << missing[0];
 
   // The ending's song over the roll (the story's music stopped before it).
   const std::vector<uint8_t> wav = Audio();
