@@ -39,41 +39,10 @@ bool Store(GameTask* task, TaskProc resumeAction, uintptr_t resumeArg, TaskProc 
   return true;
 }
 
-// The leaving steps: the scenario screen emptied over black with the sounds
-// fading, then, once the fade is over, the queued action.
 i32 LeaveAfterTransition(GameTask* task) {
   if (IsTransitionRunning()) return 0;
   ResetScenarioScreen(0, true, true);
   task->SetAction(nullptr, 0);
-  return 0;
-}
-
-i32 MenuPrepareLeave(GameTask* task) {
-  ResetScenarioScreen(0, true, true);
-  if (!BgSetColor(0)) {
-    TRACE_ERROR();
-    return TaskActionFailed(SRCPOS);
-  }
-  VoiceCommand(0, 0, 0, false, 0);
-  if (IsSePlaying(0)) SeCommand(0, 0, false, kLeaveFadeMs, 256);
-  if (IsBgmPlaying(0)) BgmCommand(0, 0, false, kLeaveFadeMs, 256);
-  task->CallReleaseCallback();
-  task->SetReleaseCallback(ReleaseTaskWork);
-  // The action queued behind this step comes after the fade.
-  task->SetAction(LeaveAfterTransition, task->GetQueuedAction());
-  return 0;
-}
-
-i32 LoadTaskChoose(GameTask* task) {
-  if (State().loadResult == 0) {
-    ShowGameWindows(true);
-    Resume(task);
-    return 0;
-  }
-  if (!CrossFade(kLeaveFadeMs, 0xFFFFFFFFu)) return TaskActionFailed(SRCPOS);
-  State().resumeAction = nullptr;
-  State().resumeArg = 0;
-  task->SetAction(MenuPrepareLeave, TaskArg(SaveMode::IsLoadedSave() ? LoadGameAction : NewGameAction));
   return 0;
 }
 
@@ -133,6 +102,36 @@ i32 HideWindowsStart(GameTask* task) {
 }
 
 }  // namespace
+
+i32 MenuPrepareLeave(GameTask* task) {
+  ResetScenarioScreen(0, true, true);
+  if (!BgSetColor(0)) {
+    TRACE_ERROR();
+    return TaskActionFailed(SRCPOS);
+  }
+  VoiceCommand(0, 0, 0, false, 0);
+  if (IsSePlaying(0)) SeCommand(0, 0, false, kLeaveFadeMs, 256);
+  if (IsBgmPlaying(0)) BgmCommand(0, 0, false, kLeaveFadeMs, 256);
+  task->CallReleaseCallback();
+  task->SetReleaseCallback(ReleaseTaskWork);
+  // The action queued behind this step comes after the fade.
+  task->SetAction(LeaveAfterTransition, task->GetQueuedAction());
+  return 0;
+}
+
+i32 LoadTaskChoose(GameTask* task) {
+  if (State().loadResult == 0) {
+    ShowGameWindows(true);
+    Resume(task);
+    return 0;
+  }
+  if (!CrossFade(kLeaveFadeMs, 0xFFFFFFFFu)) return TaskActionFailed(SRCPOS);
+  State().resumeAction = nullptr;
+  State().resumeArg = 0;
+  task->SetAction(MenuPrepareLeave, TaskArg(SaveMode::IsLoadedSave() ? LoadGameAction : NewGameAction));
+  return 0;
+}
+
 
 MenuCommandState& GetMenuCommandState() { return *Engine().menuCommands; }
 

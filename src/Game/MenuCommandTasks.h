@@ -23,3 +23,10 @@ void IdleTask(GameTask* task);
 // Hides (false) the game windows that are visible, remembering them, or
 // shows (true) again exactly those.
 void ShowGameWindows(bool show);
+// The leaving steps: the scenario screen emptied over black with the sounds
+// fading and the task's work released, then, once the transition is over,
+// the action queued behind this step.
+i32 MenuPrepareLeave(GameTask* task);
+// The load task's step after its screen: a chosen save fades out and leaves
+// for the loaded game (or a new one); without one the task resumes.
+i32 LoadTaskChoose(GameTask* task);

@@ -5,10 +5,12 @@
 #include "Game/AppGlobals.h"
 #include "Game/EngineContext.h"
 #include "Game/MainWindow.h"
+#include "Game/MenuCommandTasks.h"
 #include "Game/PopupMenu.h"
 #include "Game/BgControl/BG.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/SaveControl/LocalSaveStack.h"
+#include "Game/SaveControl/SaveState.h"
 #include "Game/Scenario/ScenarioMode.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/ScenarioUtility.h"
@@ -42,22 +44,11 @@ i32 Resume(GameTask* task) {
   return 2;
 }
 
-i32 MenuLeaveWait(GameTask* task) {
-  if (IsTransitionRunning()) return 0;
-  ResetScenarioScreen(0, true, true);
-  const TaskProc next = State().leaveTo;
-  State().leaveTo = nullptr;
-  if (!next) return TaskActionFailed(SRCPOS);
-  task->SetAction(next, 0);
-  return 2;
-}
-
 // The fade that starts the leaving steps; they end with next.
 i32 StartLeaving(GameTask* task, TaskProc next) {
   if (!CrossFade(kLeaveFadeMs, 0xFFFFFFFFu)) return TaskActionFailed(SRCPOS);
   State().resumeAction = nullptr;
-  State().leaveTo = next;
-  task->SetAction(MenuPrepareLeave, 0);
+  task->SetAction(MenuPrepareLeave, TaskArg(next));
   return 0;
 }
 
@@ -116,7 +107,12 @@ i32 AutoSaveAnswer(GameTask* task) {
   // The return point becomes the loaded state, which the loaded game applies;
   // a pop that failed leaves it half written, so the story goes on instead.
   if (!ReturnToStackEntry(State().command - kMenuAutoSaveFirst)) return Resume(task);
-  return StartLeaving(task, LoadGameAction);
+  // Then on at once as the load task after its screen, with a save taken.
+  State().resumeAction = nullptr;
+  GetMenuCommandState().loadResult = 1;
+  GetSaveState().loadedSave = 1;
+  task->SetAction(LoadTaskChoose, 0);
+  return 2;
 }
 
 i32 AskAutoSave(GameTask* task) {
@@ -237,17 +233,3 @@ i32 PopupMenuAction(GameTask* task) {
   }
 }
 
-i32 MenuPrepareLeave(GameTask* task) {
-  ResetScenarioScreen(0, true, true);
-  if (!BgSetColor(0)) {
-    TRACE_ERROR();
-    return TaskActionFailed(SRCPOS);
-  }
-  VoiceCommand(0, 0, 0, false, 0);
-  if (IsSePlaying(0)) SeCommand(0, 0, false, kLeaveFadeMs, 256);
-  if (IsBgmPlaying(0)) BgmCommand(0, 0, false, kLeaveFadeMs, 256);
-  task->CallReleaseCallback();
-  task->SetReleaseCallback(ReleaseTaskWork);
-  task->SetAction(MenuLeaveWait, 0);
-  return 0;
-}

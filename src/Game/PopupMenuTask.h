@@ -12,7 +12,6 @@ struct PopupMenuState {
   u32 doNotAskAgain = 0;
   u32 answer = 0;           // the question's: 1 yes, 0 no
   u32 command = 0;          // the chosen command
-  TaskProc leaveTo = nullptr;  // where the leaving steps hand the task
 };
 PopupMenuState& GetPopupMenuState();
 
@@ -20,7 +19,3 @@ PopupMenuState& GetPopupMenuState();
 bool StartPopupMenuTask(GameTask* task, TaskProc resume);
 // The menu itself; a screen runs it as a sub-action after StartPopupMenuTask.
 i32 PopupMenuAction(GameTask* task);
-// The story left for good: the scenario screen reset to black and silence,
-// the task's work released, then (a frame later, after the transition)
-// the task goes on with leaveTo.
-i32 MenuPrepareLeave(GameTask* task);
