@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/AppGlobals.h"
+#include "Game/Game/ScreenButtons.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SurfaceUtility.h"
 #include "Game/UserInterface/UIFControl.h"
@@ -153,19 +154,5 @@ i32 ExtraRootProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviou
 }  // namespace
 
 UIFItem* CreateExtraRootWidget(u32 id, ExtraButtonTarget* target, std::unique_ptr<UIFBehaviour>* owner) {
-  UIFItemDesc desc;
-  desc.id = id;
-  desc.flags = kUIFDisabled;
-  desc.width = 800;
-  desc.height = 600;
-  UIFItem* root = GetUIFControl().CreateItem(nullptr, "Item", &desc, nullptr);
-  if (!root) {
-    TRACE_ERROR();
-    return nullptr;
-  }
-  *owner = std::make_unique<ExtraRootBehaviour>(target);
-  root->SetBehaviour(owner->get());
-  root->SetProc(ExtraRootProc);
-  root->SetLayer(0);
-  return root;
+  return CreateScreenRootItem(id, std::make_unique<ExtraRootBehaviour>(target), ExtraRootProc, owner);
 }
