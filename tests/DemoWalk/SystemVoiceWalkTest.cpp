@@ -18,24 +18,19 @@ namespace fs = std::filesystem;
 
 // The page's background (tools/demodata/ExtraArt.cpp) and the strips' pieces.
 constexpr uint32_t kVoicePage = 0x3A3020, kPieceNormal = 0x2C4C70, kPieceDisabled = 0x505050;
+// The menu's music peaks near 4000; a clip over it near 15000.
+constexpr int kVoiceLevel = 8000;
 
 // As the extra menu's walk takes the title and its story.
 constexpr int kNewGame = 11000, kExtras = 17000, kVoices = 18500, kClip = 21000, kSave = 23000, kAssign = 25000,
-              kYes = 27000, kQuit = 32000;
+              kYes = 27000, kSpeaker = 29000, kClip9 = 31000, kQuit = 34000;
 
 class SystemVoiceWalk : public DemoWalk {
  protected:
   void SetUp() override {
     DemoWalk::SetUp();
     if (HasFatalFailure()) return;
-    testsupport::WriteText(dir / "story.txt", "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 30:demo_extra\n"
-                                              "    SetVariable flgCleared 1\n    ReturnToTitle\n");
-    const std::string demo = KELMAR_DEMO_SOURCE;
-    ASSERT_EQ(testsupport::RunProgram({KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt",
-                                       demo + "/scenario/30-extra.txt", install + "/HD"},
-                                      {}, dir / "scenasm.txt", 60000),
-              0)
-        << testsupport::ReadText(dir / "scenasm.txt");
+    ASSERT_TRUE(AssembleSceneStory("30-extra.txt", "30:demo_extra", "SetVariable flgCleared 1"));
   }
 };
 
@@ -74,7 +69,9 @@ TEST_F(SystemVoiceWalk, AClipPlaysIsSavedAndItsEventSoundIsReportedUnset) {
   // Save, then assign and answer "はい".
   input += ClickAt(kSave, 727, 535) + std::to_string(kSave + 300) + " move 600 60\n";
   input += ClickAt(kAssign, 649, 535) + ClickAt(kYes, 360, 338) + std::to_string(kYes + 300) + " move 600 60\n";
-  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,yes", {"KELMAR_FOLDER_ANSWER=" + chosen});
+  // Clip 9 of the second speaker: no event, so assign stays disabled.
+  input += ClickAt(kSpeaker, 136, 52) + ClickAt(kClip9, 410, 300) + std::to_string(kClip9 + 300) + " move 600 60\n";
+  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,ok,yes", {"KELMAR_FOLDER_ANSWER=" + chosen});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
@@ -91,10 +88,18 @@ TEST_F(SystemVoiceWalk, AClipPlaysIsSavedAndItsEventSoundIsReportedUnset) {
   // A clip of under a second has ended by then: stop is disabled again.
   EXPECT_TRUE(Near(page.At(532 + 39, 496 + 8), kPieceDisabled, 4)) << std::hex << page.At(571, 504);
 
-  // The clip is heard after the click, and not before.
+  const Frame second = FrameOn(kQuit - 500);
+  ASSERT_TRUE(second.Loaded());
+  EXPECT_TRUE(Near(second.At(456 + 39, 496 + 8), kPieceNormal, 4)) << std::hex << second.At(495, 504);
+  EXPECT_TRUE(Near(second.At(610 + 39, 496 + 8), kPieceDisabled, 4)) << std::hex << second.At(649, 504);
+  EXPECT_TRUE(Near(second.At(688 + 39, 496 + 8), kPieceNormal, 4)) << std::hex << second.At(727, 504);
+  EXPECT_GT(WavPeak(Audio(), kClip9 / 1000.0 + 0.15, kClip9 / 1000.0 + 0.6), kVoiceLevel);
+
+  // The clip is heard over the menu's music after the click (past the
+  // cursor's short sound), and not before.
   const std::vector<uint8_t> audio = Audio();
-  EXPECT_LT(WavPeak(audio, kVoices / 1000.0 + 1.0, kClip / 1000.0), 50);
-  EXPECT_GT(WavPeak(audio, kClip / 1000.0, kClip / 1000.0 + 1.5), 1000);
+  EXPECT_LT(WavPeak(audio, kVoices / 1000.0 + 1.0, kClip / 1000.0), kVoiceLevel / 2);
+  EXPECT_GT(WavPeak(audio, kClip / 1000.0 + 0.15, kClip / 1000.0 + 0.6), kVoiceLevel);
 
   // Saved where the chooser answered, and written for the event into the install.
   const uint32_t samples = FirstEntrySamples(ReadBytes(install + "/HD/wss.bin"));
@@ -106,9 +111,10 @@ TEST_F(SystemVoiceWalk, AClipPlaysIsSavedAndItsEventSoundIsReportedUnset) {
 
   // No key for the event in the user's scheme: the box, and no key made.
   const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
-  ASSERT_EQ(boxes.size(), 2u) << text;
-  EXPECT_EQ(boxes[0].text, "ファイル \"" + install + "/システムボイス/haru-「ウィンドウズ起動」.wav\" を設定できませんでした。");
-  EXPECT_EQ(boxes[1].text, "ゲームを終了します。\nよろしいですか？");
+  // The last two boxes: the failure, then the quit question.
+  ASSERT_GE(boxes.size(), 2u) << text;
+  EXPECT_EQ(boxes[boxes.size() - 2].text, "ファイル \"" + install + "/システムボイス/haru-「ウィンドウズ起動」.wav\" を設定できませんでした。");
+  EXPECT_EQ(boxes.back().text, "ゲームを終了します。\nよろしいですか？");
   EXPECT_EQ(testsupport::ReadText(dir / "cfg/VORN_CORP/Kelmar/user.reg").find("AppEvents"), std::string::npos);
 }
 
