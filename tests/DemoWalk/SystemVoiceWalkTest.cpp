@@ -3,7 +3,8 @@
 // chooser answers, and is assigned to its desktop event after the yes/no
 // question. The file is written into the install's system-voice folder, but
 // the user's sound scheme has no key for the event, so the failure box tells
-// the player it could not be set.
+// the player it could not be set. Then the second speaker's clip 9, which is
+// no event: it plays and can be saved but not assigned.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -85,6 +86,9 @@ TEST_F(SystemVoiceWalk, AClipPlaysIsSavedAndItsEventSoundIsReportedUnset) {
   EXPECT_TRUE(Near(page.At(600, 100), kVoicePage, 4)) << std::hex << page.At(600, 100);
   EXPECT_TRUE(Near(page.At(456 + 39, 496 + 8), kPieceNormal, 4)) << std::hex << page.At(495, 504);
   EXPECT_TRUE(Near(page.At(610 + 39, 496 + 8), kPieceNormal, 4)) << std::hex << page.At(649, 504);
+  // Three speakers' tabs: the fourth waits for every ending.
+  EXPECT_TRUE(Near(page.At(166 + 28, 34 + 18), kPieceNormal, 4)) << std::hex << page.At(194, 52);
+  EXPECT_FALSE(Near(page.At(234 + 25, 34 + 18), kPieceNormal, 4)) << std::hex << page.At(259, 52);
   // A clip of under a second has ended by then: stop is disabled again.
   EXPECT_TRUE(Near(page.At(532 + 39, 496 + 8), kPieceDisabled, 4)) << std::hex << page.At(571, 504);
 
