@@ -109,11 +109,6 @@ i32 GameExtraModeWss::Release(GameExtraAction*) {
   return 0;
 }
 
-void GameExtraModeWss::SetRowState(GameExtraAction* menu, i32 row, u32 state) {
-  if (row < 0) return;
-  if (ExtraButtonRow* r = menu->GetButton(static_cast<u32>(row))) r->pictureState = state;
-}
-
 // The four control rows follow the button table's order: replay, stop, assign, save.
 void GameExtraModeWss::UpdateControls(GameExtraAction* menu, bool selected, bool assignable) {
   if (m_firstControl < 0) return;

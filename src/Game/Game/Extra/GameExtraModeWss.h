@@ -42,7 +42,6 @@ class GameExtraModeWss : public GameExtraModeInfo {
   // 0 played (or no device), else the box was shown.
   i32 PlayClip(i32 clip);
   void StopPlayer();
-  void SetRowState(GameExtraAction* menu, i32 row, u32 state);
   void UpdateControls(GameExtraAction* menu, bool selected, bool assignable);
 
   i32 m_selected = -1;
