@@ -47,13 +47,17 @@ bool SameName(const std::string& a, const std::string& b) { return ::strcasecmp(
 bool IsValue(const Value& v, const std::string& name) { return !v.raw && SameName(v.name, name); }
 bool IsSection(const Section& s, const std::string& key) { return !s.preamble && SameName(s.key, key); }
 
+// The key's default (unnamed) value is written under this name; a value
+// really called so is written encoded.
+const std::string kDefaultName = "@";
+
 // Values are raw bytes; control characters and '%' are written as %XX, and in
 // names also what would change the line's meaning ('=', or '[' and '#').
 std::string Encode(const std::string& text, bool name = false) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (c < 0x20 || c == '%' || c == 0x7F || (name && (c == '=' || c == '[' || c == '#'))) {
+    if (c < 0x20 || c == '%' || c == 0x7F || (name && (c == '=' || c == '[' || c == '#' || text == kDefaultName))) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -129,7 +133,9 @@ bool ParseStore(const std::string& path, std::vector<Section>& out) {
     }
     size_t eq = line.find('=');
     Value v;
-    if (eq == std::string::npos || eq == 0 || !Decode(line.substr(0, eq), v.name)) {
+    if (eq != std::string::npos && line.compare(0, eq, kDefaultName) == 0) {
+      v.name.clear();
+    } else if (eq == std::string::npos || eq == 0 || !Decode(line.substr(0, eq), v.name)) {
       keep();
       continue;
     }
@@ -208,7 +214,7 @@ std::string Serialise(const std::vector<Section>& sections) {
         out += v.text + "\n";
         continue;
       }
-      out += Encode(v.name, true);
+      out += v.name.empty() ? kDefaultName : Encode(v.name, true);
       if (v.isDword) {
         char buf[24];
         std::snprintf(buf, sizeof buf, "=dword:%08X\n", v.dword);
@@ -385,7 +391,8 @@ uint32_t StoreAndKeep(RegRoot root, const std::string& key, std::vector<Value>& 
 uint32_t RegKey::SetString(const char* name, const char* value, uint32_t length) {
   if (!m_impl) return kRegFileNotFound;
   if (!m_impl->writable) return kRegAccessDenied;
-  if (!ValidName(name) || !value) return kRegInvalidData;
+  // An empty name is the key's default value.
+  if (!name || !value) return kRegInvalidData;
   // length counts the terminator; the stored text ends at the first zero.
   size_t n = length > 0 ? length - 1 : 0;
   n = ::strnlen(value, n);

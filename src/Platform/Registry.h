@@ -39,7 +39,8 @@ class RegKey {
   // kRegMoreData when it does not fit, kRegFileNotFound when missing.
   uint32_t QueryString(const char* name, char* buffer, uint32_t size) const;
   uint32_t QueryDword(const char* name, uint32_t* value) const;
-  // length counts the terminator, as REG_SZ writers pass it.
+  // length counts the terminator, as REG_SZ writers pass it; the name "" is
+  // the key's default value.
   uint32_t SetString(const char* name, const char* value, uint32_t length);
   uint32_t SetDword(const char* name, uint32_t value);
 

@@ -227,9 +227,11 @@ std::string RightClickAt(int atMs, int x, int y) {
          "\n+0 button down right\n+50 button up right\n";
 }
 
-::testing::AssertionResult DemoWalk::AssembleSceneStory(const std::string& sceneFile, const std::string& call) {
-  testsupport::WriteText(dir / "story.txt",
-                         "file 0 \"scenario\\\\story.txt\"\n*start\n    Call " + call + "\n    ReturnToTitle\n");
+::testing::AssertionResult DemoWalk::AssembleSceneStory(const std::string& sceneFile, const std::string& call,
+                                                        const std::string& then) {
+  const std::string commands = then.empty() ? std::string() : "    " + then + "\n";
+  testsupport::WriteText(dir / "story.txt", "file 0 \"scenario\\\\story.txt\"\n*start\n    Call " + call + "\n" + commands +
+                                                "    ReturnToTitle\n");
   const std::string demo = KELMAR_DEMO_SOURCE;
   const int assembled = testsupport::RunProgram(
       {KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt", demo + "/scenario/" + sceneFile,

@@ -109,8 +109,10 @@ class DemoWalk : public ::testing::Test {
   std::vector<uint8_t> Audio() const { return ReadBytes(dir / "audio.wav"); }
   // Replaces the install's scenario with a story that calls one demo scene
   // (demo/scenario/<sceneFile>, "Call <call>") and returns to the title, so a
-  // walk's times do not move with the rest of the story.
-  ::testing::AssertionResult AssembleSceneStory(const std::string& sceneFile, const std::string& call);
+  // walk's times do not move with the rest of the story. then: a story
+  // command run after the call.
+  ::testing::AssertionResult AssembleSceneStory(const std::string& sceneFile, const std::string& call,
+                                                const std::string& then = "");
   // Replaces the install's scenario with the demo's story without scene 11,
   // which waits for the save question's answer and has a walk of its own.
   ::testing::AssertionResult AssembleStoryWithoutScreens();

@@ -254,13 +254,13 @@ TEST_F(ExtraMenuTest, AnotherPageResetsTheCategoryAndTheSamePageKeepsIt) {
   menu->SelectPage(GameExtraAction::kPageBgm, GameExtraAction::kAnyCategory);
   EXPECT_EQ(menu->GetRequestedCategory(), 0u);
   EXPECT_EQ(menu->GetRequestedPage(), GameExtraAction::kPageBgm);
-  // The tabs switch pages; the system-voice page's tab only tells the player.
+  // The tabs switch pages, the system-voice page's too.
   Click(1004);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(menu->GetCurrentPage(), menu->GetPage(GameExtraAction::kPageBgm));
   Click(1005);
-  EXPECT_EQ(menu->GetState(), 5u);
-  EXPECT_EQ(menu->GetCurrentPage(), menu->GetPage(GameExtraAction::kPageBgm));
+  EXPECT_EQ(menu->GetState(), 1u);
+  EXPECT_EQ(menu->GetRequestedPage(), GameExtraAction::kPageWss);
 }
 
 TEST_F(ExtraMenuTest, AMenuEndedWithItsTaskGivesBackItsWidgets) {

@@ -84,9 +84,19 @@ TEST_F(RegistryTest, MachineAndUserRootsAreKeptApart) {
   RegKey probe;
   EXPECT_EQ(probe.Open(RegRoot::CurrentUser, kKey, plat::kKeyRead), plat::kRegFileNotFound);
   ASSERT_EQ(user.Create(RegRoot::CurrentUser, "AppEvents\\Schemes\\Apps\\X\\.current"), plat::kRegSuccess);
-  ASSERT_EQ(user.SetString("", "c", 2), plat::kRegInvalidData);  // nameless values are not stored
+  // The nameless value is the key's default, kept apart from a value called "@".
+  ASSERT_EQ(user.SetString("", "c", 2), plat::kRegSuccess);
+  ASSERT_EQ(user.SetString("@", "at", 3), plat::kRegSuccess);
   EXPECT_TRUE(testsupport::PathExists(dir / "home/VORN_CORP/Kelmar/machine.reg"));
   EXPECT_TRUE(testsupport::PathExists(dir / "home/VORN_CORP/Kelmar/user.reg"));
+  RegKey reopened;
+  ASSERT_EQ(reopened.Open(RegRoot::CurrentUser, "AppEvents\\Schemes\\Apps\\X\\.current", plat::kKeyRead),
+            plat::kRegSuccess);
+  char buf[8];
+  ASSERT_EQ(reopened.QueryString("", buf, sizeof buf), plat::kRegSuccess);
+  EXPECT_STREQ(buf, "c");
+  ASSERT_EQ(reopened.QueryString("@", buf, sizeof buf), plat::kRegSuccess);
+  EXPECT_STREQ(buf, "at");
 }
 
 TEST_F(RegistryTest, SystemFoldersAreSearchedAfterTheUsersInOrder) {

@@ -2,7 +2,8 @@
 // (extra.4ag), the gallery's sheets, covers and viewer panel (extra_cg.4ag),
 // the music page's background and track buttons (extra_bgm.4ag) and the two
 // scene pages' backgrounds, thumbnail sheets and covers (extra_scene.4ag,
-// extra_scene2.4ag); and the gallery's event pictures 137 to 149 in
+// extra_scene2.4ag), the system-voice page's clips, controls and speakers
+// (extra_wss.4ag); and the gallery's event pictures 137 to 149 in
 // "bg0002.4ag". Each page has its own background colour, so a walk can tell
 // them apart.
 #include "DemoData.h"
@@ -136,7 +137,27 @@ void BuildGallery(demo::Output& out) {
   out.Write("HD/bg0002.4ag", demo::Gaf4Picture("bg0002.4ag", pictures, false));
 }
 
+// The system-voice page: frame 0 the background, 1-14 the clips, 15-18
+// replay, stop, assign and save, 19-22 the four speakers' pictures.
+void BuildSystemVoicePage(demo::Output& out) {
+  std::vector<Canvas> frames;
+  Canvas background = Backdrop(0xFF3A3020);
+  background.FillRect(40, 86, 480, 410, 0xFF4A3C28);
+  frames.push_back(background);
+  for (int clip = 0; clip < 14; ++clip) frames.push_back(ButtonStrip(clip < 7 ? 246 : 204, 36, 1 + clip % 3));
+  for (int control = 0; control < 4; ++control) frames.push_back(ButtonStrip(78, 78, 1 + control));
+  const u32 skins[4] = {0xFFE0A070, 0xFF70A0E0, 0xFFA0E070, 0xFFE070C0};
+  for (u32 skin : skins) {
+    Canvas speaker(300, 340, 0);
+    speaker.FillCircle(150, 110, 80, skin);
+    speaker.FillRect(60, 200, 180, 140, skin);
+    frames.push_back(speaker);
+  }
+  out.AddToArchive("HD/gd.arc", "extra_wss.4ag", demo::Gaf4Picture("extra_wss.4ag", frames, true));
+}
+
 void BuildExtraArt(demo::Output& out) {
+  BuildSystemVoicePage(out);
   BuildMenu(out);
   BuildGallery(out);
   BuildMusicPage(out);

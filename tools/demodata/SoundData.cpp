@@ -1,6 +1,6 @@
 // The demo's sound packs, synthesised here and encoded with libvorbisenc:
 // music with loop starts, scenario effects, the six interface sounds, a voice
-// for every spoken line with its lip data and a voice of the gallery (the
+// for every spoken line with its lip data and a voice of the gallery, the system voices (the
 // title calls and the silent stream come with the title's data, TitleArt.cpp).
 #include <algorithm>
 #include <cctype>
@@ -273,6 +273,11 @@ void BuildSound(Output& out) {
   std::vector<testsupport::PackEntry> comments;
   for (uint32_t n = 0; n < 65; ++n) comments.push_back(Entry(Speak(n % 2 ? kSouHz : kHaruHz, 2, n).track));
   WritePack(out, "HD/extra_comment.bin", comments);
+  // The system voices: fourteen short clips for each of the four speakers.
+  const double speakers[4] = {kHaruHz, kSouHz, 210.0, 160.0};
+  std::vector<testsupport::PackEntry> systemVoices;
+  for (uint32_t n = 0; n < 56; ++n) systemVoices.push_back(Entry(Speak(speakers[n / 14], 2 + n % 3, 100 + n).track));
+  WritePack(out, "HD/wss.bin", systemVoices);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ std::unique_ptr<CursorDriver> MakeCursorDriver();
 std::unique_ptr<CaretDriver> MakeCaretDriver();
 std::unique_ptr<DialogDriver> MakeDialogDriver();
 std::unique_ptr<UserActivityDriver> MakeUserActivityDriver();
+// Makes the toolkit's folder chooser the one ChooseFolder shows.
+void InstallDesktopFolderChooser();
 // Shows the screen image in the window it was drawn for.
 void PresentInWindow(const ScreenImage& image);
 

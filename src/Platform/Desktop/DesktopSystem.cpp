@@ -40,6 +40,7 @@ bool StartToolkit() {
     return false;
   }
   g_started = true;
+  InstallDesktopFolderChooser();
   return true;
 }
 

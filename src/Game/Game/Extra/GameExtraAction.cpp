@@ -7,6 +7,7 @@
 #include "Game/Game/Extra/GameExtraModeBgm.h"
 #include "Game/Game/Extra/GameExtraModeCg.h"
 #include "Game/Game/Extra/GameExtraModeScene.h"
+#include "Game/Game/Extra/GameExtraModeWss.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/Scenario/ScenarioUtility.h"
@@ -39,7 +40,7 @@ bool IsMenuRow(i32 id) { return id >= GameExtraAction::kPrevPage && id <= GameEx
 
 }  // namespace
 
-bool IsExtraPageAvailable(u32 page) { return page < GameExtraAction::kPageCount && page != GameExtraAction::kPageWss; }
+bool IsExtraPageAvailable(u32 page) { return page < GameExtraAction::kPageCount; }
 
 GameExtraAction::GameExtraAction() { SetName("GameExtraAction"); }
 
@@ -118,7 +119,7 @@ i32 GameExtraAction::Start() {
   m_pages[kPageCg] = std::make_unique<GameExtraModeCg>();
   m_pages[kPageScene] = std::make_unique<GameExtraModeScene>();
   m_pages[kPageBgm] = std::make_unique<GameExtraModeBgm>();
-  m_pages[kPageWss] = std::make_unique<GameExtraModeInfo>();
+  m_pages[kPageWss] = std::make_unique<GameExtraModeWss>();
   m_pages[kPageScene2] = std::make_unique<GameExtraModeScene2>();
   SetDrawEnabled(true);
   BgmCommand(1, kMenuMusic, true, 0, 256);

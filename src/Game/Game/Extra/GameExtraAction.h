@@ -84,8 +84,7 @@ class GameExtraAction : public TaskAction, public ExtraButtonTarget {
   u32 m_requestedCategory = 0;
 };
 
-// The system-voice page (3) is not part of the program yet: its tab tells
-// the player so.
+// Whether page is one of the menu's pages.
 bool IsExtraPageAvailable(u32 page);
 
 // A new extra menu on page (0 to 4) attached to the task.

@@ -49,11 +49,6 @@ i32 GameExtraModeBgm::BuildPage(GameExtraAction* menu) {
   return 0;
 }
 
-void GameExtraModeBgm::SetRowState(GameExtraAction* menu, i32 row, u32 state) {
-  if (row < 0) return;
-  if (ExtraButtonRow* r = menu->GetButton(static_cast<u32>(row))) r->pictureState = state;
-}
-
 void GameExtraModeBgm::PlayTrack(GameExtraAction* menu, i32 music) {
   m_playing = -1;
   BgmCommand(0, 0, false, 100, 256);

@@ -25,7 +25,6 @@ class GameExtraModeBgm : public GameExtraModeInfo {
   i32 GetPlayingTrack() const { return m_playing; }
 
  private:
-  void SetRowState(GameExtraAction* menu, i32 row, u32 state);
   i32 StopRow() const { return m_playRow < 0 ? -1 : m_playRow + 1; }
 
   i32 m_chosen = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/AppGlobals.h"
+#include "Game/Game/Extra/GameExtraAction.h"
 #include "Game/Game/ScreenButtons.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SurfaceUtility.h"
@@ -65,6 +66,11 @@ void GameExtraModeInfo::SetCategory(i32 value) {
 void GameExtraModeInfo::SetItemPage(i32 value) {
   m_itemPage = value;
   m_firstItem = 0;
+}
+
+void GameExtraModeInfo::SetRowState(GameExtraAction* menu, i32 row, u32 state) {
+  if (row < 0) return;
+  if (ExtraButtonRow* r = menu->GetButton(static_cast<u32>(row))) r->pictureState = state;
 }
 
 void GameExtraModeInfo::DrawLayoutFrame(u32 frame, i32 x, i32 y) {

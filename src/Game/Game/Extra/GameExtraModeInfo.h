@@ -92,6 +92,8 @@ class GameExtraModeInfo : public RootObject {
   Picture004& GetLayout() { return m_layout; }
 
  protected:
+  // The picture state of the menu's row at index row (nothing for -1).
+  static void SetRowState(GameExtraAction* menu, i32 row, u32 state);
   // Draws frame of the layout over the page surface at (x, y), opacity 255.
   void DrawLayoutFrame(u32 frame, i32 x, i32 y);
   // An item's row under the cursor shows its rectangle of highlight (the
