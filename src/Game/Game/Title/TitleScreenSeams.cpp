@@ -3,6 +3,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/ProgramStrings.h"
 #include "Game/Scenario/ScenarioMode.h"
+#include "Game/SystemOption/GameSettingProc.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 
@@ -24,7 +25,9 @@ bool OpenTitleLoad(u32* loadResult) {
   return true;
 }
 
-void OpenTitleSettings() { TellNotAvailable("settings"); }
+void OpenTitleSettings() {
+  if (!OpenSettingsTask(nullptr)) TRACE_ERROR();
+}
 
 void OpenTitleExtraPage(u32 page) {
   SrcPos pos = SRCPOS;

@@ -1,0 +1,13 @@
+// One run of the settings dialog: the working values, the sound page's mixer
+// snapshot and the tool-tip window of the page shown. Every callback and
+// every page gets it.
+#pragma once
+#include "Game/SystemOption/SettingSoundPage.h"
+#include "Game/SystemOption/SettingWork.h"
+#include "Platform/Handles.h"
+
+struct SettingDialogState {
+  SettingWork work;
+  SettingMixerSnapshot mixer;
+  plat::WindowHandle toolTip = nullptr;
+};

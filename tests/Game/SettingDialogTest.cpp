@@ -1,0 +1,246 @@
+// The settings dialog driven by the headless dialog script: the frame's tree,
+// path and buttons, the sound page's previews and conversions, OK with its
+// confirmation, cancel, the resets, and the page shown again on reopening.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/AppGlobals.h"
+#include "Game/SaveControl/KeyAssignInfo.h"
+#include "Game/SystemOption/GameSettingProc.h"
+#include "Game/SystemOption/SettingSoundPage.h"
+#include "Game/SystemOption/SystemInf.h"
+#include "LibGame/ListPropSheet.h"
+#include "Platform/DialogWindow.h"
+#include "Platform/ModalDialog.h"
+#include "support/TempDir.h"
+#include "SoundFixture.h"
+
+namespace {
+
+using plat::DialogStep;
+using Kind = DialogStep::Kind;
+
+DialogStep Page(i32 id) { return {Kind::SelectPage, id, 0, {}}; }
+DialogStep Check(i32 id, bool on) { return {Kind::Check, id, on ? 1 : 0, {}}; }
+DialogStep Slide(i32 id, i32 position) { return {Kind::Slide, id, position, {}}; }
+DialogStep Press(i32 id) { return {Kind::Press, id, 0, {}}; }
+DialogStep Call(std::function<void(plat::WindowHandle)> call) { return {Kind::Call, 0, 0, std::move(call)}; }
+
+const plat::DialogWindow* Control(plat::WindowHandle dialog, i32 id) {
+  return plat::GetDialogWindow(plat::FindDialogControl(dialog, id));
+}
+
+std::string TextOf(plat::WindowHandle dialog, i32 id) {
+  const plat::DialogWindow* w = Control(dialog, id);
+  return w ? w->text : "(missing)";
+}
+
+// A running sound context with its live manager, so the sound page is usable.
+class SettingDialogTest : public SoundFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SystemInf::SetDefaults(&GetSystemInf()));
+    ASSERT_TRUE(SystemInf::SetDefaultKeys(&GetKeyAssignInfo()));
+  }
+  void TearDown() override { plat::SetDialogScript({}); }
+  bool Run(std::vector<DialogStep> steps, bool settingsOnly = false) {
+    plat::SetDialogScript(std::move(steps));
+    const bool ok = RunSettingDialog(nullptr, nullptr, nullptr, settingsOnly);
+    EXPECT_EQ(plat::DialogScriptLeft(), 0);
+    return ok;
+  }
+  testsupport::ScopedEnv m_env;
+};
+
+TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
+  GetSystemInf().SetVolume(0, 200);
+  GetSystemInf().SetVoiceFadeTime(1000);
+  bool looked = false;
+  EXPECT_FALSE(Run({Call([&](plat::WindowHandle d) {
+                      looked = true;
+                      EXPECT_EQ(plat::GetDialogWindow(d)->text, "環境設定");
+                      const plat::DialogWindow* tree = plat::GetDialogWindow(plat::FindDialogTree(d));
+                      ASSERT_NE(tree, nullptr);
+                      ASSERT_EQ(tree->tree.size(), 1u) << "only the built pages are in the tree";
+                      EXPECT_EQ(tree->tree[0].text, "サウンド");
+                      EXPECT_EQ(tree->treeSelection, kSoundPageId);
+                      EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");
+                      EXPECT_TRUE(Control(d, kSettingResetPageId)->enabled);
+                      EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.position, 55) << "the top is loudest";
+                      EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.rangeMax, 255);
+                      EXPECT_EQ(TextOf(d, kSoundMusicText), "200");
+                      EXPECT_EQ(Control(d, kSoundFadeTimeSlider)->trackbar.position, 5);
+                      EXPECT_EQ(TextOf(d, kSoundFadeTimeText), "1.0 秒");
+                      EXPECT_NE(plat::DescribeDialog(d).find("slider 1026 on 55"), std::string::npos)
+                          << plat::DescribeDialog(d);
+                    }),
+                    Press(kSettingCancelId)}));
+  EXPECT_TRUE(looked);
+}
+
+TEST_F(SettingDialogTest, SlidersAndBoxesEditTheWorkingValuesAndOkKeepsThem) {
+  GetSystemInf().SetVoiceBgmFade(true);
+  const bool ok = Run({Slide(kSoundMusicSlider, 0), Slide(kSoundEffectSlider, 255), Slide(kSoundFadeTimeSlider, 5),
+                       Call([](plat::WindowHandle d) {
+                         EXPECT_EQ(TextOf(d, kSoundMusicText), "255");
+                         EXPECT_EQ(TextOf(d, kSoundEffectText), "0");
+                         EXPECT_EQ(TextOf(d, kSoundFadeTimeText), "1.0 秒");
+                         // The volume previews reach the live record at once.
+                         EXPECT_EQ(GetSystemInf().GetVolume(0), 255u);
+                       }),
+                       Check(kSoundVoiceBgmFade, false),
+                       Call([](plat::WindowHandle d) {
+                         for (i32 id : {kSoundUnderVoiceSlider, kSoundFadeTimeSlider, kSoundWaitFade, 1050, 1068})
+                           EXPECT_FALSE(Control(d, id)->enabled) << id;
+                       }),
+                       Slide(kSoundUnderVoiceSlider, 0),  // disabled: missed
+                       Check(kSoundVoiceBgmFade, true), Check(kSoundVoiceOn, false), Check(kSoundStopVoiceOnPage, false),
+                       Press(kSettingOkId)});
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(plat::DialogScriptMisses(), 1);
+  const SystemInf& s = GetSystemInf();
+  EXPECT_EQ(s.GetVolume(0), 255u);
+  EXPECT_EQ(s.GetVolume(1), 0u);
+  EXPECT_EQ(s.GetVoiceFadeTime(), 1000u);
+  EXPECT_TRUE(s.IsVoiceBgmFade());
+  EXPECT_FALSE(s.IsVoiceOn());
+  EXPECT_EQ(s.GetVoiceKeepOnPage(), 1) << "an unticked stop keeps the voice going";
+  // OK saved the settings file.
+  SystemInf read;
+  KeyAssignInfo keys;
+  ASSERT_TRUE(SystemInf::ReadFile((std::string(SaveFolder()) + "KelmarSys.bin").c_str(), &read, &keys, nullptr));
+  EXPECT_EQ(read.GetVolume(0), 255u);
+  EXPECT_FALSE(read.IsVoiceOn());
+}
+
+TEST_F(SettingDialogTest, OkHoldsTheMusicUnderVoicesToTheMusic) {
+  GetSystemInf().SetVolume(0, 100);
+  GetSystemInf().SetVolume(4, 180);
+  EXPECT_TRUE(Run({Press(kSettingOkId)}));
+  EXPECT_EQ(GetSystemInf().GetVolume(0), 100u);
+  EXPECT_EQ(GetSystemInf().GetVolume(4), 100u);
+}
+
+TEST_F(SettingDialogTest, AnsweringNoToTheOkQuestionKeepsTheDialogAndItsEdits) {
+  GetSystemInf().SetConfirm(9, true);
+  GetSystemInf().SetVolume(2, 40);
+  m_env.Set("KELMAR_MSGBOX_ANSWERS", "no,yes");
+  EXPECT_TRUE(Run({Slide(kSoundVoiceSlider, 55), Press(kSettingOkId),
+                   Call([](plat::WindowHandle d) { EXPECT_EQ(TextOf(d, kSoundVoiceText), "200"); }),
+                   Press(kSettingOkId)}));
+  EXPECT_EQ(GetSystemInf().GetVolume(2), 200u);
+}
+
+TEST_F(SettingDialogTest, CancelPutsBackTheVolumesThePreviewsChanged) {
+  GetSystemInf().SetVolume(2, 40);
+  GetSystemInf().SetBgmOn(true);
+  EXPECT_FALSE(Run({Slide(kSoundVoiceSlider, 0), Check(kSoundMusicOn, false), Check(kSoundCgVoiceAuto, false),
+                    Call([](plat::WindowHandle) {
+                      EXPECT_EQ(GetSystemInf().GetVolume(2), 255u);
+                      EXPECT_FALSE(GetSystemInf().IsBgmOn()) << "the music switch previews too";
+                    }),
+                    Press(kSettingCancelId)}));
+  EXPECT_EQ(GetSystemInf().GetVolume(2), 40u);
+  EXPECT_TRUE(GetSystemInf().IsCgVoiceAuto()) << "the other edits are thrown away";
+}
+
+TEST_F(SettingDialogTest, TheResetButtonsAskAndRebuildThePageFromTheDefaults) {
+  SystemInf defaults;
+  SystemInf::SetDefaults(&defaults);
+  GetSystemInf().SetVolume(0, 3);
+  GetSystemInf().SetConfirm(6, false);
+  // The page reset answered no, then yes; then reset all answered yes.
+  m_env.Set("KELMAR_MSGBOX_ANSWERS", "no,yes,yes");
+  const i32 defaultPosition = 255 - static_cast<i32>(defaults.GetVolume(0));
+  EXPECT_TRUE(Run({Press(kSettingResetPageId),
+                   Call([](plat::WindowHandle d) { EXPECT_EQ(TextOf(d, kSoundMusicText), "3"); }),
+                   Press(kSettingResetPageId),
+                   Call([&](plat::WindowHandle d) {
+                     EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.position, defaultPosition);
+                     EXPECT_EQ(GetSystemInf().GetVolume(0), defaults.GetVolume(0)) << "the music previews the reset";
+                   }),
+                   Press(kSettingResetAllId), Press(kSettingOkId)}));
+  EXPECT_EQ(GetSystemInf().GetVolume(0), defaults.GetVolume(0));
+  EXPECT_EQ(GetSystemInf().IsConfirm(6), defaults.IsConfirm(6)) << "reset all reaches the other groups";
+}
+
+TEST_F(SettingDialogTest, TheSettingsOnlyModeEditsValuesWithoutTheMixer) {
+  EXPECT_TRUE(Run({Slide(kSoundSystemSlider, 5), Press(kSettingOkId)}, true));
+  EXPECT_EQ(GetSystemInf().GetVolume(3), 250u);
+}
+
+TEST_F(SettingDialogTest, ARunOutScriptCancelsAndOneOfTwoRecordsIsRefused) {
+  GetSystemInf().SetVolume(0, 10);
+  EXPECT_FALSE(Run({Slide(kSoundMusicSlider, 0), Page(99)}));
+  EXPECT_EQ(plat::DialogScriptMisses(), 1) << "no page 99 in the tree";
+  EXPECT_EQ(GetSystemInf().GetVolume(0), 10u);
+  SystemInf record;
+  EXPECT_FALSE(RunSettingDialog(nullptr, &record, nullptr, false));
+}
+
+// The sheet under the dialog: its items and page changes.
+TEST(ListPropSheetTest, ItemsAreCheckedAndPageChangesAskTheOwner) {
+  plat::WindowHandle owner = plat::CreateDialogWindow({plat::DialogKind::TopLevel, nullptr, 0, "", {0, 0, 300, 200}});
+  ASSERT_NE(owner, nullptr);
+  plat::CreateDialogWindow({plat::DialogKind::Static, owner, 10, "", {0, 0, 80, 200}});
+  plat::CreateDialogWindow({plat::DialogKind::Static, owner, 11, "", {90, 0, 300, 200}});
+  bool refuse = false;
+  std::vector<std::string> heard;
+  static std::vector<std::string>* pages;
+  pages = &heard;
+  ListPropPageProc proc = [](plat::WindowHandle page, ListPropPageMessage m, const plat::DialogEvent*, void* user) {
+    const char* names[] = {"init", "destroy", "event", "changing"};
+    pages->push_back(std::string(names[static_cast<int>(m)]) + " " + static_cast<const char*>(user));
+    if (m == ListPropPageMessage::Init)
+      plat::CreateDialogWindow({plat::DialogKind::CheckButton, page, 50, "", {0, 0, 10, 10}});
+    return false;
+  };
+  ListPropSheet sheet;
+  ASSERT_TRUE(sheet.Create(owner, 10, 11, 171, [&](const ListPropNotify& n) {
+    heard.push_back("owner " + std::to_string(n.code) + " " + std::to_string(n.oldId) + ">" + std::to_string(n.newId));
+    return n.code == kListPropNotifyChanging && refuse;
+  }));
+  EXPECT_EQ(plat::GetDialogItem(owner, 10), sheet.GetTreeWindow());
+  char a[] = "a", b[] = "b";
+  const ListPropItem first{1, -1, "First page", 5, 0, proc, a, 0};
+  const ListPropItem second{2, 1, nullptr, 0, 0, proc, b, 0};
+  EXPECT_TRUE(sheet.AddItem(&first));
+  EXPECT_TRUE(sheet.AddItem(&second));
+  const ListPropItem twice{1, -1, "x", 1, 0, proc, a, 0}, tooBig{70000, -1, "x", 1, 0, proc, a, 0},
+      orphan{3, 9, "x", 1, 0, proc, a, 0};
+  for (const ListPropItem* bad : {&twice, &tooBig, &orphan}) EXPECT_FALSE(sheet.AddItem(bad));
+  EXPECT_FALSE(sheet.AddItem(nullptr));
+  const plat::DialogWindow* tree = plat::GetDialogWindow(sheet.GetTreeWindow());
+  ASSERT_EQ(tree->tree.size(), 2u);
+  EXPECT_EQ(tree->tree[0].text, "First") << "the text is cut to its length";
+  EXPECT_EQ(tree->tree[1].text, "item 2");
+  EXPECT_EQ(tree->tree[1].parent, 1);
+  ListPropItem got;
+  got.id = 2;
+  EXPECT_TRUE(sheet.GetItem(&got));
+  EXPECT_EQ(got.parent, 1);
+  got.id = 5;
+  EXPECT_FALSE(sheet.GetItem(&got));
+
+  EXPECT_TRUE(sheet.SelectItem(1));
+  EXPECT_EQ(sheet.GetCurrentId(), 1);
+  EXPECT_NE(plat::GetDialogItem(sheet.GetPageWindow(), 50), nullptr);
+  refuse = true;
+  EXPECT_TRUE(sheet.HandleEvent({plat::DialogEventKind::TreeSelect, sheet.GetTreeWindow(), 10, 2}));
+  EXPECT_EQ(sheet.GetCurrentId(), 1) << "the owner kept the page";
+  refuse = false;
+  EXPECT_TRUE(sheet.HandleEvent({plat::DialogEventKind::TreeSelect, sheet.GetTreeWindow(), 10, 2}));
+  EXPECT_EQ(sheet.GetCurrentId(), 2);
+  EXPECT_EQ(tree->treeSelection, 2);
+  EXPECT_FALSE(sheet.SelectItem(7));
+  const std::vector<std::string> want = {"owner 1 -1>1", "init a",       "owner 2 -1>1", "changing a",
+                                         "owner 1 1>2",  "changing a",   "owner 1 1>2",  "destroy a",
+                                         "init b",       "owner 2 1>2"};
+  EXPECT_EQ(heard, want);
+  sheet.Destroy();
+  plat::DestroyDialogWindow(owner);
+}
+
+}  // namespace
