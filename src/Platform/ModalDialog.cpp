@@ -10,7 +10,6 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/Backend.h"
 #include "Platform/MessageBox.h"
-#include "Platform/Text.h"
 #include "Platform/SystemState.h"
 
 namespace plat {
@@ -96,7 +95,7 @@ const char* KindName(DialogKind kind) {
 std::string DescribeDialog(WindowHandle dialog) {
   const DialogWindow* d = GetDialogWindow(dialog);
   if (!d) return {};
-  std::string out = "dialog " + Cp932ToUtf8(d->text.c_str()) + "\n";
+  std::string out = "dialog " + d->text + "\n";
   std::vector<const DialogWindow*> controls;
   std::vector<WindowHandle> holders{dialog};
   for (size_t i = 0; i < holders.size(); ++i)
@@ -113,9 +112,9 @@ std::string DescribeDialog(WindowHandle dialog) {
     if (c->kind == DialogKind::Trackbar) value = c->trackbar.position;
     if (c->kind == DialogKind::Tree) value = c->treeSelection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
-           std::to_string(value) + " " + Cp932ToUtf8(c->text.c_str()) + "\n";
+           std::to_string(value) + " " + c->text + "\n";
     if (c->kind == DialogKind::Tree)
-      for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + Cp932ToUtf8(e.text.c_str()) + "\n";
+      for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + e.text + "\n";
   }
   return out;
 }

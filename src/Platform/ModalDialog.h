@@ -57,7 +57,7 @@ int DialogScriptLeft();
 
 // The dialog's state, one line per control of it and its pages in the order
 // of their ids ("KIND ID on|off VALUE TEXT", the tree's entries after it as
-// "entry ID TEXT"), texts in UTF-8; what the script's "dump" step logs.
+// "entry ID TEXT"), texts as they are (CP932); what the script's "dump" step logs.
 std::string DescribeDialog(WindowHandle dialog);
 
 // Plays the script over the dialog until ended (the drivers without a toolkit).

@@ -143,6 +143,7 @@ TEST_F(SettingDialogTest, CancelPutsBackTheVolumesThePreviewsChanged) {
                     }),
                     Press(kSettingCancelId)}));
   EXPECT_EQ(GetSystemInf().GetVolume(2), 40u);
+  EXPECT_TRUE(GetSystemInf().IsBgmOn()) << "the previewed music switch is put back too";
   EXPECT_TRUE(GetSystemInf().IsCgVoiceAuto()) << "the other edits are thrown away";
 }
 

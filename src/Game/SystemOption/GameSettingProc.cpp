@@ -60,6 +60,8 @@ bool SettingInit(plat::WindowHandle, i32, void* state) {
     return false;
   }
   s->work.Open(s->work.record, s->work.settingsOnly);
+  s->openingBgmOn = s->work.bgmOn;
+  s->openingSeOn = s->work.seOn;
   s->mixer.Take(s->work.settingsOnly);
   return true;
 }
@@ -109,6 +111,12 @@ bool SettingCancel(plat::WindowHandle dialog, i32, void* state) {
       !AskYesNo(dialog, "設定の変更内容を破棄して設定を終了します。\nよろしいですか？"))
     return false;
   s->work.RestoreOpeningVolumes();
+  if (SystemInf* live = s->work.record) {
+    const bool switched = live->IsBgmOn() != s->openingBgmOn || live->IsSeOn() != s->openingSeOn;
+    live->SetBgmOn(s->openingBgmOn);
+    live->SetSeOn(s->openingSeOn);
+    if (SoundManager* manager = LiveManager(s->work); manager && switched) manager->RefreshPlayback();
+  }
   s->mixer.Restore();
   return true;
 }

@@ -10,4 +10,7 @@ struct SettingDialogState {
   SettingWork work;
   SettingMixerSnapshot mixer;
   plat::WindowHandle toolTip = nullptr;
+  // The music and sound-effect switches as the dialog opened: their previews
+  // reach the live record too, so cancel puts them back with the volumes.
+  bool openingBgmOn = false, openingSeOn = false;
 };

@@ -1,0 +1,133 @@
+// The walk of the settings dialog "環境設定" on the shared walk's install,
+// through the headless dialog script: opened from the title three times
+// (edits cancelled; edits, the page reset and the edits again kept with OK;
+// the kept values shown again), and from the story's tray, where the music
+// slider silences the playing music at once and OK keeps it silent. The
+// settings file written at quit holds the values.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "DemoWalk.h"
+#include "support/MessageBoxLog.h"
+#include "support/Process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings file the run left, empty when there is none.
+std::vector<uint8_t> SettingsFile(const fs::path& root) {
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().filename() == "KelmarSys.bin") return ReadBytes(e.path().string());
+  return {};
+}
+
+// Volume i of the record (the record's fields follow the file's 10-byte head).
+int32_t VolumeIn(const std::vector<uint8_t>& file, int i) {
+  int32_t v = -1;
+  const size_t offset = 10 + 31 + 4 * static_cast<size_t>(i);
+  if (offset + sizeof v <= file.size()) std::memcpy(&v, file.data() + offset, sizeof v);
+  return v;
+}
+
+// The dumps of the dialog log, in order.
+std::vector<std::string> Dumps(const std::string& path) {
+  std::vector<std::string> dumps;
+  const std::string all = testsupport::ReadText(path);
+  size_t start = 0;
+  for (size_t end; (end = all.find("end\n", start)) != std::string::npos; start = end + 4)
+    dumps.push_back(all.substr(start, end - start));
+  return dumps;
+}
+
+bool Has(const std::string& dump, const std::string& line) { return dump.find("\n" + line + "\n") != std::string::npos; }
+
+TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
+  // The title's menu; its settings button three times; the quit.
+  const std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 521) + ClickAt(13000, 710, 521) +
+                            ClickAt(15000, 710, 521);
+  const std::string script =
+      // First run: edits, then cancel.
+      "slide 1026 0;slide 1028 155;check 1059 0;dump;press 2;"
+      // Second: the values as before; edits; the page reset; the edits again; OK.
+      "dump;slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;press 1119;dump;"
+      "slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;press 1;"
+      // Third: what OK kept.
+      "dump;press 2";
+  const std::string log = dir / "dialog.txt";
+  const int status = Run(input, "18000 key 0x13\n", "ok,ok,yes,yes",
+                         {"KELMAR_DIALOG_SCRIPT=" + script, "KELMAR_DIALOG_LOG=" + log});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  const std::vector<std::string> dumps = Dumps(log);
+  ASSERT_EQ(dumps.size(), 4u) << testsupport::ReadText(log) << text;
+  // The first run's edits on the page: music 255 at the top, voices 100, music off.
+  EXPECT_TRUE(Has(dumps[0], "static 1164 on 0 255")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "static 1166 on 0 100")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "check 1059 on 0 再生(&1)")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "tree 1142 on 1 ")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "static 1144 on 0 サウンド")) << dumps[0];
+  // Cancelled: the second run opens on the values from before the first.
+  const std::string opened = dumps[1];
+  EXPECT_FALSE(Has(opened, "static 1164 on 0 255")) << opened;
+  EXPECT_TRUE(Has(opened, "check 1059 on 1 再生(&1)")) << opened;
+  // The page reset put the defaults back into the page.
+  const std::string reset = dumps[2];
+  for (const char* id : {"1164", "1165", "1166"}) {
+    const size_t a = opened.find(std::string("\nstatic ") + id + " "), b = reset.find(std::string("\nstatic ") + id + " ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(opened.substr(a, opened.find('\n', a + 1) - a), reset.substr(b, reset.find('\n', b + 1) - b)) << id;
+  }
+  EXPECT_TRUE(Has(reset, "check 1061 on 1 再生(&3)")) << reset;
+  // OK kept the edits: the third run shows them.
+  const std::string kept = dumps[3];
+  EXPECT_TRUE(Has(kept, "static 1164 on 0 255")) << kept;
+  EXPECT_TRUE(Has(kept, "static 1165 on 0 50")) << kept;
+  EXPECT_TRUE(Has(kept, "static 1170 on 0 1.0 秒")) << kept;
+  EXPECT_TRUE(Has(kept, "check 1061 on 0 再生(&3)")) << kept;
+  // The reset asked first.
+  const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+  bool asked = false;
+  for (const auto& box : boxes) asked = asked || box.text == "現在のページの設定を初期状態に戻します。\nよろしいですか？";
+  EXPECT_TRUE(asked);
+  // The file written at quit holds them.
+  const std::vector<uint8_t> file = SettingsFile(dir.Path());
+  EXPECT_EQ(VolumeIn(file, 0), 255);
+  EXPECT_EQ(VolumeIn(file, 1), 50);
+}
+
+class SettingsDialogStoryWalk : public DemoWalk {
+ protected:
+  void SetUp() override {
+    DemoWalk::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AssembleSceneStory("24-config.txt", "24:demo_config"));
+  }
+};
+
+TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicAndOkKeepsIt) {
+  constexpr int kSettings = 16000, kSceneEnd = 28500;
+  std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
+  input += ClickAt(kSettings, 720, 562);
+  input += ClickAt(23000, 300, 250) + ClickAt(kSceneEnd, 300, 250);
+  const std::string log = dir / "dialog.txt";
+  const int status = Run(input, "31500 key 0x13\n", "ok,ok,yes",
+                         {"KELMAR_DIALOG_SCRIPT=slide 1026 255;dump;press 1", "KELMAR_DIALOG_LOG=" + log});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  const std::vector<std::string> dumps = Dumps(log);
+  ASSERT_EQ(dumps.size(), 1u) << "the tray's settings button opened no dialog: " << text;
+  EXPECT_TRUE(Has(dumps[0], "static 1164 on 0 0")) << dumps[0];
+  // The music: heard before the dialog, silent after it.
+  const std::vector<uint8_t> audio = Audio();
+  ASSERT_GT(WavSeconds(audio), kSceneEnd / 1000.0);
+  EXPECT_GT(WavPeak(audio, (kSettings - 1500) / 1000.0, kSettings / 1000.0), 1000);
+  EXPECT_LT(WavPeak(audio, (kSettings + 1000) / 1000.0, (kSceneEnd - 500) / 1000.0), 50);
+  EXPECT_EQ(VolumeIn(SettingsFile(dir.Path()), 0), 0);
+}
+
+}  // namespace
