@@ -160,7 +160,7 @@ bool ListPropSheet::HandleEvent(const plat::DialogEvent& event) {
     if (!ShowPage(event.value, false)) TRACE_ERROR();
     return true;
   }
-  if (!m_page || plat::GetParentWindow(event.control) != m_page) return false;
+  if (!m_page || (event.control != m_page && plat::GetParentWindow(event.control) != m_page)) return false;
   if (m_current && m_current->item.proc)
     m_current->item.proc(m_page, ListPropPageMessage::Event, &event, m_current->item.user);
   return true;

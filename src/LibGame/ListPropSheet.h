@@ -17,7 +17,7 @@ class ListPropSheet;
 enum class ListPropPageMessage : u8 {
   Init,      // the page window was made: build its controls
   Destroy,   // it is about to go
-  Event,     // a user action on one of its controls
+  Event,     // a user action on one of its controls, or its timer
   Changing,  // the page is about to be left; answering true refuses it
 };
 

@@ -221,6 +221,27 @@ bool AddTreeEntry(WindowHandle tree, const TreeEntry& entry) {
   return true;
 }
 
+bool SetDialogTimer(WindowHandle window, uint32_t id, uint32_t intervalMs) {
+  DialogWindow* w = Find(window);
+  if (!w || !HoldsControls(w->kind) || intervalMs == 0) return false;
+  auto it = std::find_if(w->timers.begin(), w->timers.end(), [&](const DialogTimer& t) { return t.id == id; });
+  if (it == w->timers.end()) w->timers.push_back(DialogTimer{id, intervalMs, 0});
+  else *it = DialogTimer{id, intervalMs, 0};
+  Sys().Dialog().Update(*w, DialogChange::Timers);
+  return true;
+}
+
+bool KillDialogTimer(WindowHandle window, uint32_t id) {
+  DialogWindow* w = Find(window);
+  if (!w) return false;
+  const size_t before = w->timers.size();
+  w->timers.erase(std::remove_if(w->timers.begin(), w->timers.end(), [&](const DialogTimer& t) { return t.id == id; }),
+                  w->timers.end());
+  if (w->timers.size() == before) return false;
+  Sys().Dialog().Update(*w, DialogChange::Timers);
+  return true;
+}
+
 bool SelectTreeEntry(WindowHandle tree, int32_t id) {
   DialogWindow* w = FindKind(tree, DialogKind::Tree);
   if (!w) return false;

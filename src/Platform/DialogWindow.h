@@ -38,6 +38,13 @@ struct TrackbarState {
   int32_t position = 0;
 };
 
+// A timer of a dialog window or page: a Timer event every interval.
+struct DialogTimer {
+  uint32_t id = 0;
+  uint32_t intervalMs = 0;
+  uint32_t elapsedMs = 0;  // headless: since the last event
+};
+
 struct ToolTipTool {
   WindowHandle control = nullptr;
   PixelRect area{0, 0, 0, 0};  // the control's client rectangle
@@ -70,6 +77,7 @@ struct DialogWindow {
   ToolTipState toolTip;
   std::vector<TreeEntry> tree;
   int32_t treeSelection = -1;  // the selected entry's id, -1 for none
+  std::vector<DialogTimer> timers;
   void* backend = nullptr;  // the driver's toolkit object
 };
 
@@ -82,7 +90,7 @@ struct DialogWindowDesc {
   bool vertical = false;
 };
 
-enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree };
+enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers };
 
 class DialogDriver {
  public:
@@ -148,6 +156,11 @@ bool EnableDialogWindow(WindowHandle window, bool enabled);
 // Page tree entries, appended in order; an entry's parent must be there.
 bool AddTreeEntry(WindowHandle tree, const TreeEntry& entry);
 bool SelectTreeEntry(WindowHandle tree, int32_t id);
+
+// Timers of a top-level window or page (an id set again takes the new
+// interval); they go with the window.
+bool SetDialogTimer(WindowHandle window, uint32_t id, uint32_t intervalMs);
+bool KillDialogTimer(WindowHandle window, uint32_t id);
 
 // Tool tips: delays, the width beyond which the text wraps, and the tools.
 bool SetToolTipDelays(WindowHandle toolTip, uint32_t autoPopMs, uint32_t initialMs);

@@ -38,7 +38,7 @@ struct Script {
 };
 
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
-// "page ID", "check ID 0|1", "slide ID POSITION", "press ID", "close" and
+// "page ID", "check ID 0|1", "slide ID POSITION", "press ID", "close", "wait MS" and
 // "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
 std::deque<DialogStep> ParseScript(const char* text) {
   std::deque<DialogStep> steps;
@@ -57,6 +57,7 @@ std::deque<DialogStep> ParseScript(const char* text) {
     else if (verb == "slide") step.kind = Kind::Slide;
     else if (verb == "press") step.kind = Kind::Press;
     else if (verb == "close") step.kind = Kind::Close;
+    else if (verb == "wait") step.kind = Kind::Wait;
     else if (verb == "dump") {
       step.kind = Kind::Call;
       step.call = WriteDump;
@@ -199,6 +200,16 @@ void ReportDialogClose(WindowHandle dialog) {
   if (w && w->kind == DialogKind::TopLevel) Dispatch(dialog, DialogEventKind::Close, 0);
 }
 
+void ReportDialogTimer(WindowHandle window, uint32_t id) {
+  const DialogWindow* w = GetDialogWindow(window);
+  if (!w) return;
+  for (const DialogTimer& t : w->timers)
+    if (t.id == id) {
+      Dispatch(window, DialogEventKind::Timer, static_cast<int32_t>(id));
+      return;
+    }
+}
+
 void NotifyCheckClicked(WindowHandle button, bool checked) { Dispatch(button, DialogEventKind::Check, checked ? 1 : 0); }
 
 void NotifyTrackbarScrolled(WindowHandle trackbar, int32_t position) {
@@ -217,8 +228,32 @@ int DialogScriptLeft() { return static_cast<int>(TheScript().steps.size()); }
 
 namespace {
 
+// The windows of the dialog that may hold timers: it and its pages.
+std::vector<WindowHandle> TimerHolders(WindowHandle dialog) {
+  std::vector<WindowHandle> holders{dialog};
+  for (const auto& [h, w] : Sys().Internal().dialogs)
+    if (w->parent == dialog && w->kind == DialogKind::Page) holders.push_back(h);
+  return holders;
+}
+
+// Milliseconds pass one at a time; every timer due fires (the handler may
+// make and remove pages and timers meanwhile).
+void PassTime(WindowHandle dialog, int32_t ms, const bool& ended) {
+  for (int32_t passed = 0; passed < ms && !ended; ++passed)
+    for (WindowHandle holder : TimerHolders(dialog)) {
+      std::vector<uint32_t> due;
+      if (const DialogWindow* w = GetDialogWindow(holder))
+        for (DialogTimer& t : const_cast<DialogWindow*>(w)->timers)
+          if (++t.elapsedMs >= t.intervalMs) {
+            t.elapsedMs = 0;
+            due.push_back(t.id);
+          }
+      for (uint32_t id : due) ReportDialogTimer(holder, id);
+    }
+}
+
 // Plays one step; false when its control is missing or disabled.
-bool PlayStep(WindowHandle dialog, const DialogStep& step) {
+bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
   using Kind = DialogStep::Kind;
   if (step.kind == Kind::Close) {
     ReportDialogClose(dialog);
@@ -226,6 +261,10 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step) {
   }
   if (step.kind == Kind::Call) {
     if (step.call) step.call(dialog);
+    return true;
+  }
+  if (step.kind == Kind::Wait) {
+    PassTime(dialog, step.id, ended);
     return true;
   }
   if (step.kind == Kind::SelectPage) {
@@ -265,7 +304,7 @@ void PlayDialogScript(WindowHandle dialog, const bool& ended) {
   while (!ended && !s.steps.empty()) {
     DialogStep step = std::move(s.steps.front());
     s.steps.pop_front();
-    if (!PlayStep(dialog, step)) ++s.misses;
+    if (!PlayStep(dialog, step, ended)) ++s.misses;
   }
   if (!ended) ReportDialogClose(dialog);
   if (!ended) EndModalDialog(dialog, IDCANCEL);

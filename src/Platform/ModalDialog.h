@@ -14,13 +14,13 @@
 
 namespace plat {
 
-enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close };
+enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer };
 
 struct DialogEvent {
   DialogEventKind kind = DialogEventKind::Press;
   WindowHandle control = nullptr;  // the control acted on (the dialog for Close)
   int32_t id = 0;                  // its identifier
-  int32_t value = 0;               // the check state, slider position or tree entry id
+  int32_t value = 0;               // the check state, slider position, tree entry id or timer id
 };
 
 using DialogEventHandler = std::function<void(const DialogEvent&)>;
@@ -36,6 +36,8 @@ bool IsModalDialogRunning();
 void ReportButtonPress(WindowHandle button);
 void ReportTreeSelect(WindowHandle tree, int32_t id);
 void ReportDialogClose(WindowHandle dialog);
+// A timer of the window (a dialog or page) is due.
+void ReportDialogTimer(WindowHandle window, uint32_t id);
 
 // ------------------------------------------------------------------ tests
 // Headless: what the next modal dialogs do, step after step. A step whose
@@ -43,10 +45,12 @@ void ReportDialogClose(WindowHandle dialog);
 // steps run out the dialog is closed (Close), and ended as cancelled if its
 // handler keeps it open.
 struct DialogStep {
-  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call };
+  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait };
   Kind kind = Kind::Press;
   int32_t id = 0;     // the control (SelectPage: the tree entry)
   int32_t value = 0;  // Check: the state; Slide: the position
+  // Wait: id milliseconds pass, the timers of the dialog and its pages
+  // firing as they fall due.
   std::function<void(WindowHandle dialog)> call;  // Call: runs with the dialog open
 };
 void SetDialogScript(std::vector<DialogStep> steps);

@@ -10,6 +10,7 @@
 #include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/GameSettingProc.h"
 #include "Game/SystemOption/SettingSoundPage.h"
+#include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibGame/ListPropSheet.h"
 #include "Platform/DialogWindow.h"
@@ -63,8 +64,9 @@ TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
                       EXPECT_EQ(plat::GetDialogWindow(d)->text, "環境設定");
                       const plat::DialogWindow* tree = plat::GetDialogWindow(plat::FindDialogTree(d));
                       ASSERT_NE(tree, nullptr);
-                      ASSERT_EQ(tree->tree.size(), 1u) << "only the built pages are in the tree";
+                      ASSERT_EQ(tree->tree.size(), 2u) << "only the built pages are in the tree";
                       EXPECT_EQ(tree->tree[0].text, "サウンド");
+                      EXPECT_EQ(tree->tree[1].text, "テキスト");
                       EXPECT_EQ(tree->treeSelection, kSoundPageId);
                       EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");
                       EXPECT_TRUE(Control(d, kSettingResetPageId)->enabled);
@@ -179,6 +181,68 @@ TEST_F(SettingDialogTest, ARunOutScriptCancelsAndOneOfTwoRecordsIsRefused) {
   EXPECT_EQ(GetSystemInf().GetVolume(0), 10u);
   SystemInf record;
   EXPECT_FALSE(RunSettingDialog(nullptr, &record, nullptr, false));
+}
+
+DialogStep Wait(i32 ms) { return {Kind::Wait, ms, 0, {}}; }
+
+size_t SquaresIn(const std::string& text) { return text.size() / std::string("■").size(); }
+
+TEST_F(SettingDialogTest, TheTextPageEditsItsValuesAndItsPreviewTypesAtTheChosenSpeed) {
+  GetSystemInf().SetTextSpeed(20);
+  GetSystemInf().SetAutoWait(1500);
+  EXPECT_TRUE(Run({Page(kTextPageId),
+                   Call([](plat::WindowHandle d) {
+                     EXPECT_EQ(TextOf(d, kSettingPathId), "テキスト");
+                     EXPECT_EQ(Control(d, kTextSpeedSlider)->trackbar.position, 2);
+                     EXPECT_EQ(Control(d, kTextAutoWaitSlider)->trackbar.position, 3);
+                     EXPECT_EQ(TextOf(d, kTextPreview), "");
+                   }),
+                   Slide(kTextSpeedSlider, 10), Slide(kTextOpacitySlider, 256), Wait(2900),
+                   Call([](plat::WindowHandle d) {
+                     const size_t typed = SquaresIn(TextOf(d, kTextPreview));
+                     EXPECT_GT(typed, 25u) << "100 ms a square";
+                     EXPECT_LT(typed, 30u);
+                   }),
+                   Wait(200), Call([](plat::WindowHandle d) { EXPECT_EQ(SquaresIn(TextOf(d, kTextPreview)), 30u); }),
+                   // The wait moved while the whole line waits: it starts over.
+                   Slide(kTextAutoWaitSlider, 1), Wait(700),
+                   Call([](plat::WindowHandle d) { EXPECT_LT(SquaresIn(TextOf(d, kTextPreview)), 10u); }),
+                   Check(kTextSkipUnread, true), Check(kTextClickStopsAuto, false), Press(kSettingOkId)}));
+  EXPECT_EQ(GetSystemInf().GetTextSpeed(), 100u);
+  EXPECT_EQ(GetSystemInf().GetWindowOpacity(), 256u);
+  EXPECT_EQ(GetSystemInf().GetAutoWait(), 500u);
+  EXPECT_TRUE(GetSystemInf().IsSkipUnread());
+  EXPECT_FALSE(GetSystemInf().IsClickStopsAuto());
+  // Reopened, the dialog shows the page it closed on.
+  EXPECT_FALSE(Run({Call([](plat::WindowHandle d) {
+                      EXPECT_EQ(plat::GetDialogWindow(plat::FindDialogTree(d))->treeSelection, kTextPageId);
+                      EXPECT_EQ(TextOf(d, kSettingPathId), "テキスト");
+                    }),
+                    Press(kSettingCancelId)}));
+}
+
+TEST(TextPreviewTest, TheLineTypesWaitsAndStartsOver) {
+  struct Case {
+    u32 speed, wait, afterMs, state, shown;
+  } cases[] = {
+      {100, 1000, 16 * 2, 1, 0},     // the first 30 ms pass before typing
+      {100, 1000, 16 * 189, 1, 29},  // 100 ms a square: 3 s for the line
+      {100, 1000, 16 * 190, 2, 30},
+      {0, 1000, 16 * 3, 2, 30},      // a speed of 0 shows it whole after the first 30 ms
+      {0, 0, 16 * 6, 0, 0},          // no wait: 30 ms later the line is gone again
+  };
+  for (const Case& c : cases) {
+    TextPreview p;
+    p.Reset();
+    p.msPerChar = c.speed;
+    p.pageWait = c.wait;
+    for (u32 t = 0; t < c.afterMs; t += 16) p.Tick(16);
+    EXPECT_EQ(p.state, c.state) << c.speed << " " << c.afterMs;
+    EXPECT_EQ(p.shown, c.shown) << c.speed << " " << c.afterMs;
+  }
+  EXPECT_EQ(TextSliderValue(0, 256, 256, 256), 256);
+  EXPECT_EQ(TextSliderValue(0, 5000, 10, 3), 1500);
+  EXPECT_EQ(TextSliderPosition(0, 100, 10, 26), 3) << "rounded to the nearest step";
 }
 
 // The sheet under the dialog: its items and page changes.

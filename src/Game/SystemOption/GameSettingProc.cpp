@@ -50,6 +50,7 @@ SoundManager* LiveManager(const SettingWork& w) { return w.settingsOnly ? nullpt
 
 const SettingPageRow kSettingPages[] = {
     {kSoundPageId, -1, "サウンド", kSoundPageTemplate, SoundPageProc, 0, kSettingPageHasDefaults, kSoundPageHelp},
+    {kTextPageId, -1, "テキスト", kTextPageTemplate, TextPageProc, 0, kSettingPageHasDefaults, kTextPageHelp},
     {-1, -1, nullptr, 0, nullptr, 0, 0, nullptr},
 };
 

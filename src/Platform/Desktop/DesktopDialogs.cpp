@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
@@ -24,6 +25,7 @@ struct DialogWidgets {
   GtkWidget* widget = nullptr;  // the window or the control
   GtkWidget* fixed = nullptr;   // of a top-level window or page: where its controls sit
   GtkTreeStore* store = nullptr;  // of a page tree: id and text per entry
+  std::vector<guint> timerSources;  // the toolkit's sources of the window's timers
   bool updating = false;        // a change made by the program, not the user
 };
 
@@ -125,6 +127,26 @@ void ApplyTree(DialogWindow& w) {
   else
     gtk_tree_selection_unselect_all(selection);
   d->updating = false;
+}
+
+struct TimerTarget {
+  WindowHandle window;
+  uint32_t id;
+};
+
+void ApplyTimers(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  for (guint source : d->timerSources) g_source_remove(source);
+  d->timerSources.clear();
+  for (const DialogTimer& t : w.timers)
+    d->timerSources.push_back(g_timeout_add_full(
+        G_PRIORITY_DEFAULT, t.intervalMs,
+        +[](gpointer user) -> gboolean {
+          const auto* target = static_cast<TimerTarget*>(user);
+          ReportDialogTimer(target->window, target->id);
+          return G_SOURCE_CONTINUE;
+        },
+        new TimerTarget{w.handle, t.id}, +[](gpointer user) { delete static_cast<TimerTarget*>(user); }));
 }
 
 void ApplyToolTip(DialogWindow& w) {
@@ -238,6 +260,7 @@ class DesktopDialogs final : public DialogDriver {
   void Destroy(DialogWindow& w) override {
     DialogWidgets* d = Widgets(w);
     if (!d) return;
+    for (guint source : d->timerSources) g_source_remove(source);
     // The controls go before their window, so every widget is still there.
     if (d->widget) gtk_widget_destroy(d->widget);
     delete d;
@@ -259,6 +282,7 @@ class DesktopDialogs final : public DialogDriver {
       case DialogChange::Text: ApplyText(w); break;
       case DialogChange::Enabled: gtk_widget_set_sensitive(d->widget, w.enabled); break;
       case DialogChange::Tree: ApplyTree(w); break;
+      case DialogChange::Timers: ApplyTimers(w); break;
     }
   }
 
