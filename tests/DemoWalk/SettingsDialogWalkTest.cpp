@@ -2,8 +2,8 @@
 // through the headless dialog script: opened from the title three times
 // (edits cancelled; edits, the page reset and the edits again kept with OK;
 // the kept values shown again), and from the story's tray, where the music
-// slider silences the playing music at once and OK keeps it silent. The
-// settings file written at quit holds the values.
+// slider silences the playing music at once, the text page slows the typing
+// and OK keeps both. The settings file written at quit holds the values.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -108,26 +108,43 @@ class SettingsDialogStoryWalk : public DemoWalk {
   }
 };
 
-TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicAndOkKeepsIt) {
-  constexpr int kSettings = 16000, kSceneEnd = 28500;
+TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicSlowsTheTextAndOkKeepsThem) {
+  constexpr int kSettings = 16000, kNextPage = 23000, kSceneEnd = 28500;
   std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
   input += ClickAt(kSettings, 720, 562);
-  input += ClickAt(23000, 300, 250) + ClickAt(kSceneEnd, 300, 250);
+  input += ClickAt(kNextPage, 300, 250) + ClickAt(kSceneEnd, 300, 250);
   const std::string log = dir / "dialog.txt";
   const int status = Run(input, "31500 key 0x13\n", "ok,ok,yes",
-                         {"KELMAR_DIALOG_SCRIPT=slide 1026 255;dump;press 1", "KELMAR_DIALOG_LOG=" + log});
+                         {"KELMAR_DIALOG_SCRIPT=slide 1026 255;dump;page 2;slide 1034 10;wait 500;dump;press 1",
+                          "KELMAR_DIALOG_LOG=" + log});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
   const std::vector<std::string> dumps = Dumps(log);
-  ASSERT_EQ(dumps.size(), 1u) << "the tray's settings button opened no dialog: " << text;
+  ASSERT_EQ(dumps.size(), 2u) << "the tray's settings button opened no dialog: " << text;
   EXPECT_TRUE(Has(dumps[0], "static 1164 on 0 0")) << dumps[0];
+  // The text page: the speed slider at 100 ms, the preview typing (not all 30 squares in 0.5 s).
+  EXPECT_TRUE(Has(dumps[1], "slider 1034 on 10 ")) << dumps[1];
+  EXPECT_TRUE(Has(dumps[1], "static 1144 on 0 テキスト")) << dumps[1];
+  EXPECT_NE(dumps[1].find("\nstatic 1121 on 0 ■■"), std::string::npos) << dumps[1];
+  EXPECT_EQ(dumps[1].find("■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■"), std::string::npos) << dumps[1];
+  // The second page types at 100 ms a character: 1.5 s after the click it is
+  // still far from done (at the default 20 ms it would be complete).
+  const int early = CountBright(FrameOn(kNextPage + 1500), 80, 70, 720, 180);
+  const int done = CountBright(FrameOn(kSceneEnd - 100), 80, 70, 720, 180);
+  EXPECT_GT(done, 300);
+  EXPECT_LT(early, done * 3 / 4) << "the second page typed at the old speed";
   // The music: heard before the dialog, silent after it.
   const std::vector<uint8_t> audio = Audio();
   ASSERT_GT(WavSeconds(audio), kSceneEnd / 1000.0);
   EXPECT_GT(WavPeak(audio, (kSettings - 1500) / 1000.0, kSettings / 1000.0), 1000);
   EXPECT_LT(WavPeak(audio, (kSettings + 1000) / 1000.0, (kSceneEnd - 500) / 1000.0), 50);
-  EXPECT_EQ(VolumeIn(SettingsFile(dir.Path()), 0), 0);
+  const std::vector<uint8_t> file = SettingsFile(dir.Path());
+  EXPECT_EQ(VolumeIn(file, 0), 0);
+  uint32_t speed = 0;
+  ASSERT_GT(file.size(), 10u + 78 + 4);
+  std::memcpy(&speed, file.data() + 10 + 78, sizeof speed);
+  EXPECT_EQ(speed, 100u);
 }
 
 }  // namespace
