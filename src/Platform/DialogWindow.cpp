@@ -84,6 +84,7 @@ WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   w->text = desc.text ? desc.text : "";
   w->rect = desc.rect;
   w->vertical = desc.vertical;
+  w->radioGroup = desc.radioGroup;
   if (!Sys().Dialog().Create(*w)) return nullptr;
   WindowHandle handle = w->handle;
   Dialogs()[handle] = std::move(w);
@@ -171,23 +172,43 @@ bool SetDialogWindowPos(WindowHandle window, int32_t x, int32_t y) {
   return MoveDialogWindow(window, x, y, r.right - r.left, r.bottom - r.top, true);
 }
 
+namespace {
+DialogWindow* FindButton(WindowHandle button) {
+  DialogWindow* w = Find(button);
+  return w && (w->kind == DialogKind::CheckButton || w->kind == DialogKind::RadioButton) ? w : nullptr;
+}
+
+void Tick(DialogWindow& w, bool checked) {
+  w.checked = checked;
+  Sys().Dialog().Update(w, DialogChange::Check);
+  if (w.kind != DialogKind::RadioButton || !checked) return;
+  for (auto& [h, other] : Dialogs())
+    if (other.get() != &w && other->kind == DialogKind::RadioButton && other->parent == w.parent &&
+        other->radioGroup == w.radioGroup && other->checked) {
+      other->checked = false;
+      Sys().Dialog().Update(*other, DialogChange::Check);
+    }
+}
+}  // namespace
+
 bool SetButtonCheck(WindowHandle button, bool checked) {
-  DialogWindow* w = FindKind(button, DialogKind::CheckButton);
+  DialogWindow* w = FindButton(button);
   if (!w) return false;
-  w->checked = checked;
-  Sys().Dialog().Update(*w, DialogChange::Check);
+  Tick(*w, checked);
   return true;
 }
 
 bool GetButtonCheck(WindowHandle button) {
-  DialogWindow* w = FindKind(button, DialogKind::CheckButton);
+  DialogWindow* w = FindButton(button);
   return w && w->checked;
 }
 
 void ReportButtonCheck(WindowHandle button, bool checked) {
-  DialogWindow* w = FindKind(button, DialogKind::CheckButton);
+  DialogWindow* w = FindButton(button);
   if (!w || !w->enabled) return;
-  w->checked = checked;
+  // A radio button is only ever ticked by a click.
+  if (w->kind == DialogKind::RadioButton) checked = true;
+  Tick(*w, checked);
   NotifyCheckClicked(button, checked);
 }
 

@@ -20,7 +20,7 @@
 
 namespace plat {
 
-enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page };
+enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton };
 
 // One entry of a page tree.
 struct TreeEntry {
@@ -73,6 +73,7 @@ struct DialogWindow {
   bool checked = false;
   bool enabled = true;
   bool vertical = false;  // a trackbar standing upright
+  int32_t radioGroup = 0;  // a radio button: ticking it unticks the others of its group
   TrackbarState trackbar;
   ToolTipState toolTip;
   std::vector<TreeEntry> tree;
@@ -88,6 +89,7 @@ struct DialogWindowDesc {
   const char* text = "";
   PixelRect rect{0, 0, 0, 0};
   bool vertical = false;
+  int32_t radioGroup = 0;
 };
 
 enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers };
@@ -133,7 +135,8 @@ bool MoveDialogWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, 
 // Moves a dialog window keeping its size.
 bool SetDialogWindowPos(WindowHandle window, int32_t x, int32_t y);
 
-// A check button ticked or not; false for anything else.
+// A check or radio button ticked or not; false for anything else. Ticking a
+// radio button unticks the others of its group in the same parent.
 bool SetButtonCheck(WindowHandle button, bool checked);
 bool GetButtonCheck(WindowHandle button);
 

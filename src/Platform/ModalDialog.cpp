@@ -87,6 +87,7 @@ const char* KindName(DialogKind kind) {
     case DialogKind::Button: return "button";
     case DialogKind::Tree: return "tree";
     case DialogKind::Page: return "page";
+    case DialogKind::RadioButton: return "radio";
   }
   return "?";
 }
@@ -109,7 +110,7 @@ std::string DescribeDialog(WindowHandle dialog) {
             [](const DialogWindow* a, const DialogWindow* b) { return a->id < b->id; });
   for (const DialogWindow* c : controls) {
     int value = 0;
-    if (c->kind == DialogKind::CheckButton) value = c->checked ? 1 : 0;
+    if (c->kind == DialogKind::CheckButton || c->kind == DialogKind::RadioButton) value = c->checked ? 1 : 0;
     if (c->kind == DialogKind::Trackbar) value = c->trackbar.position;
     if (c->kind == DialogKind::Tree) value = c->treeSelection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
@@ -286,7 +287,7 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
       ReportButtonPress(control);
       return true;
     case Kind::Check:
-      if (c->kind != DialogKind::CheckButton) return false;
+      if (c->kind != DialogKind::CheckButton && c->kind != DialogKind::RadioButton) return false;
       ReportButtonCheck(control, step.value != 0);
       return true;
     case Kind::Slide:

@@ -9,6 +9,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/GameSettingProc.h"
+#include "Game/SystemOption/SettingFormPages.h"
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
@@ -64,9 +65,10 @@ TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
                       EXPECT_EQ(plat::GetDialogWindow(d)->text, "環境設定");
                       const plat::DialogWindow* tree = plat::GetDialogWindow(plat::FindDialogTree(d));
                       ASSERT_NE(tree, nullptr);
-                      ASSERT_EQ(tree->tree.size(), 2u) << "only the built pages are in the tree";
-                      EXPECT_EQ(tree->tree[0].text, "サウンド");
-                      EXPECT_EQ(tree->tree[1].text, "テキスト");
+                      std::string captions;
+                      for (const plat::TreeEntry& e : tree->tree) captions += e.text + "|";
+                      EXPECT_EQ(captions, "サウンド|テキスト|マウス|確認メッセージ|画面|その他|情報|")
+                          << "the built pages in tree order";
                       EXPECT_EQ(tree->treeSelection, kSoundPageId);
                       EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");
                       EXPECT_TRUE(Control(d, kSettingResetPageId)->enabled);
@@ -221,6 +223,90 @@ TEST_F(SettingDialogTest, TheTextPageEditsItsValuesAndItsPreviewTypesAtTheChosen
                     Press(kSettingCancelId)}));
 }
 
+TEST_F(SettingDialogTest, TheMousePageStoresOnlyWhatIsClickedAndItsSliders) {
+  GetSystemInf().SetRightClickAction(7);
+  GetSystemInf().SetCursorAutoHide(false);
+  EXPECT_TRUE(Run({Page(kMousePageId),
+                   Call([](plat::WindowHandle d) {
+                     EXPECT_TRUE(Control(d, kMouseRightOption)->checked) << "an unknown action shows the first";
+                     EXPECT_FALSE(Control(d, kMouseHideDelaySlider)->enabled);
+                   }),
+                   Slide(kMouseHideDelaySlider, 1),  // disabled: missed
+                   Check(kMouseAutoHide, true), Slide(kMouseHideDelaySlider, 1), Slide(kMouseWheelSlider, 9),
+                   Check(kMouseCursorKind0 + 1, true), Check(kMousePopupPos0 + 2, true),
+                   Call([](plat::WindowHandle d) {
+                     EXPECT_EQ(TextOf(d, kMouseHideDelayText), "2.0 秒");
+                     EXPECT_FALSE(Control(d, kMouseCursorKind0)->checked) << "one radio button of a group";
+                   }),
+                   Press(kSettingOkId)}));
+  EXPECT_EQ(plat::DialogScriptMisses(), 1);
+  const SystemInf& s = GetSystemInf();
+  EXPECT_EQ(s.GetRightClickAction(), 7) << "not clicked, not stored";
+  EXPECT_TRUE(s.IsCursorAutoHide());
+  EXPECT_EQ(s.GetCursorHideDelay(true), 2000u);
+  EXPECT_EQ(s.GetWheelSensitivity(), 1) << "the right end: one notch a step";
+  EXPECT_EQ(s.GetCursorType(), 1);
+  EXPECT_EQ(s.GetPopupMenuPos(), 2);
+}
+
+TEST_F(SettingDialogTest, TheConfirmationAndScreenPagesKeepTheirBitsAndRules) {
+  GetSystemInf().SetConfirm(9, false);
+  GetSystemInf().SetGdiDraw(true);
+  GetSystemInf().SetFlipDraw(true);
+  GetSystemInf().SetAspectFix(1);
+  m_env.Set("KELMAR_MSGBOX_ANSWERS", "yes");
+  EXPECT_TRUE(Run({Page(kConfirmPageId), Check(1056, true), Check(1058, false), Page(kScreenPageId),
+                   Call([](plat::WindowHandle d) {
+                     EXPECT_FALSE(Control(d, kScreenFlip)->enabled);
+                     EXPECT_FALSE(Control(d, kScreenAspectFix)->enabled);
+                   }),
+                   Check(kScreenGdi, false),
+                   Call([](plat::WindowHandle d) {
+                     EXPECT_TRUE(Control(d, kScreenFlip)->enabled);
+                     EXPECT_FALSE(Control(d, kScreenAspectFix)->enabled) << "flip still rules it out";
+                   }),
+                   Check(kScreenFlip, false),
+                   Call([](plat::WindowHandle d) { EXPECT_TRUE(Control(d, kScreenAspectFix)->enabled); }),
+                   Check(kScreenAspectFix, true), Check(kScreenGdi, true),
+                   Call([](plat::WindowHandle d) { EXPECT_FALSE(Control(d, kScreenAspectFix)->checked); }),
+                   Check(kScreenFrameRate0 + 3, true),
+                   // OK asks, as the new bit 9 says, and is answered yes.
+                   Press(kSettingOkId)}));
+  const SystemInf& s = GetSystemInf();
+  EXPECT_TRUE(s.IsConfirm(9));
+  EXPECT_FALSE(s.IsConfirm(7));
+  EXPECT_TRUE(s.IsGdiDraw());
+  EXPECT_FALSE(s.IsFlipDraw());
+  EXPECT_FALSE(s.IsAspectFix()) << "GDI drawing cleared the aspect fix";
+  EXPECT_EQ(s.GetFrameRateIndex(), 3);
+}
+
+TEST_F(SettingDialogTest, TheOtherPagesResetTakesItsWholeGroupAndTheInformationPageHasNone) {
+  SystemInf defaults;
+  SystemInf::SetDefaults(&defaults);
+  GetSystemInf().SetPopupMenuPos(defaults.GetPopupMenuPos() == 2 ? 0 : 2);
+  GetSystemInf().SetFrameRateIndex(defaults.GetFrameRateIndex() == 3 ? 0 : 3);
+  GetSystemInf().SetPauseInactive(!defaults.IsPauseInactive());
+  GetSystemInf().SetVolume(0, 7);
+  m_env.Set("KELMAR_MSGBOX_ANSWERS", "yes");
+  EXPECT_TRUE(Run({Page(kOtherPageId), Press(kSettingResetPageId), Page(kInfoPageId),
+                   Call([](plat::WindowHandle d) {
+                     EXPECT_FALSE(Control(d, kSettingResetPageId)->enabled);
+                     EXPECT_NE(TextOf(d, kInfoText).find("version "), std::string::npos);
+                   }),
+                   Press(kSettingResetPageId),  // disabled: missed
+                   Press(kSettingOkId)}));
+  EXPECT_EQ(plat::DialogScriptMisses(), 1);
+  const SystemInf& s = GetSystemInf();
+  EXPECT_EQ(s.GetPopupMenuPos(), defaults.GetPopupMenuPos());
+  EXPECT_EQ(s.GetFrameRateIndex(), defaults.GetFrameRateIndex());
+  EXPECT_EQ(s.IsPauseInactive(), defaults.IsPauseInactive());
+  EXPECT_EQ(s.GetVolume(0), 7u) << "the sound group stays";
+  const std::string multi = FormatSettingInfo("T", 0x01020304, true, "e", "i", "c", "h", "s");
+  EXPECT_EQ(multi.rfind("T\r\nversion 1.2.3.4\r\n\r\nマルチユーザー環境 : 有効\r\n", 0), 0u);
+  EXPECT_EQ(FormatSettingInfo("T", 0, false, "e", "i", "c", "h", "s").find("マルチ"), std::string::npos);
+}
+
 TEST(TextPreviewTest, TheLineTypesWaitsAndStartsOver) {
   struct Case {
     u32 speed, wait, afterMs, state, shown;
@@ -240,9 +326,9 @@ TEST(TextPreviewTest, TheLineTypesWaitsAndStartsOver) {
     EXPECT_EQ(p.state, c.state) << c.speed << " " << c.afterMs;
     EXPECT_EQ(p.shown, c.shown) << c.speed << " " << c.afterMs;
   }
-  EXPECT_EQ(TextSliderValue(0, 256, 256, 256), 256);
-  EXPECT_EQ(TextSliderValue(0, 5000, 10, 3), 1500);
-  EXPECT_EQ(TextSliderPosition(0, 100, 10, 26), 3) << "rounded to the nearest step";
+  EXPECT_EQ(SettingSliderValue(0, 256, 256, 256), 256);
+  EXPECT_EQ(SettingSliderValue(0, 5000, 10, 3), 1500);
+  EXPECT_EQ(SettingSliderPosition(0, 100, 10, 26), 3) << "rounded to the nearest step";
 }
 
 // The sheet under the dialog: its items and page changes.

@@ -25,6 +25,7 @@
 #include "Platform/Cursor.h"
 #include "Platform/DialogWindow.h"
 #include "Game/SystemOption/SettingDialog.h"
+#include "Game/SystemOption/SettingFormPages.h"
 
 namespace {
 constexpr u32 kConfirmSettingOk = 9;
@@ -51,6 +52,12 @@ SoundManager* LiveManager(const SettingWork& w) { return w.settingsOnly ? nullpt
 const SettingPageRow kSettingPages[] = {
     {kSoundPageId, -1, "サウンド", kSoundPageTemplate, SoundPageProc, 0, kSettingPageHasDefaults, kSoundPageHelp},
     {kTextPageId, -1, "テキスト", kTextPageTemplate, TextPageProc, 0, kSettingPageHasDefaults, kTextPageHelp},
+    {kMousePageId, -1, "マウス", kMousePageTemplate, MousePageProc, 0, kSettingPageHasDefaults, kMousePageHelp},
+    {kConfirmPageId, -1, "確認メッセージ", kConfirmPageTemplate, ConfirmPageProc, 0, kSettingPageHasDefaults,
+     kConfirmPageHelp},
+    {kScreenPageId, -1, "画面", kScreenPageTemplate, ScreenPageProc, 0, kSettingPageHasDefaults, kScreenPageHelp},
+    {kOtherPageId, -1, "その他", kOtherPageTemplate, OtherPageProc, 0, kSettingPageHasDefaults, kOtherPageHelp},
+    {kInfoPageId, -1, "情報", kInfoPageTemplate, InfoPageProc, 0, 0, kInfoPageHelp},
     {-1, -1, nullptr, 0, nullptr, 0, 0, nullptr},
 };
 

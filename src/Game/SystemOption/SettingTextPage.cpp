@@ -93,7 +93,7 @@ void Fill(plat::WindowHandle page, SettingDialogState& state) {
     plat::WindowHandle slider = Item(page, s.id);
     plat::SetTrackbarRange(slider, 0, s.steps);
     plat::SetTrackbarPosition(slider,
-                              TextSliderPosition(s.minimum, s.maximum, s.steps, static_cast<i32>(SliderField(w, s.id))));
+                              SettingSliderPosition(s.minimum, s.maximum, s.steps, static_cast<i32>(SliderField(w, s.id))));
   }
   bool skipUnread = w.skipUnread != 0;
   for (const TextBox& b : kBoxes) plat::SetButtonCheck(Item(page, b.id), BoxField(w, b.id, skipUnread));
@@ -114,7 +114,7 @@ void OnEvent(plat::WindowHandle page, SettingDialogState& state, const plat::Dia
     case plat::DialogEventKind::Scroll:
       for (const TextSlider& s : kSliders)
         if (s.id == e.id) {
-          SliderField(w, s.id) = static_cast<u32>(TextSliderValue(s.minimum, s.maximum, s.steps, e.value));
+          SliderField(w, s.id) = static_cast<u32>(SettingSliderValue(s.minimum, s.maximum, s.steps, e.value));
           if (s.id != kTextOpacitySlider) {
             preview.shown = 0;
             preview.elapsed = 0;
@@ -193,12 +193,12 @@ bool TextPreview::Tick(u32 elapsedMs) {
   return shown != before;
 }
 
-i32 TextSliderValue(i32 low, i32 high, i32 steps, i32 position) {
+i32 SettingSliderValue(i32 low, i32 high, i32 steps, i32 position) {
   if (steps <= 0) return low;
   return low + (high - low) * std::clamp(position, 0, steps) / steps;
 }
 
-i32 TextSliderPosition(i32 low, i32 high, i32 steps, i32 value) {
+i32 SettingSliderPosition(i32 low, i32 high, i32 steps, i32 value) {
   if (high <= low) return 0;
   const i64 scaled = static_cast<i64>(value - low) * steps * 2 + (high - low);
   return std::clamp(static_cast<i32>(scaled / ((high - low) * 2)), 0, steps);

@@ -28,9 +28,10 @@ struct TextPreview {
   bool Tick(u32 elapsedMs);
 };
 
-// A slider's value from its position and back (rounded to the nearest step).
-i32 TextSliderValue(i32 low, i32 high, i32 steps, i32 position);
-i32 TextSliderPosition(i32 low, i32 high, i32 steps, i32 value);
+// A settings slider's value from its position (low + (high - low) * position /
+// steps) and back (rounded to the nearest step); the form pages share them.
+i32 SettingSliderValue(i32 low, i32 high, i32 steps, i32 position);
+i32 SettingSliderPosition(i32 low, i32 high, i32 steps, i32 value);
 
 extern const SettingHelpRow kTextPageHelp[];
 

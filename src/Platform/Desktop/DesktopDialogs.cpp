@@ -89,6 +89,7 @@ void ApplyText(DialogWindow& w) {
     case DialogKind::TopLevel: gtk_window_set_title(GTK_WINDOW(d->widget), text.c_str()); break;
     case DialogKind::Static: gtk_label_set_text(GTK_LABEL(d->widget), text.c_str()); break;
     case DialogKind::CheckButton:
+    case DialogKind::RadioButton:
     case DialogKind::Button: gtk_button_set_label(GTK_BUTTON(d->widget), Mnemonic(text).c_str()); break;
     default: break;
   }
@@ -190,11 +191,22 @@ class DesktopDialogs final : public DialogDriver {
         break;
       case DialogKind::Static: d->widget = gtk_label_new(text.c_str()); break;
       case DialogKind::CheckButton:
-        d->widget = gtk_check_button_new_with_label(text.c_str());
+      case DialogKind::RadioButton:
+        // The layer keeps a radio button's group (the toolkit's own groups
+        // refuse to untick their last button), so it shows as a check button.
+        d->widget = gtk_check_button_new_with_mnemonic(Mnemonic(text).c_str());
         g_signal_connect(d->widget, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer user) {
                            const DialogWindow* self = GetDialogWindow(user);
-                           if (self && Widgets(*self) && !Widgets(*self)->updating)
-                             ReportButtonCheck(user, gtk_toggle_button_get_active(b) != 0);
+                           if (!self || !Widgets(*self) || Widgets(*self)->updating) return;
+                           const bool active = gtk_toggle_button_get_active(b) != 0;
+                           ReportButtonCheck(user, active);
+                           // A radio button clicked again stays ticked.
+                           const DialogWindow* again = GetDialogWindow(user);
+                           if (again && again->checked != active) {
+                             Widgets(*again)->updating = true;
+                             gtk_toggle_button_set_active(b, again->checked);
+                             Widgets(*again)->updating = false;
+                           }
                          }), handle);
         break;
       case DialogKind::Button:
