@@ -229,7 +229,7 @@ int DialogScriptLeft() { return static_cast<int>(TheScript().steps.size()); }
 
 namespace {
 
-// The windows of the dialog that may hold timers: it and its pages.
+// The windows of the dialog that hold timers and controls: it and its pages.
 std::vector<WindowHandle> TimerHolders(WindowHandle dialog) {
   std::vector<WindowHandle> holders{dialog};
   for (const auto& [h, w] : Sys().Internal().dialogs)
@@ -278,7 +278,24 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
     ReportTreeSelect(tree, step.id);
     return true;
   }
-  WindowHandle control = FindDialogControl(dialog, step.id);
+  // The page's controls may share an identifier with the frame's: the step's
+  // kind of control decides, the page's first.
+  auto fits = [&](DialogKind kind) {
+    switch (step.kind) {
+      case Kind::Press: return kind == DialogKind::Button;
+      case Kind::Check: return kind == DialogKind::CheckButton || kind == DialogKind::RadioButton;
+      case Kind::Slide: return kind == DialogKind::Trackbar;
+      default: return false;
+    }
+  };
+  std::vector<WindowHandle> holders = TimerHolders(dialog);
+  std::rotate(holders.begin(), holders.begin() + 1, holders.end());
+  WindowHandle control = nullptr;
+  for (WindowHandle holder : holders) {
+    for (const auto& [h, w] : Sys().Internal().dialogs)
+      if (w->parent == holder && w->id == step.id && fits(w->kind)) control = h;
+    if (control) break;
+  }
   const DialogWindow* c = GetDialogWindow(control);
   if (!c || !c->enabled) return false;
   switch (step.kind) {

@@ -40,8 +40,10 @@ void ReportDialogClose(WindowHandle dialog);
 void ReportDialogTimer(WindowHandle window, uint32_t id);
 
 // ------------------------------------------------------------------ tests
-// Headless: what the next modal dialogs do, step after step. A step whose
-// control is missing or disabled is skipped and counted as missed; once the
+// Headless: what the next modal dialogs do, step after step. A step acts on
+// the control of its identifier and kind (a button, a check or radio button,
+// a slider), in the shown page before the dialog itself; one whose control
+// is missing or disabled is skipped and counted as missed; once the
 // steps run out the dialog is closed (Close), and ended as cancelled if its
 // handler keeps it open.
 struct DialogStep {

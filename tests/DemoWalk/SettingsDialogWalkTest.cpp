@@ -1,7 +1,7 @@
 // The walk of the settings dialog "環境設定" on the shared walk's install,
 // through the headless dialog script: opened from the title three times
-// (edits cancelled; edits, the page reset and the edits again kept with OK;
-// the kept values shown again), and from the story's tray, where the music
+// (edits cancelled; edits on every page, the sound page's reset and its
+// edits again kept with OK; reopened on the last page, the kept values shown), and from the story's tray, where the music
 // slider silences the playing music at once, the text page slows the typing
 // and OK keeps both. The settings file written at quit holds the values.
 #include <cstring>
@@ -52,9 +52,13 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
       "slide 1026 0;slide 1028 155;check 1059 0;dump;press 2;"
       // Second: the values as before; edits; the page reset; the edits again; OK.
       "dump;slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;press 1119;dump;"
-      "slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;press 1;"
-      // Third: what OK kept.
-      "dump;press 2";
+      "slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;"
+      // The other pages: right click shows the menu, the wheel at its right
+      // end, no title question, 60 fps, no save previews; the information page.
+      "page 8;check 1002 1;slide 1091 9;page 6;check 1058 0;page 13;check 1119 1;page 3;check 1116 0;"
+      "page 11;dump;press 1;"
+      // Third: it opens on the information page; what OK kept.
+      "dump;page 1;dump;page 8;dump;page 6;dump;page 13;dump;page 3;dump;press 2";
   const std::string log = dir / "dialog.txt";
   const int status = Run(input, "18000 key 0x13\n", "ok,ok,yes,yes",
                          {"KELMAR_DIALOG_SCRIPT=" + script, "KELMAR_DIALOG_LOG=" + log});
@@ -62,7 +66,7 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
   const std::vector<std::string> dumps = Dumps(log);
-  ASSERT_EQ(dumps.size(), 4u) << testsupport::ReadText(log) << text;
+  ASSERT_EQ(dumps.size(), 10u) << testsupport::ReadText(log) << text;
   // The first run's edits on the page: music 255 at the top, voices 100, music off.
   EXPECT_TRUE(Has(dumps[0], "static 1164 on 0 255")) << dumps[0];
   EXPECT_TRUE(Has(dumps[0], "static 1166 on 0 100")) << dumps[0];
@@ -82,12 +86,23 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
     EXPECT_EQ(opened.substr(a, opened.find('\n', a + 1) - a), reset.substr(b, reset.find('\n', b + 1) - b)) << id;
   }
   EXPECT_TRUE(Has(reset, "check 1061 on 1 再生(&3)")) << reset;
+  // The information page: no defaults to reset, the game's folders.
+  EXPECT_TRUE(Has(dumps[3], "button 1119 off 0 現在のページを初期化(&U)")) << dumps[3];
+  EXPECT_NE(dumps[3].find("\nstatic 1174 on 0 ケルマール"), std::string::npos) << dumps[3];
+  // Reopened on the page it closed on.
+  EXPECT_TRUE(Has(dumps[4], "tree 1142 on 11 ")) << dumps[4];
   // OK kept the edits: the third run shows them.
-  const std::string kept = dumps[3];
+  const std::string kept = dumps[5];
   EXPECT_TRUE(Has(kept, "static 1164 on 0 255")) << kept;
   EXPECT_TRUE(Has(kept, "static 1165 on 0 50")) << kept;
   EXPECT_TRUE(Has(kept, "static 1170 on 0 1.0 秒")) << kept;
   EXPECT_TRUE(Has(kept, "check 1061 on 0 再生(&3)")) << kept;
+  EXPECT_TRUE(Has(dumps[6], "radio 1002 on 1 メニュー表示(&M)")) << dumps[6];
+  EXPECT_TRUE(Has(dumps[6], "radio 1001 on 0 オプション画面表示(&S)")) << dumps[6];
+  EXPECT_TRUE(Has(dumps[6], "slider 1091 on 9 ")) << dumps[6];
+  EXPECT_TRUE(Has(dumps[7], "check 1058 on 0 タイトルに戻る確認(&8)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[8], "radio 1119 on 1 60 fps(&6)")) << dumps[8];
+  EXPECT_TRUE(Has(dumps[9], "check 1116 on 0 セーブファイルのプレビューを表示(&P)")) << dumps[9];
   // The reset asked first.
   const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
   bool asked = false;
