@@ -7,15 +7,12 @@
 // the same page, the second page types at the new speed under silenced music,
 // and the settings file written at quit holds both values.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "DemoWalk.h"
 #include "support/Process.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Times of the walk (ms of the virtual clock).
 constexpr int kOpen = 16000, kMusicClick = 17500, kSpeedClick = 18000, kFullClick = 18500, kWindowClick = 19000,
@@ -48,13 +45,6 @@ bool ScreenShown(const Frame& f) { return CountNear(f, 280, 60, 780, 64, kEdge, 
 
 std::string KeyPress(int atMs, int vk) {
   return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+50 key up " + std::to_string(vk) + "\n";
-}
-
-// The settings file the run left, empty when there is none.
-std::vector<uint8_t> SettingsFile(const fs::path& root) {
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().filename() == "KelmarSys.bin") return ReadBytes(e.path().string());
-  return {};
 }
 
 template <class T>
@@ -154,7 +144,7 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
 
   // The settings file written at quit: music volume 0, its level under voices
   // 0, text speed 99 (the record's fields follow the file's 10-byte head).
-  const std::vector<uint8_t> settings = SettingsFile(dir.Path());
+  const std::vector<uint8_t> settings = SettingsFile();
   ASSERT_GT(settings.size(), 174u);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31), 0);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31 + 16), 0);

@@ -5,7 +5,6 @@
 // slider silences the playing music at once, the text page slows the typing
 // and OK keeps both. The settings file written at quit holds the values.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "DemoWalk.h"
@@ -13,15 +12,6 @@
 #include "support/Process.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The settings file the run left, empty when there is none.
-std::vector<uint8_t> SettingsFile(const fs::path& root) {
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().filename() == "KelmarSys.bin") return ReadBytes(e.path().string());
-  return {};
-}
 
 // Volume i of the record (the record's fields follow the file's 10-byte head).
 int32_t VolumeIn(const std::vector<uint8_t>& file, int i) {
@@ -109,7 +99,7 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   for (const auto& box : boxes) asked = asked || box.text == "現在のページの設定を初期状態に戻します。\nよろしいですか？";
   EXPECT_TRUE(asked);
   // The file written at quit holds them.
-  const std::vector<uint8_t> file = SettingsFile(dir.Path());
+  const std::vector<uint8_t> file = SettingsFile();
   EXPECT_EQ(VolumeIn(file, 0), 255);
   EXPECT_EQ(VolumeIn(file, 1), 50);
 }
@@ -154,7 +144,7 @@ TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicSlowsTheTe
   ASSERT_GT(WavSeconds(audio), kSceneEnd / 1000.0);
   EXPECT_GT(WavPeak(audio, (kSettings - 1500) / 1000.0, kSettings / 1000.0), 1000);
   EXPECT_LT(WavPeak(audio, (kSettings + 1000) / 1000.0, (kSceneEnd - 500) / 1000.0), 50);
-  const std::vector<uint8_t> file = SettingsFile(dir.Path());
+  const std::vector<uint8_t> file = SettingsFile();
   EXPECT_EQ(VolumeIn(file, 0), 0);
   uint32_t speed = 0;
   ASSERT_GT(file.size(), 10u + 78 + 4);

@@ -331,6 +331,24 @@ TEST(TextPreviewTest, TheLineTypesWaitsAndStartsOver) {
   EXPECT_EQ(SettingSliderPosition(0, 100, 10, 26), 3) << "rounded to the nearest step";
 }
 
+TEST(SettingListPropTest, ADescriptionWithoutPagesOrWithShortRowsIsRefused) {
+  SettingListProp dialog;
+  EXPECT_FALSE(dialog.Create(nullptr));
+  SettingListPropDesc desc;
+  desc.pages = kSettingPages;
+  desc.rowSize = kSettingBasePageRowSize - 1;
+  EXPECT_FALSE(dialog.Create(&desc));
+  desc.rowSize = sizeof(SettingPageRow);
+  desc.pages = nullptr;
+  EXPECT_FALSE(dialog.Create(&desc));
+  EXPECT_FALSE(dialog.Run(nullptr)) << "not created";
+  desc.pages = kSettingPages;
+  EXPECT_TRUE(dialog.Create(&desc)) << "null callbacks become ones that agree";
+  plat::SetDialogScript({{Kind::Press, kSettingOkId, 0, {}}});
+  EXPECT_TRUE(dialog.Run(nullptr));
+  plat::SetDialogScript({});
+}
+
 // The sheet under the dialog: its items and page changes.
 TEST(ListPropSheetTest, ItemsAreCheckedAndPageChangesAskTheOwner) {
   plat::WindowHandle owner = plat::CreateDialogWindow({plat::DialogKind::TopLevel, nullptr, 0, "", {0, 0, 300, 200}});

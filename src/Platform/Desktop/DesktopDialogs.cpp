@@ -71,7 +71,7 @@ void ApplyTrackbar(DialogWindow& w) {
   d->updating = false;
 }
 
-// Windows marks a mnemonic with '&', the toolkit with '_'.
+// The program's captions mark a mnemonic with '&', the toolkit with '_'.
 std::string Mnemonic(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -308,6 +308,12 @@ class DesktopDialogs final : public DialogDriver {
     gtk_window_set_modal(GTK_WINDOW(d->widget), TRUE);
     gtk_widget_show_all(d->widget);
     gtk_window_present(GTK_WINDOW(d->widget));
+    // A scripted run (the desktop walk) plays its steps over the shown window.
+    if (DialogScriptLeft() > 0) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      PlayDialogScript(dialog, ended);
+      return;
+    }
     while (!ended) gtk_main_iteration();
   }
 };
