@@ -5,6 +5,7 @@
 #include "Game/MainFrame.h"
 #include "Game/MessageLoop.h"
 #include "LibApp/Types.h"
+#include "Platform/Cursor.h"
 #include "Platform/MessageBox.h"
 
 // Exit codes of the start-up steps (the window's and the task controller's
@@ -27,6 +28,8 @@ constexpr u32 kInitNoPassedPoints = 24;
 
 // 0 on success, else the exit code of the failing step.
 u32 InitApplication();
+// The cursor of the kind the settings choose.
+plat::CursorId GetCursorForSetting();
 // After a failed start-up: releases what was set up, once, newest first.
 void EndFailedStartup();
 

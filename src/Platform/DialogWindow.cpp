@@ -32,6 +32,9 @@ DialogWindow* FindKind(WindowHandle handle, DialogKind kind) {
 
 bool IsControl(DialogKind kind) { return kind != DialogKind::TopLevel && kind != DialogKind::ToolTip; }
 
+// Controls sit in a top-level window or in one of its pages.
+bool HoldsControls(DialogKind kind) { return kind == DialogKind::TopLevel || kind == DialogKind::Page; }
+
 PixelRect CurrentRect(const DialogWindow& w) { return w.rect; }
 
 void ClampPosition(TrackbarState& t) { t.position = std::clamp(t.position, t.rangeMin, std::max(t.rangeMin, t.rangeMax)); }
@@ -70,7 +73,8 @@ void DropDialogs(System& system) {
 WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   if (IsControl(desc.kind)) {
     const DialogWindow* parent = Find(desc.parent);
-    if (!parent || parent->kind != DialogKind::TopLevel) return nullptr;
+    if (!parent || !HoldsControls(parent->kind)) return nullptr;
+    if (desc.kind == DialogKind::Page && parent->kind != DialogKind::TopLevel) return nullptr;
   }
   auto w = std::make_unique<DialogWindow>();
   w->handle = w.get();
@@ -79,6 +83,8 @@ WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   w->id = desc.id;
   w->text = desc.text ? desc.text : "";
   w->rect = desc.rect;
+  w->vertical = desc.vertical;
+  w->radioGroup = desc.radioGroup;
   if (!Sys().Dialog().Create(*w)) return nullptr;
   WindowHandle handle = w->handle;
   Dialogs()[handle] = std::move(w);
@@ -103,6 +109,21 @@ WindowHandle GetDialogItem(WindowHandle dialog, int32_t id) {
   if (!Find(dialog)) return nullptr;
   for (auto& [h, w] : Dialogs())
     if (w->parent == dialog && IsControl(w->kind) && w->id == id) return h;
+  return nullptr;
+}
+
+WindowHandle FindDialogControl(WindowHandle dialog, int32_t id) {
+  if (WindowHandle direct = GetDialogItem(dialog, id)) return direct;
+  for (auto& [h, w] : Dialogs())
+    if (w->parent == dialog && w->kind == DialogKind::Page)
+      if (WindowHandle inPage = GetDialogItem(h, id)) return inPage;
+  return nullptr;
+}
+
+WindowHandle FindDialogTree(WindowHandle dialog) {
+  if (!Find(dialog)) return nullptr;
+  for (auto& [h, w] : Dialogs())
+    if (w->parent == dialog && w->kind == DialogKind::Tree) return h;
   return nullptr;
 }
 
@@ -151,21 +172,106 @@ bool SetDialogWindowPos(WindowHandle window, int32_t x, int32_t y) {
   return MoveDialogWindow(window, x, y, r.right - r.left, r.bottom - r.top, true);
 }
 
+namespace {
+DialogWindow* FindButton(WindowHandle button) {
+  DialogWindow* w = Find(button);
+  return w && (w->kind == DialogKind::CheckButton || w->kind == DialogKind::RadioButton) ? w : nullptr;
+}
+
+void Tick(DialogWindow& w, bool checked) {
+  w.checked = checked;
+  Sys().Dialog().Update(w, DialogChange::Check);
+  if (w.kind != DialogKind::RadioButton || !checked) return;
+  for (auto& [h, other] : Dialogs())
+    if (other.get() != &w && other->kind == DialogKind::RadioButton && other->parent == w.parent &&
+        other->radioGroup == w.radioGroup && other->checked) {
+      other->checked = false;
+      Sys().Dialog().Update(*other, DialogChange::Check);
+    }
+}
+}  // namespace
+
 bool SetButtonCheck(WindowHandle button, bool checked) {
-  DialogWindow* w = FindKind(button, DialogKind::CheckButton);
+  DialogWindow* w = FindButton(button);
   if (!w) return false;
-  w->checked = checked;
-  Sys().Dialog().Update(*w, DialogChange::Check);
+  Tick(*w, checked);
   return true;
 }
 
 bool GetButtonCheck(WindowHandle button) {
-  DialogWindow* w = FindKind(button, DialogKind::CheckButton);
+  DialogWindow* w = FindButton(button);
   return w && w->checked;
 }
 
 void ReportButtonCheck(WindowHandle button, bool checked) {
-  if (DialogWindow* w = FindKind(button, DialogKind::CheckButton)) w->checked = checked;
+  DialogWindow* w = FindButton(button);
+  if (!w || !w->enabled) return;
+  // A radio button is only ever ticked by a click.
+  if (w->kind == DialogKind::RadioButton) checked = true;
+  Tick(*w, checked);
+  NotifyCheckClicked(button, checked);
+}
+
+bool SetDialogItemText(WindowHandle window, const char* text) {
+  DialogWindow* w = Find(window);
+  if (!w || !text) return false;
+  w->text = text;
+  Sys().Dialog().Update(*w, DialogChange::Text);
+  return true;
+}
+
+bool EnableDialogWindow(WindowHandle window, bool enabled) {
+  DialogWindow* w = Find(window);
+  if (!w) return false;
+  w->enabled = enabled;
+  Sys().Dialog().Update(*w, DialogChange::Enabled);
+  return true;
+}
+
+bool AddTreeEntry(WindowHandle tree, const TreeEntry& entry) {
+  DialogWindow* w = FindKind(tree, DialogKind::Tree);
+  if (!w) return false;
+  bool parentThere = entry.parent == -1;
+  for (const TreeEntry& e : w->tree) {
+    if (e.id == entry.id) return false;
+    parentThere = parentThere || e.id == entry.parent;
+  }
+  if (!parentThere) return false;
+  w->tree.push_back(entry);
+  Sys().Dialog().Update(*w, DialogChange::Tree);
+  return true;
+}
+
+bool SetDialogTimer(WindowHandle window, uint32_t id, uint32_t intervalMs) {
+  DialogWindow* w = Find(window);
+  if (!w || !HoldsControls(w->kind) || intervalMs == 0) return false;
+  auto it = std::find_if(w->timers.begin(), w->timers.end(), [&](const DialogTimer& t) { return t.id == id; });
+  if (it == w->timers.end()) w->timers.push_back(DialogTimer{id, intervalMs, 0});
+  else *it = DialogTimer{id, intervalMs, 0};
+  Sys().Dialog().Update(*w, DialogChange::Timers);
+  return true;
+}
+
+bool KillDialogTimer(WindowHandle window, uint32_t id) {
+  DialogWindow* w = Find(window);
+  if (!w) return false;
+  const size_t before = w->timers.size();
+  w->timers.erase(std::remove_if(w->timers.begin(), w->timers.end(), [&](const DialogTimer& t) { return t.id == id; }),
+                  w->timers.end());
+  if (w->timers.size() == before) return false;
+  Sys().Dialog().Update(*w, DialogChange::Timers);
+  return true;
+}
+
+bool SelectTreeEntry(WindowHandle tree, int32_t id) {
+  DialogWindow* w = FindKind(tree, DialogKind::Tree);
+  if (!w) return false;
+  bool present = id == -1;
+  for (const TreeEntry& e : w->tree) present = present || e.id == id;
+  if (!present) return false;
+  w->treeSelection = id;
+  Sys().Dialog().Update(*w, DialogChange::Tree);
+  return true;
 }
 
 namespace {
@@ -211,10 +317,11 @@ bool SetTrackbarPosition(WindowHandle trackbar, int32_t position) {
 }
 
 void ReportTrackbarPosition(WindowHandle trackbar, int32_t position) {
-  if (DialogWindow* w = FindKind(trackbar, DialogKind::Trackbar)) {
-    w->trackbar.position = position;
-    ClampPosition(w->trackbar);
-  }
+  DialogWindow* w = FindKind(trackbar, DialogKind::Trackbar);
+  if (!w || !w->enabled) return;
+  w->trackbar.position = position;
+  ClampPosition(w->trackbar);
+  NotifyTrackbarScrolled(trackbar, w->trackbar.position);
 }
 
 bool SetToolTipDelays(WindowHandle toolTip, uint32_t autoPopMs, uint32_t initialMs) {

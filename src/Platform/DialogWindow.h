@@ -1,5 +1,6 @@
 // Dialog windows: top-level windows and their child controls (static texts,
-// check buttons, trackbars) with their rectangles, and tool-tip windows with
+// check buttons, trackbars, push buttons, a page tree, and pages that hold
+// controls of their own) with their rectangles, and tool-tip windows with
 // the tools they show texts for. The System keeps every window's state (tests
 // read it back); the driver mirrors it in a toolkit (the desktop: GtkWindow,
 // GtkCheckButton, GtkScale and widget tool tips) and reports what the user
@@ -19,7 +20,14 @@
 
 namespace plat {
 
-enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip };
+enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton };
+
+// One entry of a page tree.
+struct TreeEntry {
+  int32_t id = 0;
+  int32_t parent = -1;  // -1: at the root
+  std::string text;     // CP932
+};
 
 struct TrackbarState {
   // A new trackbar's values, as the system control starts.
@@ -28,6 +36,13 @@ struct TrackbarState {
   int32_t pageSize = 20;
   int32_t tickFrequency = 1;
   int32_t position = 0;
+};
+
+// A timer of a dialog window or page: a Timer event every interval.
+struct DialogTimer {
+  uint32_t id = 0;
+  uint32_t intervalMs = 0;
+  uint32_t elapsedMs = 0;  // headless: since the last event
 };
 
 struct ToolTipTool {
@@ -56,8 +71,14 @@ struct DialogWindow {
   uint32_t moves = 0;  // moves so far, and the repaint flag of the last one
   bool lastMoveRepainted = false;
   bool checked = false;
+  bool enabled = true;
+  bool vertical = false;  // a trackbar standing upright
+  int32_t radioGroup = 0;  // a radio button: ticking it unticks the others of its group
   TrackbarState trackbar;
   ToolTipState toolTip;
+  std::vector<TreeEntry> tree;
+  int32_t treeSelection = -1;  // the selected entry's id, -1 for none
+  std::vector<DialogTimer> timers;
   void* backend = nullptr;  // the driver's toolkit object
 };
 
@@ -67,9 +88,11 @@ struct DialogWindowDesc {
   int32_t id = 0;
   const char* text = "";
   PixelRect rect{0, 0, 0, 0};
+  bool vertical = false;
+  int32_t radioGroup = 0;
 };
 
-enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip };
+enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers };
 
 class DialogDriver {
  public:
@@ -78,6 +101,9 @@ class DialogDriver {
   virtual bool Create(DialogWindow& window) = 0;
   virtual void Destroy(DialogWindow& window) = 0;
   virtual void Update(DialogWindow& window, DialogChange change) = 0;
+  // Shows the dialog modally until ended() is true (see ModalDialog.h); a
+  // driver without a toolkit plays the scripted steps instead.
+  virtual void RunModal(WindowHandle dialog, const bool& ended);
 };
 
 // The driver of a System without a toolkit: the state is all there is.
@@ -93,6 +119,10 @@ bool IsDialogWindow(WindowHandle window);
 const DialogWindow* GetDialogWindow(WindowHandle window);
 // The control with the identifier among the dialog's children; null if none.
 WindowHandle GetDialogItem(WindowHandle dialog, int32_t id);
+// The same among the dialog's children and its pages' children.
+WindowHandle FindDialogControl(WindowHandle dialog, int32_t id);
+// The dialog's page tree; null if it has none.
+WindowHandle FindDialogTree(WindowHandle dialog);
 // A control's parent or a top-level window's owner; null when none.
 WindowHandle GetParentWindow(WindowHandle window);
 
@@ -105,7 +135,8 @@ bool MoveDialogWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, 
 // Moves a dialog window keeping its size.
 bool SetDialogWindowPos(WindowHandle window, int32_t x, int32_t y);
 
-// A check button ticked or not; false for anything else.
+// A check or radio button ticked or not; false for anything else. Ticking a
+// radio button unticks the others of its group in the same parent.
 bool SetButtonCheck(WindowHandle button, bool checked);
 bool GetButtonCheck(WindowHandle button);
 
@@ -120,6 +151,19 @@ void ReportTrackbarPosition(WindowHandle trackbar, int32_t position);
 void ReportButtonCheck(WindowHandle button, bool checked);
 // The window now lies there (the user or the window manager moved it).
 void ReportDialogWindowRect(WindowHandle window, const PixelRect& rect);
+
+// A control's or window's text (CP932), and whether it takes input.
+bool SetDialogItemText(WindowHandle window, const char* text);
+bool EnableDialogWindow(WindowHandle window, bool enabled);
+
+// Page tree entries, appended in order; an entry's parent must be there.
+bool AddTreeEntry(WindowHandle tree, const TreeEntry& entry);
+bool SelectTreeEntry(WindowHandle tree, int32_t id);
+
+// Timers of a top-level window or page (an id set again takes the new
+// interval); they go with the window.
+bool SetDialogTimer(WindowHandle window, uint32_t id, uint32_t intervalMs);
+bool KillDialogTimer(WindowHandle window, uint32_t id);
 
 // Tool tips: delays, the width beyond which the text wraps, and the tools.
 bool SetToolTipDelays(WindowHandle toolTip, uint32_t autoPopMs, uint32_t initialMs);

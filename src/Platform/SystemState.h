@@ -78,6 +78,9 @@ struct System::State {
 void DropWindows(System& system);
 // Destroys the dialog windows left open.
 void DropDialogs(System& system);
+// The running modal dialog hears of a box the user ticked or a slider moved.
+void NotifyCheckClicked(WindowHandle button, bool checked);
+void NotifyTrackbarScrolled(WindowHandle trackbar, int32_t position);
 // Closes the lock and the socket.
 void DropInstance(System& system);
 

@@ -2,20 +2,17 @@
 // on the shared walk's install, with the story cut down to that scene: the
 // option key opens the screen on the first page, the music volume and the
 // text speed are set at their tracks' left ends, the game goes full screen
-// and back to its window, the settings button tells
-// that there is no settings dialog, the close button brings the story back on
+// and back to its window, the settings button opens the settings dialog
+// (which shows the new music volume and is cancelled), the close button brings the story back on
 // the same page, the second page types at the new speed under silenced music,
 // and the settings file written at quit holds both values.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "DemoWalk.h"
 #include "support/Process.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Times of the walk (ms of the virtual clock).
 constexpr int kOpen = 16000, kMusicClick = 17500, kSpeedClick = 18000, kFullClick = 18500, kWindowClick = 19000,
@@ -50,13 +47,6 @@ std::string KeyPress(int atMs, int vk) {
   return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+50 key up " + std::to_string(vk) + "\n";
 }
 
-// The settings file the run left, empty when there is none.
-std::vector<uint8_t> SettingsFile(const fs::path& root) {
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().filename() == "KelmarSys.bin") return ReadBytes(e.path().string());
-  return {};
-}
-
 template <class T>
 T FieldAt(const std::vector<uint8_t>& bytes, size_t offset) {
   T v{};
@@ -80,23 +70,29 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   input += ClickAt(kMusicClick, kTrackLeft, kMusicRowY + 18) + ClickAt(kSpeedClick, kTrackLeft, 182 + 18);
   // Full screen and back to the window.
   input += ClickAt(kFullClick, 590, 106) + ClickAt(kWindowClick, 450, 106);
-  // The settings button: the notice that there is no settings dialog, closed by a click.
-  input += ClickAt(kSettingsClick, 126, 552) + ClickAt(kSettingsClick + 800, 400, 300);
+  // The settings button: the settings dialog, its state logged, then cancelled.
+  input += ClickAt(kSettingsClick, 126, 552);
   input += ClickAt(kCloseClick, 781, 529);                     // the close button
   input += ClickAt(kNextPage, 300, 250) + ClickAt(kSceneEnd, 300, 250);
-  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes");
+  const std::string dialogLog = dir / "dialog.txt";
+  const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes",
+                         {"KELMAR_DIALOG_SCRIPT=dump;press 2", "KELMAR_DIALOG_LOG=" + dialogLog});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
-  int opened = 0, closed = 0, notice = 0;
+  int opened = 0, closed = 0;
   for (const std::string& trace : Traces()) {
     opened += trace.rfind("config : open", 0) == 0;
     closed += trace.rfind("config : close (result 23)", 0) == 0;
-    notice += trace.find("the settings dialog is not available") != std::string::npos;
   }
   EXPECT_EQ(opened, 1) << text;
   EXPECT_EQ(closed, 1) << text;
-  EXPECT_EQ(notice, 1) << text;
+  // The dialog opened once over the screen, its music slider at the top end
+  // of the volume 0 the screen had just set.
+  const std::string dialog = testsupport::ReadText(dialogLog);
+  EXPECT_EQ(dialog.rfind("dialog ", 0), 0u) << dialog;
+  EXPECT_NE(dialog.find("\nslider 1026 on 255 \n"), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("\nstatic 1164 on 0 0\n"), std::string::npos) << dialog;
 
   // The first page before the screen, and the screen over it with the music
   // knob where the default volume (130) puts it, then at the track's left end.
@@ -121,7 +117,7 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
   EXPECT_TRUE(TickedAt(full, 540));
   EXPECT_FALSE(TickedAt(full, 400));
   EXPECT_TRUE(TickedAt(FrameOn(kSettingsClick - 100), 400));
-  // The screen is still up after the notice.
+  // The screen is still up after the dialog.
   EXPECT_TRUE(ScreenShown(FrameOn(kCloseClick - 100)));
 
   // Closed: the same page again, its text as it was.
@@ -148,7 +144,7 @@ TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {
 
   // The settings file written at quit: music volume 0, its level under voices
   // 0, text speed 99 (the record's fields follow the file's 10-byte head).
-  const std::vector<uint8_t> settings = SettingsFile(dir.Path());
+  const std::vector<uint8_t> settings = SettingsFile();
   ASSERT_GT(settings.size(), 174u);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31), 0);
   EXPECT_EQ(FieldAt<int32_t>(settings, 10 + 31 + 16), 0);

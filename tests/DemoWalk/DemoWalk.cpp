@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/Process.h"
 
@@ -207,6 +208,12 @@ testsupport::LogContents DemoWalk::Log() const {
   std::string error;
   EXPECT_TRUE(testsupport::ReadLogFile(install + "/Kelmar.log", log, &error)) << error;
   return log;
+}
+
+std::vector<uint8_t> DemoWalk::SettingsFile() const {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+    if (e.path().filename() == "KelmarSys.bin") return ReadBytes(e.path().string());
+  return {};
 }
 
 std::vector<std::string> DemoWalk::Traces() const {

@@ -116,6 +116,8 @@ class DemoWalk : public ::testing::Test {
   // Replaces the install's scenario with the demo's story without scene 11,
   // which waits for the save question's answer and has a walk of its own.
   ::testing::AssertionResult AssembleStoryWithoutScreens();
+  // The settings file (KelmarSys.bin) the runs left, empty when there is none.
+  std::vector<uint8_t> SettingsFile() const;
 
   testsupport::TempDir dir;
   const std::string install = dir / "inst";

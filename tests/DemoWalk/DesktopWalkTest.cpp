@@ -48,7 +48,7 @@ TEST_F(DemoWalk, DesktopWindowUnderXvfb) {
   for (const char* check : {"ok   Enter advanced the page", "ok   Alt+Enter switched to full screen",
                             "ok   full screen: the bars are black", "ok   Alt+Enter switched back to the window",
                             "ok   first page: the tray's settings button", "ok   backlog: five rows of text and a separator",
-                            "ok   message dialog: its text", "ok   yes/no dialog: the labels of its two buttons",
+                            "ok   settings dialog: shown by the toolkit, with the text page's controls", "ok   yes/no dialog: the labels of its two buttons",
                             "ok   last page: the tray's auto button", "ok   every step of the walk ran",
                             "ok   the menu's exit asked the exit question"})
     EXPECT_NE(text.find(check), std::string::npos) << check << "\n" << text;

@@ -382,15 +382,16 @@ class LogoAndTitle : public StartupSequence {
  protected:
   // Runs with the input script until the program ends or the close at closeMs.
   // The first two answers are for the new settings and the new global save.
-  void Play(const std::string& input, int closeMs, const std::string& answers = "ok,ok,yes") {
+  void Play(const std::string& input, int closeMs, const std::string& answers = "ok,ok,yes",
+            std::vector<std::string> env = {}) {
     testsupport::WriteText(dir / "input.txt", input);
     testsupport::WriteText(dir / "window.txt", std::to_string(closeMs) + " key 0x13\n");
     fs::remove(output());
     // A first start each time: the settings are made new and the player told.
     fs::remove_all(dir / "inst/SaveData");
-    EXPECT_EQ(RunToEnd({"KELMAR_INPUT_SCRIPT=" + (dir / "input.txt"), "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
-                        "KELMAR_MSGBOX_ANSWERS=" + answers}),
-              0)
+    env.insert(env.end(), {"KELMAR_INPUT_SCRIPT=" + (dir / "input.txt"), "KELMAR_WINDOW_SCRIPT=" + (dir / "window.txt"),
+                           "KELMAR_MSGBOX_ANSWERS=" + answers});
+    EXPECT_EQ(RunToEnd(env), 0)
         << Output();
   }
   // The milliseconds of the first trace that starts with text, -1 when none.
@@ -431,20 +432,21 @@ TEST_F(LogoAndTitle, TitleButtonsStartTheStoryOpenTheLoadScreenTellTheScreenIsMi
   EXPECT_LE(TimeOf("title : menu") - 5000, 600);
 
   // Load opens the load screen, which a right click closes (the title's own
-  // right click would ask for its popup menu); settings tell the player the
-  // screen is not there; the extras button does not react before the game
-  // is cleared; quit ends the program.
+  // right click would ask for its popup menu); settings opens the settings
+  // dialog (its state logged, then cancelled); the extras button does not
+  // react before the game is cleared; quit ends the program.
   fs::remove(dir / "boxes.txt");
+  fs::remove(dir / "dialog.txt");
   const std::string rightClick = "10500 move 400 20\n+66 button down right\n+66 button up right\n";
   Play(Click(9000, 710, 443) + rightClick + Click(12000, 710, 521) + Click(13000, 710, 483) +
            Click(14000, 710, 561),
-       20000, "ok,ok,ok,ok,yes");
-  const auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 1u) << Output();
-  EXPECT_EQ(boxes[0].text, "この画面はまだ利用できません。");
+       20000, "ok,ok,ok,ok,yes", {"KELMAR_DIALOG_SCRIPT=dump;press 2", "KELMAR_DIALOG_LOG=" + (dir / "dialog.txt")});
+  EXPECT_TRUE(Boxes().empty()) << Output();
   EXPECT_FALSE(Traced("title : load is not available"));
   EXPECT_FALSE(Traced("title : the popup menu is not available"));
-  EXPECT_TRUE(Traced("title : settings is not available"));
+  const std::string dialog = testsupport::ReadText(dir / "dialog.txt");
+  EXPECT_EQ(dialog.rfind("dialog ", 0), 0u) << dialog;
+  EXPECT_NE(dialog.find("\nentry 1 "), std::string::npos) << dialog;
   EXPECT_FALSE(Traced("title : extra page"));
   EXPECT_FALSE(Traced("ゲームを終了します。"));  // ended by the button, not by the close question
   EXPECT_TRUE(Traced("main massage loop - leave"));

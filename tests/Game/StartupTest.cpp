@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Game/ProgramStrings.h"
+#include "Game/SaveControl/KeyAssignInfo.h"
+#include "Game/SystemOption/SystemInf.h"
 #include "LibApp/LogFormat.h"
 #include "Platform/Registry.h"
 #include "support/LogReader.h"
@@ -67,8 +69,10 @@ class Startup : public ::testing::Test {
     return argv;
   }
 
-  int Run(const std::vector<std::string>& args) {
-    return testsupport::RunProgram(Argv(args), Env(), output(), kTimeoutMs);
+  int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    return testsupport::RunProgram(Argv(args), env, output(), kTimeoutMs);
   }
 
   // Starts the program and waits until its message loop runs.
@@ -234,7 +238,8 @@ TEST_F(Startup, SecondStartIsRefusedWithStatusZeroWhileTheFirstRuns) {
 
 TEST_F(Startup, SettingExactlyFirstRunsOnlyTheSettings) {
   RegisterInstall();
-  EXPECT_EQ(Run({"setting"}), 0);
+  // The dialog: the music slider to the top, then OK.
+  EXPECT_EQ(Run({"setting"}, {"KELMAR_DIALOG_SCRIPT=slide 1026 0;press 1"}), 0);
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "システム設定が見つかりませんでした。\n新規に作成します。");
@@ -244,8 +249,13 @@ TEST_F(Startup, SettingExactlyFirstRunsOnlyTheSettings) {
   EXPECT_NE(testsupport::FindMessage(log, "command line option : setting"), nullptr);
   EXPECT_NE(testsupport::FindMessage(log, "system setting is newly created.\n"), nullptr);
   EXPECT_EQ(testsupport::FindMessage(log, "main massage loop - enter"), nullptr);
-  // The new defaults are written when the dialog closes.
+  // The new settings with the dialog's music volume are written when it closes.
   EXPECT_EQ(fs::file_size(installFolder + "/SaveData/KelmarSys.bin"), 694u);
+  SystemInf record;
+  KeyAssignInfo keys;
+  ASSERT_TRUE(SystemInf::ReadFile((installFolder + "/SaveData/KelmarSys.bin").c_str(), &record, &keys, nullptr));
+  EXPECT_EQ(record.GetVolume(0), 255u);
+  EXPECT_NE(testsupport::FindMessage(log, "設定のみの起動なので、ミキサは使用しません。"), nullptr);
 }
 
 // The settings file is read at start-up and written back at shut-down; an

@@ -15,6 +15,7 @@
 #include "Game/WindowControl/MessageDialog.h"
 #include "Game/WindowControl/ScreenArt.h"
 #include "Game/WindowControl/SystemTray.h"
+#include "Platform/ModalDialog.h"
 #include "ScreenFixture.h"
 #include "support/TraceCapture.h"
 #include "support/VarcWriter.h"
@@ -329,12 +330,16 @@ TEST_F(SystemTrayTest, TheProgramsHostFollowsThePlayModeAndAnswersTheSettingsBut
   GetSystemInf().SetClickStopsAuto(true);
   const SystemTray::ButtonInfo& b = SystemTray::kButtons[5];
   const std::string at = std::to_string(kBarX + b.x + 5) + " " + std::to_string(kBarY + b.y + 5);
-  fixture::TraceCapture trace;
+  bool dialogShown = false;
+  plat::SetDialogScript({{plat::DialogStep::Kind::Call, 0, 0, [&](plat::WindowHandle) { dialogShown = true; }},
+                         {plat::DialogStep::Kind::Press, 2, 0, {}}});
   const u32 depth = GetRootDepth();
   EXPECT_EQ(Codes(PlayPolling("0 move " + at + "\n+40 button down left\n+32 button up left\n", 8)), "1 1 12");
-  EXPECT_NE(trace.Text().find("tray : the settings dialog is not available"), std::string::npos) << trace.Text();
   EXPECT_FALSE(IsAutoMode()) << "the click ends auto mode as the settings say";
-  EXPECT_EQ(GetRootDepth(), depth + 1) << "the message dialog runs as the new root";
+  // The settings task ran as the new root, showed the dialog and ended within the frames.
+  EXPECT_TRUE(dialogShown) << "the settings dialog ran over the parked screen";
+  EXPECT_EQ(GetRootDepth(), depth) << "and the parked tasks came back after it";
+  plat::SetDialogScript({});
 }
 
 }  // namespace

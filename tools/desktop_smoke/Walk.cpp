@@ -7,8 +7,8 @@
 //   logo, title opening, title menu (a click on new game), the first page,
 //   Enter for the next message, Alt+Enter to full screen, there the tray's
 //   backlog button and the backlog's close button, Alt+Enter back to the
-//   window, the tray's settings button (the message dialog) and a click to
-//   close it, a click to the save question (the yes/no dialog) answered
+//   window, the tray's settings button (the settings dialog, its steps
+//   scripted: the text page, then cancel), a click to the save question (the yes/no dialog) answered
 //   "いいえ", a click on the last page, and quit through the menu, answering
 //   the exit question.
 // KELMAR_SMOKE_SHOTS=FOLDER keeps each step's screenshot there as a PNG.
@@ -25,7 +25,9 @@
 #include "Game/MainWindow.h"
 #include "Game/WinMain.h"
 #include "Platform/Clock.h"
+#include "Platform/DialogWindow.h"
 #include "Platform/MessageBox.h"
+#include "Platform/ModalDialog.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Registry.h"
 #include "Platform/TestDriver/DesktopTestDriver.h"
@@ -160,7 +162,9 @@ struct Walk {
   std::vector<std::string> boxes;  // texts of the message boxes answered, in order
   std::string shots;               // where to keep the screenshots, if anywhere
   Shot page1, page2;               // the story's two pages in the window
-  int page2Brightest = 0;
+  // What the settings dialog's scripted run saw.
+  bool settingsShown = false, settingsWidgets = false;
+  int settingsPages = 0;
 };
 
 constexpr uint32_t kPollMs = 100;
@@ -264,7 +268,6 @@ std::vector<Step> MakeSteps(Walk& walk) {
   steps.push_back({"next message", [](const Shot& s) { return PageShown(s) && LineThree(s) > 150; },
                    [&walk](const Shot& s) {
                      walk.page2 = s;
-                     walk.page2Brightest = s.Brightest(96, 82, 660, 108);
                      const int kept = CountDiffering(walk.page1, s, 96, 82, 660, 140);
                      Check(LineThree(s) > 300 && kept < 20, "Enter advanced the page: the next message typed below the first (" +
                                                                 std::to_string(LineThree(s)) + " light pixels, " +
@@ -338,25 +341,15 @@ std::vector<Step> MakeSteps(Walk& walk) {
                      CheckTray("window again", s);
                      Click(720, 562, "on the tray's settings button");
                    }});
-  // The message dialog: its frame and text over a darkened copy of the page.
-  steps.push_back({"message dialog",
-                   [](const Shot& s) { return s.Framed() && s.CountNear(213, 240, 215, 360, kEdge) > 150; },
+  // The settings dialog: a toolkit window over the page, its steps scripted
+  // (RunWalk), cancelled; then the page again.
+  steps.push_back({"settings dialog closed", [&walk](const Shot& s) { return walk.settingsShown && PageShown(s); },
                    [&walk](const Shot& s) {
-                     const int text = s.Lit(228, 284, 576, 308);
-                     Check(text > 300, "message dialog: its text (" + std::to_string(text) + " light pixels)");
-                     Check(s.CountNear(214, 228, 587, 230, kEdge) > 300 && s.CountNear(214, 370, 587, 372, kEdge) > 300,
-                           "message dialog: its top and bottom edges");
-                     const int under = s.Brightest(96, 82, 660, 108);
-                     Check(under > 0 && under + 60 < walk.page2Brightest,
-                           "message dialog: over a darkened copy of the page (brightest " + std::to_string(under) +
-                               " against " + std::to_string(walk.page2Brightest) + ")");
-                     Click(400, 300, "on the message dialog");
-                   }});
-  steps.push_back({"message dialog closed",
-                   [](const Shot& s) { return PageShown(s) && s.CountNear(213, 240, 215, 360, kEdge) == 0; },
-                   [&walk](const Shot& s) {
+                     Check(walk.settingsPages == 7, "settings dialog: its seven pages in the tree (" +
+                                                        std::to_string(walk.settingsPages) + ")");
+                     Check(walk.settingsWidgets, "settings dialog: shown by the toolkit, with the text page's controls");
                      const int differing = CountDiffering(walk.page2, s, 0, 0, kFrameWidth, 540);
-                     Check(differing < 200, "message dialog closed: the page is back (" + std::to_string(differing) +
+                     Check(differing < 200, "settings dialog closed: the page is back (" + std::to_string(differing) +
                                                 " pixels differ)");
                      Click(300, 200, "on the page");
                    }});
@@ -429,6 +422,17 @@ int RunWalk(const std::string& install) {
     std::filesystem::create_directories(walk.shots, ec);
   }
   walk.steps = MakeSteps(walk);
+  using Step = plat::DialogStep;
+  plat::SetDialogScript({{Step::Kind::SelectPage, 2, 0, {}},
+                         {Step::Kind::Call, 0, 0,
+                          [&walk](plat::WindowHandle dialog) {
+                            walk.settingsShown = true;
+                            const plat::DialogWindow* tree = plat::GetDialogWindow(plat::FindDialogTree(dialog));
+                            walk.settingsPages = tree ? static_cast<int>(tree->tree.size()) : 0;
+                            const plat::DialogWindow* speed = plat::GetDialogWindow(plat::FindDialogControl(dialog, 1034));
+                            walk.settingsWidgets = plat::GetDialogWindow(dialog)->backend && speed && speed->backend;
+                          }},
+                         {Step::Kind::Press, 2, 0, {}}});
   walk.since = plat::GetTickMs();
   plat::ScheduleStep(100, AnswerBoxes, &walk);
   plat::ScheduleStep(500, Start, &walk);

@@ -5,6 +5,7 @@
 #include "Game/Scenario/StoryCommands.h"
 #include "Game/Scenario/ScenarioState.h"
 #include "Game/Scenario/StoryPeers.h"
+#include "Game/SystemOption/GameSettingProc.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
 #include "Game/WindowControl/MessageDialog.h"
@@ -16,11 +17,7 @@ u32 LiveScreenHostHooks::GetSaveLoadPermission() { return ::GetSaveLoadPermissio
 
 void LiveScreenHostHooks::EndAutoSkipByClick() { ::EndAutoSkipByClick(); }
 
-bool LiveScreenHostHooks::OpenSettingsTask() {
-  SrcPos pos = SRCPOS;
-  Trace(&pos, 1, "tray : the settings dialog is not available");
-  return MessageDialogOpen(UnavailableScreenText(12), kConfirmAlways);
-}
+bool LiveScreenHostHooks::OpenSettingsTask() { return ::OpenSettingsTask(nullptr) != nullptr; }
 
 void LiveScreenHostHooks::InvalidateWaitIcon() {
   if (GameTask* icon = GetWaitIconTask()) InvalidateTask(icon, nullptr);

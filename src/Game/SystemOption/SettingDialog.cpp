@@ -1,3 +1,7 @@
 #include "Game/SystemOption/SettingDialog.h"
 
-int ShowSettingDialog(plat::WindowHandle, void*, KeyAssignInfo*, u32) { return 0; }
+#include "Game/SystemOption/GameSettingProc.h"
+
+int ShowSettingDialog(plat::WindowHandle owner, void* settings, KeyAssignInfo* keys, u32 flags) {
+  return RunSettingDialog(owner, static_cast<SystemInf*>(settings), keys, (flags & 1) != 0) ? 1 : 0;
+}

@@ -3,14 +3,18 @@
 // a check button a GtkCheckButton, a trackbar a horizontal GtkScale with a
 // mark at every tick. A tool-tip window has no widget of its own: its tools'
 // texts become the controls' tool tips (the toolkit's tool tips keep their
-// own delays and width).
+// own delays and width). A push button is a GtkButton, a page tree a
+// GtkTreeView over a tree store, a page a GtkFixed of its own; a modal run
+// pumps the toolkit until the dialog's handler ends it.
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
 #include "Platform/DialogWindow.h"
+#include "Platform/ModalDialog.h"
 #include "Platform/Text.h"
 #include "Platform/WindowInternal.h"
 
@@ -19,7 +23,9 @@ namespace {
 
 struct DialogWidgets {
   GtkWidget* widget = nullptr;  // the window or the control
-  GtkWidget* fixed = nullptr;   // of a top-level window: where its controls sit
+  GtkWidget* fixed = nullptr;   // of a top-level window or page: where its controls sit
+  GtkTreeStore* store = nullptr;  // of a page tree: id and text per entry
+  std::vector<guint> timerSources;  // the toolkit's sources of the window's timers
   bool updating = false;        // a change made by the program, not the user
 };
 
@@ -65,6 +71,85 @@ void ApplyTrackbar(DialogWindow& w) {
   d->updating = false;
 }
 
+// The program's captions mark a mnemonic with '&', the toolkit with '_'.
+std::string Mnemonic(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '_') out += "__";
+    else if (c == '&') out += '_';
+    else out += c;
+  }
+  return out;
+}
+
+void ApplyText(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  const std::string text = Cp932ToUtf8(w.text.c_str());
+  switch (w.kind) {
+    case DialogKind::TopLevel: gtk_window_set_title(GTK_WINDOW(d->widget), text.c_str()); break;
+    case DialogKind::Static: gtk_label_set_text(GTK_LABEL(d->widget), text.c_str()); break;
+    case DialogKind::CheckButton:
+    case DialogKind::RadioButton:
+    case DialogKind::Button: gtk_button_set_label(GTK_BUTTON(d->widget), Mnemonic(text).c_str()); break;
+    default: break;
+  }
+}
+
+bool FindTreeRow(GtkTreeStore* store, GtkTreeIter* parent, int32_t id, GtkTreeIter* found) {
+  GtkTreeIter it;
+  if (!gtk_tree_model_iter_children(GTK_TREE_MODEL(store), &it, parent)) return false;
+  do {
+    gint rowId = 0;
+    gtk_tree_model_get(GTK_TREE_MODEL(store), &it, 0, &rowId, -1);
+    if (rowId == id) {
+      *found = it;
+      return true;
+    }
+    if (FindTreeRow(store, &it, id, found)) return true;
+  } while (gtk_tree_model_iter_next(GTK_TREE_MODEL(store), &it));
+  return false;
+}
+
+void ApplyTree(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  d->updating = true;
+  gtk_tree_store_clear(d->store);
+  for (const TreeEntry& e : w.tree) {
+    GtkTreeIter parent, row;
+    const bool nested = e.parent != -1 && FindTreeRow(d->store, nullptr, e.parent, &parent);
+    gtk_tree_store_append(d->store, &row, nested ? &parent : nullptr);
+    gtk_tree_store_set(d->store, &row, 0, e.id, 1, Cp932ToUtf8(e.text.c_str()).c_str(), -1);
+  }
+  gtk_tree_view_expand_all(GTK_TREE_VIEW(d->widget));
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(d->widget));
+  GtkTreeIter selected;
+  if (w.treeSelection != -1 && FindTreeRow(d->store, nullptr, w.treeSelection, &selected))
+    gtk_tree_selection_select_iter(selection, &selected);
+  else
+    gtk_tree_selection_unselect_all(selection);
+  d->updating = false;
+}
+
+struct TimerTarget {
+  WindowHandle window;
+  uint32_t id;
+};
+
+void ApplyTimers(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  for (guint source : d->timerSources) g_source_remove(source);
+  d->timerSources.clear();
+  for (const DialogTimer& t : w.timers)
+    d->timerSources.push_back(g_timeout_add_full(
+        G_PRIORITY_DEFAULT, t.intervalMs,
+        +[](gpointer user) -> gboolean {
+          const auto* target = static_cast<TimerTarget*>(user);
+          ReportDialogTimer(target->window, target->id);
+          return G_SOURCE_CONTINUE;
+        },
+        new TimerTarget{w.handle, t.id}, +[](gpointer user) { delete static_cast<TimerTarget*>(user); }));
+}
+
 void ApplyToolTip(DialogWindow& w) {
   for (const ToolTipTool& tool : w.toolTip.tools) {
     const DialogWindow* control = GetDialogWindow(tool.control);
@@ -88,7 +173,16 @@ class DesktopDialogs final : public DialogDriver {
         if (GtkWidget* owner = ToplevelOf(w.parent)) gtk_window_set_transient_for(GTK_WINDOW(d->widget), GTK_WINDOW(owner));
         d->fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(d->widget), d->fixed);
-        g_signal_connect(d->widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) { return TRUE; }), nullptr);
+        // The close box asks the modal dialog's handler; the window stays until it is destroyed.
+        g_signal_connect(d->widget, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer user) -> gboolean {
+                           ReportDialogClose(user);
+                           return TRUE;
+                         }), handle);
+        g_signal_connect(d->widget, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer user) -> gboolean {
+                           if (e->keyval != GDK_KEY_Escape) return FALSE;
+                           ReportDialogClose(user);
+                           return TRUE;
+                         }), handle);
         // Where the window manager put it is where it is.
         g_signal_connect(d->widget, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer user) {
                            ReportDialogWindowRect(user, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
@@ -97,15 +191,56 @@ class DesktopDialogs final : public DialogDriver {
         break;
       case DialogKind::Static: d->widget = gtk_label_new(text.c_str()); break;
       case DialogKind::CheckButton:
-        d->widget = gtk_check_button_new_with_label(text.c_str());
+      case DialogKind::RadioButton:
+        // The layer keeps a radio button's group (the toolkit's own groups
+        // refuse to untick their last button), so it shows as a check button.
+        d->widget = gtk_check_button_new_with_mnemonic(Mnemonic(text).c_str());
         g_signal_connect(d->widget, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer user) {
                            const DialogWindow* self = GetDialogWindow(user);
-                           if (self && Widgets(*self) && !Widgets(*self)->updating)
-                             ReportButtonCheck(user, gtk_toggle_button_get_active(b) != 0);
+                           if (!self || !Widgets(*self) || Widgets(*self)->updating) return;
+                           const bool active = gtk_toggle_button_get_active(b) != 0;
+                           ReportButtonCheck(user, active);
+                           // A radio button clicked again stays ticked.
+                           const DialogWindow* again = GetDialogWindow(user);
+                           if (again && again->checked != active) {
+                             Widgets(*again)->updating = true;
+                             gtk_toggle_button_set_active(b, again->checked);
+                             Widgets(*again)->updating = false;
+                           }
                          }), handle);
         break;
+      case DialogKind::Button:
+        d->widget = gtk_button_new_with_mnemonic(Mnemonic(text).c_str());
+        g_signal_connect(d->widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer user) { ReportButtonPress(user); }),
+                         handle);
+        break;
+      case DialogKind::Page: d->widget = d->fixed = gtk_fixed_new(); break;
+      case DialogKind::Tree: {
+        d->store = gtk_tree_store_new(2, G_TYPE_INT, G_TYPE_STRING);
+        d->widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(d->store));
+        g_object_unref(d->store);
+        gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(d->widget), FALSE);
+        gtk_tree_view_append_column(
+            GTK_TREE_VIEW(d->widget),
+            gtk_tree_view_column_new_with_attributes("", gtk_cell_renderer_text_new(), "text", 1, nullptr));
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->widget)), "changed",
+                         G_CALLBACK(+[](GtkTreeSelection* selection, gpointer user) {
+                           const DialogWindow* self = GetDialogWindow(user);
+                           if (!self || !Widgets(*self) || Widgets(*self)->updating) return;
+                           GtkTreeModel* model = nullptr;
+                           GtkTreeIter it;
+                           if (!gtk_tree_selection_get_selected(selection, &model, &it)) return;
+                           gint id = 0;
+                           gtk_tree_model_get(model, &it, 0, &id, -1);
+                           ReportTreeSelect(user, id);
+                           // The sheet may refuse the change: show what it kept.
+                           if (const DialogWindow* again = GetDialogWindow(user))
+                             if (again->treeSelection != id) ApplyTree(*const_cast<DialogWindow*>(again));
+                         }), handle);
+        break;
+      }
       case DialogKind::Trackbar:
-        d->widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+        d->widget = gtk_scale_new_with_range(w.vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
         gtk_scale_set_draw_value(GTK_SCALE(d->widget), FALSE);
         g_signal_connect(d->widget, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer user) {
                            const DialogWindow* self = GetDialogWindow(user);
@@ -127,6 +262,8 @@ class DesktopDialogs final : public DialogDriver {
       gtk_fixed_put(GTK_FIXED(p->fixed), d->widget, w.rect.left, w.rect.top);
     }
     if (w.kind == DialogKind::Trackbar) ApplyTrackbar(w);
+    if (w.kind == DialogKind::Tree) ApplyTree(w);
+    gtk_widget_set_sensitive(d->widget, w.enabled);
     ApplyGeometry(w);
     gtk_widget_show_all(d->widget);
     return true;
@@ -135,6 +272,7 @@ class DesktopDialogs final : public DialogDriver {
   void Destroy(DialogWindow& w) override {
     DialogWidgets* d = Widgets(w);
     if (!d) return;
+    for (guint source : d->timerSources) g_source_remove(source);
     // The controls go before their window, so every widget is still there.
     if (d->widget) gtk_widget_destroy(d->widget);
     delete d;
@@ -153,7 +291,30 @@ class DesktopDialogs final : public DialogDriver {
         break;
       case DialogChange::Trackbar: ApplyTrackbar(w); break;
       case DialogChange::ToolTip: ApplyToolTip(w); break;
+      case DialogChange::Text: ApplyText(w); break;
+      case DialogChange::Enabled: gtk_widget_set_sensitive(d->widget, w.enabled); break;
+      case DialogChange::Tree: ApplyTree(w); break;
+      case DialogChange::Timers: ApplyTimers(w); break;
     }
+  }
+
+  void RunModal(WindowHandle dialog, const bool& ended) override {
+    const DialogWindow* w = GetDialogWindow(dialog);
+    DialogWidgets* d = w ? Widgets(*w) : nullptr;
+    if (!ToolkitStarted() || !d) {
+      PlayDialogScript(dialog, ended);
+      return;
+    }
+    gtk_window_set_modal(GTK_WINDOW(d->widget), TRUE);
+    gtk_widget_show_all(d->widget);
+    gtk_window_present(GTK_WINDOW(d->widget));
+    // A scripted run (the desktop walk) plays its steps over the shown window.
+    if (DialogScriptLeft() > 0) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      PlayDialogScript(dialog, ended);
+      return;
+    }
+    while (!ended) gtk_main_iteration();
   }
 };
 

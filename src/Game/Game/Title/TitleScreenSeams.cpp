@@ -8,6 +8,7 @@
 #include "Game/Scenario/ScenarioMode.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/TaskUtility.h"
+#include "Game/SystemOption/GameSettingProc.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibGame/TaskAction.h"
@@ -24,7 +25,9 @@ void TellScreenNotAvailable(const char* screen) {
 
 bool OpenTitleLoad(u32* loadResult) { return SaveMode::OpenLoad(nullptr, loadResult) != nullptr; }
 
-void OpenTitleSettings() { TellScreenNotAvailable("settings"); }
+void OpenTitleSettings() {
+  if (!OpenSettingsTask(nullptr)) TRACE_ERROR();
+}
 
 void OpenTitleExtraPage(TaskAction* title, u32 page) {
   SrcPos pos = SRCPOS;

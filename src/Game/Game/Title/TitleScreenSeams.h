@@ -1,8 +1,5 @@
 // Where the title reaches screens of other subsystems: the load screen, the
-// settings dialog, the extra pages and the right-click menu. Until the
-// settings dialog and every extra page are part of the program the player is
-// told that such a screen is not available, and the title goes on as after a
-// cancelled screen.
+// settings dialog, the extra pages and the right-click menu.
 #pragma once
 #include "LibApp/Types.h"
 
@@ -15,6 +12,7 @@ extern const char* const kScreenNotAvailableText;
 // Opens the load screen filling *loadResult (non-zero: a game was loaded);
 // false when it cannot be opened.
 bool OpenTitleLoad(u32* loadResult);
+// The settings dialog over the title.
 void OpenTitleSettings();
 // Extra pages 0 to 4: the extra menu takes the title's task over on that
 // page; a page the program does not have is only told to the player.

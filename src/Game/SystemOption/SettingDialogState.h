@@ -1,0 +1,18 @@
+// One run of the settings dialog: the working values, the sound page's mixer
+// snapshot and the tool-tip window of the page shown. Every callback and
+// every page gets it.
+#pragma once
+#include "Game/SystemOption/SettingSoundPage.h"
+#include "Game/SystemOption/SettingTextPage.h"
+#include "Game/SystemOption/SettingWork.h"
+#include "Platform/Handles.h"
+
+struct SettingDialogState {
+  SettingWork work;
+  SettingMixerSnapshot mixer;
+  TextPreview textPreview;
+  plat::WindowHandle toolTip = nullptr;
+  // The music and sound-effect switches as the dialog opened: their previews
+  // reach the live record too, so cancel puts them back with the volumes.
+  bool openingBgmOn = false, openingSeOn = false;
+};

@@ -1,0 +1,155 @@
+// The walk of the settings dialog "環境設定" on the shared walk's install,
+// through the headless dialog script: opened from the title three times
+// (edits cancelled; edits on every page, the sound page's reset and its
+// edits again kept with OK; reopened on the last page, the kept values shown), and from the story's tray, where the music
+// slider silences the playing music at once, the text page slows the typing
+// and OK keeps both. The settings file written at quit holds the values.
+#include <cstring>
+#include <string>
+
+#include "DemoWalk.h"
+#include "support/MessageBoxLog.h"
+#include "support/Process.h"
+
+namespace {
+
+// Volume i of the record (the record's fields follow the file's 10-byte head).
+int32_t VolumeIn(const std::vector<uint8_t>& file, int i) {
+  int32_t v = -1;
+  const size_t offset = 10 + 31 + 4 * static_cast<size_t>(i);
+  if (offset + sizeof v <= file.size()) std::memcpy(&v, file.data() + offset, sizeof v);
+  return v;
+}
+
+// The dumps of the dialog log, in order.
+std::vector<std::string> Dumps(const std::string& path) {
+  std::vector<std::string> dumps;
+  const std::string all = testsupport::ReadText(path);
+  size_t start = 0;
+  for (size_t end; (end = all.find("end\n", start)) != std::string::npos; start = end + 4)
+    dumps.push_back(all.substr(start, end - start));
+  return dumps;
+}
+
+bool Has(const std::string& dump, const std::string& line) { return dump.find("\n" + line + "\n") != std::string::npos; }
+
+TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
+  // The title's menu; its settings button three times; the quit.
+  const std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 521) + ClickAt(13000, 710, 521) +
+                            ClickAt(15000, 710, 521);
+  const std::string script =
+      // First run: edits, then cancel.
+      "slide 1026 0;slide 1028 155;check 1059 0;dump;press 2;"
+      // Second: the values as before; edits; the page reset; the edits again; OK.
+      "dump;slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;press 1119;dump;"
+      "slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;"
+      // The other pages: right click shows the menu, the wheel at its right
+      // end, no title question, 60 fps, no save previews; the information page.
+      "page 8;check 1002 1;slide 1091 9;page 6;check 1058 0;page 13;check 1119 1;page 3;check 1116 0;"
+      "page 11;dump;press 1;"
+      // Third: it opens on the information page; what OK kept.
+      "dump;page 1;dump;page 8;dump;page 6;dump;page 13;dump;page 3;dump;press 2";
+  const std::string log = dir / "dialog.txt";
+  const int status = Run(input, "18000 key 0x13\n", "ok,ok,yes,yes",
+                         {"KELMAR_DIALOG_SCRIPT=" + script, "KELMAR_DIALOG_LOG=" + log});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  const std::vector<std::string> dumps = Dumps(log);
+  ASSERT_EQ(dumps.size(), 10u) << testsupport::ReadText(log) << text;
+  // The first run's edits on the page: music 255 at the top, voices 100, music off.
+  EXPECT_TRUE(Has(dumps[0], "static 1164 on 0 255")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "static 1166 on 0 100")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "check 1059 on 0 再生(&1)")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "tree 1142 on 1 ")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "static 1144 on 0 サウンド")) << dumps[0];
+  // Cancelled: the second run opens on the values from before the first.
+  const std::string opened = dumps[1];
+  EXPECT_FALSE(Has(opened, "static 1164 on 0 255")) << opened;
+  EXPECT_TRUE(Has(opened, "check 1059 on 1 再生(&1)")) << opened;
+  // The page reset put the defaults back into the page.
+  const std::string reset = dumps[2];
+  for (const char* id : {"1164", "1165", "1166"}) {
+    const size_t a = opened.find(std::string("\nstatic ") + id + " "), b = reset.find(std::string("\nstatic ") + id + " ");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(opened.substr(a, opened.find('\n', a + 1) - a), reset.substr(b, reset.find('\n', b + 1) - b)) << id;
+  }
+  EXPECT_TRUE(Has(reset, "check 1061 on 1 再生(&3)")) << reset;
+  // The information page: no defaults to reset, the game's folders.
+  EXPECT_TRUE(Has(dumps[3], "button 1119 off 0 現在のページを初期化(&U)")) << dumps[3];
+  EXPECT_NE(dumps[3].find("\nstatic 1174 on 0 ケルマール"), std::string::npos) << dumps[3];
+  // Reopened on the page it closed on.
+  EXPECT_TRUE(Has(dumps[4], "tree 1142 on 11 ")) << dumps[4];
+  // OK kept the edits: the third run shows them.
+  const std::string kept = dumps[5];
+  EXPECT_TRUE(Has(kept, "static 1164 on 0 255")) << kept;
+  EXPECT_TRUE(Has(kept, "static 1165 on 0 50")) << kept;
+  EXPECT_TRUE(Has(kept, "static 1170 on 0 1.0 秒")) << kept;
+  EXPECT_TRUE(Has(kept, "check 1061 on 0 再生(&3)")) << kept;
+  EXPECT_TRUE(Has(dumps[6], "radio 1002 on 1 メニュー表示(&M)")) << dumps[6];
+  EXPECT_TRUE(Has(dumps[6], "radio 1001 on 0 オプション画面表示(&S)")) << dumps[6];
+  EXPECT_TRUE(Has(dumps[6], "slider 1091 on 9 ")) << dumps[6];
+  EXPECT_TRUE(Has(dumps[7], "check 1058 on 0 タイトルに戻る確認(&8)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[8], "radio 1119 on 1 60 fps(&6)")) << dumps[8];
+  EXPECT_TRUE(Has(dumps[9], "check 1116 on 0 セーブファイルのプレビューを表示(&P)")) << dumps[9];
+  // The reset asked first.
+  const auto boxes = testsupport::ReadMessageBoxLog(dir / "boxes.txt");
+  bool asked = false;
+  for (const auto& box : boxes) asked = asked || box.text == "現在のページの設定を初期状態に戻します。\nよろしいですか？";
+  EXPECT_TRUE(asked);
+  // The file written at quit holds them.
+  const std::vector<uint8_t> file = SettingsFile();
+  EXPECT_EQ(VolumeIn(file, 0), 255);
+  EXPECT_EQ(VolumeIn(file, 1), 50);
+}
+
+class SettingsDialogStoryWalk : public DemoWalk {
+ protected:
+  void SetUp() override {
+    DemoWalk::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AssembleSceneStory("24-config.txt", "24:demo_config"));
+  }
+};
+
+TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicSlowsTheTextAndOkKeepsThem) {
+  constexpr int kSettings = 16000, kNextPage = 23000, kSceneEnd = 28500;
+  std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
+  input += ClickAt(kSettings, 720, 562);
+  input += ClickAt(kNextPage, 300, 250) + ClickAt(kSceneEnd, 300, 250);
+  const std::string log = dir / "dialog.txt";
+  const int status = Run(input, "31500 key 0x13\n", "ok,ok,yes",
+                         {"KELMAR_DIALOG_SCRIPT=slide 1026 255;dump;page 2;slide 1034 10;wait 500;dump;press 1",
+                          "KELMAR_DIALOG_LOG=" + log});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  const std::vector<std::string> dumps = Dumps(log);
+  ASSERT_EQ(dumps.size(), 2u) << "the tray's settings button opened no dialog: " << text;
+  EXPECT_TRUE(Has(dumps[0], "static 1164 on 0 0")) << dumps[0];
+  // The text page: the speed slider at 100 ms, the preview typing (not all 30 squares in 0.5 s).
+  EXPECT_TRUE(Has(dumps[1], "slider 1034 on 10 ")) << dumps[1];
+  EXPECT_TRUE(Has(dumps[1], "static 1144 on 0 テキスト")) << dumps[1];
+  EXPECT_NE(dumps[1].find("\nstatic 1121 on 0 ■■"), std::string::npos) << dumps[1];
+  EXPECT_EQ(dumps[1].find("■■■■■■■■■■■■■■■■■■■■■■■■■■■■■■"), std::string::npos) << dumps[1];
+  // The second page types at 100 ms a character: 1.5 s after the click it is
+  // still far from done (at the default 20 ms it would be complete).
+  const int early = CountBright(FrameOn(kNextPage + 1500), 80, 70, 720, 180);
+  const int done = CountBright(FrameOn(kSceneEnd - 100), 80, 70, 720, 180);
+  EXPECT_GT(done, 300);
+  EXPECT_LT(early, done * 3 / 4) << "the second page typed at the old speed";
+  // The music: heard before the dialog, silent after it.
+  const std::vector<uint8_t> audio = Audio();
+  ASSERT_GT(WavSeconds(audio), kSceneEnd / 1000.0);
+  EXPECT_GT(WavPeak(audio, (kSettings - 1500) / 1000.0, kSettings / 1000.0), 1000);
+  EXPECT_LT(WavPeak(audio, (kSettings + 1000) / 1000.0, (kSceneEnd - 500) / 1000.0), 50);
+  const std::vector<uint8_t> file = SettingsFile();
+  EXPECT_EQ(VolumeIn(file, 0), 0);
+  uint32_t speed = 0;
+  ASSERT_GT(file.size(), 10u + 78 + 4);
+  std::memcpy(&speed, file.data() + 10 + 78, sizeof speed);
+  EXPECT_EQ(speed, 100u);
+}
+
+}  // namespace
