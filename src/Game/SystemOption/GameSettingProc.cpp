@@ -5,6 +5,7 @@
 #include "Game/AppGlobals.h"
 #include "Game/AppInit.h"
 #include "Game/BgControl/BG.h"
+#include "Game/EngineContext.h"
 #include "Game/MainWindow.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SaveControl/KeyAssignInfo.h"
@@ -12,6 +13,7 @@
 #include "Game/SoundControl/SoundManager.h"
 #include "Game/SurfaceUtility.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "Game/SystemOption/SystemInfState.h"
 #include "Game/TaskControler.h"
 #include "Game/TaskUtility.h"
 #include "Game/WindowControl/FaceWindow.h"
@@ -33,8 +35,10 @@ constexpr u32 kConfirmSettingCancel = 10;
 constexpr i32 kToolTipWidth = 800;
 constexpr u32 kWheelUnits = 120;
 
+// The dialog opens on the page it closed on, the sound page the first time.
 i32& LastPage() {
-  static i32 page = kSoundPageId;
+  i32& page = Engine().settings->lastSettingPage;
+  if (page < 0) page = kSoundPageId;
   return page;
 }
 

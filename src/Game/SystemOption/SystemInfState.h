@@ -1,5 +1,5 @@
-// The live settings record and key assignment with the two values that live
-// only in memory, held by the engine context.
+// The live settings record and key assignment with the values that live only
+// in memory, held by the engine context.
 #pragma once
 #include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/SystemInf.h"
@@ -9,4 +9,5 @@ struct SystemInfState {
   KeyAssignInfo keys;
   bool multiUser = false;
   i32 menuDepth = 0;
+  i32 lastSettingPage = -1;  // the settings dialog's page when it last closed; -1 before it first ran
 };
