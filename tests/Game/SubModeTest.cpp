@@ -4,12 +4,14 @@
 // thumbnail grid; the family's music over the live sound manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/Game/SubModeCommon/ChocoItemA.h"
 #include "Game/Game/SubModeCommon/SubModeCharaSelector.h"
@@ -21,6 +23,7 @@
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/UserInterface/UIFWidgets.h"
 #include "LibApp/Random.h"
+#include "LibGame/AlphaSurface.h"
 #include "ScreenFixture.h"
 #include "SoundFixture.h"
 #include "support/PngFixture.h"
@@ -426,6 +429,47 @@ TEST_F(SubModeTest, FrameFailsWithoutItsLayout) {
   ASSERT_TRUE(FrameWith([&] { ok = frame.Initialize(&bare, 0, false, false); }));
   EXPECT_FALSE(ok);
   EXPECT_FALSE(frame.SetState(9));
+}
+
+TEST_F(SubModeTest, DemoLayoutAndMasksServeTheFrameAndItsWipes) {
+  std::snprintf(DataFolder(), sizeof DataFolder(), "%s/HD/", KELMAR_DEMO_DATA);
+  SubModeCommon demo;
+  ASSERT_TRUE(demo.Initialize(DataFolder(), -1));
+  for (u32 k = 0; k < SubModeCommon::kFrameCount; ++k) EXPECT_TRUE(demo.LoadFrame(k)) << k;
+  // The sizes the frame, the selector and the grid cut their pieces by.
+  struct Size {
+    u32 frame;
+    i32 minWidth, minHeight;
+  };
+  for (const Size& s : {Size{0, 103, 34 * 3}, Size{5, 29, 30}, Size{6, 84, 30 * 4}, Size{8, 42, 30 * 4},
+                        Size{11, 800, 600}, Size{12, 108, 83}, Size{14, 100, 75 * 3}}) {
+    EXPECT_GE(demo.GetFrame(s.frame)->GetWidth(), s.minWidth) << s.frame;
+    EXPECT_GE(demo.GetFrame(s.frame)->GetHeight(), s.minHeight) << s.frame;
+  }
+  for (u32 number : {11u, 6u}) {
+    AlphaSurface plane;
+    ASSERT_TRUE(LoadMaskPlane(&plane, number)) << number;
+    u8 low = 255, high = 0;
+    for (u32 y = 0; y < plane.GetHeight(); ++y)
+      for (u32 x = 0; x < plane.GetWidth(); ++x) {
+        low = std::min(low, plane.GetRow(y)[x]);
+        high = std::max(high, plane.GetRow(y)[x]);
+      }
+    EXPECT_LE(low, 30) << number;
+    EXPECT_GE(high, 220) << number;
+  }
+  // Two openings in a row, each starting its wipe.
+  for (int opening = 0; opening < 2; ++opening) {
+    bool ok = false;
+    ASSERT_TRUE(FrameWith([&] { ok = frame.Initialize(&demo, SubModeCommon::kModeMusicRoom, false, false); }));
+    ASSERT_TRUE(ok);
+    frame.Open();
+    ASSERT_TRUE(FrameWith([&] { frame.Step(16); }));
+    EXPECT_TRUE(IsTransitionRunning()) << opening;
+    StepUntilIdle([&](u32 ms) { return frame.Step(ms); }, [&] { return frame.IsIdle(); });
+    EXPECT_TRUE(frame.IsIdle());
+    frame.Release();
+  }
 }
 
 // ---- character selector ----
