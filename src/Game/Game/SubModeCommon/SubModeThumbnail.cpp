@@ -32,13 +32,6 @@ constexpr u32 kFadeStepMs = 10, kFadeMs = 300;
 
 u32 NothingIsNew(u32, const u32*, void*) { return 0; }
 
-void SetLayerPriority(GameTask* task, u32 priority) {
-  if (task && task->GetDrawNode()->IsLinked())
-    SetTaskDrawPriority(task, priority);
-  else if (task)
-    task->SetDrawPriority(priority);
-}
-
 }  // namespace
 
 Point SubModeThumbnail::ThumbnailPosition(u32 n) {
@@ -297,7 +290,7 @@ bool SubModeThumbnail::RunItems(u32 ms) {
 
 bool SubModeThumbnail::StepRunOpen(u32 ms) {
   if (!RunItems(ms)) return true;
-  SetLayerPriority(m_cursorTask, kImageShownPriority);
+  SetSubModeLayerPriority(m_cursorTask, kImageShownPriority);
   return SetState(0);
 }
 
@@ -308,7 +301,7 @@ bool SubModeThumbnail::StepStartClose(u32) {
       item.StartMoveFade(Point{item.x, item.y}, 0, kFadeStepMs * k, kFadeMs);
     }
   }
-  SetLayerPriority(m_imageTask, kHiddenDrawPriority);
+  SetSubModeLayerPriority(m_imageTask, kHiddenDrawPriority);
   return SetState(4);
 }
 
