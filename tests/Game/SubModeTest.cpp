@@ -678,6 +678,46 @@ TEST_F(SubModeTest, GridFadesInAndOutAndAnEmptyGridEndsAtOnce) {
   EXPECT_EQ(StepUntilIdle([&](u32 ms) { return thumbnail.Step(ms); }, [&] { return thumbnail.IsIdle(); }), 2);
 }
 
+TEST_F(SubModeTest, ShowNowShowsTheGridWithoutItsOpening) {
+  ASSERT_TRUE(InitFrame(SubModeCommon::kModeSceneReplay));
+  const u8 open[4] = {1, 1, 1, 1};
+  ASSERT_TRUE(BuildGrid(4, open, 0, 0));
+  ASSERT_TRUE(Frames(1));
+  EXPECT_FALSE(thumbnail.GetImageTask()->IsVisible());
+  ASSERT_TRUE(FrameWith([&] { thumbnail.ShowNow(); }));
+  EXPECT_TRUE(thumbnail.IsIdle());
+  EXPECT_TRUE(thumbnail.GetImageTask()->IsVisible());
+  EXPECT_EQ(thumbnail.GetImageTask()->GetDrawPriority(), 0x1400000Au);
+  EXPECT_EQ(thumbnail.GetCursorTask()->GetDrawPriority(), 0x1400000Bu);
+  ASSERT_TRUE(Frames(1));
+  // The fourth thumbnail's cell is drawn where its button is.
+  const Point at = SubModeThumbnail::ThumbnailPosition(3);
+  int drawn = 0;
+  for (int dx = 0; dx < 108; dx += 9)
+    if (Pixel(at.x + dx, at.y + 40) != 0) ++drawn;
+  EXPECT_GT(drawn, 6);
+}
+
+TEST_F(SubModeTest, ReleasingTheFrameFirstLeavesNoDanglingWidgets) {
+  ASSERT_TRUE(InitFrame(SubModeCommon::kModeSceneReplay));
+  CharaButtonRow records[5];
+  ASSERT_TRUE(LayoutCharaButtons(records, 5, 0, 0));
+  ASSERT_TRUE(InitSelector(records, 0, true, false));
+  const u8 open[2] = {1, 1};
+  ASSERT_TRUE(BuildGrid(2, open, 0, 0));
+  ASSERT_NE(selector.GetRootWidget(), nullptr);
+  // The frame's root holds the selector's and the grid's: they go with it.
+  frame.Release();
+  EXPECT_EQ(selector.GetRootWidget(), nullptr);
+  EXPECT_EQ(selector.GetItem(0)->widget, nullptr);
+  EXPECT_EQ(thumbnail.GetRootWidget(), nullptr);
+  EXPECT_EQ(thumbnail.GetItem(9)->widget, nullptr);
+  EXPECT_FALSE(selector.SetFocus(-1));
+  selector.Release();
+  thumbnail.Release();
+  ASSERT_TRUE(Frames(1));
+}
+
 // ---- music ----
 
 class SubModeMusicTest : public SoundFixture {};

@@ -165,13 +165,16 @@ void SubModeThumbnail::ShowNow() {
     item.opacity = 256;
     item.UpdateRect();
   }
-  if (m_cursorTask) {
-    m_cursorTask->SetDrawPriority(kCursorShownPriority);
-    AddTask(0, m_cursorTask, true);
-  }
-  if (m_imageTask) {
-    m_imageTask->SetDrawPriority(kImageShownPriority);
-    AddTask(0, m_imageTask, true);
+  // Shown as well as added: the grid appears without its opening.
+  const struct {
+    GameTask* task;
+    u32 priority;
+  } layers[] = {{m_cursorTask, kCursorShownPriority}, {m_imageTask, kImageShownPriority}};
+  for (const auto& layer : layers) {
+    if (!layer.task) continue;
+    layer.task->SetDrawPriority(layer.priority);
+    AddTask(0, layer.task, true);
+    ShowSubModeLayerTask(layer.task);
   }
   InvalidateTask(m_cursorTask, nullptr);
   InvalidateTask(m_imageTask, nullptr);
