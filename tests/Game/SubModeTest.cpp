@@ -77,6 +77,8 @@ class SubModeTest : public ScreenTest {
     selector.Release();
     frame.Release();
     GetSystemInf().SetScreenEffect(savedEffect);
+    // A missing layout is reported as broken data; the next test starts clean.
+    ClearFatalReport();
     ScreenTest::TearDown();
   }
 
