@@ -617,6 +617,12 @@ TEST_F(SubModeTest, GridRefusesSeventeenAndAMissingSheet) {
     EXPECT_NE(trace.Text().find("error."), std::string::npos);
   }
   EXPECT_FALSE(BuildGrid(4, open, 1, 0));  // no sheet for character 1
+  // Without open flags every entry is closed.
+  ASSERT_TRUE(BuildGrid(3, nullptr, 0, 0));
+  for (u32 id = 9; id < 12; ++id) {
+    EXPECT_FALSE(thumbnail.IsOpen(id)) << id;
+    EXPECT_EQ(thumbnail.GetItem(id)->picture, common->GetFrame(13)) << id;
+  }
   CDDS sheet;
   EXPECT_TRUE(LoadThumbnailSheet(&sheet, 2, 1));
   EXPECT_EQ(sheet.GetWidth(), 432);
