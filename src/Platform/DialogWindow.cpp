@@ -85,6 +85,7 @@ WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   w->rect = desc.rect;
   w->vertical = desc.vertical;
   w->radioGroup = desc.radioGroup;
+  w->ownerDrawn = desc.ownerDrawn && desc.kind == DialogKind::Button;
   if (!Sys().Dialog().Create(*w)) return nullptr;
   WindowHandle handle = w->handle;
   Dialogs()[handle] = std::move(w);
