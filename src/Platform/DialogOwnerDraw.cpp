@@ -7,10 +7,8 @@ namespace plat {
 namespace {
 
 DialogWindow* FindOwnerDrawn(WindowHandle handle) {
-  if (!handle || !HasSystem()) return nullptr;
-  auto& all = Sys().Internal().dialogs;
-  auto it = all.find(handle);
-  return it != all.end() && it->second->ownerDrawn ? it->second.get() : nullptr;
+  DialogWindow* w = FindDialogRecord(handle, DialogKind::Button);
+  return w && w->ownerDrawn ? w : nullptr;
 }
 
 }  // namespace

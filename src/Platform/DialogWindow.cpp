@@ -63,6 +63,8 @@ void DestroyOne(System& system, WindowHandle handle) {
 
 }  // namespace
 
+DialogWindow* FindDialogRecord(WindowHandle window, DialogKind kind) { return FindKind(window, kind); }
+
 std::unique_ptr<DialogDriver> MakeRecordingDialogDriver() { return std::make_unique<RecordingDialogs>(); }
 
 void DropDialogs(System& system) {

@@ -19,24 +19,15 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/ModalDialog.h"
 #include "Platform/Surface.h"
+#include "SettingDialogSteps.h"
 #include "SoundFixture.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using plat::DialogStep;
-using Kind = DialogStep::Kind;
+using namespace setting_steps;
 
-DialogStep Page(i32 id) { return {Kind::SelectPage, id, 0, {}}; }
 DialogStep Row(i32 row) { return {Kind::SelectRow, kCharaList, row, {}}; }
-DialogStep Check(i32 id, bool on) { return {Kind::Check, id, on ? 1 : 0, {}}; }
-DialogStep Slide(i32 id, i32 position) { return {Kind::Slide, id, position, {}}; }
-DialogStep Press(i32 id) { return {Kind::Press, id, 0, {}}; }
-DialogStep Call(std::function<void(plat::WindowHandle)> call) { return {Kind::Call, 0, 0, std::move(call)}; }
-
-const plat::DialogWindow* Control(plat::WindowHandle dialog, i32 id) {
-  return plat::GetDialogWindow(plat::FindDialogControl(dialog, id));
-}
 
 const plat::ListViewState& List(plat::WindowHandle dialog) { return Control(dialog, kCharaList)->list; }
 

@@ -143,25 +143,54 @@ std::string CssColour(uint32_t colourRef) {
   return text;
 }
 
-// The list is rebuilt whole: its columns, then a text and a background
-// (null: the window colour) per cell of every row.
+// A cell's text and background (null: the window colour) into the store.
+void StoreCell(GtkListStore* store, GtkTreeIter* it, size_t column, const ListCell& cell) {
+  gtk_list_store_set(store, it, static_cast<gint>(2 * column), Cp932ToUtf8(cell.text.c_str()).c_str(),
+                     static_cast<gint>(2 * column + 1), cell.painted ? CssColour(cell.colour).c_str() : nullptr, -1);
+}
+
+void ApplyListSelection(DialogWidgets* d, int32_t row) {
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(d->view));
+  if (row >= 0) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+  } else {
+    gtk_tree_selection_unselect_all(selection);
+  }
+}
+
+// With the same columns and rows the cells are rewritten in place (a page
+// refreshing a row from the selection's own signal keeps the view as it
+// is); otherwise the columns and the store are made again.
 void ApplyList(DialogWindow& w) {
   DialogWidgets* d = Widgets(w);
   GtkTreeView* view = GTK_TREE_VIEW(d->view);
   const ListViewState& l = w.list;
-  d->updating = true;
-  while (GtkTreeViewColumn* old = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, old);
   const size_t n = l.columns.size();
+  d->updating = true;
+  GtkListStore* current = GTK_LIST_STORE(gtk_tree_view_get_model(view));
+  const bool sameShape = current && gtk_tree_view_get_n_columns(view) == static_cast<guint>(n) &&
+                         gtk_tree_model_iter_n_children(GTK_TREE_MODEL(current), nullptr) ==
+                             static_cast<gint>(l.rows.size());
+  if (sameShape) {
+    GtkTreeIter it;
+    bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(current), &it);
+    for (size_t r = 0; r < l.rows.size() && more; ++r) {
+      for (size_t c = 0; c < n; ++c) StoreCell(current, &it, c, l.rows[r].cells[c]);
+      more = gtk_tree_model_iter_next(GTK_TREE_MODEL(current), &it);
+    }
+    ApplyListSelection(d, l.selection);
+    d->updating = false;
+    return;
+  }
+  while (GtkTreeViewColumn* old = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, old);
   std::vector<GType> types(std::max<size_t>(2 * n, 1), G_TYPE_STRING);
   GtkListStore* store = gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
   for (const ListRow& r : l.rows) {
     GtkTreeIter it;
     gtk_list_store_append(store, &it);
-    for (size_t c = 0; c < n; ++c) {
-      const ListCell& cell = r.cells[c];
-      gtk_list_store_set(store, &it, static_cast<gint>(2 * c), Cp932ToUtf8(cell.text.c_str()).c_str(), -1);
-      if (cell.painted) gtk_list_store_set(store, &it, static_cast<gint>(2 * c + 1), CssColour(cell.colour).c_str(), -1);
-    }
+    for (size_t c = 0; c < n; ++c) StoreCell(store, &it, c, r.cells[c]);
   }
   for (size_t c = 0; c < n; ++c) {
     const ListColumn& column = l.columns[c];
@@ -178,14 +207,7 @@ void ApplyList(DialogWindow& w) {
   }
   gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
   g_object_unref(store);
-  GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
-  if (l.selection >= 0) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(l.selection, -1);
-    gtk_tree_selection_select_path(selection, path);
-    gtk_tree_path_free(path);
-  } else {
-    gtk_tree_selection_unselect_all(selection);
-  }
+  ApplyListSelection(d, l.selection);
   d->updating = false;
 }
 
