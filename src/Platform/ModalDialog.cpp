@@ -38,7 +38,8 @@ struct Script {
 };
 
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
-// "page ID", "check ID 0|1", "slide ID POSITION", "press ID", "close", "wait MS" and
+// "page ID", "check ID 0|1", "slide ID POSITION", "row ID INDEX" (-1: a click
+// where no row is), "press ID", "close", "wait MS" and
 // "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
 std::deque<DialogStep> ParseScript(const char* text) {
   std::deque<DialogStep> steps;
@@ -55,6 +56,7 @@ std::deque<DialogStep> ParseScript(const char* text) {
     if (verb == "page") step.kind = Kind::SelectPage;
     else if (verb == "check") step.kind = Kind::Check;
     else if (verb == "slide") step.kind = Kind::Slide;
+    else if (verb == "row") step.kind = Kind::SelectRow;
     else if (verb == "press") step.kind = Kind::Press;
     else if (verb == "close") step.kind = Kind::Close;
     else if (verb == "wait") step.kind = Kind::Wait;
@@ -88,8 +90,63 @@ const char* KindName(DialogKind kind) {
     case DialogKind::Tree: return "tree";
     case DialogKind::Page: return "page";
     case DialogKind::RadioButton: return "radio";
+    case DialogKind::ListView: return "list";
   }
   return "?";
+}
+
+const char* AlignName(ListAlign align) {
+  switch (align) {
+    case ListAlign::Left: return "left";
+    case ListAlign::Centre: return "centre";
+    case ListAlign::Right: return "right";
+  }
+  return "?";
+}
+
+// An owner-drawn button's look as " @RRGGBB", the colour at its centre.
+std::string PaintedCentre(const DialogWindow& w) {
+  if (!w.ownerDrawn) return {};
+  OwnerDrawState state;
+  state.enabled = w.enabled;
+  Surface* painted = PaintOwnerDrawnButton(w.handle, state);
+  if (!painted) return {};
+  std::string out;
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  const PixelRect centre{painted->Width() / 2, painted->Height() / 2, painted->Width() / 2 + 1,
+                         painted->Height() / 2 + 1};
+  if (painted->Lock(&centre, &bits, &pitch) == SurfaceResult::Ok) {
+    char rgb[16];
+    std::snprintf(rgb, sizeof rgb, " @%06X",
+                  PixelToRgb(painted->Layout(), ReadLayoutPixel(bits, painted->BytesPerPixel())) & 0xFFFFFFu);
+    out = rgb;
+    painted->Unlock();
+  }
+  painted->Release();
+  return out;
+}
+
+std::string DescribeList(const ListViewState& list) {
+  std::string out;
+  for (size_t i = 0; i < list.columns.size(); ++i)
+    out += "column " + std::to_string(i) + " " + std::to_string(list.columns[i].width) + " " +
+           AlignName(list.columns[i].align) + " " + list.columns[i].text + "\n";
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    out += "row " + std::to_string(i) + " " + std::to_string(list.rows[i].data);
+    for (const ListCell& cell : list.rows[i].cells) {
+      out += "\t" + cell.text;
+      if (cell.painted) {
+        // Shown as RRGGBB, the colour kept as 0x00BBGGRR.
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", cell.colour & 0xFF, (cell.colour >> 8) & 0xFF,
+                      (cell.colour >> 16) & 0xFF);
+        out += std::string("@") + rgb;
+      }
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 }  // namespace
@@ -113,10 +170,12 @@ std::string DescribeDialog(WindowHandle dialog) {
     if (c->kind == DialogKind::CheckButton || c->kind == DialogKind::RadioButton) value = c->checked ? 1 : 0;
     if (c->kind == DialogKind::Trackbar) value = c->trackbar.position;
     if (c->kind == DialogKind::Tree) value = c->treeSelection;
+    if (c->kind == DialogKind::ListView) value = c->list.selection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
-           std::to_string(value) + " " + c->text + "\n";
+           std::to_string(value) + " " + c->text + PaintedCentre(*c) + "\n";
     if (c->kind == DialogKind::Tree)
       for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + e.text + "\n";
+    if (c->kind == DialogKind::ListView) out += DescribeList(c->list);
   }
   return out;
 }
@@ -217,6 +276,8 @@ void NotifyTrackbarScrolled(WindowHandle trackbar, int32_t position) {
   Dispatch(trackbar, DialogEventKind::Scroll, position);
 }
 
+void NotifyListSelected(WindowHandle list, int32_t row) { Dispatch(list, DialogEventKind::ListSelect, row); }
+
 void SetDialogScript(std::vector<DialogStep> steps) {
   Script& s = TheScript();
   s.steps.assign(steps.begin(), steps.end());
@@ -285,6 +346,7 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
       case Kind::Press: return kind == DialogKind::Button;
       case Kind::Check: return kind == DialogKind::CheckButton || kind == DialogKind::RadioButton;
       case Kind::Slide: return kind == DialogKind::Trackbar;
+      case Kind::SelectRow: return kind == DialogKind::ListView;
       default: return false;
     }
   };
@@ -310,6 +372,9 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
     case Kind::Slide:
       if (c->kind != DialogKind::Trackbar) return false;
       ReportTrackbarPosition(control, step.value);
+      return true;
+    case Kind::SelectRow:
+      ReportListSelect(control, step.value);
       return true;
     default: return false;
   }

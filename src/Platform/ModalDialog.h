@@ -14,13 +14,13 @@
 
 namespace plat {
 
-enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer };
+enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer, ListSelect };
 
 struct DialogEvent {
   DialogEventKind kind = DialogEventKind::Press;
   WindowHandle control = nullptr;  // the control acted on (the dialog for Close)
   int32_t id = 0;                  // its identifier
-  int32_t value = 0;               // the check state, slider position, tree entry id or timer id
+  int32_t value = 0;               // the check state, slider position, tree entry id, timer id or list row (-1 none)
 };
 
 using DialogEventHandler = std::function<void(const DialogEvent&)>;
@@ -42,15 +42,15 @@ void ReportDialogTimer(WindowHandle window, uint32_t id);
 // ------------------------------------------------------------------ tests
 // Headless: what the next modal dialogs do, step after step. A step acts on
 // the control of its identifier and kind (a button, a check or radio button,
-// a slider), in the shown page before the dialog itself; one whose control
+// a slider, a list view), in the shown page before the dialog itself; one whose control
 // is missing or disabled is skipped and counted as missed; once the
 // steps run out the dialog is closed (Close), and ended as cancelled if its
 // handler keeps it open.
 struct DialogStep {
-  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait };
+  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait, SelectRow };
   Kind kind = Kind::Press;
   int32_t id = 0;     // the control (SelectPage: the tree entry)
-  int32_t value = 0;  // Check: the state; Slide: the position
+  int32_t value = 0;  // Check: the state; Slide: the position; SelectRow: the row (-1: no row hit)
   // Wait: id milliseconds pass, the timers of the dialog and its pages
   // firing as they fall due.
   std::function<void(WindowHandle dialog)> call;  // Call: runs with the dialog open
@@ -63,7 +63,11 @@ int DialogScriptLeft();
 
 // The dialog's state, one line per control of it and its pages in the order
 // of their ids ("KIND ID on|off VALUE TEXT", the tree's entries after it as
-// "entry ID TEXT"), texts as they are (CP932); what the script's "dump" step logs.
+// "entry ID TEXT"; a list view's columns after it as "column INDEX WIDTH
+// left|centre|right TEXT" and its rows as "row INDEX DATA" followed by each
+// cell as a tab and its text, a painted cell's text followed by
+// "@RRGGBB"; an owner-drawn button's text followed by " @RRGGBB", the
+// colour at the centre of its painting), texts as they are (CP932); what the script's "dump" step logs.
 std::string DescribeDialog(WindowHandle dialog);
 
 // Plays the script over the dialog until ended (the drivers without a toolkit).

@@ -4,13 +4,19 @@
 // mark at every tick. A tool-tip window has no widget of its own: its tools'
 // texts become the controls' tool tips (the toolkit's tool tips keep their
 // own delays and width). A push button is a GtkButton, a page tree a
-// GtkTreeView over a tree store, a page a GtkFixed of its own; a modal run
+// GtkTreeView over a tree store, a list view a scrolled GtkTreeView over a
+// list store (a text and a background per cell), an owner-drawn button a
+// GtkButton that shows what the program's painter drew, a page a GtkFixed of
+// its own. The colour chooser is the toolkit's colour chooser dialog. A modal run
 // pumps the toolkit until the dialog's handler ends it.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Platform/ColourChooser.h"
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
 #include "Platform/DialogWindow.h"
@@ -25,6 +31,7 @@ struct DialogWidgets {
   GtkWidget* widget = nullptr;  // the window or the control
   GtkWidget* fixed = nullptr;   // of a top-level window or page: where its controls sit
   GtkTreeStore* store = nullptr;  // of a page tree: id and text per entry
+  GtkWidget* view = nullptr;      // of a list view: the tree view inside the scrolled window
   std::vector<guint> timerSources;  // the toolkit's sources of the window's timers
   bool updating = false;        // a change made by the program, not the user
 };
@@ -130,6 +137,150 @@ void ApplyTree(DialogWindow& w) {
   d->updating = false;
 }
 
+std::string CssColour(uint32_t colourRef) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", colourRef & 0xFF, (colourRef >> 8) & 0xFF, (colourRef >> 16) & 0xFF);
+  return text;
+}
+
+// A cell's text and background (null: the window colour) into the store.
+void StoreCell(GtkListStore* store, GtkTreeIter* it, size_t column, const ListCell& cell) {
+  gtk_list_store_set(store, it, static_cast<gint>(2 * column), Cp932ToUtf8(cell.text.c_str()).c_str(),
+                     static_cast<gint>(2 * column + 1), cell.painted ? CssColour(cell.colour).c_str() : nullptr, -1);
+}
+
+void ApplyListSelection(DialogWidgets* d, int32_t row) {
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(d->view));
+  if (row >= 0) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+  } else {
+    gtk_tree_selection_unselect_all(selection);
+  }
+}
+
+// With the same columns and rows the cells are rewritten in place (a page
+// refreshing a row from the selection's own signal keeps the view as it
+// is); otherwise the columns and the store are made again.
+void ApplyList(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  GtkTreeView* view = GTK_TREE_VIEW(d->view);
+  const ListViewState& l = w.list;
+  const size_t n = l.columns.size();
+  d->updating = true;
+  GtkListStore* current = GTK_LIST_STORE(gtk_tree_view_get_model(view));
+  const bool sameShape = current && gtk_tree_view_get_n_columns(view) == static_cast<guint>(n) &&
+                         gtk_tree_model_iter_n_children(GTK_TREE_MODEL(current), nullptr) ==
+                             static_cast<gint>(l.rows.size());
+  if (sameShape) {
+    GtkTreeIter it;
+    bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(current), &it);
+    for (size_t r = 0; r < l.rows.size() && more; ++r) {
+      for (size_t c = 0; c < n; ++c) StoreCell(current, &it, c, l.rows[r].cells[c]);
+      more = gtk_tree_model_iter_next(GTK_TREE_MODEL(current), &it);
+    }
+    ApplyListSelection(d, l.selection);
+    d->updating = false;
+    return;
+  }
+  while (GtkTreeViewColumn* old = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, old);
+  std::vector<GType> types(std::max<size_t>(2 * n, 1), G_TYPE_STRING);
+  GtkListStore* store = gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
+  for (const ListRow& r : l.rows) {
+    GtkTreeIter it;
+    gtk_list_store_append(store, &it);
+    for (size_t c = 0; c < n; ++c) StoreCell(store, &it, c, r.cells[c]);
+  }
+  for (size_t c = 0; c < n; ++c) {
+    const ListColumn& column = l.columns[c];
+    GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    const float x = column.align == ListAlign::Left ? 0.0f : column.align == ListAlign::Centre ? 0.5f : 1.0f;
+    g_object_set(renderer, "xalign", x, nullptr);
+    GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
+        Cp932ToUtf8(column.text.c_str()).c_str(), renderer, "text", static_cast<gint>(2 * c), "background",
+        static_cast<gint>(2 * c + 1), nullptr);
+    gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(col, std::max(column.width, 1));
+    gtk_tree_view_column_set_alignment(col, x);
+    gtk_tree_view_append_column(view, col);
+  }
+  gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  ApplyListSelection(d, l.selection);
+  d->updating = false;
+}
+
+// An owner-drawn button paints itself: the painter's surface, pixel by
+// pixel into the toolkit's image.
+gboolean DrawOwnerButton(GtkWidget* widget, cairo_t* cr, gpointer user) {
+  OwnerDrawState state;
+  const GtkStateFlags flags = gtk_widget_get_state_flags(widget);
+  state.pushed = (flags & GTK_STATE_FLAG_ACTIVE) != 0;
+  state.focused = gtk_widget_has_focus(widget) != 0;
+  state.enabled = gtk_widget_is_sensitive(widget) != 0;
+  Surface* painted = PaintOwnerDrawnButton(user, state);
+  if (!painted) return FALSE;
+  const int width = painted->Width(), height = painted->Height();
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  if (painted->Lock(nullptr, &bits, &pitch) == SurfaceResult::Ok) {
+    cairo_surface_flush(image);
+    unsigned char* out = cairo_image_surface_get_data(image);
+    const int outPitch = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = ReadLayoutPixel(bits + y * pitch + x * painted->BytesPerPixel(), painted->BytesPerPixel());
+        *reinterpret_cast<uint32_t*>(out + y * outPitch + x * 4) = PixelToRgb(painted->Layout(), pixel);
+      }
+    cairo_surface_mark_dirty(image);
+    painted->Unlock();
+  }
+  painted->Release();
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(image);
+  return TRUE;
+}
+
+GdkRGBA ToRgba(uint32_t colourRef) {
+  return GdkRGBA{(colourRef & 0xFF) / 255.0, ((colourRef >> 8) & 0xFF) / 255.0, ((colourRef >> 16) & 0xFF) / 255.0, 1.0};
+}
+
+uint32_t ToColourRef(const GdkRGBA& c) {
+  auto channel = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+  return channel(c.red) | (channel(c.green) << 8) | (channel(c.blue) << 16);
+}
+
+bool ChooseColourDialog(WindowHandle owner, uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen) {
+  if (!ToolkitStarted()) return false;
+  GtkWidget* parent = ToplevelOf(owner);
+  if (!parent)
+    if (const DialogWindow* control = GetDialogWindow(owner))
+      for (WindowHandle up = control->parent; up && !parent; up = GetParentWindow(up)) parent = ToplevelOf(up);
+  GtkWidget* dialog = gtk_color_chooser_dialog_new("色の設定", parent ? GTK_WINDOW(parent) : nullptr);
+  std::vector<GdkRGBA> palette;
+  for (int i = 0; i < customCount; ++i) palette.push_back(ToRgba(custom[i]));
+  if (!palette.empty())
+    gtk_color_chooser_add_palette(GTK_COLOR_CHOOSER(dialog), GTK_ORIENTATION_HORIZONTAL, 8,
+                                  static_cast<gint>(palette.size()), palette.data());
+  const GdkRGBA start = ToRgba(initial);
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  bool ok = false;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    GdkRGBA picked;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &picked);
+    *chosen = ToColourRef(picked);
+    ok = true;
+  }
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return ok;
+}
+
 struct TimerTarget {
   WindowHandle window;
   uint32_t id;
@@ -213,6 +364,12 @@ class DesktopDialogs final : public DialogDriver {
         d->widget = gtk_button_new_with_mnemonic(Mnemonic(text).c_str());
         g_signal_connect(d->widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer user) { ReportButtonPress(user); }),
                          handle);
+        if (w.ownerDrawn) {
+          g_signal_connect(d->widget, "draw", G_CALLBACK(DrawOwnerButton), handle);
+          // Pushed and released, focused and left: the painter shows each.
+          g_signal_connect(d->widget, "state-flags-changed",
+                           G_CALLBACK(+[](GtkWidget* b, GtkStateFlags, gpointer) { gtk_widget_queue_draw(b); }), nullptr);
+        }
         break;
       case DialogKind::Page: d->widget = d->fixed = gtk_fixed_new(); break;
       case DialogKind::Tree: {
@@ -239,6 +396,36 @@ class DesktopDialogs final : public DialogDriver {
                          }), handle);
         break;
       }
+      case DialogKind::ListView: {
+        d->widget = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(d->widget), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(d->widget), GTK_SHADOW_IN);
+        d->view = gtk_tree_view_new();
+        gtk_container_add(GTK_CONTAINER(d->widget), d->view);
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->view)), "changed",
+                         G_CALLBACK(+[](GtkTreeSelection* selection, gpointer user) {
+                           const DialogWindow* self = GetDialogWindow(user);
+                           if (!self || !Widgets(*self) || Widgets(*self)->updating) return;
+                           GtkTreeModel* model = nullptr;
+                           GtkTreeIter it;
+                           int32_t row = -1;
+                           if (gtk_tree_selection_get_selected(selection, &model, &it)) {
+                             GtkTreePath* path = gtk_tree_model_get_path(model, &it);
+                             row = gtk_tree_path_get_indices(path)[0];
+                             gtk_tree_path_free(path);
+                           }
+                           ReportListSelect(user, row);
+                         }), handle);
+        // A click below the last row clears the selection.
+        g_signal_connect(d->view, "button-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEventButton* e, gpointer) -> gboolean {
+                           if (e->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return FALSE;
+                           if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), static_cast<gint>(e->x),
+                                                              static_cast<gint>(e->y), nullptr, nullptr, nullptr, nullptr))
+                             gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
+                           return FALSE;
+                         }), nullptr);
+        break;
+      }
       case DialogKind::Trackbar:
         d->widget = gtk_scale_new_with_range(w.vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
         gtk_scale_set_draw_value(GTK_SCALE(d->widget), FALSE);
@@ -263,6 +450,7 @@ class DesktopDialogs final : public DialogDriver {
     }
     if (w.kind == DialogKind::Trackbar) ApplyTrackbar(w);
     if (w.kind == DialogKind::Tree) ApplyTree(w);
+    if (w.kind == DialogKind::ListView) ApplyList(w);
     gtk_widget_set_sensitive(d->widget, w.enabled);
     ApplyGeometry(w);
     gtk_widget_show_all(d->widget);
@@ -295,6 +483,8 @@ class DesktopDialogs final : public DialogDriver {
       case DialogChange::Enabled: gtk_widget_set_sensitive(d->widget, w.enabled); break;
       case DialogChange::Tree: ApplyTree(w); break;
       case DialogChange::Timers: ApplyTimers(w); break;
+      case DialogChange::List: ApplyList(w); break;
+      case DialogChange::Redraw: gtk_widget_queue_draw(d->widget); break;
     }
   }
 
@@ -321,5 +511,7 @@ class DesktopDialogs final : public DialogDriver {
 }  // namespace
 
 std::unique_ptr<DialogDriver> MakeDialogDriver() { return std::make_unique<DesktopDialogs>(); }
+
+void InstallDesktopColourChooser() { InstallColourChooser(ChooseColourDialog); }
 
 }  // namespace plat::desktop
