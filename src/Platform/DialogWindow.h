@@ -10,6 +10,7 @@
 // those of child controls are relative to their parent's top-left corner, as
 // the moves take them. Texts are CP932.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,7 +21,10 @@
 
 namespace plat {
 
-enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton };
+// An Edit is a key capture box: it shows the text the program gives it and
+// takes no typed text; the keys pressed in it and its focus changes reach the
+// running modal dialog instead (ModalDialog.h).
+enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton, Edit };
 
 // One entry of a page tree.
 struct TreeEntry {
@@ -79,6 +83,8 @@ struct DialogWindow {
   std::vector<TreeEntry> tree;
   int32_t treeSelection = -1;  // the selected entry's id, -1 for none
   std::vector<DialogTimer> timers;
+  std::bitset<256> keysHeld;  // an edit: the virtual keys down in it, to tell a repeat
+  bool focused = false;       // an edit: it has the keyboard focus
   void* backend = nullptr;  // the driver's toolkit object
 };
 
