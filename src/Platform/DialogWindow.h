@@ -24,7 +24,7 @@ namespace plat {
 // An Edit is a key capture box: it shows the text the program gives it and
 // takes no typed text; the keys pressed in it and its focus changes reach the
 // running modal dialog instead (ModalDialog.h).
-enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton, Edit };
+enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton, ListView, Edit };
 
 // One entry of a page tree.
 struct TreeEntry {
@@ -40,6 +40,33 @@ struct TrackbarState {
   int32_t pageSize = 20;
   int32_t tickFrequency = 1;
   int32_t position = 0;
+};
+
+// A report-style list view: columns with headings, rows of cell texts, one
+// selected row. A cell may be painted in a colour of its own.
+enum class ListAlign : uint8_t { Left, Centre, Right };
+
+struct ListColumn {
+  std::string text;  // the heading, CP932
+  int32_t width = 0;  // pixels
+  ListAlign align = ListAlign::Left;
+};
+
+struct ListCell {
+  std::string text;  // CP932
+  bool painted = false;  // its background is colour, else the window colour
+  uint32_t colour = 0;   // 0x00BBGGRR
+};
+
+struct ListRow {
+  int64_t data = 0;  // the caller's value for the row
+  std::vector<ListCell> cells;  // one per column
+};
+
+struct ListViewState {
+  std::vector<ListColumn> columns;
+  std::vector<ListRow> rows;
+  int32_t selection = -1;  // the selected row, -1 for none
 };
 
 // A timer of a dialog window or page: a Timer event every interval.
@@ -82,6 +109,7 @@ struct DialogWindow {
   ToolTipState toolTip;
   std::vector<TreeEntry> tree;
   int32_t treeSelection = -1;  // the selected entry's id, -1 for none
+  ListViewState list;
   std::vector<DialogTimer> timers;
   std::bitset<256> keysHeld;  // an edit: the virtual keys down in it, to tell a repeat
   bool focused = false;       // an edit: it has the keyboard focus
@@ -98,7 +126,7 @@ struct DialogWindowDesc {
   int32_t radioGroup = 0;
 };
 
-enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers };
+enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List };
 
 class DialogDriver {
  public:
@@ -165,6 +193,30 @@ bool EnableDialogWindow(WindowHandle window, bool enabled);
 // Page tree entries, appended in order; an entry's parent must be there.
 bool AddTreeEntry(WindowHandle tree, const TreeEntry& entry);
 bool SelectTreeEntry(WindowHandle tree, int32_t id);
+
+// List views; false (or -1) for anything but a list view or an index that
+// is not there. A column inserted at an index beyond the last is appended;
+// rows get an empty cell for it. A row inserted at an index beyond the last
+// is appended; the selection moves with the rows it stood on, and a deleted
+// selected row leaves none selected.
+bool InsertListColumn(WindowHandle list, int32_t index, const ListColumn& column);
+// The index the row got, -1 on failure.
+int32_t InsertListRow(WindowHandle list, int32_t index, int64_t data);
+bool DeleteListRow(WindowHandle list, int32_t row);
+bool DeleteAllListRows(WindowHandle list);
+int32_t GetListRowCount(WindowHandle list);
+bool SetListRowData(WindowHandle list, int32_t row, int64_t data);
+bool GetListRowData(WindowHandle list, int32_t row, int64_t* data);
+bool SetListCellText(WindowHandle list, int32_t row, int32_t column, const char* text);
+// Paints the cell's background in the colour (0x00BBGGRR), or back in the window colour.
+bool SetListCellColour(WindowHandle list, int32_t row, int32_t column, uint32_t colour);
+bool ClearListCellColour(WindowHandle list, int32_t row, int32_t column);
+// Selects the row; -1 selects none.
+bool SelectListRow(WindowHandle list, int32_t row);
+int32_t GetListSelection(WindowHandle list);
+// The user selected the row, or clicked where no row is (-1): the selection
+// changes and the running modal dialog hears a ListSelect event.
+void ReportListSelect(WindowHandle list, int32_t row);
 
 // Timers of a top-level window or page (an id set again takes the new
 // interval); they go with the window.

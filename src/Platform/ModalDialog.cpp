@@ -43,7 +43,8 @@ struct Script {
 };
 
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
-// "page ID", "check ID 0|1", "slide ID POSITION", "press ID", "close", "wait MS",
+// "page ID", "check ID 0|1", "slide ID POSITION", "row ID INDEX" (-1: a click
+// where no row is), "press ID", "close", "wait MS",
 // "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit),
 // "pad PAD BUTTON 0|1" (a button of the backend's scripted pad, see
 // SetDialogPadHook) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
@@ -62,6 +63,7 @@ std::deque<DialogStep> ParseScript(const char* text) {
     if (verb == "page") step.kind = Kind::SelectPage;
     else if (verb == "check") step.kind = Kind::Check;
     else if (verb == "slide") step.kind = Kind::Slide;
+    else if (verb == "row") step.kind = Kind::SelectRow;
     else if (verb == "press") step.kind = Kind::Press;
     else if (verb == "close") step.kind = Kind::Close;
     else if (verb == "wait") step.kind = Kind::Wait;
@@ -108,9 +110,41 @@ const char* KindName(DialogKind kind) {
     case DialogKind::Tree: return "tree";
     case DialogKind::Page: return "page";
     case DialogKind::RadioButton: return "radio";
+    case DialogKind::ListView: return "list";
     case DialogKind::Edit: return "edit";
   }
   return "?";
+}
+
+const char* AlignName(ListAlign align) {
+  switch (align) {
+    case ListAlign::Left: return "left";
+    case ListAlign::Centre: return "centre";
+    case ListAlign::Right: return "right";
+  }
+  return "?";
+}
+
+std::string DescribeList(const ListViewState& list) {
+  std::string out;
+  for (size_t i = 0; i < list.columns.size(); ++i)
+    out += "column " + std::to_string(i) + " " + std::to_string(list.columns[i].width) + " " +
+           AlignName(list.columns[i].align) + " " + list.columns[i].text + "\n";
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    out += "row " + std::to_string(i) + " " + std::to_string(list.rows[i].data);
+    for (const ListCell& cell : list.rows[i].cells) {
+      out += "\t" + cell.text;
+      if (cell.painted) {
+        // Shown as RRGGBB, the colour kept as 0x00BBGGRR.
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", cell.colour & 0xFF, (cell.colour >> 8) & 0xFF,
+                      (cell.colour >> 16) & 0xFF);
+        out += std::string("@") + rgb;
+      }
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 }  // namespace
@@ -134,10 +168,12 @@ std::string DescribeDialog(WindowHandle dialog) {
     if (c->kind == DialogKind::CheckButton || c->kind == DialogKind::RadioButton) value = c->checked ? 1 : 0;
     if (c->kind == DialogKind::Trackbar) value = c->trackbar.position;
     if (c->kind == DialogKind::Tree) value = c->treeSelection;
+    if (c->kind == DialogKind::ListView) value = c->list.selection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
            std::to_string(value) + " " + c->text + "\n";
     if (c->kind == DialogKind::Tree)
       for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + e.text + "\n";
+    if (c->kind == DialogKind::ListView) out += DescribeList(c->list);
   }
   return out;
 }
@@ -258,6 +294,8 @@ void NotifyTrackbarScrolled(WindowHandle trackbar, int32_t position) {
   Dispatch(trackbar, DialogEventKind::Scroll, position);
 }
 
+void NotifyListSelected(WindowHandle list, int32_t row) { Dispatch(list, DialogEventKind::ListSelect, row); }
+
 void SetDialogScript(std::vector<DialogStep> steps) {
   Script& s = TheScript();
   s.steps.assign(steps.begin(), steps.end());
@@ -326,6 +364,7 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
       case Kind::Press: return kind == DialogKind::Button;
       case Kind::Check: return kind == DialogKind::CheckButton || kind == DialogKind::RadioButton;
       case Kind::Slide: return kind == DialogKind::Trackbar;
+      case Kind::SelectRow: return kind == DialogKind::ListView;
       case Kind::Key:
       case Kind::KeyDown:
       case Kind::KeyUp:
@@ -355,6 +394,9 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
     case Kind::Slide:
       if (c->kind != DialogKind::Trackbar) return false;
       ReportTrackbarPosition(control, step.value);
+      return true;
+    case Kind::SelectRow:
+      ReportListSelect(control, step.value);
       return true;
     case Kind::Key:
       ReportEditFocus(control, true);

@@ -14,13 +14,13 @@
 
 namespace plat {
 
-enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer, KeyDown, KeyUp, Focus };
+enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer, ListSelect, KeyDown, KeyUp, Focus };
 
 struct DialogEvent {
   DialogEventKind kind = DialogEventKind::Press;
   WindowHandle control = nullptr;  // the control acted on (the dialog for Close)
   int32_t id = 0;                  // its identifier
-  int32_t value = 0;               // the check state, slider position, tree entry id or timer id,
+  int32_t value = 0;               // the check state, slider position, tree entry id, timer id or list row (-1 none),
                                    // an edit's virtual key (KeyDown, KeyUp) or focus state (Focus)
   bool repeat = false;             // KeyDown: the key was already down (held, repeating)
 };
@@ -48,15 +48,16 @@ void ReportEditFocus(WindowHandle edit, bool focused);
 // ------------------------------------------------------------------ tests
 // Headless: what the next modal dialogs do, step after step. A step acts on
 // the control of its identifier and kind (a button, a check or radio button,
-// a slider, an edit), in the shown page before the dialog itself; one whose control
+// a slider, a list view, an edit), in the shown page before the dialog itself; one whose control
 // is missing or disabled is skipped and counted as missed; once the
 // steps run out the dialog is closed (Close), and ended as cancelled if its
 // handler keeps it open.
 struct DialogStep {
-  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait, Key, KeyDown, KeyUp, Focus };
+  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait, SelectRow, Key, KeyDown, KeyUp, Focus };
   Kind kind = Kind::Press;
   int32_t id = 0;     // the control (SelectPage: the tree entry)
-  int32_t value = 0;  // Check: the state; Slide: the position; Key*: the virtual key; Focus: 0|1
+  int32_t value = 0;  // Check: the state; Slide: the position; SelectRow: the row (-1: no row hit);
+                      // Key*: the virtual key; Focus: 0|1
   // Key: the edit gets the focus, then the key goes down and up.
   // Wait: id milliseconds pass, the timers of the dialog and its pages
   // firing as they fall due.
@@ -74,7 +75,10 @@ int DialogScriptLeft();
 
 // The dialog's state, one line per control of it and its pages in the order
 // of their ids ("KIND ID on|off VALUE TEXT", the tree's entries after it as
-// "entry ID TEXT"), texts as they are (CP932); what the script's "dump" step logs.
+// "entry ID TEXT"; a list view's columns after it as "column INDEX WIDTH
+// left|centre|right TEXT" and its rows as "row INDEX DATA" followed by each
+// cell as a tab and its text, a painted cell's text followed by
+// "@RRGGBB"), texts as they are (CP932); what the script's "dump" step logs.
 std::string DescribeDialog(WindowHandle dialog);
 
 // Plays the script over the dialog until ended (the drivers without a toolkit).

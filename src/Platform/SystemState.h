@@ -81,6 +81,7 @@ void DropDialogs(System& system);
 // The running modal dialog hears of a box the user ticked or a slider moved.
 void NotifyCheckClicked(WindowHandle button, bool checked);
 void NotifyTrackbarScrolled(WindowHandle trackbar, int32_t position);
+void NotifyListSelected(WindowHandle list, int32_t row);
 // Closes the lock and the socket.
 void DropInstance(System& system);
 

@@ -2,9 +2,12 @@
 // dialog's handler, radio buttons of a group untick each other, disabled or
 // missing controls are missed, a page's control is found before the frame's
 // of the same id, timers fire as scripted time passes, and a script that runs
-// out closes the dialog (cancelled when the handler keeps it open).
+// out closes the dialog (cancelled when the handler keeps it open). List
+// views keep their selection on the row it stood on while rows come and go,
+// and the script selects rows and logs columns, cells and painted cells.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,70 @@ TEST_F(ModalDialogTest, TimersFireAsTheScriptedTimePassesAndAClosedScriptCancels
             plat::IDCANCEL);
   const std::vector<std::string> want = {"5 50 4", "5 50 4", "5 50 4", "4 0 0"};
   EXPECT_EQ(heard, want);
+}
+
+TEST_F(ModalDialogTest, AListKeepsItsSelectionOnItsRowWhileRowsComeAndGo) {
+  plat::WindowHandle list = Make(DialogKind::ListView, page, 20);
+  ASSERT_TRUE(plat::InsertListColumn(list, 0, {"name", 70, plat::ListAlign::Left}));
+  for (int64_t data : {30, 40, 50}) plat::InsertListRow(list, 99, data);
+  ASSERT_TRUE(plat::InsertListColumn(list, 1, {"vol", 30, plat::ListAlign::Right}));
+  EXPECT_TRUE(plat::SetListCellText(list, 2, 1, "7")) << "rows take a cell for a column added after them";
+  EXPECT_FALSE(plat::SetListCellText(list, 3, 0, "x"));
+  EXPECT_FALSE(plat::SetListCellText(list, 0, 2, "x"));
+  ASSERT_TRUE(plat::SelectListRow(list, 1));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int32_t selection;
+    std::vector<int64_t> data;
+  };
+  const Case cases[] = {
+      {"a row before it", [&] { plat::InsertListRow(list, 0, 20); }, 2, {20, 30, 40, 50}},
+      {"a row after it", [&] { plat::InsertListRow(list, 3, 45); }, 2, {20, 30, 40, 45, 50}},
+      {"a row before it goes", [&] { plat::DeleteListRow(list, 0); }, 1, {30, 40, 45, 50}},
+      {"the selected row goes", [&] { plat::DeleteListRow(list, 1); }, -1, {30, 45, 50}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(plat::GetListSelection(list), c.selection) << c.what;
+    std::vector<int64_t> data;
+    for (int32_t r = 0; r < plat::GetListRowCount(list); ++r) {
+      int64_t d = 0;
+      ASSERT_TRUE(plat::GetListRowData(list, r, &d));
+      data.push_back(d);
+    }
+    EXPECT_EQ(data, c.data) << c.what;
+  }
+  EXPECT_FALSE(plat::SelectListRow(list, 3));
+  EXPECT_EQ(plat::InsertListRow(Make(DialogKind::Static, page, 21), 0, 1), -1) << "only a list takes rows";
+}
+
+TEST_F(ModalDialogTest, TheScriptSelectsRowsAndTheDumpShowsCellsAndPaints) {
+  plat::WindowHandle list = Make(DialogKind::ListView, page, 20);
+  plat::InsertListColumn(list, 0, {"name", 70, plat::ListAlign::Left});
+  plat::InsertListColumn(list, 1, {"col", 30, plat::ListAlign::Centre});
+  plat::InsertListRow(list, 0, 3);
+  plat::InsertListRow(list, 1, 0);
+  plat::SetListCellText(list, 0, 0, "Aoi");
+  plat::SetListCellColour(list, 0, 1, 0x00336699);  // BBGGRR
+  plat::SetListCellText(list, 1, 1, "x");
+  std::string dump;
+  EXPECT_EQ(Run({{Kind::SelectRow, 20, 1, {}},
+                 {Kind::SelectRow, 20, 5, {}},
+                 {Kind::SelectRow, 20, 0, {}},
+                 {Kind::Call, 0, 0, [&](plat::WindowHandle d) { dump = plat::DescribeDialog(d); }},
+                 {Kind::Call, 0, 0, [&](plat::WindowHandle) { plat::EnableDialogWindow(list, false); }},
+                 {Kind::SelectRow, 20, 1, {}}}),
+            plat::IDCANCEL);
+  const std::vector<std::string> want = {"6 20 1", "6 20 -1", "6 20 0", "4 0 0"};
+  EXPECT_EQ(heard, want) << "a row beyond the last is a click where no row is";
+  EXPECT_EQ(plat::DialogScriptMisses(), 1) << "the disabled list";
+  EXPECT_EQ(plat::GetListSelection(list), 0);
+  EXPECT_NE(dump.find("list 20 on 0 \ncolumn 0 70 left name\ncolumn 1 30 centre col\nrow 0 3\tAoi\t@996633\nrow 1 0\t\tx\n"),
+            std::string::npos)
+      << dump;
+  plat::ClearListCellColour(list, 0, 1);
+  EXPECT_NE(plat::DescribeDialog(dialog).find("row 0 3\tAoi\t\n"), std::string::npos) << "the paint is gone";
 }
 
 }  // namespace

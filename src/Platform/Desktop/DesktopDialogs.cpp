@@ -4,12 +4,15 @@
 // mark at every tick. A tool-tip window has no widget of its own: its tools'
 // texts become the controls' tool tips (the toolkit's tool tips keep their
 // own delays and width). A push button is a GtkButton, a page tree a
-// GtkTreeView over a tree store, a page a GtkFixed of its own; a modal run
+// GtkTreeView over a tree store, a list view a scrolled GtkTreeView over a
+// list store (a text and a background per cell), a page a GtkFixed of its own; a modal run
 // pumps the toolkit until the dialog's handler ends it. An edit (a key
 // capture box) is a GtkEntry that takes no typing: while it has the focus its
 // window hands every key to it before mnemonics and focus keys are looked at.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ struct DialogWidgets {
   GtkWidget* widget = nullptr;  // the window or the control
   GtkWidget* fixed = nullptr;   // of a top-level window or page: where its controls sit
   GtkTreeStore* store = nullptr;  // of a page tree: id and text per entry
+  GtkWidget* view = nullptr;      // of a list view: the tree view inside the scrolled window
   std::vector<guint> timerSources;  // the toolkit's sources of the window's timers
   bool updating = false;        // a change made by the program, not the user
 };
@@ -143,6 +147,58 @@ void ApplyTree(DialogWindow& w) {
     gtk_tree_selection_select_iter(selection, &selected);
   else
     gtk_tree_selection_unselect_all(selection);
+  d->updating = false;
+}
+
+std::string CssColour(uint32_t colourRef) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", colourRef & 0xFF, (colourRef >> 8) & 0xFF, (colourRef >> 16) & 0xFF);
+  return text;
+}
+
+// The list is rebuilt whole: its columns, then a text and a background
+// (null: the window colour) per cell of every row.
+void ApplyList(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  GtkTreeView* view = GTK_TREE_VIEW(d->view);
+  const ListViewState& l = w.list;
+  d->updating = true;
+  while (GtkTreeViewColumn* old = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, old);
+  const size_t n = l.columns.size();
+  std::vector<GType> types(std::max<size_t>(2 * n, 1), G_TYPE_STRING);
+  GtkListStore* store = gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
+  for (const ListRow& r : l.rows) {
+    GtkTreeIter it;
+    gtk_list_store_append(store, &it);
+    for (size_t c = 0; c < n; ++c) {
+      const ListCell& cell = r.cells[c];
+      gtk_list_store_set(store, &it, static_cast<gint>(2 * c), Cp932ToUtf8(cell.text.c_str()).c_str(), -1);
+      if (cell.painted) gtk_list_store_set(store, &it, static_cast<gint>(2 * c + 1), CssColour(cell.colour).c_str(), -1);
+    }
+  }
+  for (size_t c = 0; c < n; ++c) {
+    const ListColumn& column = l.columns[c];
+    GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    const float x = column.align == ListAlign::Left ? 0.0f : column.align == ListAlign::Centre ? 0.5f : 1.0f;
+    g_object_set(renderer, "xalign", x, nullptr);
+    GtkTreeViewColumn* col = gtk_tree_view_column_new_with_attributes(
+        Cp932ToUtf8(column.text.c_str()).c_str(), renderer, "text", static_cast<gint>(2 * c), "background",
+        static_cast<gint>(2 * c + 1), nullptr);
+    gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(col, std::max(column.width, 1));
+    gtk_tree_view_column_set_alignment(col, x);
+    gtk_tree_view_append_column(view, col);
+  }
+  gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+  if (l.selection >= 0) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(l.selection, -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+  } else {
+    gtk_tree_selection_unselect_all(selection);
+  }
   d->updating = false;
 }
 
@@ -281,6 +337,36 @@ class DesktopDialogs final : public DialogDriver {
                          }), handle);
         break;
       }
+      case DialogKind::ListView: {
+        d->widget = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(d->widget), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(d->widget), GTK_SHADOW_IN);
+        d->view = gtk_tree_view_new();
+        gtk_container_add(GTK_CONTAINER(d->widget), d->view);
+        g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(d->view)), "changed",
+                         G_CALLBACK(+[](GtkTreeSelection* selection, gpointer user) {
+                           const DialogWindow* self = GetDialogWindow(user);
+                           if (!self || !Widgets(*self) || Widgets(*self)->updating) return;
+                           GtkTreeModel* model = nullptr;
+                           GtkTreeIter it;
+                           int32_t row = -1;
+                           if (gtk_tree_selection_get_selected(selection, &model, &it)) {
+                             GtkTreePath* path = gtk_tree_model_get_path(model, &it);
+                             row = gtk_tree_path_get_indices(path)[0];
+                             gtk_tree_path_free(path);
+                           }
+                           ReportListSelect(user, row);
+                         }), handle);
+        // A click below the last row clears the selection.
+        g_signal_connect(d->view, "button-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEventButton* e, gpointer) -> gboolean {
+                           if (e->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view))) return FALSE;
+                           if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), static_cast<gint>(e->x),
+                                                              static_cast<gint>(e->y), nullptr, nullptr, nullptr, nullptr))
+                             gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)));
+                           return FALSE;
+                         }), nullptr);
+        break;
+      }
       case DialogKind::Trackbar:
         d->widget = gtk_scale_new_with_range(w.vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
         gtk_scale_set_draw_value(GTK_SCALE(d->widget), FALSE);
@@ -305,6 +391,7 @@ class DesktopDialogs final : public DialogDriver {
     }
     if (w.kind == DialogKind::Trackbar) ApplyTrackbar(w);
     if (w.kind == DialogKind::Tree) ApplyTree(w);
+    if (w.kind == DialogKind::ListView) ApplyList(w);
     gtk_widget_set_sensitive(d->widget, w.enabled);
     ApplyGeometry(w);
     gtk_widget_show_all(d->widget);
@@ -337,6 +424,7 @@ class DesktopDialogs final : public DialogDriver {
       case DialogChange::Enabled: gtk_widget_set_sensitive(d->widget, w.enabled); break;
       case DialogChange::Tree: ApplyTree(w); break;
       case DialogChange::Timers: ApplyTimers(w); break;
+      case DialogChange::List: ApplyList(w); break;
     }
   }
 
