@@ -56,6 +56,7 @@ SoundManager* LiveManager(const SettingWork& w) { return w.settingsOnly ? nullpt
 const SettingPageRow kSettingPages[] = {
     {kSoundPageId, -1, "サウンド", kSoundPageTemplate, SoundPageProc, 0, kSettingPageHasDefaults, kSoundPageHelp},
     {kTextPageId, -1, "テキスト", kTextPageTemplate, TextPageProc, 0, kSettingPageHasDefaults, kTextPageHelp},
+    {kKeyPageId, -1, "キー", kKeyPageTemplate, KeyPageProc, 0, kSettingPageHasDefaults, kKeyPageHelp},
     {kMousePageId, -1, "マウス", kMousePageTemplate, MousePageProc, 0, kSettingPageHasDefaults, kMousePageHelp},
     {kConfirmPageId, -1, "確認メッセージ", kConfirmPageTemplate, ConfirmPageProc, 0, kSettingPageHasDefaults,
      kConfirmPageHelp},

@@ -50,11 +50,11 @@ bool KeyEditBox::Show(const KeyCombination* combination) {
     TRACE_ERROR();
     return false;
   }
-  // What cannot be named still becomes the captured combination, shown blank.
-  if (!Capture(*combination)) {
-    m_captured = *combination;
-    plat::SetDialogItemText(m_edit, "");
-  }
+  // A part without a name still shows, as its code.
+  std::string name;
+  KeyAssignInfo::FormatKey(&name, combination);
+  m_captured = *combination;
+  plat::SetDialogItemText(m_edit, name.c_str());
   return true;
 }
 

@@ -2,6 +2,7 @@
 // snapshot and the tool-tip window of the page shown. Every callback and
 // every page gets it.
 #pragma once
+#include "Game/SystemOption/SettingKeyPage.h"
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SettingWork.h"
@@ -11,6 +12,7 @@ struct SettingDialogState {
   SettingWork work;
   SettingMixerSnapshot mixer;
   TextPreview textPreview;
+  KeyPageState keyPage;
   plat::WindowHandle toolTip = nullptr;
   // The music and sound-effect switches as the dialog opened: their previews
   // reach the live record too, so cancel puts them back with the volumes.
