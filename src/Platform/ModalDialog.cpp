@@ -242,6 +242,12 @@ void EndModalDialog(WindowHandle dialog, int result) {
 
 bool IsModalDialogRunning() { return !Running().empty(); }
 
+WindowHandle GetTopModalDialog() {
+  for (auto it = Running().rbegin(); it != Running().rend(); ++it)
+    if (!(*it)->ended) return (*it)->dialog;
+  return nullptr;
+}
+
 void ReportButtonPress(WindowHandle button) {
   const DialogWindow* w = GetDialogWindow(button);
   if (w && w->kind == DialogKind::Button && w->enabled) Dispatch(button, DialogEventKind::Press, 0);

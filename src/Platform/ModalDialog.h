@@ -32,6 +32,8 @@ int RunModalDialog(WindowHandle dialog, DialogEventHandler handler);
 // Ends a running modal dialog after the current event.
 void EndModalDialog(WindowHandle dialog, int result);
 bool IsModalDialogRunning();
+// The modal dialog that runs on top of the others, null when none runs.
+WindowHandle GetTopModalDialog();
 
 // User actions, as the drivers report them: the state changes and the
 // running modal dialog that holds the control hears of it.
