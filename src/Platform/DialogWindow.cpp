@@ -85,6 +85,7 @@ WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   w->rect = desc.rect;
   w->vertical = desc.vertical;
   w->radioGroup = desc.radioGroup;
+  w->hidden = desc.hidden;
   if (!Sys().Dialog().Create(*w)) return nullptr;
   WindowHandle handle = w->handle;
   Dialogs()[handle] = std::move(w);

@@ -105,6 +105,7 @@ struct DialogWindow {
   bool enabled = true;
   bool vertical = false;  // a trackbar standing upright
   int32_t radioGroup = 0;  // a radio button: ticking it unticks the others of its group
+  bool hidden = false;     // a control never shown (the script misses it)
   TrackbarState trackbar;
   ToolTipState toolTip;
   std::vector<TreeEntry> tree;
@@ -124,6 +125,7 @@ struct DialogWindowDesc {
   PixelRect rect{0, 0, 0, 0};
   bool vertical = false;
   int32_t radioGroup = 0;
+  bool hidden = false;
 };
 
 enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List };

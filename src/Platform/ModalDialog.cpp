@@ -387,7 +387,7 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
     if (control) break;
   }
   const DialogWindow* c = GetDialogWindow(control);
-  if (!c || !c->enabled) return false;
+  if (!c || !c->enabled || c->hidden) return false;
   switch (step.kind) {
     case Kind::Press:
       if (c->kind != DialogKind::Button) return false;

@@ -51,7 +51,7 @@ void ReportEditFocus(WindowHandle edit, bool focused);
 // Headless: what the next modal dialogs do, step after step. A step acts on
 // the control of its identifier and kind (a button, a check or radio button,
 // a slider, a list view, an edit), in the shown page before the dialog itself; one whose control
-// is missing or disabled is skipped and counted as missed; once the
+// is missing, disabled or hidden is skipped and counted as missed; once the
 // steps run out the dialog is closed (Close), and ended as cancelled if its
 // handler keeps it open.
 struct DialogStep {
@@ -70,7 +70,7 @@ void SetDialogScript(std::vector<DialogStep> steps);
 // scripted pad N (1..16) goes down or up (the headless backend installs it).
 using DialogPadHook = void (*)(int pad, int button, bool down);
 void SetDialogPadHook(DialogPadHook hook);
-// Steps skipped so far because their control was missing or disabled.
+// Steps skipped so far because their control was missing, disabled or hidden.
 int DialogScriptMisses();
 // Steps not yet played.
 int DialogScriptLeft();

@@ -271,20 +271,30 @@ TEST_F(KeyPageDialogTest, ACapturedKeyIsAssignedAndDeletedAndOkHandsItToTheGame)
   EXPECT_FALSE(dMapped);
 }
 
-TEST_F(KeyPageDialogTest, ThePageResetPutsBackTheDefaultsAndCancelKeepsTheLiveKeys) {
+TEST_F(KeyPageDialogTest, TheResetsPutBackTheDefaultsAndCancelKeepsTheLiveKeys) {
   const KeyAssignInfo keys = Defaults();
   const i32 a = RowOf(keys, kAuto, MakeKeyCombination(0, 'A'));
   std::vector<std::string> cells;
-  m_env.Set("KELMAR_MSGBOX_ANSWERS", "yes,yes");
-  plat::SetDialogScript({{Kind::SelectPage, kKeyPageId, 0, {}}, {Kind::SelectRow, kKeyList, a, {}},
-                         {Kind::Press, kKeyDelete, 0, {}},
-                         Look([&](plat::WindowHandle w) { cells.push_back(Control(w, kKeyList)->list.rows[a].cells[1].text); }),
-                         {Kind::Press, kSettingResetPageId, 0, {}},
-                         Look([&](plat::WindowHandle w) { cells.push_back(Control(w, kKeyList)->list.rows[a].cells[1].text); }),
-                         {Kind::SelectRow, kKeyList, a, {}}, {Kind::Press, kKeyDelete, 0, {}},
+  const DialogStep look = Look([&](plat::WindowHandle w) { cells.push_back(Control(w, kKeyList)->list.rows[a].cells[1].text); });
+  const DialogStep deleteA[] = {{Kind::SelectRow, kKeyList, a, {}}, {Kind::Press, kKeyDelete, 0, {}}};
+  // The page's own reset is hidden; pressed anyway, it asks first.
+  const DialogStep hiddenReset = Look([&](plat::WindowHandle w) {
+    plat::WindowHandle reset = plat::GetParentWindow(plat::FindDialogControl(w, kKeyList));
+    reset = plat::GetDialogItem(reset, kKeyReset);
+    EXPECT_TRUE(plat::GetDialogWindow(reset)->hidden);
+    plat::EnableDialogWindow(reset, true);
+    plat::ReportButtonPress(reset);
+  });
+  // The frame's page reset, then the hidden one answered no and yes, then cancel.
+  m_env.Set("KELMAR_MSGBOX_ANSWERS", "yes,no,yes,yes");
+  plat::SetDialogScript({{Kind::SelectPage, kKeyPageId, 0, {}}, deleteA[0], deleteA[1], look,
+                         {Kind::Press, kSettingResetPageId, 0, {}}, look, deleteA[0], deleteA[1],
+                         {Kind::Press, kKeyReset, 0, {}},  // missed: hidden
+                         hiddenReset, look, hiddenReset, look, deleteA[0], deleteA[1],
                          {Kind::Press, kSettingCancelId, 0, {}}});
   EXPECT_FALSE(RunSettingDialog(nullptr, nullptr, nullptr, false));
-  const std::vector<std::string> want = {"<未設定>", "A"};
+  EXPECT_EQ(plat::DialogScriptMisses(), 1);
+  const std::vector<std::string> want = {"<未設定>", "A", "<未設定>", "A"};
   EXPECT_EQ(cells, want);
   const KeyCombination aKey = MakeKeyCombination(0, 'A');
   EXPECT_EQ(GetKeyAssignInfo().FindAction(&aKey), kAuto);

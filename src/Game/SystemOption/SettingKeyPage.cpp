@@ -43,8 +43,12 @@ void Build(plat::WindowHandle page) {
       {DialogKind::Button, kKeyDelete, "削除(&D)", {308, 310, 444, 340}},
       {DialogKind::Button, kKeyReset, "初期設定に戻す(&E)", {8, 310, 200, 340}},
   };
-  for (const Control& c : controls) plat::CreateDialogWindow({c.kind, page, c.id, c.text, c.rect});
-  // Kept out of reach, as the frame's own reset covers the page.
+  for (const Control& c : controls) {
+    plat::DialogWindowDesc desc{c.kind, page, c.id, c.text, c.rect};
+    // Kept out of sight and reach: the frame's page reset does the same.
+    desc.hidden = c.id == kKeyReset;
+    plat::CreateDialogWindow(desc);
+  }
   Enable(page, kKeyReset, false);
   plat::WindowHandle list = Item(page, kKeyList);
   plat::InsertListColumn(list, 0, {"コマンド", 150});

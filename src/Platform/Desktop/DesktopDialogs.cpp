@@ -394,7 +394,8 @@ class DesktopDialogs final : public DialogDriver {
     if (w.kind == DialogKind::ListView) ApplyList(w);
     gtk_widget_set_sensitive(d->widget, w.enabled);
     ApplyGeometry(w);
-    gtk_widget_show_all(d->widget);
+    if (w.hidden) gtk_widget_set_no_show_all(d->widget, TRUE);
+    else gtk_widget_show_all(d->widget);
     return true;
   }
 
