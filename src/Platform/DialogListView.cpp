@@ -8,12 +8,7 @@
 namespace plat {
 namespace {
 
-DialogWindow* FindList(WindowHandle handle) {
-  if (!handle || !HasSystem()) return nullptr;
-  auto& all = Sys().Internal().dialogs;
-  auto it = all.find(handle);
-  return it != all.end() && it->second->kind == DialogKind::ListView ? it->second.get() : nullptr;
-}
+DialogWindow* FindList(WindowHandle handle) { return FindDialogRecord(handle, DialogKind::ListView); }
 
 bool IsRow(const ListViewState& list, int32_t row) { return row >= 0 && row < static_cast<int32_t>(list.rows.size()); }
 

@@ -63,6 +63,8 @@ void DestroyOne(System& system, WindowHandle handle) {
 
 }  // namespace
 
+DialogWindow* FindDialogRecord(WindowHandle window, DialogKind kind) { return FindKind(window, kind); }
+
 std::unique_ptr<DialogDriver> MakeRecordingDialogDriver() { return std::make_unique<RecordingDialogs>(); }
 
 void DropDialogs(System& system) {
@@ -85,6 +87,7 @@ WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   w->rect = desc.rect;
   w->vertical = desc.vertical;
   w->radioGroup = desc.radioGroup;
+  w->ownerDrawn = desc.ownerDrawn && desc.kind == DialogKind::Button;
   w->hidden = desc.hidden;
   if (!Sys().Dialog().Create(*w)) return nullptr;
   WindowHandle handle = w->handle;

@@ -12,6 +12,7 @@
 #pragma once
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,15 @@ struct ListViewState {
   int32_t selection = -1;  // the selected row, -1 for none
 };
 
+// An owner-drawn button: the program paints it through its painter, told
+// whether the button is pushed, has the focus and is enabled.
+struct OwnerDrawState {
+  bool pushed = false;
+  bool focused = false;
+  bool enabled = true;
+};
+using OwnerDrawPainter = std::function<void(SurfaceDC* dc, const OwnerDrawState& state)>;
+
 // A timer of a dialog window or page: a Timer event every interval.
 struct DialogTimer {
   uint32_t id = 0;
@@ -111,6 +121,9 @@ struct DialogWindow {
   std::vector<TreeEntry> tree;
   int32_t treeSelection = -1;  // the selected entry's id, -1 for none
   ListViewState list;
+  bool ownerDrawn = false;  // a button the program paints
+  OwnerDrawPainter painter;
+  uint32_t redraws = 0;  // repaints asked for so far
   std::vector<DialogTimer> timers;
   std::bitset<256> keysHeld;  // an edit: the virtual keys down in it, to tell a repeat
   bool focused = false;       // an edit: it has the keyboard focus
@@ -125,10 +138,11 @@ struct DialogWindowDesc {
   PixelRect rect{0, 0, 0, 0};
   bool vertical = false;
   int32_t radioGroup = 0;
+  bool ownerDrawn = false;  // a button: painted by the program (SetOwnerDrawPainter)
   bool hidden = false;
 };
 
-enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List };
+enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List, Redraw };
 
 class DialogDriver {
  public:
@@ -219,6 +233,14 @@ int32_t GetListSelection(WindowHandle list);
 // The user selected the row, or clicked where no row is (-1): the selection
 // changes and the running modal dialog hears a ListSelect event.
 void ReportListSelect(WindowHandle list, int32_t row);
+
+// Owner-drawn buttons; false for any other control. A redraw asks the
+// driver to paint the control again.
+bool SetOwnerDrawPainter(WindowHandle button, OwnerDrawPainter painter);
+bool RedrawDialogControl(WindowHandle control);
+// Paints the owner-drawn button now into a new surface of its size (null
+// when it has no painter or no size); the caller releases it.
+Surface* PaintOwnerDrawnButton(WindowHandle button, const OwnerDrawState& state);
 
 // Timers of a top-level window or page (an id set again takes the new
 // interval); they go with the window.

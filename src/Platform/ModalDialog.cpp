@@ -125,6 +125,29 @@ const char* AlignName(ListAlign align) {
   return "?";
 }
 
+// An owner-drawn button's look as " @RRGGBB", the colour at its centre.
+std::string PaintedCentre(const DialogWindow& w) {
+  if (!w.ownerDrawn) return {};
+  OwnerDrawState state;
+  state.enabled = w.enabled;
+  Surface* painted = PaintOwnerDrawnButton(w.handle, state);
+  if (!painted) return {};
+  std::string out;
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  const PixelRect centre{painted->Width() / 2, painted->Height() / 2, painted->Width() / 2 + 1,
+                         painted->Height() / 2 + 1};
+  if (painted->Lock(&centre, &bits, &pitch) == SurfaceResult::Ok) {
+    char rgb[16];
+    std::snprintf(rgb, sizeof rgb, " @%06X",
+                  PixelToRgb(painted->Layout(), ReadLayoutPixel(bits, painted->BytesPerPixel())) & 0xFFFFFFu);
+    out = rgb;
+    painted->Unlock();
+  }
+  painted->Release();
+  return out;
+}
+
 std::string DescribeList(const ListViewState& list) {
   std::string out;
   for (size_t i = 0; i < list.columns.size(); ++i)
@@ -170,7 +193,7 @@ std::string DescribeDialog(WindowHandle dialog) {
     if (c->kind == DialogKind::Tree) value = c->treeSelection;
     if (c->kind == DialogKind::ListView) value = c->list.selection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
-           std::to_string(value) + " " + c->text + "\n";
+           std::to_string(value) + " " + c->text + PaintedCentre(*c) + "\n";
     if (c->kind == DialogKind::Tree)
       for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + e.text + "\n";
     if (c->kind == DialogKind::ListView) out += DescribeList(c->list);

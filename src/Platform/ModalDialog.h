@@ -80,7 +80,8 @@ int DialogScriptLeft();
 // "entry ID TEXT"; a list view's columns after it as "column INDEX WIDTH
 // left|centre|right TEXT" and its rows as "row INDEX DATA" followed by each
 // cell as a tab and its text, a painted cell's text followed by
-// "@RRGGBB"), texts as they are (CP932); what the script's "dump" step logs.
+// "@RRGGBB"; an owner-drawn button's text followed by " @RRGGBB", the
+// colour at the centre of its painting), texts as they are (CP932); what the script's "dump" step logs.
 std::string DescribeDialog(WindowHandle dialog);
 
 // Plays the script over the dialog until ended (the drivers without a toolkit).

@@ -1,5 +1,6 @@
 #include "Platform/SurfaceDraw.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Platform/Display.h"
@@ -66,6 +67,16 @@ void SurfaceLineTo(SurfaceDC* dc, int32_t x, int32_t y) {
   }
   dc->penX = x;
   dc->penY = y;
+}
+
+void SurfaceFillRect(SurfaceDC* dc, const PixelRect& rect, uint32_t colour) {
+  if (!dc || !dc->bits) return;
+  const uint32_t bytes = LayoutBytes(dc->layout);
+  const uint32_t pixel = ColourRefToPixel(dc->layout, colour & 0xFFFFFF);
+  const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, dc->width);
+  const int32_t top = std::max(rect.top, 0), bottom = std::min(rect.bottom, dc->height);
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) Plot(dc, x, y, pixel, bytes);
 }
 
 }  // namespace plat

@@ -78,6 +78,9 @@ struct System::State {
 void DropWindows(System& system);
 // Destroys the dialog windows left open.
 void DropDialogs(System& system);
+// A dialog window's record for the layer's own changes; null for a handle
+// that is not one or of another kind.
+DialogWindow* FindDialogRecord(WindowHandle window, DialogKind kind);
 // The running modal dialog hears of a box the user ticked or a slider moved.
 void NotifyCheckClicked(WindowHandle button, bool checked);
 void NotifyTrackbarScrolled(WindowHandle trackbar, int32_t position);

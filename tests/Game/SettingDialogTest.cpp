@@ -17,27 +17,12 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/ModalDialog.h"
 #include "support/TempDir.h"
+#include "SettingDialogSteps.h"
 #include "SoundFixture.h"
 
 namespace {
 
-using plat::DialogStep;
-using Kind = DialogStep::Kind;
-
-DialogStep Page(i32 id) { return {Kind::SelectPage, id, 0, {}}; }
-DialogStep Check(i32 id, bool on) { return {Kind::Check, id, on ? 1 : 0, {}}; }
-DialogStep Slide(i32 id, i32 position) { return {Kind::Slide, id, position, {}}; }
-DialogStep Press(i32 id) { return {Kind::Press, id, 0, {}}; }
-DialogStep Call(std::function<void(plat::WindowHandle)> call) { return {Kind::Call, 0, 0, std::move(call)}; }
-
-const plat::DialogWindow* Control(plat::WindowHandle dialog, i32 id) {
-  return plat::GetDialogWindow(plat::FindDialogControl(dialog, id));
-}
-
-std::string TextOf(plat::WindowHandle dialog, i32 id) {
-  const plat::DialogWindow* w = Control(dialog, id);
-  return w ? w->text : "(missing)";
-}
+using namespace setting_steps;
 
 // A running sound context with its live manager, so the sound page is usable.
 class SettingDialogTest : public SoundFixture {
@@ -67,7 +52,7 @@ TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
                       ASSERT_NE(tree, nullptr);
                       std::string captions;
                       for (const plat::TreeEntry& e : tree->tree) captions += e.text + "|";
-                      EXPECT_EQ(captions, "サウンド|テキスト|キー|マウス|確認メッセージ|画面|その他|情報|")
+                      EXPECT_EQ(captions, "サウンド|キャラクター|テキスト|キー|マウス|確認メッセージ|画面|その他|情報|")
                           << "the built pages in tree order";
                       EXPECT_EQ(tree->treeSelection, kSoundPageId);
                       EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");

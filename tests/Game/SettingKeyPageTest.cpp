@@ -19,13 +19,13 @@
 #include "Platform/Headless/ScriptedPads.h"
 #include "Platform/ModalDialog.h"
 #include "Platform/VirtualKey.h"
+#include "SettingDialogSteps.h"
 #include "SoundFixture.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using plat::DialogStep;
-using Kind = DialogStep::Kind;
+using namespace setting_steps;
 namespace hl = plat::headless;
 
 constexpr u8 kF5 = 0x74, kF10 = 0x79;
@@ -212,9 +212,8 @@ class KeyPageDialogTest : public SoundFixture {
     ASSERT_TRUE(SystemInf::SetDefaultKeys(&GetKeyAssignInfo()));
   }
   void TearDown() override { plat::SetDialogScript({}); }
-  static DialogStep Look(std::function<void(plat::WindowHandle)> call) { return {Kind::Call, 0, 0, std::move(call)}; }
   // The page's control (the description shares its id with a frame button).
-  static const plat::DialogWindow* Control(plat::WindowHandle d, i32 id) {
+  static const plat::DialogWindow* PageControl(plat::WindowHandle d, i32 id) {
     plat::WindowHandle page = plat::GetParentWindow(plat::FindDialogControl(d, kKeyList));
     return plat::GetDialogWindow(plat::GetDialogItem(page, id));
   }
@@ -227,33 +226,33 @@ TEST_F(KeyPageDialogTest, ACapturedKeyIsAssignedAndDeletedAndOkHandsItToTheGame)
   const i32 d = RowOf(keys, kBacklog, MakeKeyCombination(0, 'D'));
   std::vector<std::string> seen;
   auto note = [&](plat::WindowHandle w) {
-    seen.push_back(Control(w, kKeyEdit)->text + "|" + Control(w, kKeyBoundCommand)->text + "|" +
-                   (Control(w, kKeyAssign)->enabled ? "assign" : "-") + "|" +
-                   (Control(w, kKeyDelete)->enabled ? "delete" : "-"));
+    seen.push_back(PageControl(w, kKeyEdit)->text + "|" + PageControl(w, kKeyBoundCommand)->text + "|" +
+                   (PageControl(w, kKeyAssign)->enabled ? "assign" : "-") + "|" +
+                   (PageControl(w, kKeyDelete)->enabled ? "delete" : "-"));
   };
-  plat::SetDialogScript({{Kind::SelectPage, kKeyPageId, 0, {}},
-                         Look([&](plat::WindowHandle w) {
-                           EXPECT_EQ(Control(w, kKeyDescription)->text, kKeyPageToDo);
-                           EXPECT_FALSE(Control(w, kKeyEdit)->enabled);
-                           EXPECT_EQ(Control(w, kKeyList)->list.rows.size(), 30u);
-                           EXPECT_EQ(Control(w, kKeyList)->list.columns.at(1).text, "キー");
+  plat::SetDialogScript({Page(kKeyPageId),
+                         Call([&](plat::WindowHandle w) {
+                           EXPECT_EQ(PageControl(w, kKeyDescription)->text, kKeyPageToDo);
+                           EXPECT_FALSE(PageControl(w, kKeyEdit)->enabled);
+                           EXPECT_EQ(PageControl(w, kKeyList)->list.rows.size(), 30u);
+                           EXPECT_EQ(PageControl(w, kKeyList)->list.columns.at(1).text, "キー");
                          }),
                          {Kind::Key, kKeyEdit, 'H', {}},  // missed: nothing is selected
-                         {Kind::SelectRow, kKeyList, back, {}}, Look(note),
-                         {Kind::Key, kKeyEdit, plat::VK_ESCAPE, {}}, Look(note),
-                         {Kind::Press, kKeyAssign, 0, {}},  // missed: the key is taken
-                         {Kind::Key, kKeyEdit, 'H', {}}, Look(note),
-                         {Kind::Press, kKeyAssign, 0, {}}, Look(note),
+                         {Kind::SelectRow, kKeyList, back, {}}, Call(note),
+                         {Kind::Key, kKeyEdit, plat::VK_ESCAPE, {}}, Call(note),
+                         Press(kKeyAssign),  // missed: the key is taken
+                         {Kind::Key, kKeyEdit, 'H', {}}, Call(note),
+                         Press(kKeyAssign), Call(note),
                          {Kind::SelectRow, kKeyList, d, {}},
-                         {Kind::Press, kKeyDelete, 0, {}}, Look(note),  // H moved up into D's row
-                         Look([&](plat::WindowHandle w) {
-                           EXPECT_EQ(Control(w, kKeyList)->list.selection, d);
-                           EXPECT_EQ(Control(w, kKeyList)->list.rows.size(), 30u);
-                           EXPECT_EQ(Control(w, kKeyDescription)->text, "履歴を表示します。");
+                         Press(kKeyDelete), Call(note),  // H moved up into D's row
+                         Call([&](plat::WindowHandle w) {
+                           EXPECT_EQ(PageControl(w, kKeyList)->list.selection, d);
+                           EXPECT_EQ(PageControl(w, kKeyList)->list.rows.size(), 30u);
+                           EXPECT_EQ(PageControl(w, kKeyDescription)->text, "履歴を表示します。");
                            EXPECT_EQ(GetKeyAssignInfo().FindAction(&keys.Records()[d].combination), kBacklog)
                                << "the live keys wait for OK";
                          }),
-                         {Kind::Press, kSettingOkId, 0, {}}});
+                         Press(kSettingOkId)});
   EXPECT_TRUE(RunSettingDialog(nullptr, nullptr, nullptr, false));
   EXPECT_EQ(plat::DialogScriptMisses(), 2);
   const std::vector<std::string> want = {"BackSpace|履歴|-|delete", "Esc|キャンセル|-|delete", "H|なし|assign|delete",
@@ -275,10 +274,10 @@ TEST_F(KeyPageDialogTest, TheResetsPutBackTheDefaultsAndCancelKeepsTheLiveKeys) 
   const KeyAssignInfo keys = Defaults();
   const i32 a = RowOf(keys, kAuto, MakeKeyCombination(0, 'A'));
   std::vector<std::string> cells;
-  const DialogStep look = Look([&](plat::WindowHandle w) { cells.push_back(Control(w, kKeyList)->list.rows[a].cells[1].text); });
-  const DialogStep deleteA[] = {{Kind::SelectRow, kKeyList, a, {}}, {Kind::Press, kKeyDelete, 0, {}}};
+  const DialogStep look = Call([&](plat::WindowHandle w) { cells.push_back(PageControl(w, kKeyList)->list.rows[a].cells[1].text); });
+  const DialogStep deleteA[] = {{Kind::SelectRow, kKeyList, a, {}}, Press(kKeyDelete)};
   // The page's own reset is hidden; pressed anyway, it asks first.
-  const DialogStep hiddenReset = Look([&](plat::WindowHandle w) {
+  const DialogStep hiddenReset = Call([&](plat::WindowHandle w) {
     plat::WindowHandle reset = plat::GetParentWindow(plat::FindDialogControl(w, kKeyList));
     reset = plat::GetDialogItem(reset, kKeyReset);
     EXPECT_TRUE(plat::GetDialogWindow(reset)->hidden);
@@ -287,11 +286,11 @@ TEST_F(KeyPageDialogTest, TheResetsPutBackTheDefaultsAndCancelKeepsTheLiveKeys) 
   });
   // The frame's page reset, then the hidden one answered no and yes, then cancel.
   m_env.Set("KELMAR_MSGBOX_ANSWERS", "yes,no,yes,yes");
-  plat::SetDialogScript({{Kind::SelectPage, kKeyPageId, 0, {}}, deleteA[0], deleteA[1], look,
-                         {Kind::Press, kSettingResetPageId, 0, {}}, look, deleteA[0], deleteA[1],
-                         {Kind::Press, kKeyReset, 0, {}},  // missed: hidden
+  plat::SetDialogScript({Page(kKeyPageId), deleteA[0], deleteA[1], look,
+                         Press(kSettingResetPageId), look, deleteA[0], deleteA[1],
+                         Press(kKeyReset),  // missed: hidden
                          hiddenReset, look, hiddenReset, look, deleteA[0], deleteA[1],
-                         {Kind::Press, kSettingCancelId, 0, {}}});
+                         Press(kSettingCancelId)});
   EXPECT_FALSE(RunSettingDialog(nullptr, nullptr, nullptr, false));
   EXPECT_EQ(plat::DialogScriptMisses(), 1);
   const std::vector<std::string> want = {"<未設定>", "A", "<未設定>", "A"};

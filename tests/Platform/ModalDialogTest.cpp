@@ -4,7 +4,8 @@
 // of the same id, timers fire as scripted time passes, and a script that runs
 // out closes the dialog (cancelled when the handler keeps it open). List
 // views keep their selection on the row it stood on while rows come and go,
-// and the script selects rows and logs columns, cells and painted cells.
+// and the script selects rows and logs columns, cells and painted cells. An
+// owner-drawn button shows what its painter drew.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "Platform/DialogWindow.h"
 #include "Platform/MessageBox.h"
 #include "Platform/ModalDialog.h"
+#include "Platform/SurfaceDraw.h"
 
 namespace {
 
@@ -153,6 +155,35 @@ TEST_F(ModalDialogTest, TheScriptSelectsRowsAndTheDumpShowsCellsAndPaints) {
       << dump;
   plat::ClearListCellColour(list, 0, 1);
   EXPECT_NE(plat::DescribeDialog(dialog).find("row 0 3\tAoi\t\n"), std::string::npos) << "the paint is gone";
+}
+
+TEST_F(ModalDialogTest, AnOwnerDrawnButtonShowsWhatItsPainterDrew) {
+  plat::DialogWindowDesc desc{DialogKind::Button, page, 30, "color(&F)", {0, 0, 40, 20}};
+  desc.ownerDrawn = true;
+  plat::WindowHandle button = plat::CreateDialogWindow(desc);
+  plat::WindowHandle plain = Make(DialogKind::Button, page, 31);
+  EXPECT_FALSE(plat::SetOwnerDrawPainter(plain, [](plat::SurfaceDC*, const plat::OwnerDrawState&) {}));
+  EXPECT_EQ(plat::PaintOwnerDrawnButton(button, {}), nullptr) << "no painter yet";
+  uint32_t fill = 0x000000FF;  // red, as 0x00BBGGRR
+  bool sawPushed = false;
+  ASSERT_TRUE(plat::SetOwnerDrawPainter(button, [&](plat::SurfaceDC* dc, const plat::OwnerDrawState& state) {
+    sawPushed = state.pushed;
+    plat::SurfaceFillRect(dc, {0, 0, dc->width, dc->height}, fill);
+  }));
+  EXPECT_NE(plat::DescribeDialog(dialog).find("button 30 on 0 color(&F) @FF0000\n"), std::string::npos);
+  fill = 0x00FF0000;
+  const uint32_t redraws = plat::GetDialogWindow(button)->redraws;
+  EXPECT_TRUE(plat::RedrawDialogControl(button));
+  EXPECT_EQ(plat::GetDialogWindow(button)->redraws, redraws + 1);
+  EXPECT_NE(plat::DescribeDialog(dialog).find("color(&F) @0000FF\n"), std::string::npos);
+  plat::OwnerDrawState pushed;
+  pushed.pushed = true;
+  plat::Surface* surface = plat::PaintOwnerDrawnButton(button, pushed);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->Width(), 40);
+  EXPECT_EQ(surface->Height(), 20);
+  EXPECT_TRUE(sawPushed);
+  surface->Release();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Pen lines through a surface's device context, and the caret and input
+// Pen lines and filled rectangles through a surface's device context, and the caret and input
 // method state of the headless System.
 #include <gtest/gtest.h>
 
@@ -121,6 +121,27 @@ TEST_F(SurfaceDrawTest, ADottedPenSkipsEveryOtherPixelAcrossJoinedLines) {
 }
 
 intptr_t NoProc(plat::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+TEST_F(SurfaceDrawTest, AFilledRectangleIsClippedToTheSurfaceAndLeavesThePenAlone) {
+  for (plat::PixelLayout layout : {plat::PixelLayout::Bgrx32, plat::PixelLayout::Bgr24, plat::PixelLayout::Rgb565}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    plat::Sys().SetDisplayLayout(layout);
+    plat::Surface* s = plat::Surface::Create(5, 3, true);
+    ASSERT_NE(s, nullptr);
+    plat::SurfaceDC* dc = nullptr;
+    ASSERT_EQ(s->GetDC(&dc), plat::SurfaceResult::Ok);
+    plat::SelectSurfacePen(dc, 0x00FF00, plat::kPenSolid);
+    plat::SurfaceFillRect(dc, {3, -2, 9, 2}, 0x336699);
+    plat::SurfaceFillRect(dc, {1, 1, 1, 3}, 0x336699);  // empty
+    EXPECT_EQ(dc->penColour, 0x00FF00u);
+    ASSERT_EQ(s->ReleaseDC(dc), plat::SurfaceResult::Ok);
+    EXPECT_EQ(Picture(s, plat::ColourRefToPixel(layout, 0x336699)),
+              "...##\n"
+              "...##\n"
+              ".....\n");
+    s->Release();
+  }
+}
 
 TEST_F(SurfaceDrawTest, TheCaretAndInputMethodKeepTheirStateAndAFreshSystemHasNone) {
   plat::WindowDesc desc;

@@ -163,7 +163,7 @@ struct Walk {
   std::string shots;               // where to keep the screenshots, if anywhere
   Shot page1, page2;               // the story's two pages in the window
   // What the settings dialog's scripted run saw.
-  bool settingsShown = false, settingsWidgets = false;
+  bool settingsShown = false, settingsWidgets = false, charaWidgets = false;
   int settingsPages = 0;
 };
 
@@ -345,9 +345,11 @@ std::vector<Step> MakeSteps(Walk& walk) {
   // (RunWalk), cancelled; then the page again.
   steps.push_back({"settings dialog closed", [&walk](const Shot& s) { return walk.settingsShown && PageShown(s); },
                    [&walk](const Shot& s) {
-                     Check(walk.settingsPages == 8, "settings dialog: its eight pages in the tree (" +
+                     Check(walk.settingsPages == 9, "settings dialog: its nine pages in the tree (" +
                                                         std::to_string(walk.settingsPages) + ")");
                      Check(walk.settingsWidgets, "settings dialog: shown by the toolkit, with the text page's controls");
+                     Check(walk.charaWidgets, "settings dialog: the character page's list, its row chosen, and "
+                                              "its colour button shown by the toolkit");
                      const int differing = CountDiffering(walk.page2, s, 0, 0, kFrameWidth, 540);
                      Check(differing < 200, "settings dialog closed: the page is back (" + std::to_string(differing) +
                                                 " pixels differ)");
@@ -431,6 +433,15 @@ int RunWalk(const std::string& install) {
                             walk.settingsPages = tree ? static_cast<int>(tree->tree.size()) : 0;
                             const plat::DialogWindow* speed = plat::GetDialogWindow(plat::FindDialogControl(dialog, 1034));
                             walk.settingsWidgets = plat::GetDialogWindow(dialog)->backend && speed && speed->backend;
+                          }},
+                         {Step::Kind::SelectPage, 14, 0, {}},
+                         {Step::Kind::SelectRow, 1266, 4, {}},
+                         {Step::Kind::Call, 0, 0,
+                          [&walk](plat::WindowHandle dialog) {
+                            const plat::DialogWindow* list = plat::GetDialogWindow(plat::FindDialogControl(dialog, 1266));
+                            const plat::DialogWindow* colour = plat::GetDialogWindow(plat::FindDialogControl(dialog, 1267));
+                            walk.charaWidgets = list && list->backend && list->list.rows.size() == 7 &&
+                                                list->list.selection == 4 && colour && colour->backend;
                           }},
                          {Step::Kind::Press, 2, 0, {}}});
   walk.since = plat::GetTickMs();

@@ -1,7 +1,8 @@
 // One run of the settings dialog: the working values, the sound page's mixer
-// snapshot and the tool-tip window of the page shown. Every callback and
-// every page gets it.
+// snapshot, the character page's selection and the tool-tip window of the
+// page shown. Every callback and every page gets it.
 #pragma once
+#include "Game/SystemOption/SettingCharaPage.h"
 #include "Game/SystemOption/SettingKeyPage.h"
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
@@ -12,6 +13,7 @@ struct SettingDialogState {
   SettingWork work;
   SettingMixerSnapshot mixer;
   TextPreview textPreview;
+  CharaPageState chara;
   KeyPageState keyPage;
   plat::WindowHandle toolTip = nullptr;
   // The music and sound-effect switches as the dialog opened: their previews

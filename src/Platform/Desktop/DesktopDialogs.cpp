@@ -5,7 +5,9 @@
 // texts become the controls' tool tips (the toolkit's tool tips keep their
 // own delays and width). A push button is a GtkButton, a page tree a
 // GtkTreeView over a tree store, a list view a scrolled GtkTreeView over a
-// list store (a text and a background per cell), a page a GtkFixed of its own; a modal run
+// list store (a text and a background per cell), an owner-drawn button a
+// GtkButton that shows what the program's painter drew, a page a GtkFixed of
+// its own. The colour chooser is the toolkit's colour chooser dialog. A modal run
 // pumps the toolkit until the dialog's handler ends it. An edit (a key
 // capture box) is a GtkEntry that takes no typing: while it has the focus its
 // window hands every key to it before mnemonics and focus keys are looked at.
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ColourChooser.h"
 #include "Platform/Desktop/DesktopDrivers.h"
 #include "Platform/Desktop/GdkKeys.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
@@ -156,25 +159,54 @@ std::string CssColour(uint32_t colourRef) {
   return text;
 }
 
-// The list is rebuilt whole: its columns, then a text and a background
-// (null: the window colour) per cell of every row.
+// A cell's text and background (null: the window colour) into the store.
+void StoreCell(GtkListStore* store, GtkTreeIter* it, size_t column, const ListCell& cell) {
+  gtk_list_store_set(store, it, static_cast<gint>(2 * column), Cp932ToUtf8(cell.text.c_str()).c_str(),
+                     static_cast<gint>(2 * column + 1), cell.painted ? CssColour(cell.colour).c_str() : nullptr, -1);
+}
+
+void ApplyListSelection(DialogWidgets* d, int32_t row) {
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(d->view));
+  if (row >= 0) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
+  } else {
+    gtk_tree_selection_unselect_all(selection);
+  }
+}
+
+// With the same columns and rows the cells are rewritten in place (a page
+// refreshing a row from the selection's own signal keeps the view as it
+// is); otherwise the columns and the store are made again.
 void ApplyList(DialogWindow& w) {
   DialogWidgets* d = Widgets(w);
   GtkTreeView* view = GTK_TREE_VIEW(d->view);
   const ListViewState& l = w.list;
-  d->updating = true;
-  while (GtkTreeViewColumn* old = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, old);
   const size_t n = l.columns.size();
+  d->updating = true;
+  GtkListStore* current = GTK_LIST_STORE(gtk_tree_view_get_model(view));
+  const bool sameShape = current && gtk_tree_view_get_n_columns(view) == static_cast<guint>(n) &&
+                         gtk_tree_model_iter_n_children(GTK_TREE_MODEL(current), nullptr) ==
+                             static_cast<gint>(l.rows.size());
+  if (sameShape) {
+    GtkTreeIter it;
+    bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(current), &it);
+    for (size_t r = 0; r < l.rows.size() && more; ++r) {
+      for (size_t c = 0; c < n; ++c) StoreCell(current, &it, c, l.rows[r].cells[c]);
+      more = gtk_tree_model_iter_next(GTK_TREE_MODEL(current), &it);
+    }
+    ApplyListSelection(d, l.selection);
+    d->updating = false;
+    return;
+  }
+  while (GtkTreeViewColumn* old = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, old);
   std::vector<GType> types(std::max<size_t>(2 * n, 1), G_TYPE_STRING);
   GtkListStore* store = gtk_list_store_newv(static_cast<gint>(types.size()), types.data());
   for (const ListRow& r : l.rows) {
     GtkTreeIter it;
     gtk_list_store_append(store, &it);
-    for (size_t c = 0; c < n; ++c) {
-      const ListCell& cell = r.cells[c];
-      gtk_list_store_set(store, &it, static_cast<gint>(2 * c), Cp932ToUtf8(cell.text.c_str()).c_str(), -1);
-      if (cell.painted) gtk_list_store_set(store, &it, static_cast<gint>(2 * c + 1), CssColour(cell.colour).c_str(), -1);
-    }
+    for (size_t c = 0; c < n; ++c) StoreCell(store, &it, c, r.cells[c]);
   }
   for (size_t c = 0; c < n; ++c) {
     const ListColumn& column = l.columns[c];
@@ -191,15 +223,78 @@ void ApplyList(DialogWindow& w) {
   }
   gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
   g_object_unref(store);
-  GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
-  if (l.selection >= 0) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(l.selection, -1);
-    gtk_tree_selection_select_path(selection, path);
-    gtk_tree_path_free(path);
-  } else {
-    gtk_tree_selection_unselect_all(selection);
-  }
+  ApplyListSelection(d, l.selection);
   d->updating = false;
+}
+
+// An owner-drawn button paints itself: the painter's surface, pixel by
+// pixel into the toolkit's image.
+gboolean DrawOwnerButton(GtkWidget* widget, cairo_t* cr, gpointer user) {
+  OwnerDrawState state;
+  const GtkStateFlags flags = gtk_widget_get_state_flags(widget);
+  state.pushed = (flags & GTK_STATE_FLAG_ACTIVE) != 0;
+  state.focused = gtk_widget_has_focus(widget) != 0;
+  state.enabled = gtk_widget_is_sensitive(widget) != 0;
+  Surface* painted = PaintOwnerDrawnButton(user, state);
+  if (!painted) return FALSE;
+  const int width = painted->Width(), height = painted->Height();
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  if (painted->Lock(nullptr, &bits, &pitch) == SurfaceResult::Ok) {
+    cairo_surface_flush(image);
+    unsigned char* out = cairo_image_surface_get_data(image);
+    const int outPitch = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = ReadLayoutPixel(bits + y * pitch + x * painted->BytesPerPixel(), painted->BytesPerPixel());
+        *reinterpret_cast<uint32_t*>(out + y * outPitch + x * 4) = PixelToRgb(painted->Layout(), pixel);
+      }
+    cairo_surface_mark_dirty(image);
+    painted->Unlock();
+  }
+  painted->Release();
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_surface_destroy(image);
+  return TRUE;
+}
+
+GdkRGBA ToRgba(uint32_t colourRef) {
+  return GdkRGBA{(colourRef & 0xFF) / 255.0, ((colourRef >> 8) & 0xFF) / 255.0, ((colourRef >> 16) & 0xFF) / 255.0, 1.0};
+}
+
+uint32_t ToColourRef(const GdkRGBA& c) {
+  auto channel = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+  return channel(c.red) | (channel(c.green) << 8) | (channel(c.blue) << 16);
+}
+
+bool ChooseColourDialog(WindowHandle owner, uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen) {
+  if (!ToolkitStarted()) return false;
+  GtkWidget* parent = ToplevelOf(owner);
+  if (!parent)
+    if (const DialogWindow* control = GetDialogWindow(owner))
+      for (WindowHandle up = control->parent; up && !parent; up = GetParentWindow(up)) parent = ToplevelOf(up);
+  GtkWidget* dialog = gtk_color_chooser_dialog_new("色の設定", parent ? GTK_WINDOW(parent) : nullptr);
+  std::vector<GdkRGBA> palette;
+  for (int i = 0; i < customCount; ++i) palette.push_back(ToRgba(custom[i]));
+  if (!palette.empty())
+    gtk_color_chooser_add_palette(GTK_COLOR_CHOOSER(dialog), GTK_ORIENTATION_HORIZONTAL, 8,
+                                  static_cast<gint>(palette.size()), palette.data());
+  const GdkRGBA start = ToRgba(initial);
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  bool ok = false;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    GdkRGBA picked;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &picked);
+    *chosen = ToColourRef(picked);
+    ok = true;
+  }
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return ok;
 }
 
 struct TimerTarget {
@@ -289,6 +384,12 @@ class DesktopDialogs final : public DialogDriver {
         d->widget = gtk_button_new_with_mnemonic(Mnemonic(text).c_str());
         g_signal_connect(d->widget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer user) { ReportButtonPress(user); }),
                          handle);
+        if (w.ownerDrawn) {
+          g_signal_connect(d->widget, "draw", G_CALLBACK(DrawOwnerButton), handle);
+          // Pushed and released, focused and left: the painter shows each.
+          g_signal_connect(d->widget, "state-flags-changed",
+                           G_CALLBACK(+[](GtkWidget* b, GtkStateFlags, gpointer) { gtk_widget_queue_draw(b); }), nullptr);
+        }
         break;
       case DialogKind::Page: d->widget = d->fixed = gtk_fixed_new(); break;
       case DialogKind::Edit:
@@ -426,6 +527,7 @@ class DesktopDialogs final : public DialogDriver {
       case DialogChange::Tree: ApplyTree(w); break;
       case DialogChange::Timers: ApplyTimers(w); break;
       case DialogChange::List: ApplyList(w); break;
+      case DialogChange::Redraw: gtk_widget_queue_draw(d->widget); break;
     }
   }
 
@@ -452,5 +554,7 @@ class DesktopDialogs final : public DialogDriver {
 }  // namespace
 
 std::unique_ptr<DialogDriver> MakeDialogDriver() { return std::make_unique<DesktopDialogs>(); }
+
+void InstallDesktopColourChooser() { InstallColourChooser(ChooseColourDialog); }
 
 }  // namespace plat::desktop

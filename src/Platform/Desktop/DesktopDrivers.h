@@ -18,6 +18,8 @@ std::unique_ptr<DialogDriver> MakeDialogDriver();
 std::unique_ptr<UserActivityDriver> MakeUserActivityDriver();
 // Makes the toolkit's folder chooser the one ChooseFolder shows.
 void InstallDesktopFolderChooser();
+// Makes the toolkit's colour chooser the one ChooseColour shows.
+void InstallDesktopColourChooser();
 // Shows the screen image in the window it was drawn for.
 void PresentInWindow(const ScreenImage& image);
 

@@ -41,6 +41,7 @@ bool StartToolkit() {
   }
   g_started = true;
   InstallDesktopFolderChooser();
+  InstallDesktopColourChooser();
   return true;
 }
 
