@@ -185,10 +185,13 @@ TEST_F(KeyEditBoxTest, KeysAreCapturedWithThePermittedModifiers) {
 }
 
 TEST_F(KeyEditBoxTest, AHeldPadButtonIsCapturedWithinATickWhileTheBoxHasTheFocus) {
-  hl::AttachScriptedPad("first");
+  const int first = hl::AttachScriptedPad("first");
   const int second = hl::AttachScriptedPad("second");
+  // Pad 1 answers another dialog, which is not the one running: never polled.
+  plat::WindowHandle other = plat::CreateDialogWindow({plat::DialogKind::TopLevel, nullptr, 0, "", {0, 0, 10, 10}});
   JoystickDevice pads[kKeyEditPadCount];
-  ASSERT_TRUE(pads[1].Create(second, dialog)) << "pad 2 only; pad 1 has no capture device";
+  ASSERT_TRUE(pads[0].Create(first, other));
+  ASSERT_TRUE(pads[1].Create(second, dialog));
   ASSERT_TRUE(box.Attach(edit, 0, pads));
   auto press = [](int pad, int button, bool on) {
     return DialogStep{Kind::Call, 0, 0, [=](plat::WindowHandle) { hl::SetScriptedPadButton(pad, button, on); }};
@@ -202,6 +205,8 @@ TEST_F(KeyEditBoxTest, AHeldPadButtonIsCapturedWithinATickWhileTheBoxHasTheFocus
   EXPECT_EQ(shown, want);
   box.Detach();
   EXPECT_TRUE(plat::GetDialogWindow(page)->timers.empty()) << "the poll timer goes with the box";
+  for (JoystickDevice& pad : pads) pad.Release();
+  plat::DestroyDialogWindow(other);
 }
 
 // The whole page in the dialog.
