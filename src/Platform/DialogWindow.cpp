@@ -88,6 +88,7 @@ WindowHandle CreateDialogWindow(const DialogWindowDesc& desc) {
   w->vertical = desc.vertical;
   w->radioGroup = desc.radioGroup;
   w->ownerDrawn = desc.ownerDrawn && desc.kind == DialogKind::Button;
+  w->hidden = desc.hidden;
   if (!Sys().Dialog().Create(*w)) return nullptr;
   WindowHandle handle = w->handle;
   Dialogs()[handle] = std::move(w);

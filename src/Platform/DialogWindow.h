@@ -10,6 +10,7 @@
 // those of child controls are relative to their parent's top-left corner, as
 // the moves take them. Texts are CP932.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +22,10 @@
 
 namespace plat {
 
-enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton, ListView };
+// An Edit is a key capture box: it shows the text the program gives it and
+// takes no typed text; the keys pressed in it and its focus changes reach the
+// running modal dialog instead (ModalDialog.h).
+enum class DialogKind : uint8_t { TopLevel, Static, CheckButton, Trackbar, ToolTip, Button, Tree, Page, RadioButton, ListView, Edit };
 
 // One entry of a page tree.
 struct TreeEntry {
@@ -111,6 +115,7 @@ struct DialogWindow {
   bool enabled = true;
   bool vertical = false;  // a trackbar standing upright
   int32_t radioGroup = 0;  // a radio button: ticking it unticks the others of its group
+  bool hidden = false;     // a control never shown (the script misses it)
   TrackbarState trackbar;
   ToolTipState toolTip;
   std::vector<TreeEntry> tree;
@@ -120,6 +125,8 @@ struct DialogWindow {
   OwnerDrawPainter painter;
   uint32_t redraws = 0;  // repaints asked for so far
   std::vector<DialogTimer> timers;
+  std::bitset<256> keysHeld;  // an edit: the virtual keys down in it, to tell a repeat
+  bool focused = false;       // an edit: it has the keyboard focus
   void* backend = nullptr;  // the driver's toolkit object
 };
 
@@ -132,6 +139,7 @@ struct DialogWindowDesc {
   bool vertical = false;
   int32_t radioGroup = 0;
   bool ownerDrawn = false;  // a button: painted by the program (SetOwnerDrawPainter)
+  bool hidden = false;
 };
 
 enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List, Redraw };

@@ -31,6 +31,11 @@ std::vector<RunningModal*>& Running() {
   return running;
 }
 
+DialogPadHook& PadHook() {
+  static DialogPadHook hook = nullptr;
+  return hook;
+}
+
 struct Script {
   std::deque<DialogStep> steps;
   int misses = 0;
@@ -39,8 +44,10 @@ struct Script {
 
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
 // "page ID", "check ID 0|1", "slide ID POSITION", "row ID INDEX" (-1: a click
-// where no row is), "press ID", "close", "wait MS" and
-// "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
+// where no row is), "press ID", "close", "wait MS",
+// "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit),
+// "pad PAD BUTTON 0|1" (a button of the backend's scripted pad, see
+// SetDialogPadHook) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
 std::deque<DialogStep> ParseScript(const char* text) {
   std::deque<DialogStep> steps;
   std::string all = text ? text : "";
@@ -60,7 +67,20 @@ std::deque<DialogStep> ParseScript(const char* text) {
     else if (verb == "press") step.kind = Kind::Press;
     else if (verb == "close") step.kind = Kind::Close;
     else if (verb == "wait") step.kind = Kind::Wait;
-    else if (verb == "dump") {
+    else if (verb == "key") step.kind = Kind::Key;
+    else if (verb == "keydown") step.kind = Kind::KeyDown;
+    else if (verb == "keyup") step.kind = Kind::KeyUp;
+    else if (verb == "focus") step.kind = Kind::Focus;
+    else if (verb == "pad") {
+      int pad = 0, button = 0, down = 0;
+      words >> pad >> button >> down;
+      step.kind = Kind::Call;
+      step.call = [pad, button, down](WindowHandle) {
+        if (DialogPadHook hook = PadHook()) hook(pad, button, down != 0);
+      };
+      steps.push_back(std::move(step));
+      continue;
+    }    else if (verb == "dump") {
       step.kind = Kind::Call;
       step.call = WriteDump;
     } else continue;
@@ -91,6 +111,7 @@ const char* KindName(DialogKind kind) {
     case DialogKind::Page: return "page";
     case DialogKind::RadioButton: return "radio";
     case DialogKind::ListView: return "list";
+    case DialogKind::Edit: return "edit";
   }
   return "?";
 }
@@ -203,7 +224,7 @@ WindowHandle DialogOf(WindowHandle window) {
   return nullptr;
 }
 
-void Dispatch(WindowHandle control, DialogEventKind kind, int32_t value) {
+void Dispatch(WindowHandle control, DialogEventKind kind, int32_t value, bool repeat = false) {
   const DialogWindow* c = GetDialogWindow(control);
   if (!c) return;
   const WindowHandle dialog = DialogOf(control);
@@ -211,7 +232,7 @@ void Dispatch(WindowHandle control, DialogEventKind kind, int32_t value) {
   for (auto it = running.rbegin(); it != running.rend(); ++it) {
     RunningModal* modal = *it;
     if (modal->dialog != dialog || modal->ended) continue;
-    DialogEvent event{kind, control, c->kind == DialogKind::TopLevel ? 0 : c->id, value};
+    DialogEvent event{kind, control, c->kind == DialogKind::TopLevel ? 0 : c->id, value, repeat};
     modal->handler(event);
     return;
   }
@@ -244,6 +265,12 @@ void EndModalDialog(WindowHandle dialog, int result) {
 
 bool IsModalDialogRunning() { return !Running().empty(); }
 
+WindowHandle GetTopModalDialog() {
+  for (auto it = Running().rbegin(); it != Running().rend(); ++it)
+    if (!(*it)->ended) return (*it)->dialog;
+  return nullptr;
+}
+
 void ReportButtonPress(WindowHandle button) {
   const DialogWindow* w = GetDialogWindow(button);
   if (w && w->kind == DialogKind::Button && w->enabled) Dispatch(button, DialogEventKind::Press, 0);
@@ -269,6 +296,26 @@ void ReportDialogTimer(WindowHandle window, uint32_t id) {
       return;
     }
 }
+
+void ReportEditKey(WindowHandle edit, uint8_t vk, bool down) {
+  auto* w = const_cast<DialogWindow*>(GetDialogWindow(edit));
+  if (!w || w->kind != DialogKind::Edit || !w->enabled) return;
+  const bool held = w->keysHeld.test(vk);
+  w->keysHeld.set(vk, down);
+  if (!down && !held) return;  // a release the edit never saw go down
+  Dispatch(edit, down ? DialogEventKind::KeyDown : DialogEventKind::KeyUp, vk, down && held);
+}
+
+void ReportEditFocus(WindowHandle edit, bool focused) {
+  auto* w = const_cast<DialogWindow*>(GetDialogWindow(edit));
+  if (!w || w->kind != DialogKind::Edit || w->focused == focused) return;
+  w->focused = focused;
+  // Keys held when the focus went are released elsewhere.
+  if (!focused) w->keysHeld.reset();
+  Dispatch(edit, DialogEventKind::Focus, focused ? 1 : 0);
+}
+
+void SetDialogPadHook(DialogPadHook hook) { PadHook() = hook; }
 
 void NotifyCheckClicked(WindowHandle button, bool checked) { Dispatch(button, DialogEventKind::Check, checked ? 1 : 0); }
 
@@ -347,6 +394,10 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
       case Kind::Check: return kind == DialogKind::CheckButton || kind == DialogKind::RadioButton;
       case Kind::Slide: return kind == DialogKind::Trackbar;
       case Kind::SelectRow: return kind == DialogKind::ListView;
+      case Kind::Key:
+      case Kind::KeyDown:
+      case Kind::KeyUp:
+      case Kind::Focus: return kind == DialogKind::Edit;
       default: return false;
     }
   };
@@ -359,7 +410,7 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
     if (control) break;
   }
   const DialogWindow* c = GetDialogWindow(control);
-  if (!c || !c->enabled) return false;
+  if (!c || !c->enabled || c->hidden) return false;
   switch (step.kind) {
     case Kind::Press:
       if (c->kind != DialogKind::Button) return false;
@@ -376,6 +427,14 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
     case Kind::SelectRow:
       ReportListSelect(control, step.value);
       return true;
+    case Kind::Key:
+      ReportEditFocus(control, true);
+      ReportEditKey(control, static_cast<uint8_t>(step.value), true);
+      ReportEditKey(control, static_cast<uint8_t>(step.value), false);
+      return true;
+    case Kind::KeyDown:
+    case Kind::KeyUp: ReportEditKey(control, static_cast<uint8_t>(step.value), step.kind == Kind::KeyDown); return true;
+    case Kind::Focus: ReportEditFocus(control, step.value != 0); return true;
     default: return false;
   }
 }

@@ -14,13 +14,15 @@
 
 namespace plat {
 
-enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer, ListSelect };
+enum class DialogEventKind : uint8_t { Press, Check, Scroll, TreeSelect, Close, Timer, ListSelect, KeyDown, KeyUp, Focus };
 
 struct DialogEvent {
   DialogEventKind kind = DialogEventKind::Press;
   WindowHandle control = nullptr;  // the control acted on (the dialog for Close)
   int32_t id = 0;                  // its identifier
-  int32_t value = 0;               // the check state, slider position, tree entry id, timer id or list row (-1 none)
+  int32_t value = 0;               // the check state, slider position, tree entry id, timer id or list row (-1 none),
+                                   // an edit's virtual key (KeyDown, KeyUp) or focus state (Focus)
+  bool repeat = false;             // KeyDown: the key was already down (held, repeating)
 };
 
 using DialogEventHandler = std::function<void(const DialogEvent&)>;
@@ -30,6 +32,8 @@ int RunModalDialog(WindowHandle dialog, DialogEventHandler handler);
 // Ends a running modal dialog after the current event.
 void EndModalDialog(WindowHandle dialog, int result);
 bool IsModalDialogRunning();
+// The modal dialog that runs on top of the others, null when none runs.
+WindowHandle GetTopModalDialog();
 
 // User actions, as the drivers report them: the state changes and the
 // running modal dialog that holds the control hears of it.
@@ -38,25 +42,35 @@ void ReportTreeSelect(WindowHandle tree, int32_t id);
 void ReportDialogClose(WindowHandle dialog);
 // A timer of the window (a dialog or page) is due.
 void ReportDialogTimer(WindowHandle window, uint32_t id);
+// A key went down or up in an enabled edit (a virtual-key code), or the edit
+// gained or lost the focus.
+void ReportEditKey(WindowHandle edit, uint8_t vk, bool down);
+void ReportEditFocus(WindowHandle edit, bool focused);
 
 // ------------------------------------------------------------------ tests
 // Headless: what the next modal dialogs do, step after step. A step acts on
 // the control of its identifier and kind (a button, a check or radio button,
-// a slider, a list view), in the shown page before the dialog itself; one whose control
-// is missing or disabled is skipped and counted as missed; once the
+// a slider, a list view, an edit), in the shown page before the dialog itself; one whose control
+// is missing, disabled or hidden is skipped and counted as missed; once the
 // steps run out the dialog is closed (Close), and ended as cancelled if its
 // handler keeps it open.
 struct DialogStep {
-  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait, SelectRow };
+  enum class Kind : uint8_t { SelectPage, Check, Slide, Press, Close, Call, Wait, SelectRow, Key, KeyDown, KeyUp, Focus };
   Kind kind = Kind::Press;
   int32_t id = 0;     // the control (SelectPage: the tree entry)
-  int32_t value = 0;  // Check: the state; Slide: the position; SelectRow: the row (-1: no row hit)
+  int32_t value = 0;  // Check: the state; Slide: the position; SelectRow: the row (-1: no row hit);
+                      // Key*: the virtual key; Focus: 0|1
+  // Key: the edit gets the focus, then the key goes down and up.
   // Wait: id milliseconds pass, the timers of the dialog and its pages
   // firing as they fall due.
   std::function<void(WindowHandle dialog)> call;  // Call: runs with the dialog open
 };
 void SetDialogScript(std::vector<DialogStep> steps);
-// Steps skipped so far because their control was missing or disabled.
+// What the script's "pad N B 0|1" step does: button B of the backend's
+// scripted pad N (1..16) goes down or up (the headless backend installs it).
+using DialogPadHook = void (*)(int pad, int button, bool down);
+void SetDialogPadHook(DialogPadHook hook);
+// Steps skipped so far because their control was missing, disabled or hidden.
 int DialogScriptMisses();
 // Steps not yet played.
 int DialogScriptLeft();

@@ -3,7 +3,8 @@
 // (edits cancelled; edits on every page, the sound page's reset and its
 // edits again kept with OK; reopened on the last page, the kept values shown), and from the story's tray, where the music
 // slider silences the playing music at once, the text page slows the typing
-// and OK keeps both. The settings file written at quit holds the values.
+// and OK keeps both, or the key page binds the backlog to a captured key.
+// The settings file written at quit holds the values.
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,24 @@ std::vector<std::string> Dumps(const std::string& path) {
 }
 
 bool Has(const std::string& dump, const std::string& line) { return dump.find("\n" + line + "\n") != std::string::npos; }
+
+// The key words bound to an action in the file's "KyAI" block.
+std::vector<uint32_t> KeysOf(const std::vector<uint8_t>& file, uint32_t action) {
+  std::vector<uint32_t> keys;
+  const std::string bytes(file.begin(), file.end());
+  const size_t head = bytes.find("KyAI");
+  if (head == std::string::npos || head + 10 > file.size()) return keys;
+  uint32_t count = 0;
+  std::memcpy(&count, file.data() + head + 4, sizeof count);
+  for (size_t i = 0, at = head + 10; i < count && at + 17 <= file.size(); ++i, at += 17) {
+    if (bytes.compare(at, 4, "As@:") != 0) return {};
+    uint32_t a = 0, key = 0;
+    std::memcpy(&a, file.data() + at + 4, sizeof a);
+    std::memcpy(&key, file.data() + at + 8, sizeof key);
+    if (a == action) keys.push_back(key);
+  }
+  return keys;
+}
 
 TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   // The title's menu; its settings button three times; the quit.
@@ -150,6 +169,78 @@ TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicSlowsTheTe
   ASSERT_GT(file.size(), 10u + 78 + 4);
   std::memcpy(&speed, file.data() + 10 + 78, sizeof speed);
   EXPECT_EQ(speed, 100u);
+}
+
+// The key page from the tray: the backlog's row takes H captured in the key
+// box, its D binding is deleted, a held pad button is captured and assigned
+// too, and OK keeps them. Back in the story D does nothing, H and the pad
+// button open the backlog; the settings file holds the new bindings.
+TEST_F(SettingsDialogStoryWalk, KeysCapturedOnTheKeyPageOpenTheBacklogAndTheDeletedOneNoLonger) {
+  constexpr uint32_t kBacklog = 0x1000;
+  constexpr int kSettings = 16000, kPressD = 19000, kPressH = 21000, kCloseLog = 23000, kPressPad = 25000,
+                kClosePadLog = 27000, kNextPage = 29000, kSceneEnd = 34500;
+  std::string input = "0 pad 1 attach stick\n" + ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405) +
+                      ClickAt(kSettings, 720, 562);
+  input += std::to_string(kPressD) + " key down 68\n+50 key up 68\n" + std::to_string(kPressH) +
+           " key down 72\n+50 key up 72\n" + RightClickAt(kCloseLog, 400, 300);
+  input += std::to_string(kPressPad) + " pad 1 button 9 down\n+100 pad 1 button 9 up\n" +
+           RightClickAt(kClosePadLog, 400, 300);
+  input += ClickAt(kNextPage, 300, 250) + ClickAt(kSceneEnd, 300, 250);
+  // The backlog's rows 17 (BackSpace) and 18 (D); H is captured in the box
+  // and assigned, the D row deleted; then pad 1's tenth button is held in the
+  // box and assigned.
+  const std::string script =
+      "page 5;row 1117 17;key 1153 72;dump;press 1120;dump;row 1117 18;press 1154;dump;"
+      "focus 1153 1;pad 1 9 1;wait 150;pad 1 9 0;dump;press 1120;press 1";
+  const std::string log = dir / "dialog.txt";
+  const int status = Run(input, "37500 key 0x13\n", "ok,ok,yes",
+                         {"KELMAR_DIALOG_SCRIPT=" + script, "KELMAR_DIALOG_LOG=" + log});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  const std::vector<std::string> dumps = Dumps(log);
+  ASSERT_EQ(dumps.size(), 4u) << "the tray's settings button opened no dialog: " << text;
+  // The captured H is bound to nothing yet: the assign button is on.
+  EXPECT_TRUE(Has(dumps[0], "edit 1153 on 0 H")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "static 1157 on 0 なし")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "button 1120 on 0 割り当て(&A)")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "row 17 4096\t履歴\tBackSpace")) << dumps[0];
+  // Assigned: a row of its own under the command, and now bound.
+  EXPECT_TRUE(Has(dumps[1], "row 19 4096\t\tH")) << dumps[1];
+  EXPECT_TRUE(Has(dumps[1], "static 1157 on 0 履歴")) << dumps[1];
+  EXPECT_TRUE(Has(dumps[1], "button 1120 off 0 割り当て(&A)")) << dumps[1];
+  // D deleted: H moved up into its row.
+  EXPECT_TRUE(Has(dumps[2], "row 18 4096\t\tH")) << dumps[2];
+  EXPECT_EQ(dumps[2].find("\tD\n"), std::string::npos) << dumps[2];
+  // The held pad button, named in the box.
+  EXPECT_TRUE(Has(dumps[3], "edit 1153 on 0 GamePad 1 - Button 10")) << dumps[3];
+  EXPECT_TRUE(Has(dumps[3], "button 1120 on 0 割り当て(&A)")) << dumps[3];
+
+  // In the story: the tray bar stays after D, the backlog covers it after H
+  // and after the pad button.
+  const auto trayLit = [](const Frame& f) { return CountBright(f, 440, 552, 660, 578); };
+  // The backlog's frame down the left edge.
+  const auto frameEdge = [](const Frame& f) {
+    int lit = 0;
+    for (int y = 200; y < 400; ++y)
+      for (int x = 14; x < 30; ++x) lit += Brightness(f.At(x, y)) > 3 * 0x80;
+    return lit;
+  };
+  const Frame afterD = FrameOn(kPressD + 1000), afterH = FrameOn(kPressH + 1000), afterPad = FrameOn(kPressPad + 1000);
+  ASSERT_TRUE(afterD.Loaded());
+  EXPECT_GT(trayLit(afterD), 40) << "D still did something (frame " << FrameAt(kPressD + 1000) << ")";
+  EXPECT_LT(frameEdge(afterD), 20) << "a backlog frame after D";
+  for (const Frame* f : {&afterH, &afterPad}) {
+    ASSERT_TRUE(f->Loaded());
+    EXPECT_LT(trayLit(*f), 20) << "the backlog did not open (frame " << (f == &afterH ? "after H" : "after the pad") << ")";
+    EXPECT_GT(frameEdge(*f), 100) << "no backlog frame";
+    EXPECT_GT(CountBright(*f, 60, 50, 700, 140), 500) << "no history lines in the backlog";
+  }
+  EXPECT_GT(trayLit(FrameOn(kClosePadLog + 1000)), 40) << "the backlog did not close";
+
+  const std::vector<uint32_t> saved = KeysOf(SettingsFile(), kBacklog);
+  const std::vector<uint32_t> want = {0x08, 'H', 0x10D};
+  EXPECT_EQ(saved, want) << "the backlog's bindings in KelmarSys.bin";
 }
 
 }  // namespace

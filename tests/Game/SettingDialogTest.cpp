@@ -52,7 +52,7 @@ TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
                       ASSERT_NE(tree, nullptr);
                       std::string captions;
                       for (const plat::TreeEntry& e : tree->tree) captions += e.text + "|";
-                      EXPECT_EQ(captions, "サウンド|キャラクター|テキスト|マウス|確認メッセージ|画面|その他|情報|")
+                      EXPECT_EQ(captions, "サウンド|キャラクター|テキスト|キー|マウス|確認メッセージ|画面|その他|情報|")
                           << "the built pages in tree order";
                       EXPECT_EQ(tree->treeSelection, kSoundPageId);
                       EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");

@@ -187,3 +187,35 @@ TEST_F(ModalDialogTest, AnOwnerDrawnButtonShowsWhatItsPainterDrew) {
 }
 
 }  // namespace
+
+// An edit reports keys and focus instead of taking text: a key held down
+// again is a repeat, a release it never saw go down is not reported, losing
+// the focus forgets the held keys, and a disabled edit hears nothing.
+TEST_F(ModalDialogTest, AnEditReportsItsKeysAndFocus) {
+  plat::WindowHandle edit = Make(DialogKind::Edit, page, 5);
+  plat::WindowHandle off = Make(DialogKind::Edit, page, 6);
+  plat::EnableDialogWindow(off, false);
+  std::vector<std::string> keys;
+  plat::SetDialogScript({{Kind::Key, 5, 0x41, {}},
+                         {Kind::KeyDown, 5, 0x10, {}},
+                         {Kind::KeyDown, 5, 0x10, {}},
+                         {Kind::KeyUp, 5, 0x11, {}},
+                         {Kind::Focus, 5, 0, {}},
+                         {Kind::KeyUp, 5, 0x10, {}},
+                         {Kind::Key, 6, 0x42, {}}});
+  plat::RunModalDialog(dialog, [&](const plat::DialogEvent& e) {
+    using E = plat::DialogEventKind;
+    if (e.kind == E::Close) {
+      plat::EndModalDialog(dialog, plat::IDCANCEL);
+      return;
+    }
+    EXPECT_EQ(e.control, edit);
+    if (e.kind == E::KeyDown) keys.push_back(std::string(e.repeat ? "repeat " : "down ") + std::to_string(e.value));
+    if (e.kind == E::KeyUp) keys.push_back("up " + std::to_string(e.value));
+    if (e.kind == E::Focus) keys.push_back("focus " + std::to_string(e.value));
+  });
+  const std::vector<std::string> want = {"focus 1", "down 65", "up 65", "down 16", "repeat 16", "focus 0"};
+  EXPECT_EQ(keys, want);
+  EXPECT_EQ(plat::DialogScriptMisses(), 1) << "the disabled edit";
+  EXPECT_FALSE(plat::GetDialogWindow(edit)->focused);
+}

@@ -345,7 +345,7 @@ std::vector<Step> MakeSteps(Walk& walk) {
   // (RunWalk), cancelled; then the page again.
   steps.push_back({"settings dialog closed", [&walk](const Shot& s) { return walk.settingsShown && PageShown(s); },
                    [&walk](const Shot& s) {
-                     Check(walk.settingsPages == 8, "settings dialog: its eight pages in the tree (" +
+                     Check(walk.settingsPages == 9, "settings dialog: its nine pages in the tree (" +
                                                         std::to_string(walk.settingsPages) + ")");
                      Check(walk.settingsWidgets, "settings dialog: shown by the toolkit, with the text page's controls");
                      Check(walk.charaWidgets, "settings dialog: the character page's list, its row chosen, and "

@@ -57,6 +57,7 @@ const SettingPageRow kSettingPages[] = {
     {kSoundPageId, -1, "サウンド", kSoundPageTemplate, SoundPageProc, 0, kSettingPageHasDefaults, kSoundPageHelp},
     {kCharaPageId, -1, "キャラクター", kCharaPageTemplate, CharaPageProc, 0, kSettingPageHasDefaults, kCharaPageHelp},
     {kTextPageId, -1, "テキスト", kTextPageTemplate, TextPageProc, 0, kSettingPageHasDefaults, kTextPageHelp},
+    {kKeyPageId, -1, "キー", kKeyPageTemplate, KeyPageProc, 0, kSettingPageHasDefaults, kKeyPageHelp},
     {kMousePageId, -1, "マウス", kMousePageTemplate, MousePageProc, 0, kSettingPageHasDefaults, kMousePageHelp},
     {kConfirmPageId, -1, "確認メッセージ", kConfirmPageTemplate, ConfirmPageProc, 0, kSettingPageHasDefaults,
      kConfirmPageHelp},

@@ -3,6 +3,7 @@
 // page shown. Every callback and every page gets it.
 #pragma once
 #include "Game/SystemOption/SettingCharaPage.h"
+#include "Game/SystemOption/SettingKeyPage.h"
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SettingWork.h"
@@ -13,6 +14,7 @@ struct SettingDialogState {
   SettingMixerSnapshot mixer;
   TextPreview textPreview;
   CharaPageState chara;
+  KeyPageState keyPage;
   plat::WindowHandle toolTip = nullptr;
   // The music and sound-effect switches as the dialog opened: their previews
   // reach the live record too, so cancel puts them back with the volumes.

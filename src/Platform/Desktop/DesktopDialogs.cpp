@@ -8,7 +8,9 @@
 // list store (a text and a background per cell), an owner-drawn button a
 // GtkButton that shows what the program's painter drew, a page a GtkFixed of
 // its own. The colour chooser is the toolkit's colour chooser dialog. A modal run
-// pumps the toolkit until the dialog's handler ends it.
+// pumps the toolkit until the dialog's handler ends it. An edit (a key
+// capture box) is a GtkEntry that takes no typing: while it has the focus its
+// window hands every key to it before mnemonics and focus keys are looked at.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 
 #include "Platform/ColourChooser.h"
 #include "Platform/Desktop/DesktopDrivers.h"
+#include "Platform/Desktop/GdkKeys.h"
 #include "Platform/Desktop/DesktopWindowInternal.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/ModalDialog.h"
@@ -98,8 +101,21 @@ void ApplyText(DialogWindow& w) {
     case DialogKind::CheckButton:
     case DialogKind::RadioButton:
     case DialogKind::Button: gtk_button_set_label(GTK_BUTTON(d->widget), Mnemonic(text).c_str()); break;
+    case DialogKind::Edit: gtk_entry_set_text(GTK_ENTRY(d->widget), text.c_str()); break;
     default: break;
   }
+}
+
+constexpr const char* kEditHandleKey = "kelmar-edit";
+
+// A key in the window whose focus is an edit goes to the edit; true when it did.
+gboolean ReportCaptureKey(GtkWidget* window, GdkEventKey* e, bool down) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  void* edit = focus ? g_object_get_data(G_OBJECT(focus), kEditHandleKey) : nullptr;
+  if (!edit) return FALSE;
+  const uint8_t vk = VkFromGdkKey(e->keyval, e->hardware_keycode, e->group);
+  if (vk) ReportEditKey(edit, vk, down);
+  return TRUE;
 }
 
 bool FindTreeRow(GtkTreeStore* store, GtkTreeIter* parent, int32_t id, GtkTreeIter* found) {
@@ -329,11 +345,15 @@ class DesktopDialogs final : public DialogDriver {
                            ReportDialogClose(user);
                            return TRUE;
                          }), handle);
-        g_signal_connect(d->widget, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer user) -> gboolean {
+        g_signal_connect(d->widget, "key-press-event", G_CALLBACK(+[](GtkWidget* window, GdkEventKey* e, gpointer user) -> gboolean {
+                           if (ReportCaptureKey(window, e, true)) return TRUE;
                            if (e->keyval != GDK_KEY_Escape) return FALSE;
                            ReportDialogClose(user);
                            return TRUE;
                          }), handle);
+        g_signal_connect(d->widget, "key-release-event", G_CALLBACK(+[](GtkWidget* window, GdkEventKey* e, gpointer) -> gboolean {
+                           return ReportCaptureKey(window, e, false);
+                         }), nullptr);
         // Where the window manager put it is where it is.
         g_signal_connect(d->widget, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer user) {
                            ReportDialogWindowRect(user, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
@@ -372,6 +392,28 @@ class DesktopDialogs final : public DialogDriver {
         }
         break;
       case DialogKind::Page: d->widget = d->fixed = gtk_fixed_new(); break;
+      case DialogKind::Edit:
+        d->widget = gtk_entry_new();
+        gtk_editable_set_editable(GTK_EDITABLE(d->widget), FALSE);
+        gtk_entry_set_text(GTK_ENTRY(d->widget), text.c_str());
+        g_object_set_data(G_OBJECT(d->widget), kEditHandleKey, handle);
+        g_signal_connect(d->widget, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer user) -> gboolean {
+                           ReportEditFocus(user, true);
+                           return FALSE;
+                         }), handle);
+        g_signal_connect(d->widget, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer user) -> gboolean {
+                           ReportEditFocus(user, false);
+                           return FALSE;
+                         }), handle);
+        // No menu of its own (cut, paste, undo).
+        g_signal_connect(d->widget, "popup-menu", G_CALLBACK(+[](GtkWidget*, gpointer) -> gboolean { return TRUE; }),
+                         nullptr);
+        g_signal_connect(d->widget, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer) -> gboolean {
+                           if (e->button != 3) return FALSE;
+                           gtk_widget_grab_focus(w);
+                           return TRUE;
+                         }), nullptr);
+        break;
       case DialogKind::Tree: {
         d->store = gtk_tree_store_new(2, G_TYPE_INT, G_TYPE_STRING);
         d->widget = gtk_tree_view_new_with_model(GTK_TREE_MODEL(d->store));
@@ -453,7 +495,8 @@ class DesktopDialogs final : public DialogDriver {
     if (w.kind == DialogKind::ListView) ApplyList(w);
     gtk_widget_set_sensitive(d->widget, w.enabled);
     ApplyGeometry(w);
-    gtk_widget_show_all(d->widget);
+    if (w.hidden) gtk_widget_set_no_show_all(d->widget, TRUE);
+    else gtk_widget_show_all(d->widget);
     return true;
   }
 

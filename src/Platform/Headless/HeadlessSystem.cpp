@@ -7,6 +7,8 @@
 
 #include "Platform/GamePad.h"
 #include "Platform/Headless/HeadlessDrivers.h"
+#include "Platform/Headless/ScriptedPads.h"
+#include "Platform/ModalDialog.h"
 #include "Platform/WindowInternal.h"
 
 namespace plat {
@@ -186,6 +188,8 @@ std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options) {
   d.present = std::make_unique<CapturePresent>(options.frameDump);
   d.window = headless::MakeWindowBackend();
   d.pads = headless::MakeScriptedPadSystem();
+  // A dialog script's "pad N B" presses button B of pad N (1..16, as in the input script).
+  SetDialogPadHook(+[](int pad, int button, bool down) { headless::SetScriptedPadButton(pad - 1, button, down); });
   return std::make_unique<System>(BackendKind::Headless, std::move(d), options.display);
 }
 
