@@ -300,6 +300,8 @@ bool ExtraMode::TakeClick(i32 id) {
   if (!FindSceneLabel(kScenes[id].label, &group, &offset, true)) return false;
   m_replayGroup = group;
   m_replayOffset = offset;
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "extra mode : replay %s", kScenes[id].label);
   return SetState(10);
 }
 
@@ -481,6 +483,8 @@ i32 StartExtraModeAction(GameTask* task) {
     Trace(&pos, 0, "%s : ワーク初期化に失敗しました。\n", "");
     return TaskActionFailed(SRCPOS);
   }
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "extra mode : start");
   task->SetAction(ExtraModeStepAction, 0);
   SetAppMode(kAppModeOption);
   return 2;
@@ -501,6 +505,8 @@ i32 LeaveExtraModeAction(GameTask* task) {
     task->SetAction(StartExtraPlayAction, 0);
     if (SubModeCommon* shared = GetSubModeCommon()) shared->SetReturning(1);
   } else {
+    SrcPos pos = SRCPOS;
+    Trace(&pos, 1, "extra mode : leave for sub-mode %d", mode ? mode->GetNextMode() : -1);
     task->SetAction(SubModeSwitchAction, 0);
   }
   ReleaseTaskWork(task);
