@@ -1,8 +1,12 @@
 // The scene replay screens of the sub-mode family, in "gd.arc": the extra
 // mode's background, back button, scene pictures and captions
 // (ExtraMode.4ag) and the scene replay mode's background, caption plate and
-// the three characters' scene titles (ReminiscenceMode.4ag). Each
+// the three characters' scene titles (ReminiscenceMode.4ag), and the scene
+// thumbnail sheets of characters 0 to 2 (SubModeThumb-05-0.png to
+// SubModeThumb-07-0.png, one 108 x 83 cell per scene). Each
 // background has a colour of its own so a walk can tell the screens apart.
+#include <cstdio>
+
 #include "DemoData.h"
 
 namespace {
@@ -60,6 +64,19 @@ void BuildReminiscenceMode(demo::Output& out) {
     frames.push_back(titles);
   }
   out.AddToArchive("HD/gd.arc", "ReminiscenceMode.4ag", demo::Gaf4Picture("ReminiscenceMode.4ag", frames, true));
+  const int scenes[3] = {5, 6, 4};
+  const u32 colours[3] = {0xFFC06080, 0xFF60A0C0, 0xFF90C060};
+  for (int character = 0; character < 3; ++character) {
+    Canvas sheet(432, 332, 0xFF101010);
+    for (int n = 0; n < scenes[character]; ++n) {
+      const int x = (n % 4) * 108, y = (n / 4) * 83;
+      sheet.FillRect(x, y, 108, 83, colours[character]);
+      sheet.FillCircle(x + 54, y + 41, 8 + 3 * n, 0xFFF8F0E0);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "SubModeThumb-%02d-0.png", character + 5);
+    out.AddToArchive("HD/gd.arc", name, sheet.Png(true));
+  }
 }
 
 void BuildSubModeExtraArt(demo::Output& out) {

@@ -1,6 +1,8 @@
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 
 #include "Game/Game/Extra/GameExtraAction.h"
+#include "Game/Game/ReminiscencesPart/Reminiscences.h"
+#include "Game/UserInterface/UIFControl.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/TaskUtility.h"
@@ -17,6 +19,9 @@ i32 SubModeSwitchAction(GameTask* task) {
   switch (shared->GetNextMode()) {
     case SubModeCommon::kModeGallery:
       task->SetAction(StartCgGalleryAction, 0);
+      break;
+    case SubModeCommon::kModeSceneReplay:
+      task->SetAction(StartSceneReplayModeAction, 0);
       break;
     case SubModeCommon::kModeTitle:
       StartTitleSkipIntro(task);
