@@ -6,7 +6,9 @@
 // extra mode, which on the first visit (flgRmFirst still 0) replays the
 // first scene at once, then shows its scene buttons; a chosen scene is
 // replayed and the mode comes back; right click leaves for the title
-// through the sub-mode switch.
+// through the sub-mode switch. The second walk enters the scene replay mode
+// through the switch (the KELMAR_SUB_MODE control, as the music room's
+// frame would) after a first run has opened the first two scenes.
 #include <string>
 #include <vector>
 
@@ -93,4 +95,66 @@ TEST_F(DemoWalk, ExtraModeReplaysItsScenesAndLeavesForTheTitle) {
   EXPECT_EQ(FrameOn(kMenuAgain).At(10, 10), kExtraModeBackground);
   // Right click leaves: the title, not the mode, at the end.
   EXPECT_NE(FrameOn(kQuit - 500).At(10, 10), kExtraModeBackground);
+}
+
+namespace {
+
+// Colours of the demo's scene replay mode (tools/demodata/SubModeExtraArt.cpp):
+// its background, character 0's open thumbnails, a title row's bar.
+constexpr uint32_t kSceneModeBackground = 0x204838, kCharacter0Scene = 0xC06080, kTitleBar = 0xF0F0F0;
+// The first thumbnail, its "new" mark's corner, the sixth cell (only
+// character 1 has six scenes), the first bar of the caption's title row, the
+// second character's button.
+constexpr int kThumbX = 340, kThumbY = 173, kMarkX = 375, kMarkY = 203, kSixthX = 450, kSixthY = 263;
+constexpr int kBarX = 243, kBarY = 433, kCharacter1X = 119, kCharacter1Y = 392;
+constexpr int kRmHover = 6000, kRmChoose = 7000, kRmReplayPage = 10000, kRmBack = 16000, kRmCharacter = 17000,
+              kRmLeave = 21000, kRmQuit = 26000;
+
+}  // namespace
+
+TEST_F(DemoWalk, SceneReplayModeReplaysAnOpenSceneAndSwitchesCharacters) {
+  // A first run plays a story that opens scenes 1 and 2 and returns to the title.
+  ASSERT_TRUE(AssembleSceneStory("30-extra.txt", "30:demo_extra"));
+  ASSERT_EQ(Run(ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405), "17000 key 0x13\n", "ok,ok,yes",
+                {"KELMAR_FRAME_DUMP_INTERVAL=1000"}),
+            0);
+
+  std::string input = MoveTo(kRmHover, kThumbX, kThumbY) + ClickAt(kRmChoose, kThumbX, kThumbY) +
+                      MoveTo(kRmChoose + 300, 600, 80);
+  input += ClickAt(kRmReplayPage, 600, 80) + ClickAt(kRmReplayPage + 1500, 600, 80);
+  input += ClickAt(kRmCharacter, kCharacter1X, kCharacter1Y) + MoveTo(kRmCharacter + 300, 600, 80);
+  input += RightClickAt(kRmLeave, 600, 80);
+  // The settings and the global save exist now: the only question is the quit's.
+  const int status = Run(input, std::to_string(kRmQuit) + " key 0x13\n", "yes",
+                         {"KELMAR_SUB_MODE=1", "KELMAR_FRAME_DUMP_INTERVAL=250"});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  const std::vector<std::string> traces = Traces();
+  EXPECT_EQ(CountTraces(traces, "scene replay mode : start"), 2) << text;
+  EXPECT_EQ(CountTraces(traces, "scene replay mode : replay rm101"), 1) << text;
+  EXPECT_EQ(CountTraces(traces, "title : start"), 1) << text;
+
+  // Character 0's grid: its first scene open and new; the caption plate
+  // without a title until the cursor is on that scene.
+  const Frame opened = FrameOn(kRmHover - 1000);
+  ASSERT_TRUE(opened.Loaded());
+  EXPECT_EQ(opened.At(10, 10), kSceneModeBackground) << std::hex << opened.At(10, 10);
+  EXPECT_TRUE(Near(opened.At(kThumbX - 40, kThumbY - 33), kCharacter0Scene, 4)) << std::hex << opened.At(kThumbX - 40, kThumbY - 33);
+  EXPECT_FALSE(Near(opened.At(kMarkX, kMarkY), kCharacter0Scene, 4)) << "no new mark on a scene never viewed";
+  EXPECT_FALSE(Near(opened.At(kBarX, kBarY), kTitleBar, 4));
+  EXPECT_TRUE(Near(FrameOn(kRmHover + 500).At(kBarX, kBarY), kTitleBar, 4)) << "no title row under the cursor";
+
+  // After the replay the mode is rebuilt: the scene viewed, its mark gone.
+  const Frame back = FrameOn(kRmBack);
+  EXPECT_EQ(back.At(10, 10), kSceneModeBackground);
+  EXPECT_TRUE(Near(back.At(kMarkX, kMarkY), kCharacter0Scene, 4)) << std::hex << back.At(kMarkX, kMarkY);
+  EXPECT_EQ(back.At(kSixthX, kSixthY), kSceneModeBackground);
+
+  // Character 1: six closed scenes in place of character 0's grid.
+  const Frame second = FrameOn(kRmLeave - 1000);
+  EXPECT_NE(second.At(kSixthX, kSixthY), kSceneModeBackground);
+  EXPECT_FALSE(Near(second.At(kThumbX - 40, kThumbY - 33), kCharacter0Scene, 4));
+  // Right click leaves for the title.
+  EXPECT_NE(FrameOn(kRmQuit - 500).At(10, 10), kSceneModeBackground);
 }
