@@ -4,12 +4,14 @@
 // thumbnail grid; the family's music over the live sound manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Game/EffectControl/Transition/Trans_Mask.h"
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/Game/SubModeCommon/ChocoItemA.h"
 #include "Game/Game/SubModeCommon/SubModeCharaSelector.h"
@@ -21,6 +23,7 @@
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/UserInterface/UIFWidgets.h"
 #include "LibApp/Random.h"
+#include "LibGame/AlphaSurface.h"
 #include "ScreenFixture.h"
 #include "SoundFixture.h"
 #include "support/PngFixture.h"
@@ -74,6 +77,8 @@ class SubModeTest : public ScreenTest {
     selector.Release();
     frame.Release();
     GetSystemInf().SetScreenEffect(savedEffect);
+    // A missing layout is reported as broken data; the next test starts clean.
+    ClearFatalReport();
     ScreenTest::TearDown();
   }
 
@@ -428,6 +433,47 @@ TEST_F(SubModeTest, FrameFailsWithoutItsLayout) {
   EXPECT_FALSE(frame.SetState(9));
 }
 
+TEST_F(SubModeTest, DemoLayoutAndMasksServeTheFrameAndItsWipes) {
+  std::snprintf(DataFolder(), sizeof DataFolder(), "%s/HD/", KELMAR_DEMO_DATA);
+  SubModeCommon demo;
+  ASSERT_TRUE(demo.Initialize(DataFolder(), -1));
+  for (u32 k = 0; k < SubModeCommon::kFrameCount; ++k) EXPECT_TRUE(demo.LoadFrame(k)) << k;
+  // The sizes the frame, the selector and the grid cut their pieces by.
+  struct Size {
+    u32 frame;
+    i32 minWidth, minHeight;
+  };
+  for (const Size& s : {Size{0, 103, 34 * 3}, Size{5, 29, 30}, Size{6, 84, 30 * 4}, Size{8, 42, 30 * 4},
+                        Size{11, 800, 600}, Size{12, 108, 83}, Size{14, 100, 75 * 3}}) {
+    EXPECT_GE(demo.GetFrame(s.frame)->GetWidth(), s.minWidth) << s.frame;
+    EXPECT_GE(demo.GetFrame(s.frame)->GetHeight(), s.minHeight) << s.frame;
+  }
+  for (u32 number : {11u, 6u}) {
+    AlphaSurface plane;
+    ASSERT_TRUE(LoadMaskPlane(&plane, number)) << number;
+    u8 low = 255, high = 0;
+    for (u32 y = 0; y < plane.GetHeight(); ++y)
+      for (u32 x = 0; x < plane.GetWidth(); ++x) {
+        low = std::min(low, plane.GetRow(y)[x]);
+        high = std::max(high, plane.GetRow(y)[x]);
+      }
+    EXPECT_LE(low, 30) << number;
+    EXPECT_GE(high, 220) << number;
+  }
+  // Two openings in a row, each starting its wipe.
+  for (int opening = 0; opening < 2; ++opening) {
+    bool ok = false;
+    ASSERT_TRUE(FrameWith([&] { ok = frame.Initialize(&demo, SubModeCommon::kModeMusicRoom, false, false); }));
+    ASSERT_TRUE(ok);
+    frame.Open();
+    ASSERT_TRUE(FrameWith([&] { frame.Step(16); }));
+    EXPECT_TRUE(IsTransitionRunning()) << opening;
+    StepUntilIdle([&](u32 ms) { return frame.Step(ms); }, [&] { return frame.IsIdle(); });
+    EXPECT_TRUE(frame.IsIdle());
+    frame.Release();
+  }
+}
+
 // ---- character selector ----
 
 class SelectorTest : public SubModeTest {
@@ -571,6 +617,12 @@ TEST_F(SubModeTest, GridRefusesSeventeenAndAMissingSheet) {
     EXPECT_NE(trace.Text().find("error."), std::string::npos);
   }
   EXPECT_FALSE(BuildGrid(4, open, 1, 0));  // no sheet for character 1
+  // Without open flags every entry is closed.
+  ASSERT_TRUE(BuildGrid(3, nullptr, 0, 0));
+  for (u32 id = 9; id < 12; ++id) {
+    EXPECT_FALSE(thumbnail.IsOpen(id)) << id;
+    EXPECT_EQ(thumbnail.GetItem(id)->picture, common->GetFrame(13)) << id;
+  }
   CDDS sheet;
   EXPECT_TRUE(LoadThumbnailSheet(&sheet, 2, 1));
   EXPECT_EQ(sheet.GetWidth(), 432);
@@ -632,6 +684,46 @@ TEST_F(SubModeTest, GridFadesInAndOutAndAnEmptyGridEndsAtOnce) {
   EXPECT_EQ(StepUntilIdle([&](u32 ms) { return thumbnail.Step(ms); }, [&] { return thumbnail.IsIdle(); }), 2);
   thumbnail.Close(false);
   EXPECT_EQ(StepUntilIdle([&](u32 ms) { return thumbnail.Step(ms); }, [&] { return thumbnail.IsIdle(); }), 2);
+}
+
+TEST_F(SubModeTest, ShowNowShowsTheGridWithoutItsOpening) {
+  ASSERT_TRUE(InitFrame(SubModeCommon::kModeSceneReplay));
+  const u8 open[4] = {1, 1, 1, 1};
+  ASSERT_TRUE(BuildGrid(4, open, 0, 0));
+  ASSERT_TRUE(Frames(1));
+  EXPECT_FALSE(thumbnail.GetImageTask()->IsVisible());
+  ASSERT_TRUE(FrameWith([&] { thumbnail.ShowNow(); }));
+  EXPECT_TRUE(thumbnail.IsIdle());
+  EXPECT_TRUE(thumbnail.GetImageTask()->IsVisible());
+  EXPECT_EQ(thumbnail.GetImageTask()->GetDrawPriority(), 0x1400000Au);
+  EXPECT_EQ(thumbnail.GetCursorTask()->GetDrawPriority(), 0x1400000Bu);
+  ASSERT_TRUE(Frames(1));
+  // The fourth thumbnail's cell is drawn where its button is.
+  const Point at = SubModeThumbnail::ThumbnailPosition(3);
+  int drawn = 0;
+  for (int dx = 0; dx < 108; dx += 9)
+    if (Pixel(at.x + dx, at.y + 40) != 0) ++drawn;
+  EXPECT_GT(drawn, 6);
+}
+
+TEST_F(SubModeTest, ReleasingTheFrameFirstLeavesNoDanglingWidgets) {
+  ASSERT_TRUE(InitFrame(SubModeCommon::kModeSceneReplay));
+  CharaButtonRow records[5];
+  ASSERT_TRUE(LayoutCharaButtons(records, 5, 0, 0));
+  ASSERT_TRUE(InitSelector(records, 0, true, false));
+  const u8 open[2] = {1, 1};
+  ASSERT_TRUE(BuildGrid(2, open, 0, 0));
+  ASSERT_NE(selector.GetRootWidget(), nullptr);
+  // The frame's root holds the selector's and the grid's: they go with it.
+  frame.Release();
+  EXPECT_EQ(selector.GetRootWidget(), nullptr);
+  EXPECT_EQ(selector.GetItem(0)->widget, nullptr);
+  EXPECT_EQ(thumbnail.GetRootWidget(), nullptr);
+  EXPECT_EQ(thumbnail.GetItem(9)->widget, nullptr);
+  EXPECT_FALSE(selector.SetFocus(-1));
+  selector.Release();
+  thumbnail.Release();
+  ASSERT_TRUE(Frames(1));
 }
 
 // ---- music ----
