@@ -119,7 +119,8 @@ TEST_F(DemoWalk, SceneReplayModeReplaysAnOpenSceneAndSwitchesCharacters) {
                 {"KELMAR_FRAME_DUMP_INTERVAL=1000"}),
             0);
 
-  std::string input = MoveTo(kRmHover, kThumbX, kThumbY) + ClickAt(kRmChoose, kThumbX, kThumbY) +
+  std::string input = MoveTo(kRmHover, kThumbX, kThumbY) + MoveTo(kRmHover + 500, kThumbX + 110, kThumbY) +
+                      ClickAt(kRmChoose, kThumbX, kThumbY) +
                       MoveTo(kRmChoose + 300, 600, 80);
   input += ClickAt(kRmReplayPage, 600, 80) + ClickAt(kRmReplayPage + 1500, 600, 80);
   input += ClickAt(kRmCharacter, kCharacter1X, kCharacter1Y) + MoveTo(kRmCharacter + 300, 600, 80);
@@ -143,7 +144,11 @@ TEST_F(DemoWalk, SceneReplayModeReplaysAnOpenSceneAndSwitchesCharacters) {
   EXPECT_TRUE(Near(opened.At(kThumbX - 40, kThumbY - 33), kCharacter0Scene, 4)) << std::hex << opened.At(kThumbX - 40, kThumbY - 33);
   EXPECT_FALSE(Near(opened.At(kMarkX, kMarkY), kCharacter0Scene, 4)) << "no new mark on a scene never viewed";
   EXPECT_FALSE(Near(opened.At(kBarX, kBarY), kTitleBar, 4));
-  EXPECT_TRUE(Near(FrameOn(kRmHover + 500).At(kBarX, kBarY), kTitleBar, 4)) << "no title row under the cursor";
+  // Scene 1's title row has one bar, scene 2's two; each is drawn at the caption's place.
+  const Frame onFirst = FrameOn(kRmHover + 400), onSecond = FrameOn(kRmHover + 900);
+  EXPECT_TRUE(Near(onFirst.At(kBarX, kBarY), kTitleBar, 4)) << "no title row under the cursor";
+  EXPECT_FALSE(Near(onFirst.At(kBarX + 10, kBarY), kTitleBar, 4));
+  EXPECT_TRUE(Near(onSecond.At(kBarX + 10, kBarY), kTitleBar, 4)) << "the second scene's title is not drawn in full";
 
   // After the replay the mode is rebuilt: the scene viewed, its mark gone.
   const Frame back = FrameOn(kRmBack);
