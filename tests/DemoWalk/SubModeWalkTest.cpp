@@ -127,7 +127,7 @@ TEST_F(DemoWalk, SceneReplayModeReplaysAnOpenSceneAndSwitchesCharacters) {
   input += RightClickAt(kRmLeave, 600, 80);
   // The settings and the global save exist now: the only question is the quit's.
   const int status = Run(input, std::to_string(kRmQuit) + " key 0x13\n", "yes",
-                         {"KELMAR_SUB_MODE=1", "KELMAR_FRAME_DUMP_INTERVAL=250"});
+                         {"KELMAR_SUB_MODE=scene-replay", "KELMAR_FRAME_DUMP_INTERVAL=250"});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;

@@ -1,6 +1,6 @@
-#include "Game/Game/ExtraMode/SubModeEntry.h"
+#include "Game/Game/ExtraMode/ReplayEntry.h"
 
-#include <cstdlib>
+#include <cstring>
 
 #include "Game/AppGlobals.h"
 #include "Game/Game/ExtraMode/ExtraMode.h"
@@ -26,24 +26,28 @@ i32 EnterExtraPlayAction(GameTask* task) {
   return 2;
 }
 
-i32 EnterSubModeAction(GameTask* task) {
+bool AsksForSceneReplay() {
   const char* mode = plat::GetControl("KELMAR_SUB_MODE");
-  if (!mode || !CreateSubModeCommon(DataFolder(), -1, nullptr, 0)) return TaskActionFailed(SRCPOS);
-  GetSubModeCommon()->SetNextMode(std::atoi(mode));
+  return mode && std::strcmp(mode, "scene-replay") == 0;
+}
+
+i32 EnterSceneReplayAction(GameTask* task) {
+  if (!CreateSubModeCommon(DataFolder(), -1, nullptr, 0)) return TaskActionFailed(SRCPOS);
+  GetSubModeCommon()->SetNextMode(SubModeCommon::kModeSceneReplay);
   task->SetAction(SubModeSwitchAction, 0);
   return 2;
 }
 
 }  // namespace
 
-bool EnterSubModeFromControl(GameTask* root) {
+bool EnterReplayFromControl(GameTask* root) {
   if (!root) return false;
   if (plat::GetControl("KELMAR_EXTRA_PLAY")) {
     root->SetAction(EnterExtraPlayAction, 0);
     return true;
   }
-  if (plat::GetControl("KELMAR_SUB_MODE")) {
-    root->SetAction(EnterSubModeAction, 0);
+  if (AsksForSceneReplay()) {
+    root->SetAction(EnterSceneReplayAction, 0);
     return true;
   }
   return false;
