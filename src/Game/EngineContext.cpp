@@ -6,6 +6,7 @@
 
 #include "Game/MoviePlayback.h"
 #include "Game/FaceDisplay.h"
+#include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/FramePresent.h"
 #include "Game/FrameStack.h"
 #include "Game/InputFeed.h"
@@ -78,6 +79,7 @@ void EngineContext::Create() {
   save = std::make_unique<SaveState>();
   program = std::make_unique<ProgramPeers>();
   popupMenu = std::make_unique<PopupMenuState>();
+  subModes = std::make_unique<SubModeState>();
 }
 
 EngineContext::~EngineContext() {
@@ -115,6 +117,7 @@ void EngineContext::Release() {
   tasks.reset();
   // After the tasks, which clear their slots here; before the drawing device.
   windows.reset();
+  subModes.reset();
   // The controller fed the toolkit and the registry: they go after it.
   ui.reset();
   standIns.reset();

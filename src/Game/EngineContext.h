@@ -38,6 +38,7 @@ struct ScreenArtState;
 struct SaveState;
 struct WindowState;
 struct PopupMenuState;
+struct SubModeState;
 
 class EngineContext {
  public:
@@ -84,6 +85,7 @@ class EngineContext {
   std::unique_ptr<SaveState> save;            // the live save state, the rollback ring, the global save
   std::unique_ptr<ProgramPeers> program;      // the program's own loop client and window control
   std::unique_ptr<PopupMenuState> popupMenu;  // what the popup menu keeps while it holds a task
+  std::unique_ptr<SubModeState> subModes;     // the sub-mode family's shared object and wipe toggle
 
  private:
   struct Detached {};
