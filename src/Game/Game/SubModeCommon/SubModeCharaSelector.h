@@ -63,6 +63,12 @@ class SubModeCharaSelector : public TaskWork {
   GameTask* GetDrawTask() const { return m_drawTask; }
   GameTask* GetBackTask() const { return m_backTask; }
 
+ // What the root widget's procedure does with a button's code and its destruction.
+  void OnButton(UIFItem* widget, u32 code);
+  void OnRootDestroyed(UIFItem* item);
+  // The character button i stands for.
+  u32 CharacterOf(u32 button) const;
+
  private:
   using Handler = bool (SubModeCharaSelector::*)(u32 ms);
   bool StepIdle(u32 ms);
@@ -76,7 +82,6 @@ class SubModeCharaSelector : public TaskWork {
   bool StepStartReplace(u32 ms);
   bool StepReplace(u32 ms);
   bool StepWaitReplace(u32 ms);
-  bool OnButton(UIFItem* widget, u32 code);
   const CharaButtonRow& RecordOf(u32 button) const;
   static i32 DrawTaskAction(GameTask* task);
   static i32 DrawTaskDraw(GameTask* task);

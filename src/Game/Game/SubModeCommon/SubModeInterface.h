@@ -66,6 +66,10 @@ class SubModeInterface : public TaskWork {
   SubModeCommon* GetShared() const { return m_shared; }
   CDDS* GetDrawTarget() const { return m_drawTarget; }
 
+ // What the button root's procedure does with a button's code and its destruction.
+  void OnButton(UIFItem* widget, u32 code);
+  void OnRootDestroyed(UIFItem* item);
+
  private:
   using Handler = bool (SubModeInterface::*)(u32 ms);
   bool StepIdle(u32 ms);
@@ -77,7 +81,6 @@ class SubModeInterface : public TaskWork {
   bool StepStartButtons(u32 ms);
   bool StepShowButtons(u32 ms);
   bool StepWaitButtons(u32 ms);
-  bool OnButton(UIFItem* widget, u32 code);
   static i32 FrontAction(GameTask* task);
   static i32 FrontDraw(GameTask* task);
   static i32 TitleDraw(GameTask* task);

@@ -70,6 +70,10 @@ class SubModeThumbnail : public TaskWork {
   GameTask* GetCursorTask() const { return m_cursorTask; }
   CDDS& GetSheet() { return m_sheet; }
 
+ // What the root widget's procedure does with a button's code and its destruction.
+  void OnButton(UIFItem* widget, u32 code);
+  void OnRootDestroyed(UIFItem* item);
+
  private:
   using Handler = bool (SubModeThumbnail::*)(u32 ms);
   bool StepIdle(u32 ms);
@@ -78,7 +82,6 @@ class SubModeThumbnail : public TaskWork {
   bool StepStartClose(u32 ms);
   bool StepRunClose(u32 ms);
   bool RunItems(u32 ms);
-  bool OnButton(UIFItem* widget, u32 code);
   void DrawImages();
   void DrawHighlight();
   static i32 ImageDraw(GameTask* task);
