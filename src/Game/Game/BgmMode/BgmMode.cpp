@@ -57,9 +57,10 @@ i32 DrawNothing(GameTask*) { return 0; }
 GameTask* CreateRoomTask(GameTask** slot, BgmMode* room, u32 layer, TaskProc draw) {
   GameTask* t = CreateScreenDrawTask(slot, room, GameTask::MakeDrawPriority(layer, 20), draw);
   if (!t) return nullptr;
+  const Rect screen{0, 0, 800, 600};
+  t->SetRect(&screen);
   t->SetPriority(20);
-  t->RemoveFlags(GameTask::kAlive | GameTask::kVisible);
-  t->CallVisibleCallback(0);
+  HideTask(t);
   return t;
 }
 
@@ -69,6 +70,7 @@ const MusicRoomItem& BgmMode::GetRow(u32 index) { return kRows[index < kItemCoun
 
 BgmMode::~BgmMode() {
   DestroyRoot();
+  m_frame.Release();
   KillTaskAndSlot(m_itemTask);
   KillTaskAndSlot(m_emptyTask);
 }
@@ -272,16 +274,24 @@ bool BgmMode::StepInteractive(u32) {
 
 bool BgmMode::StepWaitMusic(u32) {
   if (IsBgmPlaying(0)) return true;
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "music room : play %d", m_pendingTrack);
   m_shared->PlayMusic(m_pendingTrack, 0);
   m_pendingTrack = 0;
-  InvalidateItems();
   m_frame.EnableInput(true);
+  // Disabling the input took the focus away without a word to the items:
+  // the pressed look ends with the wait.
+  for (ChocoItemA& item : m_items)
+    if (item.widget && !item.widget->HasFocus()) item.pictureState = 0;
+  InvalidateItems();
   return SetState(8);
 }
 
 bool BgmMode::StepLeave(u32) {
   m_shared->SetNextMode(static_cast<i32>(m_nextMode));
   BgCaptureScreen();
+  // The room's widgets live under the frame's root: gone with it, so first.
+  DestroyRoot();
   m_frame.Release();
   HideTask(m_emptyTask);
   HideTask(m_itemTask);
@@ -296,6 +306,7 @@ bool BgmMode::StepResume(u32) {
 bool BgmMode::StepBlackOut(u32) {
   HideTask(m_emptyTask);
   HideTask(m_itemTask);
+  DestroyRoot();
   m_frame.Release();
   BgSetColor(0);
   if (!IsSkipping()) CrossFade(1000, 0xFFFFFFFFu);
@@ -369,23 +380,23 @@ void BgmMode::OnButton(UIFItem* widget, u32 code) {
   const i32 id = static_cast<i32>(widget->GetId());
   switch (code) {
     case kUIFCodeFocusGot:
-      item->SetState(1);
+      item->pictureState = 1;
       m_hovered = id;
       RequestSystemSe(0);
       break;
     case kUIFButtonPressed:
-      item->SetState(2);
+      item->pictureState = 2;
       break;
     case kUIFButtonLeft:
-      item->SetState(0);
+      item->pictureState = 0;
       break;
     case kUIFCodeFocusLost:
-      item->SetState(0);
+      item->pictureState = 0;
       m_hovered = -1;
       break;
     case kUIFButtonClicked:
     case kUIFButtonDecide:
-      item->SetState(2);
+      item->pictureState = 2;
       m_selected = id;
       RequestSystemSe(1);
       break;

@@ -32,6 +32,9 @@ i32 DrawNothing(GameTask*) { return 0; }
 }  // namespace
 
 CGMode::~CGMode() {
+  m_grid.Release();
+  m_selector.Release();
+  m_frame.Release();
   for (GameTask*& t : m_layerTasks) KillTaskAndSlot(t);
 }
 
@@ -291,9 +294,10 @@ bool CGMode::StepInteractive(u32) {
 bool CGMode::StepLeave(u32) {
   m_shared->SetNextMode(static_cast<i32>(m_nextMode));
   BgCaptureScreen();
-  m_frame.Release();
-  m_selector.Release();
+  // The selector's and the grid's widgets live under the frame's root.
   m_grid.Release();
+  m_selector.Release();
+  m_frame.Release();
   for (GameTask* t : m_layerTasks) HideTask(t);
   return SetState(0);
 }

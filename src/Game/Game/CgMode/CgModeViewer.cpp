@@ -124,6 +124,9 @@ bool CgModeViewer::Initialize() {
     TRACE_ERROR();
     return false;
   }
+  const Rect screen{0, 0, 800, 600};
+  m_panelTask->SetRect(&screen);
+  m_imageTask->SetRect(&screen);
   m_panelTask->SetDrawAction(&CgModeViewer::DrawPanelAction, 0);
   m_imageTask->SetDrawAction(&CgModeViewer::DrawImageAction, 0);
   m_drawTarget = GetDrawTarget();
@@ -238,6 +241,8 @@ void CgModeViewer::PlayComment() {
   if (!m_entryRecord || m_entryRecord->commentVoice == -1) return;
   i32 voice = m_entryRecord->commentVoice;
   if (m_entryRecord->alternativeVoice != -1 && GetSystemInf().IsBleep()) voice = m_entryRecord->alternativeVoice;
+  SrcPos pos = SRCPOS;
+  Trace(&pos, 1, "gallery : comment %d", voice + 1);
   SoundCommand(1, voice + 1, 0, false, 0, 256, kBankCgVoice);
   m_commentPlaying = 1;
   InvalidateButton(m_buttons[kComment]);
@@ -272,6 +277,8 @@ bool CgModeViewer::StepLoadImage(u32) {
     SetPictureSize(0, 0);
   } else {
     SetPictureSize(static_cast<i32>(m_image.GetWidth()), static_cast<i32>(m_image.GetHeight()));
+    SrcPos pos = SRCPOS;
+    Trace(&pos, 1, "gallery : picture %u", cg);
   }
   CrossFade(300, 0xFFFFFFFFu);
   return SetState(3);
