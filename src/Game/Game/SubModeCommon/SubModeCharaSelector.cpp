@@ -209,23 +209,8 @@ bool SubModeCharaSelector::SetState(u32 state) {
 }
 
 void SubModeCharaSelector::OnButton(UIFItem* widget, u32 code) {
-  ChocoItemA* item = nullptr;
-  for (ChocoItemA& i : m_items)
-    if (widget && i.widget == widget) item = &i;
-  if (!item) return;
-  if (code == kUIFButtonCancel) {
-    m_cancel = 1;
-    m_clicked = -1;
-    return;
-  }
-  if (code != kUIFCodeFocusGot && code != kUIFButtonPressed && code != kUIFButtonLeft && code != kUIFCodeFocusLost &&
-      code != kUIFButtonClicked && code != kUIFButtonDecide)
-    return;
-  if (ApplyButtonCode(&item->pictureState, code)) {
-    m_clicked = static_cast<i32>(widget->GetId());
-    RequestSystemSe(1);
-  }
-  InvalidateButton(item);
+  ChocoItemA* item = FindItemOfWidget(m_items, kMaxButtons, widget);
+  if (item && ApplyChocoButtonCode(item, code, &m_clicked, &m_cancel)) InvalidateButton(item);
 }
 
 i32 SubModeCharaSelector::ItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {

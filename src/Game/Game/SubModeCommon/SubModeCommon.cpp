@@ -175,6 +175,13 @@ void ShowSubModeLayerTask(GameTask* task) {
   task->CallVisibleCallback(1);
 }
 
+void SetSubModeLayerPriority(GameTask* task, u32 priority) {
+  if (task && task->GetDrawNode()->IsLinked())
+    SetTaskDrawPriority(task, priority);
+  else if (task)
+    task->SetDrawPriority(priority);
+}
+
 SubModeWipe NextSubModeWipe() {
   SubModeState& state = GetSubModeState();
   const bool first = state.wipeToggle == 0;

@@ -95,3 +95,5 @@ bool IsKnownSubMode(i32 mode);
 // Shows a layer task (alive and visible, visible callback 1), linking its
 // draw node first when it was added hidden.
 void ShowSubModeLayerTask(GameTask* task);
+// Sets a layer task's draw priority, re-sorting it when it is drawn already.
+void SetSubModeLayerPriority(GameTask* task, u32 priority);

@@ -37,13 +37,6 @@ const SubModeButtonRow kRows[SubModeInterface::kButtonCount] = {
 // would end the frame in error is shown disabled instead.
 bool ButtonLeadsSomewhere(i32 mode, u32 index) { return IsKnownSubMode(SubModeFromButton(mode, static_cast<i32>(index))); }
 
-void SetLayerPriority(GameTask* task, u32 priority) {
-  if (task && task->GetDrawNode()->IsLinked())
-    SetTaskDrawPriority(task, priority);
-  else if (task)
-    task->SetDrawPriority(priority);
-}
-
 }  // namespace
 
 const SubModeButtonRow& SubModeInterface::GetButtonRow(u32 index) {
@@ -188,23 +181,8 @@ void SubModeInterface::InvalidateButton(ChocoItemA* item) {
 }
 
 void SubModeInterface::OnButton(UIFItem* widget, u32 code) {
-  ChocoItemA* item = nullptr;
-  for (ChocoItemA& b : m_buttons)
-    if (widget && b.widget == widget) item = &b;
-  if (!item) return;
-  if (code == kUIFButtonCancel) {
-    m_cancel = 1;
-    m_clicked = -1;
-    return;
-  }
-  if (code != kUIFCodeFocusGot && code != kUIFButtonPressed && code != kUIFButtonLeft && code != kUIFCodeFocusLost &&
-      code != kUIFButtonClicked && code != kUIFButtonDecide)
-    return;
-  if (ApplyButtonCode(&item->pictureState, code)) {
-    m_clicked = static_cast<i32>(widget->GetId());
-    RequestSystemSe(1);
-  }
-  InvalidateButton(item);
+  ChocoItemA* item = FindItemOfWidget(m_buttons, kButtonCount, widget);
+  if (item && ApplyChocoButtonCode(item, code, &m_clicked, &m_cancel)) InvalidateButton(item);
 }
 
 i32 SubModeInterface::ItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
@@ -250,7 +228,7 @@ bool SubModeInterface::StepSlideTitle(u32 elapsedMs) {
   i32 t = m_titleTimer + static_cast<i32>(elapsedMs);
   if (t >= kTitleMs) {
     t = kTitleMs;
-    SetLayerPriority(m_titleTask, kShownDrawPriority);
+    SetSubModeLayerPriority(m_titleTask, kShownDrawPriority);
     InvalidateTask(m_backTask, nullptr);
     SetState(6);
   }
@@ -277,7 +255,7 @@ bool SubModeInterface::StepShowButtons(u32) {
     b.blendMode = 0;
     b.UpdateRect();
   }
-  SetLayerPriority(m_backTask, kShownDrawPriority);
+  SetSubModeLayerPriority(m_backTask, kShownDrawPriority);
   ShowSubModeLayerTask(m_frontTask);
   ShowSubModeLayerTask(m_backTask);
   return SetState(8);

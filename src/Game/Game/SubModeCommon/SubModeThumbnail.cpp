@@ -32,13 +32,6 @@ constexpr u32 kFadeStepMs = 10, kFadeMs = 300;
 
 u32 NothingIsNew(u32, const u32*, void*) { return 0; }
 
-void SetLayerPriority(GameTask* task, u32 priority) {
-  if (task && task->GetDrawNode()->IsLinked())
-    SetTaskDrawPriority(task, priority);
-  else if (task)
-    task->SetDrawPriority(priority);
-}
-
 }  // namespace
 
 Point SubModeThumbnail::ThumbnailPosition(u32 n) {
@@ -172,13 +165,16 @@ void SubModeThumbnail::ShowNow() {
     item.opacity = 256;
     item.UpdateRect();
   }
-  if (m_cursorTask) {
-    m_cursorTask->SetDrawPriority(kCursorShownPriority);
-    AddTask(0, m_cursorTask, true);
-  }
-  if (m_imageTask) {
-    m_imageTask->SetDrawPriority(kImageShownPriority);
-    AddTask(0, m_imageTask, true);
+  // Shown as well as added: the grid appears without its opening.
+  const struct {
+    GameTask* task;
+    u32 priority;
+  } layers[] = {{m_cursorTask, kCursorShownPriority}, {m_imageTask, kImageShownPriority}};
+  for (const auto& layer : layers) {
+    if (!layer.task) continue;
+    layer.task->SetDrawPriority(layer.priority);
+    AddTask(0, layer.task, true);
+    ShowSubModeLayerTask(layer.task);
   }
   InvalidateTask(m_cursorTask, nullptr);
   InvalidateTask(m_imageTask, nullptr);
@@ -297,7 +293,7 @@ bool SubModeThumbnail::RunItems(u32 ms) {
 
 bool SubModeThumbnail::StepRunOpen(u32 ms) {
   if (!RunItems(ms)) return true;
-  SetLayerPriority(m_cursorTask, kImageShownPriority);
+  SetSubModeLayerPriority(m_cursorTask, kImageShownPriority);
   return SetState(0);
 }
 
@@ -308,7 +304,7 @@ bool SubModeThumbnail::StepStartClose(u32) {
       item.StartMoveFade(Point{item.x, item.y}, 0, kFadeStepMs * k, kFadeMs);
     }
   }
-  SetLayerPriority(m_imageTask, kHiddenDrawPriority);
+  SetSubModeLayerPriority(m_imageTask, kHiddenDrawPriority);
   return SetState(4);
 }
 

@@ -1,5 +1,8 @@
 #include "Game/Game/SubModeCommon/SubModeWidgets.h"
 
+#include "Game/Game/ScreenButtons.h"
+#include "Game/SoundControl/Utility_Sound.h"
+#include "Game/UserInterface/UIFWidgets.h"
 #include "Game/UserInterface/UserInterfaceState.h"
 #include "LibApp/Trace.h"
 
@@ -35,4 +38,33 @@ UIFItem* CreateSubModeButton(UIFItem* parent, const UIFItemDesc& desc) {
   UIFItem* button = GetUIFControl().CreateItem(parent, "Button", &desc, nullptr);
   if (!button) TRACE_ERROR();
   return button;
+}
+
+ChocoItemA* FindItemOfWidget(ChocoItemA* items, u32 count, const UIFItem* widget) {
+  if (!widget) return nullptr;
+  for (u32 i = 0; i < count; ++i)
+    if (items[i].widget == widget) return &items[i];
+  return nullptr;
+}
+
+bool ApplyChocoButtonCode(ChocoItemA* item, u32 code, i32* clicked, u8* cancel) {
+  switch (code) {
+    case kUIFButtonCancel:
+      *cancel = 1;
+      *clicked = -1;
+      return false;
+    case kUIFCodeFocusGot:
+    case kUIFButtonPressed:
+    case kUIFButtonLeft:
+    case kUIFCodeFocusLost:
+    case kUIFButtonClicked:
+    case kUIFButtonDecide:
+      if (ApplyButtonCode(&item->pictureState, code)) {
+        *clicked = static_cast<i32>(item->widget->GetId());
+        RequestSystemSe(1);
+      }
+      return true;
+    default:
+      return false;
+  }
 }

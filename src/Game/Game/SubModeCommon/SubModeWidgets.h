@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "Game/Game/SubModeCommon/ChocoItemA.h"
 #include "Game/UserInterface/UIFControl.h"
 #include "LibApp/Types.h"
 
@@ -42,3 +43,10 @@ UIFItem* CreateSubModeRoot(Owner* owner, UIFItem* parent, u32 id, std::unique_pt
 }
 // A "Button" under parent; null (traced) on failure.
 UIFItem* CreateSubModeButton(UIFItem* parent, const UIFItemDesc& desc);
+
+// The item among count whose widget is the one given, null for none.
+ChocoItemA* FindItemOfWidget(ChocoItemA* items, u32 count, const UIFItem* widget);
+// What a mode or character button's code does: its picture state, a click
+// (the button's id, system sound 1) or a cancel; true when the item's look
+// may have changed and it wants invalidating.
+bool ApplyChocoButtonCode(ChocoItemA* item, u32 code, i32* clicked, u8* cancel);
