@@ -77,3 +77,91 @@ TEST_F(DemoWalk, MusicRoomPlaysTracksAndLeavesForTheTitle) {
   EXPECT_GT(WavPeak(wav, kChooseTrack3 / 1000.0 + 1.0, kChooseTrack16 / 1000.0), 1000);
   EXPECT_GT(WavPeak(wav, kChooseTrack16 / 1000.0 + 1.0, kLeave / 1000.0), 1000);
 }
+
+namespace {
+
+// The gallery walk's moments: the thumbnail of the first character's entry,
+// the comment, hiding the panel, cancel (the panel back), cancel (closing),
+// the third character, its entry, closing, right click out of the mode.
+constexpr int kThumbnail = 3000, kComment = 5000, kHidePanel = 8000, kPanelBack = 9500, kCloseViewer = 11000,
+              kCharacter2 = 13000, kThumbnail2 = 15500, kCloseViewer2 = 18000, kLeaveGallery = 20000,
+              kQuitGallery = 24000;
+// The first thumbnail, the viewer's comment and hide buttons on the shown
+// panel (at 493, 530), the third character's button.
+constexpr int kThumbX = 340, kThumbY = 173, kCommentX = 690, kCommentY = 554, kHideX = 787, kHideY = 552,
+              kCharacter2X = 119, kCharacter2Y = 439;
+// Where the thumbnail's "new" mark and the panel's name plate are drawn.
+constexpr int kNewMarkX = 375, kNewMarkY = 204, kPlateX = 600, kPlateY = 552;
+// Colours of the demo's gallery (tools/demodata/SubModeGalleryArt.cpp, SubModeArt.cpp).
+constexpr uint32_t kFirstCharacter = 0x4080E0, kThirdCharacter = 0xE08060, kNewMark = 0xE03030,
+                   kCommentPlaying = 0xD04040;
+
+class GalleryModeWalk : public DemoWalk {
+ protected:
+  // A first run opens the gallery's pictures as the extra menu's walk does:
+  // a story that shows pictures 137 to 147 and returns to the title.
+  void OpenPictures() {
+    testsupport::WriteText(dir / "story.txt", "file 0 \"scenario\\\\story.txt\"\n*start\n    Call 30:demo_extra\n"
+                                              "    ReturnToTitle\n");
+    const std::string demo = KELMAR_DEMO_SOURCE;
+    ASSERT_EQ(testsupport::RunProgram({KELMAR_SCENASM, demo + "/scenario/00-vars.txt", dir / "story.txt",
+                                       demo + "/scenario/30-extra.txt", install + "/HD"},
+                                      {}, dir / "scenasm.txt", 60000),
+              0)
+        << testsupport::ReadText(dir / "scenasm.txt");
+    const std::string input = ClickAt(8000, 710, 405) + ClickAt(11000, 710, 405);
+    ASSERT_EQ(Run(input, "17000 key 0x13\n", "ok,ok,yes"), 0) << testsupport::ReadText(output());
+  }
+};
+
+}  // namespace
+
+TEST_F(GalleryModeWalk, ViewerShowsASeenPictureWithItsCommentAndTheModeLeavesForTheTitle) {
+  OpenPictures();
+  if (HasFatalFailure()) return;
+  std::string input = ClickAt(kThumbnail, kThumbX, kThumbY) + MoveTo(kThumbnail + 100, 300, 300);
+  input += ClickAt(kComment, kCommentX, kCommentY) + MoveTo(kComment + 100, 300, 300);
+  input += ClickAt(kHidePanel, kHideX, kHideY) + MoveTo(kHidePanel + 100, 300, 300);
+  input += RightClickAt(kPanelBack, 300, 300) + RightClickAt(kCloseViewer, 300, 300);
+  input += ClickAt(kCharacter2, kCharacter2X, kCharacter2Y) + MoveTo(kCharacter2 + 100, 600, 60);
+  input += ClickAt(kThumbnail2, kThumbX, kThumbY) + MoveTo(kThumbnail2 + 100, 300, 300);
+  input += RightClickAt(kCloseViewer2, 300, 300) + RightClickAt(kLeaveGallery, 600, 60);
+  // The settings and save files exist since the first run: only the quit question is asked.
+  const int status = Run(input, std::to_string(kQuitGallery) + " key 0x13\n", "yes",
+                         {"KELMAR_SUB_MODE=gallery", "KELMAR_FRAME_DUMP_INTERVAL=100"});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  // The first character's entry shown with its picture and the comment
+  // played when it had faded in (the demo's settings play it at once) and
+  // again from its button; the third character's entry with its
+  // alternative comment (the bleep setting is on); the title at the end.
+  const std::vector<std::string> traces = Traces();
+  EXPECT_EQ(CountTraces(traces, "gallery : picture 137"), 2) << text;
+  EXPECT_EQ(CountTraces(traces, "gallery : comment 1"), 2) << text;
+  EXPECT_EQ(CountTraces(traces, "gallery : comment 31"), 1) << text;
+  EXPECT_EQ(CountTraces(traces, "title : start"), 1) << text;
+
+  // The grid: the entry is new until the viewer has shown it.
+  const Frame grid = FrameOn(kThumbnail - 100);
+  ASSERT_TRUE(grid.Loaded());
+  EXPECT_TRUE(Near(grid.At(kNewMarkX, kNewMarkY), kNewMark, 6)) << std::hex << grid.At(kNewMarkX, kNewMarkY);
+  const Frame gridAgain = FrameOn(kCloseViewer + 800);
+  ASSERT_TRUE(gridAgain.Loaded());
+  EXPECT_TRUE(Near(gridAgain.At(kThumbX, kThumbY - 30), kFirstCharacter, 6));
+  EXPECT_FALSE(Near(gridAgain.At(kNewMarkX, kNewMarkY), kNewMark, 40));
+  // The viewer: the first character's plate on the panel, which slides out
+  // when hidden and comes back with cancel.
+  const Frame shown = FrameOn(kComment + 500), hidden = FrameOn(kHidePanel + 500), back = FrameOn(kPanelBack + 500);
+  ASSERT_TRUE(shown.Loaded() && hidden.Loaded() && back.Loaded());
+  EXPECT_TRUE(Near(shown.At(kPlateX, kPlateY), kFirstCharacter, 6)) << std::hex << shown.At(kPlateX, kPlateY);
+  EXPECT_FALSE(Near(hidden.At(kPlateX, kPlateY), kFirstCharacter, 40)) << std::hex << hidden.At(kPlateX, kPlateY);
+  EXPECT_TRUE(Near(back.At(kPlateX, kPlateY), kFirstCharacter, 6)) << std::hex << back.At(kPlateX, kPlateY);
+  // The third character's thumbnail, then its viewer with the comment playing.
+  const Frame third = FrameOn(kCharacter2 + 1500), thirdViewer = FrameOn(kThumbnail2 + 1500);
+  ASSERT_TRUE(third.Loaded() && thirdViewer.Loaded());
+  EXPECT_TRUE(Near(third.At(kThumbX, kThumbY - 30), kThirdCharacter, 6));
+  EXPECT_TRUE(Near(thirdViewer.At(kPlateX, kPlateY), kThirdCharacter, 6));
+  EXPECT_TRUE(Near(thirdViewer.At(kCommentX, kCommentY), kCommentPlaying, 6))
+      << std::hex << thirdViewer.At(kCommentX, kCommentY);
+}

@@ -9,6 +9,7 @@
 #include "Game/FrameClock.h"
 #include "Game/FrameSurfaces.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
+#include "Game/Game/SubModeCommon/SubModeWidgets.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/Utility_Sound.h"
@@ -43,13 +44,6 @@ constexpr u32 kMenuKey = 0x2000;
 constexpr u32 kSettingsKey = 0x20000;
 constexpr u32 kDrawLayer = 20;
 constexpr u32 kEmptyLayer = 10;
-
-// The root widget's state: the room its buttons report to.
-class MusicRoomRootBehaviour : public UIFBehaviour {
- public:
-  explicit MusicRoomRootBehaviour(BgmMode* room) : room(room) {}
-  BgmMode* room;
-};
 
 i32 DrawNothing(GameTask*) { return 0; }
 
@@ -93,18 +87,8 @@ bool BgmMode::Initialize(const char* dataFolder, bool existed) {
     return false;
   }
   DestroyRoot();
-  UIFItemDesc rootDesc;
-  rootDesc.width = 800;
-  rootDesc.height = 600;
-  m_root = GetUIFControl().CreateItem(m_frame.GetRootWidget(), "Item", &rootDesc, nullptr);
-  if (!m_root) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_rootBehaviour = std::make_unique<MusicRoomRootBehaviour>(this);
-  m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(&BgmMode::ItemProc);
-  m_root->SetLayer(0);
+  m_root = CreateSubModeRoot(this, m_frame.GetRootWidget(), 0, &m_rootBehaviour);
+  if (!m_root) return false;
   for (u32 i = 0; i < kItemCount; ++i) {
     const MusicRoomItem& row = kRows[i];
     UIFItemDesc desc;
@@ -118,11 +102,8 @@ bool BgmMode::Initialize(const char* dataFolder, bool existed) {
     desc.neighbour[1] = row.down;
     desc.neighbour[2] = row.left;
     desc.neighbour[3] = row.right;
-    UIFItem* widget = GetUIFControl().CreateItem(m_root, "Button", &desc, nullptr);
-    if (!widget) {
-      TRACE_ERROR();
-      return false;
-    }
+    UIFItem* widget = CreateSubModeButton(m_root, desc);
+    if (!widget) return false;
     ChocoItemA& item = m_items[i];
     item = ChocoItemA{};
     item.widget = widget;
@@ -363,59 +344,23 @@ void BgmMode::InvalidateItem(const ChocoItemA* item) {
   InvalidateTask(m_itemTask, &mark);
 }
 
-ChocoItemA* BgmMode::FindItem(const UIFItem* widget) {
-  for (ChocoItemA& item : m_items)
-    if (item.widget && item.widget == widget) return &item;
-  return nullptr;
+void BgmMode::OnRootDestroyed(UIFItem* item) {
+  if (item != m_root) return;
+  m_root = nullptr;
+  for (ChocoItemA& i : m_items) i.widget = nullptr;
 }
 
 void BgmMode::OnButton(UIFItem* widget, u32 code) {
-  ChocoItemA* item = FindItem(widget);
   if (code == 1) {
     m_hovered = -1;
     InvalidateItems();
     return;
   }
+  ChocoItemA* item = FindItemOfWidget(m_items, kItemCount, widget);
   if (!item) return;
-  const i32 id = static_cast<i32>(widget->GetId());
-  switch (code) {
-    case kUIFCodeFocusGot:
-      item->pictureState = 1;
-      m_hovered = id;
-      RequestSystemSe(0);
-      break;
-    case kUIFButtonPressed:
-      item->pictureState = 2;
-      break;
-    case kUIFButtonLeft:
-      item->pictureState = 0;
-      break;
-    case kUIFCodeFocusLost:
-      item->pictureState = 0;
-      m_hovered = -1;
-      break;
-    case kUIFButtonClicked:
-    case kUIFButtonDecide:
-      item->pictureState = 2;
-      m_selected = id;
-      RequestSystemSe(1);
-      break;
-    case kUIFButtonCancel:
-      m_cancelRequest = 1;
-      m_selected = -1;
-      return;
-    default:
-      return;
-  }
-  InvalidateItem(item);
-}
-
-i32 BgmMode::ItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
-  if (message != kUIFNotify) return UIFItemDefaultProc(item, message, data, behaviour);
-  auto* root = static_cast<MusicRoomRootBehaviour*>(behaviour);
-  auto* notify = static_cast<UIFNotifyData*>(data);
-  if (root && root->room && notify) root->room->OnButton(notify->child, notify->code);
-  return 0;
+  if (code == kUIFCodeFocusGot) m_hovered = static_cast<i32>(widget->GetId());
+  if (code == kUIFCodeFocusLost) m_hovered = -1;
+  if (ApplyChocoButtonCode(item, code, &m_selected, &m_cancelRequest)) InvalidateItem(item);
 }
 
 i32 StartMusicRoomAction(GameTask* task) {

@@ -43,7 +43,9 @@ class BgmMode : public TaskWork {
   bool Step(u32 elapsedMs);
   void DrawItems(CDDS* target);
   void InvalidateItem(const ChocoItemA* item);
-  static i32 ItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour);
+  // The root widget's notifications (its procedure hands them on).
+  void OnButton(UIFItem* widget, u32 code);
+  void OnRootDestroyed(UIFItem* item);
 
   static const MusicRoomItem& GetRow(u32 index);
   // The item that lights: the pending track's while one waits, else the
@@ -75,8 +77,6 @@ class BgmMode : public TaskWork {
   bool StepResume(u32 ms);
   bool StepBlackOut(u32 ms);
   bool StepWaitBlackOut(u32 ms);
-  void OnButton(UIFItem* widget, u32 code);
-  ChocoItemA* FindItem(const UIFItem* widget);
   void DestroyRoot();
   void InvalidateItems();
   bool IsSkipping() const;

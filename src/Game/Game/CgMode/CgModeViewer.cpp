@@ -9,6 +9,7 @@
 #include "Game/FrameClock.h"
 #include "Game/FrameSurfaces.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
+#include "Game/Game/SubModeCommon/SubModeWidgets.h"
 #include "Game/PictureById.h"
 #include "Game/SaveControl/GlobalSave.h"
 #include "Game/Scenario/ScenarioUtility.h"
@@ -56,12 +57,6 @@ constexpr FixedButton kFixed[CgModeViewer::kFixedButtons] = {
     {3, 251, 37, 54, 23, {3, 3, kLast, 5}}, {6, 228, 12, 25, 24, {kLast, 5, 4, 2}},
     {5, 254, 12, 25, 24, {0, 0, 1, 3}},     {4, 285, 13, 18, 18, {0, 0, 2, 4}},
     {7, 164, 11, 61, 27, {kLast, 5, 3, 1}}};
-
-class ViewerRootBehaviour : public UIFBehaviour {
- public:
-  explicit ViewerRootBehaviour(CgModeViewer* viewer) : viewer(viewer) {}
-  CgModeViewer* viewer;
-};
 
 i32 ReturnZero(GameTask*) { return 0; }
 
@@ -169,9 +164,9 @@ bool CgModeViewer::BuildButtons() {
     TRACE_ERROR();
     return false;
   }
-  m_rootBehaviour = std::make_unique<ViewerRootBehaviour>(this);
+  if (!m_rootBehaviour) m_rootBehaviour = std::make_unique<SubModeRootBehaviour<CgModeViewer>>(this);
   m_root->SetBehaviour(m_rootBehaviour.get());
-  m_root->SetProc(&CgModeViewer::ItemProc);
+  m_root->SetProc(SubModeRootBehaviour<CgModeViewer>::Proc);
   m_root->SetLayer(static_cast<i32>(GetRootDepth()));
   const u32 images = CGModeResources::GetImageCount(m_entryRecord);
   const u32 lastId = images > 0 ? kFirstVariation + images - 1 : kComment;
@@ -562,6 +557,7 @@ void CgModeViewer::InvalidateButton(const CgViewerButton& button) {
 }
 
 void CgModeViewer::OnButton(UIFItem* widget, u32 code) {
+  if (code < 2 || code > 9) return;
   CgViewerButton* b = FindButton(widget);
   if (!b) return;
   const i32 id = static_cast<i32>(widget->GetId());
@@ -589,19 +585,15 @@ void CgModeViewer::OnButton(UIFItem* widget, u32 code) {
       RequestSystemSe(1);
       break;
     default:
-      if (code < 2 || code > 9) return;
       break;
   }
   InvalidateButton(*b);
 }
 
-i32 CgModeViewer::ItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour) {
-  if (message != kUIFNotify) return UIFItemDefaultProc(item, message, data, behaviour);
-  auto* root = static_cast<ViewerRootBehaviour*>(behaviour);
-  auto* notify = static_cast<UIFNotifyData*>(data);
-  if (root && root->viewer && notify && notify->code >= 2 && notify->code <= 9)
-    root->viewer->OnButton(notify->child, notify->code);
-  return 0;
+void CgModeViewer::OnRootDestroyed(UIFItem* item) {
+  if (item != m_root) return;
+  m_root = nullptr;
+  for (CgViewerButton& b : m_buttons) b = CgViewerButton{};
 }
 
 bool CgModeViewer::DrawPanel(CDDS*) {

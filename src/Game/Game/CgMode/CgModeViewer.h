@@ -56,7 +56,9 @@ class CgModeViewer : public TaskWork {
   bool IsCommentPlaying() const;
   bool DrawPanel(CDDS* target);
   void DrawImage(CDDS* target);
-  static i32 ItemProc(UIFItem* item, u32 message, void* data, UIFBehaviour* behaviour);
+  // The panel root's notifications (codes 2 to 9) and its destruction.
+  void OnButton(UIFItem* widget, u32 code);
+  void OnRootDestroyed(UIFItem* item);
 
   u32 GetState() const { return m_state; }
   u32 GetCategory() const { return m_category; }
@@ -101,7 +103,6 @@ class CgModeViewer : public TaskWork {
   bool ChangeEntry(u32 position, u32 focusId);
   void MarkCurrentViewed();
   bool CreateButton(u32 id, u32 frame, i32 x, i32 y, i32 w, i32 h, const u32 neighbours[4], bool enabled);
-  void OnButton(UIFItem* widget, u32 code);
   CgViewerButton* FindButton(const UIFItem* widget);
   void InvalidateButton(const CgViewerButton& button);
   void DestroyRoot();
