@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Game/BgmMode/BgmMode.h"
+#include "Game/Game/CgMode/CGMode.h"
 #include "Game/Game/CgMode/CGModeResources.h"
 #include "Game/Game/CgMode/CgModeViewer.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
@@ -50,6 +51,9 @@ std::vector<u8> GalleryArchive(bool withRoomLayout = true) {
       {"SubModeCommon.4ag", fixture::CellArtPicture("SubModeCommon.4ag", common)},
       {"CgViewer.4ag", fixture::CellArtPicture("CgViewer.4ag", viewer)}};
   if (withRoomLayout) entries.push_back({"BgmMode.4ag", fixture::CellArtPicture("BgmMode.4ag", room)});
+  entries.push_back({"CgMode.4ag", fixture::CellArtPicture("CgMode.4ag", {{800, 600, 800, 600}})});
+  for (const char* sheet : {"SubModeThumb-00-0.png", "SubModeThumb-02-0.png"})
+    entries.push_back({sheet, fixture::PatternPng(432, 332, 6, 3)});
   return fixture::BuildVarc(entries).bytes;
 }
 
@@ -359,6 +363,50 @@ TEST_F(CgViewerTest, CommentIsTheAlternativeOneWithTheBleepSetting) {
     EXPECT_TRUE(viewer->IsCommentFlagged());
     ASSERT_TRUE(Play("0 key down 27\n+16 key up 27\n", 6));
   }
+}
+
+// ---- the gallery mode ----
+
+TEST_F(CgViewerTest, GalleryModeOpensTheViewerAndComesBackOnItsGrid) {
+  GameTask* modeTask = GetRootTask();
+  modeTask->SetAction(StartCgModeAction, 0);
+  auto mode = [&] { return dynamic_cast<CGMode*>(modeTask->GetWork()); };
+  for (int i = 0; i < 300 && !(mode() && mode()->GetState() == 11); ++i) ASSERT_TRUE(Frames(1));
+  ASSERT_NE(mode(), nullptr);
+  ASSERT_EQ(mode()->GetState(), 11u);
+  // The opened entry is new until the viewer has shown it.
+  const u32 first = SubModeThumbnail::kFirstThumbnailId;
+  EXPECT_TRUE(mode()->GetGrid().IsOpen(first));
+  EXPECT_TRUE(mode()->GetGrid().HasNewMark(first));
+
+  // Its thumbnail opens the viewer as the pushed root; cancel closes it.
+  const Point at = SubModeThumbnail::ThumbnailPosition(0);
+  ASSERT_TRUE(Play("0 move " + std::to_string(at.x + 40) + " " + std::to_string(at.y + 40) +
+                       "\n+16 button down left\n+32 button up left\n",
+                   4));
+  EXPECT_EQ(mode()->GetState(), 17u);
+  CgModeViewer* viewer = nullptr;
+  for (int i = 0; i < 100 && !(viewer && viewer->GetState() == 13); ++i) {
+    ASSERT_TRUE(Frames(1));
+    viewer = dynamic_cast<CgModeViewer*>(GetRootTask()->GetWork());
+  }
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_NE(GetRootTask(), modeTask);
+  ASSERT_TRUE(Play("0 key down 27\n+16 key up 27\n", 4));
+  for (int i = 0; i < 100 && !(mode() && mode()->GetState() == 11); ++i) ASSERT_TRUE(Frames(1));
+  ASSERT_NE(mode(), nullptr);
+  EXPECT_EQ(mode()->GetState(), 11u);
+  EXPECT_EQ(GetRootTask(), modeTask);
+  EXPECT_EQ(mode()->GetCategory(), 0);
+  EXPECT_TRUE(GlobalSave::IsCgViewed(137));
+  EXPECT_FALSE(mode()->GetGrid().HasNewMark(first));
+
+  // Characters without categories have no grid.
+  for (i32 character : {3, 4}) {
+    GetSubModeCommon()->SetCharacter(character);
+    EXPECT_FALSE(mode()->BuildGrid(false)) << character;
+  }
+  GetSubModeCommon()->SetCharacter(0);
 }
 
 // ---- the gallery's CG list ----
