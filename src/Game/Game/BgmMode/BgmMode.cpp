@@ -10,7 +10,7 @@
 #include "Game/FrameSurfaces.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/Game/SubModeCommon/SubModeWidgets.h"
-#include "Game/Game/ExtraMode/SubModeSwitch.h"
+#include "Game/Game/BgmMode/SubModeChain.h"
 #include "Game/SoundControl/Make01_Sound.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SystemOption/GameSettingProc.h"
@@ -39,9 +39,6 @@ constexpr MusicRoomItem kRows[BgmMode::kItemCount] = {
     {420, 452, kW, kH, 29, 3, 185, 31, 13, 13, 11, 13, 5, 5},  {420, 128, kW, kH, 32, 3, 218, 33, 14, 16, 12, 6, 0, 0}};
 
 constexpr u32 kLayoutFrames = 16;
-constexpr u32 kRightOrCancel = 0x102;
-constexpr u32 kMenuKey = 0x2000;
-constexpr u32 kSettingsKey = 0x20000;
 constexpr u32 kDrawLayer = 20;
 constexpr u32 kEmptyLayer = 10;
 
@@ -210,21 +207,13 @@ bool BgmMode::StepInteractive(u32) {
   } else if (m_selected >= 0) {
     m_clickKind = kClickTrack;
   }
-  const u32 pressed = g_dwButtonPressed();
   if (m_selected < 0) {
-    if (pressed & kRightOrCancel) {
-      m_shared->SetRememberedPage(0);
-      m_nextMode = SubModeCommon::kModeTitle;
-      m_frame.EnableInput(false);
-      RequestSystemSe(2);
-      return SetState(10);
-    }
-    if (pressed & kMenuKey) {
-      OpenSubModePopupMenu(GetRootTask());
-    } else if (pressed & kSettingsKey) {
-      if (!OpenSettingsTask(nullptr)) TRACE_ERROR();
-    }
-    return true;
+    if (!SubModeKeysAskToLeave(g_dwButtonPressed())) return true;
+    m_shared->SetRememberedPage(0);
+    m_nextMode = SubModeCommon::kModeTitle;
+    m_frame.EnableInput(false);
+    RequestSystemSe(2);
+    return SetState(10);
   }
   const i32 selected = m_selected;
   m_shared->SetRememberedPage(0);
@@ -363,43 +352,8 @@ void BgmMode::OnButton(UIFItem* widget, u32 code) {
   if (ApplyChocoButtonCode(item, code, &m_selected, &m_cancelRequest)) InvalidateItem(item);
 }
 
-i32 StartMusicRoomAction(GameTask* task) {
-  SetDrawEnabled(true);
-  const bool existed = GetSubModeCommon() != nullptr;
-  if (!CreateSubModeCommon(DataFolder(), -1, nullptr, 0)) return TaskActionFailed(SRCPOS);
-  GetSubModeCommon()->SetSkipRequest(0);
-  auto* room = dynamic_cast<BgmMode*>(task->GetWork());
-  if (!room) {
-    ReleaseTaskWork(task);
-    room = new (std::nothrow) BgmMode;
-    if (!room) return TaskActionFailed(SRCPOS);
-    task->SetWork(room);
-    task->SetReleaseCallback(ReleaseTaskWork);
-  }
-  if (!room->Initialize(DataFolder(), existed)) return TaskActionFailed(SRCPOS);
-  task->SetAction(MusicRoomStepAction, 0);
-  SetAppMode(kAppModeOption);
-  return 2;
-}
+i32 StartMusicRoomAction(GameTask* task) { return StartSubModeChain<BgmMode>(task, MusicRoomStepAction); }
 
-i32 MusicRoomStepAction(GameTask* task) {
-  auto* room = dynamic_cast<BgmMode*>(task->GetWork());
-  if (!room || !room->Step(GetFrameElapsed())) return TaskActionFailed(SRCPOS);
-  if (room->GetState() == 0) task->SetAction(LeaveMusicRoomAction, 0);
-  return 0;
-}
+i32 MusicRoomStepAction(GameTask* task) { return StepSubModeChain<BgmMode>(task, LeaveMusicRoomAction); }
 
-namespace {
-i32 ForgetWork(GameTask* task) {
-  task->SetWork(nullptr);
-  return 0;
-}
-}  // namespace
-
-i32 LeaveMusicRoomAction(GameTask* task) {
-  BgCaptureScreen();
-  task->SetAction(SubModeSwitchAction, 0);
-  task->CallReleaseCallback();
-  task->SetReleaseCallback(ForgetWork);
-  return 0;
-}
+i32 LeaveMusicRoomAction(GameTask* task) { return LeaveSubModeChain(task); }

@@ -10,7 +10,7 @@
 #include "Game/Game/CgMode/CGModeResources.h"
 #include "Game/Game/CgMode/CgModeViewer.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
-#include "Game/Game/ExtraMode/SubModeSwitch.h"
+#include "Game/Game/BgmMode/SubModeChain.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SystemOption/GameSettingProc.h"
 #include "Game/SystemOption/SystemInf.h"
@@ -22,10 +22,6 @@
 #include "LibGame/InputPlus.h"
 
 namespace {
-
-constexpr u32 kRightOrCancel = 0x102;
-constexpr u32 kMenuKey = 0x2000;
-constexpr u32 kSettingsKey = 0x20000;
 
 i32 DrawNothing(GameTask*) { return 0; }
 
@@ -238,20 +234,12 @@ bool CGMode::StepInteractive(u32) {
     m_source = kFromGrid;
   }
   if (m_selected < 0) {
-    const u32 pressed = g_dwButtonPressed();
-    if (pressed & kRightOrCancel) {
-      m_nextMode = SubModeCommon::kModeTitle;
-      m_shared->SetRememberedPage(0);
-      m_frame.EnableInput(false);
-      RequestSystemSe(2);
-      return SetState(12);
-    }
-    if (pressed & kMenuKey) {
-      OpenSubModePopupMenu(GetRootTask());
-    } else if (pressed & kSettingsKey) {
-      if (!OpenSettingsTask(nullptr)) TRACE_ERROR();
-    }
-    return true;
+    if (!SubModeKeysAskToLeave(g_dwButtonPressed())) return true;
+    m_nextMode = SubModeCommon::kModeTitle;
+    m_shared->SetRememberedPage(0);
+    m_frame.EnableInput(false);
+    RequestSystemSe(2);
+    return SetState(12);
   }
   const i32 selected = m_selected;
   m_shared->SetRememberedPage(0);
@@ -352,43 +340,8 @@ bool CGMode::StepWaitAfterViewer(u32) {
   return SetState(11);
 }
 
-i32 StartCgModeAction(GameTask* task) {
-  SetDrawEnabled(true);
-  const bool existed = GetSubModeCommon() != nullptr;
-  if (!CreateSubModeCommon(DataFolder(), -1, nullptr, 0)) return TaskActionFailed(SRCPOS);
-  GetSubModeCommon()->SetSkipRequest(0);
-  auto* mode = dynamic_cast<CGMode*>(task->GetWork());
-  if (!mode) {
-    ReleaseTaskWork(task);
-    mode = new (std::nothrow) CGMode;
-    if (!mode) return TaskActionFailed(SRCPOS);
-    task->SetWork(mode);
-    task->SetReleaseCallback(ReleaseTaskWork);
-  }
-  if (!mode->Initialize(DataFolder(), existed)) return TaskActionFailed(SRCPOS);
-  task->SetAction(CgModeStepAction, 0);
-  SetAppMode(kAppModeOption);
-  return 2;
-}
+i32 StartCgModeAction(GameTask* task) { return StartSubModeChain<CGMode>(task, CgModeStepAction); }
 
-i32 CgModeStepAction(GameTask* task) {
-  auto* mode = dynamic_cast<CGMode*>(task->GetWork());
-  if (!mode || !mode->Step(GetFrameElapsed())) return TaskActionFailed(SRCPOS);
-  if (mode->GetState() == 0) task->SetAction(LeaveCgModeAction, 0);
-  return 0;
-}
+i32 CgModeStepAction(GameTask* task) { return StepSubModeChain<CGMode>(task, LeaveCgModeAction); }
 
-namespace {
-i32 ForgetWork(GameTask* task) {
-  task->SetWork(nullptr);
-  return 0;
-}
-}  // namespace
-
-i32 LeaveCgModeAction(GameTask* task) {
-  BgCaptureScreen();
-  task->SetAction(SubModeSwitchAction, 0);
-  task->CallReleaseCallback();
-  task->SetReleaseCallback(ForgetWork);
-  return 0;
-}
+i32 LeaveCgModeAction(GameTask* task) { return LeaveSubModeChain(task); }
