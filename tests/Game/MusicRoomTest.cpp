@@ -332,6 +332,28 @@ TEST_F(CgViewerTest, TallPicturePansDownAndBackAtAHundredPixelsASecond) {
   EXPECT_EQ(viewer->GetScrollY(), stopped);
 }
 
+TEST_F(CgViewerTest, DragPastTheThresholdMovesTheLargePictureWithTheCursor) {
+  CgModeViewer* viewer = OpenViewer(0);
+  ASSERT_NE(viewer, nullptr);
+  viewer->SetPictureSize(1600, 1200);
+  viewer->SetScrollState(CgModeViewer::kScrollIdle);
+  // Pressed on the picture, moved 3 pixels (no drag yet), then 50 and 60
+  // (the drag starts there), then to (150, 100): the picture follows the
+  // cursor from where the drag began; past the edges it stops at them.
+  ASSERT_TRUE(Play("0 move 200 200\n+16 button down left\n+48 move 203 200\n", 6));
+  EXPECT_EQ(viewer->GetScrollState(), static_cast<u32>(CgModeViewer::kScrollPressed));
+  ASSERT_TRUE(Play("0 move 250 260\n+32 move 150 100\n", 6));
+  EXPECT_EQ(viewer->GetScrollState(), static_cast<u32>(CgModeViewer::kScrollDragging));
+  EXPECT_EQ(viewer->GetScrollX(), -100);
+  EXPECT_EQ(viewer->GetScrollY(), -160);
+  ASSERT_TRUE(Play("0 move 2000 2000\n+32 button up left\n", 6));
+  EXPECT_EQ(viewer->GetScrollX(), 0);
+  EXPECT_EQ(viewer->GetScrollY(), 0);
+  EXPECT_EQ(viewer->GetScrollState(), static_cast<u32>(CgModeViewer::kScrollIdle));
+  // A drag is no click: the viewer still waits on the same picture.
+  EXPECT_EQ(viewer->GetState(), 13u);
+}
+
 TEST_F(CgViewerTest, PictureThatFitsNeverScrollsAndAClickWithOneVariationChangesNothing) {
   CgModeViewer* viewer = OpenViewer(0);
   ASSERT_NE(viewer, nullptr);
