@@ -354,6 +354,21 @@ TEST_F(CgViewerTest, DragPastTheThresholdMovesTheLargePictureWithTheCursor) {
   EXPECT_EQ(viewer->GetState(), 13u);
 }
 
+TEST_F(CgViewerTest, KeypadPansTheLargePictureAtAHundredPixelsASecond) {
+  CgModeViewer* viewer = OpenViewer(0);
+  ASSERT_NE(viewer, nullptr);
+  viewer->SetPictureSize(1600, 1200);
+  viewer->SetScrollState(CgModeViewer::kScrollIdle);
+  // Keypad 8 and 4 held together for about 800 ms: 80 pixels, give or take
+  // a frame; 2 and 6 bring it back, not past the top-left corner.
+  ASSERT_TRUE(Play("0 key down 104\n+0 key down 100\n+800 key up 104\n+0 key up 100\n", 60));
+  EXPECT_EQ(viewer->GetScrollX(), viewer->GetScrollY());
+  EXPECT_NEAR(viewer->GetScrollY(), -80, 2);
+  ASSERT_TRUE(Play("0 key down 98\n+0 key down 102\n+1600 key up 98\n+0 key up 102\n", 110));
+  EXPECT_EQ(viewer->GetScrollX(), 0);
+  EXPECT_EQ(viewer->GetScrollY(), 0);
+}
+
 TEST_F(CgViewerTest, PictureThatFitsNeverScrollsAndAClickWithOneVariationChangesNothing) {
   CgModeViewer* viewer = OpenViewer(0);
   ASSERT_NE(viewer, nullptr);
