@@ -5,6 +5,7 @@
 #include "Game/EngineContext.h"
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/FrameStack.h"
+#include "Game/Game/BgmMode/SubModeEntry.h"
 #include "Game/Game/ExtraMode/ReplayEntry.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/TaskUtility.h"
@@ -57,5 +58,5 @@ void StopTaskSystem() {
 
 void EnterLogo() {
   GameTask* root = GetRootTask();
-  if (root && !EnterReplayFromControl(root)) root->SetAction(Logo, 0);
+  if (root && !EnterSubModeFromControl(root) && !EnterReplayFromControl(root)) root->SetAction(Logo, 0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Game/BgmMode/BgmMode.h"
 #include "Game/Game/Extra/GameExtraAction.h"
 #include "Game/Game/ExtraMode/ExtraMode.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
@@ -208,6 +209,7 @@ TEST_F(SubModeReplayTest, TheSwitchStartsTheNamedSubModeWithTheDrawPassOff) {
   };
   const Case cases[] = {{SubModeCommon::kModeGallery, StartCgGalleryAction, 0},
                         {SubModeCommon::kModeSceneReplay, StartSceneReplayModeAction, 0},
+                        {SubModeCommon::kModeMusicRoom, StartMusicRoomAction, 0},
                         {SubModeCommon::kModeTitle, nullptr, 0},
                         {3, ScreenRootIdle, -1},
                         {4, ScreenRootIdle, -1}};

@@ -1,5 +1,6 @@
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 
+#include "Game/Game/BgmMode/BgmMode.h"
 #include "Game/Game/Extra/GameExtraAction.h"
 #include "Game/Game/ReminiscencesPart/Reminiscences.h"
 #include "Game/UserInterface/UIFControl.h"
@@ -22,6 +23,9 @@ i32 SubModeSwitchAction(GameTask* task) {
       break;
     case SubModeCommon::kModeSceneReplay:
       task->SetAction(StartSceneReplayModeAction, 0);
+      break;
+    case SubModeCommon::kModeMusicRoom:
+      task->SetAction(StartMusicRoomAction, 0);
       break;
     case SubModeCommon::kModeTitle:
       StartTitleSkipIntro(task);
