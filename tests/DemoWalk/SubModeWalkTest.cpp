@@ -163,3 +163,17 @@ TEST_F(DemoWalk, SceneReplayModeReplaysAnOpenSceneAndSwitchesCharacters) {
   // Right click leaves for the title.
   EXPECT_NE(FrameOn(kRmQuit - 500).At(10, 10), kSceneModeBackground);
 }
+
+// The scene replay mode's second frame button leads through the switch to
+// the music room (its background, tools/demodata/SubModeGalleryArt.cpp).
+TEST_F(DemoWalk, SceneReplayModeFrameButtonOpensTheMusicRoom) {
+  constexpr uint32_t kMusicRoomBackground = 0x182A3C;
+  constexpr int kButton = 5000, kQuit = 12000;
+  const int status = Run(ClickAt(kButton, 158, 545) + MoveTo(kButton + 300, 780, 20), std::to_string(kQuit) + " key 0x13\n",
+                         "ok,ok,yes", {"KELMAR_SUB_MODE=scene-replay", "KELMAR_FRAME_DUMP_INTERVAL=250"});
+  const std::string text = testsupport::ReadText(output());
+  ASSERT_EQ(status, 0) << text;
+  EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
+  EXPECT_EQ(FrameOn(kButton - 500).At(10, 10), kSceneModeBackground) << std::hex << FrameOn(kButton - 500).At(10, 10);
+  EXPECT_TRUE(Near(FrameOn(kQuit - 500).At(10, 10), kMusicRoomBackground, 4)) << std::hex << FrameOn(kQuit - 500).At(10, 10);
+}
