@@ -10,6 +10,7 @@
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/FrameStack.h"
+#include "Game/Game/BgmMode/SubModeChain.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/GridCursor.h"
@@ -17,7 +18,6 @@
 #include "Game/Scenario/ScenarioMode.h"
 #include "Game/Scenario/VariableInformation.h"
 #include "Game/SoundControl/Utility_Sound.h"
-#include "Game/SystemOption/GameSettingProc.h"
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/UIFControl.h"
 #include "Game/UserInterface/UIFWidgets.h"
@@ -39,9 +39,6 @@ constexpr u32 kColumns = 5, kRows = 3;
 constexpr i32 kSceneWidth = 100, kSceneHeight = 75, kSceneCellHeight = 225;
 constexpr i32 kCaptionWidth = 316, kCaptionHeight = 32;
 constexpr Rect kCaptionRect{454, 444, 454 + kCaptionWidth, 444 + kCaptionHeight};
-constexpr u32 kRightOrCancel = 0x102;
-constexpr u32 kMenuKey = 0x2000;
-constexpr u32 kSettingsKey = 0x20000;
 constexpr u32 kClosedTint = 0x643232;
 
 constexpr ExtraSceneRow kScenes[ExtraMode::kSceneButtons] = {
@@ -311,19 +308,14 @@ bool ExtraMode::StepInteractive(u32) {
     m_clicked = -1;
     return TakeClick(id);
   }
-  const u32 pressed = g_dwButtonPressed();
-  if (pressed & kRightOrCancel) {
-    m_nextMode = SubModeCommon::kModeTitle;
-    SetState(7);
-    RequestSystemSe(2);
-    GetUIFControl().SetFocus(m_buttons[kBackId]);
-    m_items[kBackId].pictureState = 2;
-    InvalidateItem(&m_items[kBackId]);
-  } else if (pressed & kMenuKey) {
-    OpenSubModePopupMenu(GetRootTask());
-  } else if (pressed & kSettingsKey) {
-    if (!OpenSettingsTask(nullptr)) TRACE_ERROR();
-  }
+  if (!SubModeKeysAskToLeave(g_dwButtonPressed())) return true;
+  m_nextMode = SubModeCommon::kModeTitle;
+  SetState(7);
+  RequestSystemSe(2);
+  // The back button is pressed visibly, as if it had been clicked.
+  GetUIFControl().SetFocus(m_buttons[kBackId]);
+  m_items[kBackId].pictureState = 2;
+  InvalidateItem(&m_items[kBackId]);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameClock.h"
 #include "Game/FrameStack.h"
+#include "Game/Game/BgmMode/SubModeChain.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 #include "Game/Game/ReminiscencesPart/ReminiscencesResources.h"
 #include "Game/UserInterface/UIFControl.h"
@@ -15,7 +16,6 @@
 #include "Game/SaveControl/GlobalSave.h"
 #include "Game/Scenario/ScenarioMode.h"
 #include "Game/SoundControl/Utility_Sound.h"
-#include "Game/SystemOption/GameSettingProc.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
 #include "Game/WindowControl/ScreenArt.h"
@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr u32 kRightOrCancel = 0x102;
-constexpr u32 kMenuKey = 0x2000;
-constexpr u32 kSettingsKey = 0x20000;
 constexpr u32 kPlateFrame = 1, kFirstTitleFrame = 2;
 // Characters 0, 1 and 2 have scenes; character 0 is the default.
 constexpr u8 kCharacterTable[SubModeCommon::kCharacterCount] = {1, 1, 1, 0, 0};
@@ -362,20 +359,12 @@ bool Reminiscences::StepInteractive(u32) {
   }
   UpdateHover();
   if (m_selected < 0) {
-    const u32 pressed = g_dwButtonPressed();
-    if (pressed & kRightOrCancel) {
-      m_nextMode = SubModeCommon::kModeTitle;
-      m_shared->SetRememberedPage(0);
-      m_frame.EnableInput(false);
-      RequestSystemSe(2);
-      return SetState(12);
-    }
-    if (pressed & kMenuKey) {
-      OpenSubModePopupMenu(GetRootTask());
-    } else if (pressed & kSettingsKey) {
-      if (!OpenSettingsTask(nullptr)) TRACE_ERROR();
-    }
-    return true;
+    if (!SubModeKeysAskToLeave(g_dwButtonPressed())) return true;
+    m_nextMode = SubModeCommon::kModeTitle;
+    m_shared->SetRememberedPage(0);
+    m_frame.EnableInput(false);
+    RequestSystemSe(2);
+    return SetState(12);
   }
   const i32 selected = m_selected;
   m_shared->SetRememberedPage(0);
