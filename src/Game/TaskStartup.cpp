@@ -5,6 +5,8 @@
 #include "Game/EngineContext.h"
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/FrameStack.h"
+#include "Game/Game/BgmMode/SubModeEntry.h"
+#include "Game/Game/ExtraMode/ReplayEntry.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/UserInterfaceState.h"
@@ -55,5 +57,6 @@ void StopTaskSystem() {
 }
 
 void EnterLogo() {
-  if (GameTask* root = GetRootTask()) root->SetAction(Logo, 0);
+  GameTask* root = GetRootTask();
+  if (root && !EnterSubModeFromControl(root) && !EnterReplayFromControl(root)) root->SetAction(Logo, 0);
 }

@@ -171,7 +171,7 @@ TEST_F(DemoDataTest, EverySoundPackEntryDecodesWholeAndTheVoicesHaveLipData) {
     bool silent, loops;
   } packs[] = {{kHd + "BM0000.bin", 16, false, true}, {kHd + "K0000.bin", 3, false, false},
                {kHd + "k0000.bin", 6, false, false}, {kHd + "title_call.bin", 2, false, false},
-               {kHd + "cgv.bin", 1, false, false},   {kHd + "extra_comment.bin", 65, false, false},   {kHd + "silent.bin", 1, true, false},
+               {kHd + "cgv.bin", 32, false, false},  {kHd + "extra_comment.bin", 65, false, false},   {kHd + "silent.bin", 1, true, false},
                {kCd + "BV0000.bin", 6, false, false}, {kCd + "BV0001.bin", 6, false, false}};
   for (const auto& pack : packs) {
     const PackTable table = ReadTable(pack.path);

@@ -267,8 +267,11 @@ void BuildSound(Output& out) {
   BuildVoices(out, "bv0000", kHaruHz, kHaruLines);
   BuildVoices(out, "bv0001", kSouHz, kSouLines);
 
-  // The gallery's voice.
-  WritePack(out, "HD/cgv.bin", {Entry(Speak(kHaruHz, 6, 3).track)});
+  // The gallery's voice; entries 1 to 31 the gallery mode's spoken comments
+  // (sound number = comment voice + 1).
+  std::vector<testsupport::PackEntry> cgVoices{Entry(Speak(kHaruHz, 6, 3).track)};
+  for (uint32_t n = 1; n < 32; ++n) cgVoices.push_back(Entry(Speak(n % 2 ? kSouHz : kHaruHz, 3, 200 + n).track));
+  WritePack(out, "HD/cgv.bin", cgVoices);
   // The extra menu gallery's spoken comments, one for each of its 65 thumbnails.
   std::vector<testsupport::PackEntry> comments;
   for (uint32_t n = 0; n < 65; ++n) comments.push_back(Entry(Speak(n % 2 ? kSouHz : kHaruHz, 2, n).track));
