@@ -6,6 +6,7 @@
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/FrameStack.h"
 #include "Game/Game/BgmMode/SubModeEntry.h"
+#include "Game/Game/ExtraMode/ReplayEntry.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/UserInterfaceState.h"
@@ -57,5 +58,5 @@ void StopTaskSystem() {
 
 void EnterLogo() {
   GameTask* root = GetRootTask();
-  if (root && !EnterSubModeFromControl(root)) root->SetAction(Logo, 0);
+  if (root && !EnterReplayFromControl(root) && !EnterSubModeFromControl(root)) root->SetAction(Logo, 0);
 }

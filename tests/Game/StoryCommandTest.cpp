@@ -97,6 +97,20 @@ class RecordingScreens : public NoStoryScreens {
     ++hides;
     return true;
   }
+  bool StartTitle(GameTask* task) override {
+    ++titles;
+    task->SetAction(Halt, 0);
+    return true;
+  }
+  TaskProc ExtraMenuAction() override { return ExtraModeReturn; }
+  static i32 Halt(GameTask*) { return 0; }
+  static i32 ExtraModeReturn(GameTask* task) {
+    ++extraReturns;
+    task->SetAction(Halt, 0);
+    return 0;
+  }
+  static inline int extraReturns = 0;
+  int titles = 0;
   bool StartSaveScreen(GameTask*, TaskProc resume) override {
     ++saves;
     return !refuseSave && resume != nullptr;
@@ -538,6 +552,35 @@ TEST_F(StoryCommandTest, AppendTextStartsANewLine) {
 }
 
 // The choice menu over the art the fixture writers make.
+// The story's return to the title ends a replay where the replay's end
+// command would: a recollection at its stored return action, an extra-mode
+// play in the extra mode, neither at the title.
+class ReturnToTitleTest : public StoryCommandTest, public ::testing::WithParamInterface<u32> {
+ protected:
+  static i32 ReplayReturn(GameTask* task) {
+    ++replayReturns;
+    task->SetAction(RecordingScreens::Halt, 0);
+    return 0;
+  }
+  static inline int replayReturns = 0;
+};
+
+TEST_P(ReturnToTitleTest, EndsAReplayWhereItsEndCommandWould) {
+  const u32 playMode = GetParam();
+  m_scene.playMode = playMode;
+  replayReturns = 0;
+  RecordingScreens::extraReturns = 0;
+  GetScenarioState().replayReturn = ReplayReturn;
+  Start("ReturnToTitle");
+  for (int f = 0; f < 4; ++f) ASSERT_TRUE(Step());
+  EXPECT_EQ(m_screens.titles, 0);
+  EXPECT_EQ(replayReturns, playMode == 1 ? 1 : 0);
+  EXPECT_EQ(RecordingScreens::extraReturns, playMode == 2 ? 1 : 0);
+  GetScenarioState().replayReturn = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayKinds, ReturnToTitleTest, ::testing::Values(1u, 2u));
+
 class ChoiceTest : public StoryCommandTest {
  protected:
   void SetUp() override {

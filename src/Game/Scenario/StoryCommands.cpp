@@ -379,6 +379,9 @@ i32 ScriptIsReplay(GameTask* task) {
 }
 
 i32 ScriptReturnToTitle(GameTask* task) {
+  // A replay ends where it was started from, as its end command does.
+  const u32 mode = Peers().scene->GetPlayMode();
+  if (mode == 1 || mode == 2) return ScriptEndReplay(task);
   ResetScenarioScreen(0, true, true);
   if (!BgSetColor(0)) {
     TRACE_ERROR();

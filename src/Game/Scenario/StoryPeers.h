@@ -188,6 +188,7 @@ class LiveStoryScreens : public NoStoryScreens {
   bool StartTitle(GameTask* task) override;
   bool StartConfigScreen(GameTask* task, TaskProc resume) override;
   bool StartPopupMenu(GameTask* task, TaskProc resume) override;
+  TaskProc ExtraMenuAction() override;
 };
 
 // The parts of the scene state and the global save the story commands touch.

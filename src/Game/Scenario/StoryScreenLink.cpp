@@ -4,6 +4,7 @@
 #include "Game/BackLogControl/BackLog.h"
 #include "Game/Game/Config/GameConfigAction.h"
 #include "Game/Game/Ending/GameEndingAction.h"
+#include "Game/Game/ExtraMode/ExtraMode.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/MenuCommandTasks.h"
 #include "Game/MoviePlayback.h"
@@ -82,6 +83,8 @@ bool LiveStoryScreens::StartEnding(GameTask* task, TaskProc continuation, u32 nu
   return true;
 }
 // The title without its opening, on the story's task.
+// An extra-mode replay ends in the extra mode that started it.
+TaskProc LiveStoryScreens::ExtraMenuAction() { return StartExtraModeAction; }
 bool LiveStoryScreens::StartTitle(GameTask* task) {
   if (!task) return false;
   task->SetAction(StartTitleSkipIntro, 0);

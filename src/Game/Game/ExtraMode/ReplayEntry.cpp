@@ -1,0 +1,54 @@
+#include "Game/Game/ExtraMode/ReplayEntry.h"
+
+#include <cstring>
+
+#include "Game/AppGlobals.h"
+#include "Game/Game/ExtraMode/ExtraMode.h"
+#include "Game/Game/ExtraMode/SubModeSwitch.h"
+#include "Game/Game/SubModeCommon/SubModeCommon.h"
+#include "Game/Scenario/ScenarioMode.h"
+#include "Game/TaskUtility.h"
+#include "LibApp/Trace.h"
+#include "LibCompile/LabelDatabase.h"
+#include "Platform/Backend.h"
+
+namespace {
+
+// Both run in the first frame, once the label database and the sounds are in.
+i32 EnterExtraPlayAction(GameTask* task) {
+  const char* label = plat::GetControl("KELMAR_EXTRA_PLAY");
+  const i32 group = FindScenarioIndexByName(ExtraMode::kReplayFile);
+  LabelRecord record{};
+  if (!label || group < 0 || !GetLabelByName(&record, static_cast<u32>(group), label) ||
+      !SetStartPosition(static_cast<u32>(group), record.offset))
+    return TaskActionFailed(SRCPOS);
+  task->SetAction(StartExtraPlayAction, 0);
+  return 2;
+}
+
+bool AsksForSceneReplay() {
+  const char* mode = plat::GetControl("KELMAR_SUB_MODE");
+  return mode && std::strcmp(mode, "scene-replay") == 0;
+}
+
+i32 EnterSceneReplayAction(GameTask* task) {
+  if (!CreateSubModeCommon(DataFolder(), -1, nullptr, 0)) return TaskActionFailed(SRCPOS);
+  GetSubModeCommon()->SetNextMode(SubModeCommon::kModeSceneReplay);
+  task->SetAction(SubModeSwitchAction, 0);
+  return 2;
+}
+
+}  // namespace
+
+bool EnterReplayFromControl(GameTask* root) {
+  if (!root) return false;
+  if (plat::GetControl("KELMAR_EXTRA_PLAY")) {
+    root->SetAction(EnterExtraPlayAction, 0);
+    return true;
+  }
+  if (AsksForSceneReplay()) {
+    root->SetAction(EnterSceneReplayAction, 0);
+    return true;
+  }
+  return false;
+}

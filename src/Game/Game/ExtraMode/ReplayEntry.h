@@ -1,0 +1,11 @@
+// Automation doors into the sub-mode family, which the program itself
+// reaches only through a replay that the extra mode started. With
+// KELMAR_EXTRA_PLAY naming a label of the replay file the program starts
+// with an extra-mode replay of that label; with KELMAR_SUB_MODE set to
+// "scene-replay" it starts with the sub-mode switch on the scene replay
+// mode. Either takes the place of the logo; the headless walks use them.
+#pragma once
+#include "LibGame/GameTask.h"
+
+// True when a control is set and the root task's action has been set.
+bool EnterReplayFromControl(GameTask* root);
