@@ -5,8 +5,7 @@
 #include "Game/EngineContext.h"
 #include "Game/AdvObject/LiveObjectManager.h"
 #include "Game/FrameStack.h"
-#include "Game/Game/BgmMode/SubModeEntry.h"
-#include "Game/Game/ExtraMode/ReplayEntry.h"
+#include "Game/Game/ExtraMode/SubModeEntry.h"
 #include "Game/Game/Logo/Logo.h"
 #include "Game/TaskUtility.h"
 #include "Game/UserInterface/UserInterfaceState.h"
@@ -58,5 +57,5 @@ void StopTaskSystem() {
 
 void EnterLogo() {
   GameTask* root = GetRootTask();
-  if (root && !EnterSubModeFromControl(root) && !EnterReplayFromControl(root)) root->SetAction(Logo, 0);
+  if (root && !EnterSubModeFromControl(root)) root->SetAction(Logo, 0);
 }

@@ -1,8 +1,10 @@
-#include "Game/Game/ExtraMode/ReplayEntry.h"
+#include "Game/Game/ExtraMode/SubModeEntry.h"
 
 #include <cstring>
 
 #include "Game/AppGlobals.h"
+#include "Game/Game/BgmMode/BgmMode.h"
+#include "Game/Game/CgMode/CGMode.h"
 #include "Game/Game/ExtraMode/ExtraMode.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
@@ -26,11 +28,6 @@ i32 EnterExtraPlayAction(GameTask* task) {
   return 2;
 }
 
-bool AsksForSceneReplay() {
-  const char* mode = plat::GetControl("KELMAR_SUB_MODE");
-  return mode && std::strcmp(mode, "scene-replay") == 0;
-}
-
 i32 EnterSceneReplayAction(GameTask* task) {
   if (!CreateSubModeCommon(DataFolder(), -1, nullptr, 0)) return TaskActionFailed(SRCPOS);
   GetSubModeCommon()->SetNextMode(SubModeCommon::kModeSceneReplay);
@@ -40,15 +37,19 @@ i32 EnterSceneReplayAction(GameTask* task) {
 
 }  // namespace
 
-bool EnterReplayFromControl(GameTask* root) {
+bool EnterSubModeFromControl(GameTask* root) {
   if (!root) return false;
   if (plat::GetControl("KELMAR_EXTRA_PLAY")) {
     root->SetAction(EnterExtraPlayAction, 0);
     return true;
   }
-  if (AsksForSceneReplay()) {
-    root->SetAction(EnterSceneReplayAction, 0);
-    return true;
-  }
-  return false;
+  const char* mode = plat::GetControl("KELMAR_SUB_MODE");
+  if (!mode) return false;
+  TaskProc start = nullptr;
+  if (std::strcmp(mode, "scene-replay") == 0) start = EnterSceneReplayAction;
+  if (std::strcmp(mode, "music-room") == 0) start = StartMusicRoomAction;
+  if (std::strcmp(mode, "gallery") == 0) start = StartCgModeAction;
+  if (!start) return false;
+  root->SetAction(start, 0);
+  return true;
 }
