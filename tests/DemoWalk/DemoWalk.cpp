@@ -56,6 +56,16 @@ int CountColour(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb) {
   return n;
 }
 
+int CountTraces(const std::vector<std::string>& traces, const std::string& start) {
+  int n = 0;
+  for (const std::string& t : traces) n += t.rfind(start, 0) == 0;
+  return n;
+}
+
+std::string MoveTo(int atMs, int x, int y) {
+  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
 int Brightness(uint32_t rgb) { return static_cast<int>(((rgb >> 16) & 255) + ((rgb >> 8) & 255) + (rgb & 255)); }
 
 int CountBright(const Frame& f, int x0, int y0, int x1, int y1) {

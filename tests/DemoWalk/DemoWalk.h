@@ -32,6 +32,13 @@ Frame ReadFrame(const std::string& path);
 // How many pixels of the region [x0, x1) x [y0, y1) have exactly the colour.
 int CountColour(const Frame& f, int x0, int y0, int x1, int y1, uint32_t rgb);
 
+// How many trace messages begin with start.
+int CountTraces(const std::vector<std::string>& traces, const std::string& start);
+
+// A line of the input script: the cursor moved to (x, y) at a moment of the
+// virtual clock.
+std::string MoveTo(int atMs, int x, int y);
+
 // The brightness (sum of the channels) of a pixel.
 int Brightness(uint32_t rgb);
 

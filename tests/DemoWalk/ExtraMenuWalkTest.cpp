@@ -41,12 +41,6 @@ class ExtraMenuWalk : public DemoWalk {
   }
 };
 
-int CountTraces(const std::vector<std::string>& traces, const std::string& start) {
-  int n = 0;
-  for (const std::string& t : traces) n += t.rfind(start, 0) == 0;
-  return n;
-}
-
 TEST_F(ExtraMenuWalk, MusicPagePlaysAndStopsATrackAndAScenePageReplaysItsScene) {
   std::string input = ClickAt(8000, 710, 405) + ClickAt(kNewGame, 710, 405);
   // The title again: the extras, the music page.

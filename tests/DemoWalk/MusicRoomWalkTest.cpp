@@ -21,16 +21,6 @@ constexpr int kLeaveX = 272, kLeaveY = 545;
 // The walk's moments (ms of the virtual clock).
 constexpr int kChooseTrack3 = 3000, kChooseTrack16 = 6000, kLeave = 9000, kQuit = 13000;
 
-int CountTraces(const std::vector<std::string>& traces, const std::string& start) {
-  int n = 0;
-  for (const std::string& t : traces) n += t.rfind(start, 0) == 0;
-  return n;
-}
-
-std::string MoveTo(int atMs, int x, int y) {
-  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
 }  // namespace
 
 TEST_F(DemoWalk, MusicRoomPlaysTracksAndLeavesForTheTitle) {

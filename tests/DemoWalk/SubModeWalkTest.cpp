@@ -39,16 +39,6 @@ constexpr int kScene1X = 94, kScene1Y = 179, kScene2X = 202, kScene2Y = 179;
 constexpr int kFirstPage = 3000, kSecondPage = 6500, kMenu = 13000, kOnClosed = 14000, kOnOpen = 15500,
               kChoose = 17000, kReplayPage = 20500, kMenuAgain = 25000, kLeave = 27000, kQuit = 32000;
 
-int CountTraces(const std::vector<std::string>& traces, const std::string& start) {
-  int n = 0;
-  for (const std::string& t : traces) n += t.rfind(start, 0) == 0;
-  return n;
-}
-
-std::string MoveTo(int atMs, int x, int y) {
-  return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
 }  // namespace
 
 TEST_F(DemoWalk, ExtraModeReplaysItsScenesAndLeavesForTheTitle) {
