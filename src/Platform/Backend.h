@@ -4,7 +4,10 @@
 // the headless one alone). Test and automation controls are KELMAR_*
 // environment variables, never command-line arguments.
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace plat {
 
@@ -32,5 +35,8 @@ BackendKind GetBackendKind();
 
 // Value of a KELMAR_* control variable, or null when unset.
 const char* GetControl(const char* name);
+
+// Entry index of a control's answer list ("a|b|c"); nothing past its end.
+std::optional<std::string> ListEntry(const std::string& list, char separator, size_t index);
 
 }  // namespace plat

@@ -45,17 +45,9 @@ std::optional<std::string> NextAnswer(ChooserState& s) {
   if (s.answers) all = *s.answers;
   else if (const char* control = GetControl("KELMAR_COLOUR_ANSWERS")) all = control;
   else return std::nullopt;
-  size_t pos = 0;
-  for (size_t index = 0; pos <= all.size(); ++index) {
-    size_t bar = all.find('|', pos);
-    if (bar == std::string::npos) bar = all.size();
-    if (index == s.next) {
-      ++s.next;
-      return all.substr(pos, bar - pos);
-    }
-    pos = bar + 1;
-  }
-  return std::nullopt;
+  std::optional<std::string> entry = ListEntry(all, '|', s.next);
+  if (entry) ++s.next;
+  return entry;
 }
 
 void Log(uint32_t initial, const std::optional<uint32_t>& answer) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Platform/AudioMixer.h"
+#include "Platform/Backend.h"
 #include "Platform/Cursor.h"
 #include "Platform/GamePad.h"
 #include "Platform/SystemState.h"
@@ -106,6 +107,17 @@ bool InitBackend() {
 BackendKind GetBackendKind() { return Sys().Kind(); }
 
 const char* GetControl(const char* name) { return std::getenv(name); }
+
+std::optional<std::string> ListEntry(const std::string& list, char separator, size_t index) {
+  size_t pos = 0;
+  for (size_t i = 0; pos <= list.size(); ++i) {
+    size_t end = list.find(separator, pos);
+    if (end == std::string::npos) end = list.size();
+    if (i == index) return list.substr(pos, end - pos);
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
 
 // ---------------------------------------------------------------- install
 

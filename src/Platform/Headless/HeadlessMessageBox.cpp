@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "Platform/Backend.h"
 #include "Platform/Headless/HeadlessDrivers.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Text.h"
@@ -22,19 +24,10 @@ namespace {
 std::string NextAnswer(size_t& next) {
   const char* list = GetControl("KELMAR_MSGBOX_ANSWERS");
   if (!list) return {};
-  std::string all = list;
-  size_t index = 0, pos = 0;
-  while (pos <= all.size()) {
-    size_t comma = all.find(',', pos);
-    if (comma == std::string::npos) comma = all.size();
-    if (index == next) {
-      ++next;
-      return all.substr(pos, comma - pos);
-    }
-    ++index;
-    pos = comma + 1;
-  }
-  return {};
+  std::optional<std::string> entry = ListEntry(list, ',', next);
+  if (!entry) return {};
+  ++next;
+  return *entry;
 }
 
 int ParseAnswer(const std::string& token, uint32_t style) {
@@ -88,19 +81,10 @@ class ScriptedMessageBox final : public MessageBoxDriver {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       const char* list = GetControl("KELMAR_TEXT_ANSWERS");
-      const std::string all = list ? list : "";
-      size_t pos = 0, index = 0;
-      while (list && pos <= all.size()) {
-        size_t bar = all.find('|', pos);
-        if (bar == std::string::npos) bar = all.size();
-        if (index++ == m_nextText) {
-          ++m_nextText;
-          const std::string answer = all.substr(pos, bar - pos);
-          if (answer == "!cancel") ok = false;
-          else *text = Utf8ToCp932(answer.c_str());
-          break;
-        }
-        pos = bar + 1;
+      if (std::optional<std::string> answer = list ? ListEntry(list, '|', m_nextText) : std::nullopt) {
+        ++m_nextText;
+        if (*answer == "!cancel") ok = false;
+        else *text = Utf8ToCp932(answer->c_str());
       }
     }
     std::fprintf(stderr, "[text entry] %s: %s -> %s\n", Cp932ToUtf8(request.caption).c_str(),
