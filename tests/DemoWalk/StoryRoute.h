@@ -2,8 +2,9 @@
 // logo skipped, new game, fast-forward (Ctrl held) up to each choice, the two
 // choices made by keys or by pad (the crossroads two ways), in the pad's run
 // the backlog over a page after the crossroads, auto mode over the voiced
-// lines up to the movie, and the last two pages passed by clicks. Times are
-// the input script's (ms).
+// lines up to the movie, the last two pages passed by clicks and the first
+// answer of the endings' choice taken by keys. Times are the input script's
+// (ms).
 #pragma once
 #include <string>
 
@@ -27,8 +28,10 @@ constexpr int kAutoOn = 29000, kAutoOnPad = 36000, kEnding = 65000, kLastPage = 
 // The backlog of the second run, opened by the tray's button on the page
 // after the crossroads and closed by a right click.
 constexpr int kBackLogOpen = 30000, kBackLogClose = 32500;
-// The last page is passed at kLastPage + 3000; the story waits three seconds
-// more, then its staff roll starts.
+// The last page is passed at kLastPage + 3000; the endings' choice opens,
+// its first answer (ending 0) is focused and taken by keys, and the staff
+// roll starts when the menu has closed.
+constexpr int kEndingChoice = kLastPage + 3800;
 constexpr int kRollStart = kLastPage + 6000;
 
 // The input from the start to the last page passed.
@@ -59,6 +62,7 @@ inline std::string ToTheStaffRoll(bool pad) {
   if (pad) in += ClickAt(kBackLogOpen, 576, 562) + RightClickAt(kBackLogClose, 300, 200);
   in += Key(pad ? kAutoOnPad : kAutoOn, kVkA);
   in += Click(kLastPage) + Click(kLastPage + 3000);
+  in += Key(kEndingChoice, kVkDown) + Key(kEndingChoice + 400, kVkReturn);
   return in;
 }
 

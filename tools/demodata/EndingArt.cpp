@@ -1,12 +1,18 @@
 // The staff roll's pictures: small scenes of the story's places in the
 // background banks where the roll looks for them (file = id >> 6, frame =
-// id & 63). The banks' own builders call in here; frames in between that no
-// one shows are 1 x 1.
+// id & 63). The first two banks' builders call in here; banks 3 to 5 hold
+// endings 1 and 2's own pictures only and are written here. Frames in
+// between that no one shows are 1 x 1.
 #include "DemoData.h"
 
 namespace demo {
 
 namespace {
+
+// What an ending's own pictures carry in the middle of their frame: ending
+// 1 the reply the two of them write, ending 2 the bird that takes the letter.
+enum class Motif { kNone, kReply, kBird };
+constexpr u32 kReplyColour = 0xFFF8ECD0, kBirdColour = 0xFF3050A0;
 
 struct RollPicture {
   u32 id;
@@ -14,9 +20,12 @@ struct RollPicture {
   u32 ground;
   int sunX, sunY;   // a light in the sky
   u32 sun;
+  Motif motif = Motif::kNone;
 };
 
-// Ending 0's pictures in the first two banks; its others are not drawn (they show black).
+// The shared pictures in the first two banks, and endings 1 and 2's own in
+// banks 3 to 5. Ending 0's own lie in the gallery's bank or are not drawn
+// (they show black).
 constexpr RollPicture kRollPictures[] = {
     {36, 0xFF0A1030, 0xFF3A2C60, 0xFF182028, 120, 30, 0xFFF0E8C8},   // the last: night over the hill
     {39, 0xFF5080C0, 0xFFB0D0F0, 0xFF508040, 40, 24, 0xFFFFF0B0},    // the morning field
@@ -27,6 +36,20 @@ constexpr RollPicture kRollPictures[] = {
     {105, 0xFF102040, 0xFF204060, 0xFF101820, 140, 16, 0xFFFFFFFF},  // stars over the room's window
     {109, 0xFFA0C8F0, 0xFFF0F0E0, 0xFF90B070, 80, 40, 0xFFFFF8D0},   // the box under the bridge
     {125, 0xFFF0B0C0, 0xFFFFE8E0, 0xFFA08070, 20, 30, 0xFFFFFFFF},   // the letter
+    // Ending 1: the reply written at the desk, carried to the hill, buried in the box.
+    {205, 0xFF806040, 0xFFC0A070, 0xFF403020, 130, 30, 0xFFFFE8B0, Motif::kReply},
+    {215, 0xFF7090C0, 0xFFC0D8F0, 0xFF607848, 30, 20, 0xFFFFF8E0, Motif::kReply},
+    {219, 0xFFB08050, 0xFFE8C890, 0xFF705038, 120, 60, 0xFFFFE0A0, Motif::kReply},
+    {227, 0xFF305070, 0xFF7090A8, 0xFF304030, 40, 40, 0xFFF0F0FF, Motif::kReply},
+    {231, 0xFF90B8E0, 0xFFE8F0F8, 0xFF88A860, 110, 24, 0xFFFFFFE8, Motif::kReply},
+    {237, 0xFF503040, 0xFFB07070, 0xFF402828, 70, 56, 0xFFFFD0C0, Motif::kReply},
+    // Ending 2: the bird with the letter over the town, the river and the sea.
+    {300, 0xFF6088C8, 0xFFB8D8F8, 0xFF587840, 30, 28, 0xFFFFF4C0, Motif::kBird},
+    {304, 0xFFD07048, 0xFFF0B888, 0xFF503028, 140, 64, 0xFFFFD8A0, Motif::kBird},
+    {312, 0xFF183058, 0xFF386888, 0xFF203040, 110, 20, 0xFFE8E8FF, Motif::kBird},
+    {313, 0xFF78A8D8, 0xFFD8ECFF, 0xFF3868A0, 50, 18, 0xFFFFFFF0, Motif::kBird},
+    {320, 0xFF402858, 0xFF9868A0, 0xFF282038, 20, 50, 0xFFFFC8E0, Motif::kBird},
+    {352, 0xFF88C0E8, 0xFFF0F8FF, 0xFF4080B8, 130, 26, 0xFFFFFFFF, Motif::kBird},
 };
 
 Canvas Draw(const RollPicture& p) {
@@ -37,8 +60,26 @@ Canvas Draw(const RollPicture& p) {
   // The two of them on the ground.
   c.FillRect(64, 70, 8, 18, 0xFF202020);
   c.FillRect(84, 66, 8, 22, 0xFF202020);
+  // The motif fills the middle of the frame, where a walk reads its colour.
+  if (p.motif == Motif::kReply) {
+    c.FillRect(66, 50, 28, 20, kReplyColour);
+    c.FillRect(77, 57, 6, 6, 0xFFC03030);  // its seal
+  } else if (p.motif == Motif::kBird) {
+    c.FillRect(64, 52, 32, 16, kBirdColour);
+    c.FillRect(92, 56, 8, 6, 0xFFF0C040);  // its beak
+  }
   return c;
 }
+
+void BuildEndingBanks(Output& out) {
+  for (u32 file = 3; file <= 5; ++file) {
+    std::vector<Canvas> bank;
+    AddEndingBackgrounds(bank, file);
+    const std::string name = "bg000" + std::to_string(file) + ".4ag";
+    out.Write("HD/" + name, Gaf4Picture(name, bank, false));
+  }
+}
+DEMO_BUILDER("ending banks", BuildEndingBanks);
 
 }  // namespace
 
