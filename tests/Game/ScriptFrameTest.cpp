@@ -157,6 +157,29 @@ TEST_F(ScriptFrameTest, WaitRecordsItsOwnOffsetUntilItEnds) {
   EXPECT_EQ(Var("mark"), 0u);
 }
 
+// The position a screen command resumes from (and a save keeps) is the
+// command a move landed on, in the file it landed in.
+TEST_F(ScriptFrameTest, AMoveRecordsTheCommandItLandsOn) {
+  const struct {
+    const char* name;
+    const char* script;
+    const char* target;
+  } cases[] = {
+      {"Jump", "file 0\nNop\nJump there\nNop\n*there\nIdle179\n", "0:there"},
+      {"true jeqn", "file 0\nNop\njeqn x 0 there\nNop\n*there\nIdle179\n", "0:there"},
+      {"cross-file Call", "file 0\nNop\nCall 1:sub\nNop\nfile 1\nNop\nNop\nNop\n*sub\nIdle179\n", "1:sub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Start(c.script);
+    for (int f = 0; f < 3; ++f) ASSERT_TRUE(Frame());
+    EXPECT_EQ(GetScenarioFile(), c.target[0] - '0');
+    EXPECT_EQ(GetScriptOffset(), static_cast<i32>(Offset(c.target)));
+  }
+}
+
 TEST_F(ScriptFrameTest, ClickCutsOnlyASkippableWait) {
   Start("file 0\nWait 1000 skippable\nSetVariable mark 1\nWait 1000\nSetVariable mark 2\nIdle105\n");
   ASSERT_TRUE(Frame());

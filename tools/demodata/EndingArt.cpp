@@ -63,7 +63,7 @@ Canvas Draw(const RollPicture& p) {
   // The motif fills the middle of the frame, where a walk reads its colour.
   if (p.motif == Motif::kReply) {
     c.FillRect(66, 50, 28, 20, kReplyColour);
-    c.FillRect(77, 57, 6, 6, 0xFFC03030);  // its seal
+    c.FillRect(86, 62, 5, 5, 0xFFC03030);  // its seal
   } else if (p.motif == Motif::kBird) {
     c.FillRect(64, 52, 32, 16, kBirdColour);
     c.FillRect(92, 56, 8, 6, 0xFFF0C040);  // its beak

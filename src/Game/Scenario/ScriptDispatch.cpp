@@ -285,5 +285,10 @@ void ScriptNextCommand(GameTask* task) {
 }
 
 void ScriptRunCurrentCommand(GameTask* task) {
+  // After a jump or a call the position that saves keep and the scenario
+  // mode resumes from is the command landed on: left at the jump, a screen
+  // command there (the ending, say) would resume at the jump, or at an
+  // offset of the file the call left.
+  ScriptRecordPosition();
   if (task) task->SetAction(CurrentHandler(), 0);
 }
