@@ -330,7 +330,7 @@ TEST_F(DemoWalk, TheWholeStoryBothWaysWithAutoModeTheMovieAndTheEnding) {
     EXPECT_GT(CountBright(ending, 440, 552, 790, 578), 40) << "no tray bar under the window";
     // Without input the ending's first page stays.
     EXPECT_LT(CountDiffering(ending, FrameOn(kLastPage - 500), 60, 45, 750, 205), 200);
-    // The last page ("――おわり") follows the click.
+    // The last page (Haru about to answer) follows the click.
     const Frame last = FrameOn(kLastPage + 2500);
     EXPECT_GT(CountDiffering(ending, last, 80, 70, 720, 185), 500) << "the click did not bring the last page";
     EXPECT_GT(textIn(last), 300);
