@@ -6,7 +6,6 @@
 // seen over one install opens the system-voice page's fourth speaker.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "DemoWalk.h"
 
@@ -37,12 +36,6 @@ class EndingRouteWalk : public DemoWalk {
   static std::string ToTheAnswer(int answer) {
     return ClickAt(500, 710, 405) + ClickAt(kNewGame, 710, 405) + std::to_string(kNewGame + 1000) + " move 20 20\n" +
            ClickAt(kAnswer, 400, AnswerY(answer)) + std::to_string(kAnswer + 200) + " move 20 20\n";
-  }
-
-  int CountTitleStarts() const {
-    int titles = 0;
-    for (const std::string& trace : Traces()) titles += trace.rfind("title : start", 0) == 0;
-    return titles;
   }
 };
 
@@ -95,7 +88,7 @@ TEST_F(EndingRouteWalk, EndingsOneAndTwoShowTheirOwnPicturesAndACutRollReturnsTo
     bool gone = false;
     for (int ms = kCut + 100; ms <= kCut + 2500 && !gone; ms += 100) gone = !Near(FrameOn(ms).At(300, 200), c.ownPicture, 12);
     EXPECT_TRUE(gone) << "the roll did not end at the cut";
-    EXPECT_EQ(CountTitleStarts(), 2) << "the ending did not return to the title";
+    EXPECT_EQ(CountTraces(Traces(), "title : start"), 2) << "the ending did not return to the title";
     const Frame title = FrameOn(kQuit - 500);
     EXPECT_TRUE(Near(title.At(10, 10), kTitleBackdrop, 16)) << "no title menu after the roll, " << std::hex
                                                             << title.At(10, 10);
@@ -120,10 +113,8 @@ TEST_F(EndingRouteWalk, EveryEndingSeenOpensTheSystemVoicePagesFourthSpeaker) {
     const std::string text = testsupport::ReadText(output());
     ASSERT_EQ(status, 0) << text;
     EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
-    EXPECT_EQ(CountTitleStarts(), 2) << "the ending did not return to the title";
-    int onPage = 0;
-    for (const std::string& t : Traces()) onPage += t.rfind("extra : start on page 3", 0) == 0;
-    ASSERT_EQ(onPage, 1) << "the title's extras did not open the system-voice page";
+    EXPECT_EQ(CountTraces(Traces(), "title : start"), 2) << "the ending did not return to the title";
+    ASSERT_EQ(CountTraces(Traces(), "extra : start on page 3"), 1) << "the title's extras did not open the system-voice page";
     // The speakers' tabs: the third always usable, the fourth only after every ending.
     const Frame page = FrameOn(kPage);
     ASSERT_TRUE(page.Loaded());
