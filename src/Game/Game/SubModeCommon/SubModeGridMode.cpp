@@ -71,6 +71,13 @@ void SubModeGridMode::ReleasePanels() {
   m_frame.Release();
 }
 
+template <class Panel>
+bool SubModeGridMode::StepUntilIdle(Panel& panel, u32 ms, u32 next) {
+  if (IsSkipping()) panel.SetSkip();
+  if (!panel.Step(ms)) return false;
+  return panel.IsIdle() ? SetState(next) : true;
+}
+
 bool SubModeGridMode::StepNothing(u32) { return true; }
 
 bool SubModeGridMode::StepOpenFrame(u32) {
@@ -79,11 +86,7 @@ bool SubModeGridMode::StepOpenFrame(u32) {
   return SetState(2);
 }
 
-bool SubModeGridMode::StepWaitFrame(u32 ms) {
-  if (IsSkipping()) m_frame.SetSkip();
-  if (!m_frame.Step(ms)) return false;
-  return m_frame.IsIdle() ? SetState(3) : true;
-}
+bool SubModeGridMode::StepWaitFrame(u32 ms) { return StepUntilIdle(m_frame, ms, 3); }
 
 bool SubModeGridMode::StepBuild(u32) {
   if (!CreateCharaSelector()) {
@@ -134,11 +137,7 @@ bool SubModeGridMode::StepRebuildSelector(u32) {
   return SetState(8);
 }
 
-bool SubModeGridMode::StepWaitSelector(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsIdle() ? SetState(9) : true;
-}
+bool SubModeGridMode::StepWaitSelector(u32 ms) { return StepUntilIdle(m_selector, ms, 9); }
 
 bool SubModeGridMode::StepRebuildGrid(u32) {
   if (!BuildPage(true)) return false;
@@ -219,11 +218,7 @@ bool SubModeGridMode::StepCloseSelector(u32) {
   return SetState(14);
 }
 
-bool SubModeGridMode::StepWaitSelectorClosed(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsIdle() ? SetState(15) : true;
-}
+bool SubModeGridMode::StepWaitSelectorClosed(u32 ms) { return StepUntilIdle(m_selector, ms, 15); }
 
 bool SubModeGridMode::StepCloseGrid(u32) {
   m_grid.Close(true);

@@ -92,6 +92,9 @@ class SubModeGridMode : public TaskWork {
   bool StepCloseGrid(u32 ms);
   bool StepWaitGridClosed(u32 ms);
   bool StepModeState(u32 ms);
+  // Steps a panel (told to skip when skipping); once it is idle, state next.
+  template <class Panel>
+  bool StepUntilIdle(Panel& panel, u32 ms, u32 next);
 
   Handler m_handler = &SubModeGridMode::StepNothing;
   u32 m_state = 0;
