@@ -13,13 +13,9 @@
 
 namespace {
 
-class CharacterPageWalk : public DemoWalk {
+class CharacterPageWalk : public SceneWalk {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("25-chara.txt", "25:demo_chara"));
-  }
+  CharacterPageWalk() : SceneWalk("25-chara.txt", "25:demo_chara") {}
 };
 
 // Haru's voices are character 1's: the category of the list's sixth row.

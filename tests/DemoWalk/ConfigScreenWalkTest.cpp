@@ -54,13 +54,9 @@ T FieldAt(const std::vector<uint8_t>& bytes, size_t offset) {
   return v;
 }
 
-class ConfigScreenWalk : public DemoWalk {
+class ConfigScreenWalk : public SceneWalk {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("24-config.txt", "24:demo_config"));
-  }
+  ConfigScreenWalk() : SceneWalk("24-config.txt", "24:demo_config") {}
 };
 
 TEST_F(ConfigScreenWalk, SettingsChangedOverTheStoryTakeEffectAndAreKept) {

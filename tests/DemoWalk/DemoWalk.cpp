@@ -244,6 +244,12 @@ std::string RightClickAt(int atMs, int x, int y) {
          "\n+0 button down right\n+50 button up right\n";
 }
 
+void SceneWalk::SetUp() {
+  DemoWalk::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(AssembleSceneStory(m_sceneFile, m_call, m_then));
+}
+
 ::testing::AssertionResult DemoWalk::AssembleSceneStory(const std::string& sceneFile, const std::string& call,
                                                         const std::string& then) {
   const std::string commands = then.empty() ? std::string() : "    " + then + "\n";

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/LogReader.h"
@@ -128,6 +129,18 @@ class DemoWalk : public ::testing::Test {
 
   testsupport::TempDir dir;
   const std::string install = dir / "inst";
+};
+
+// A walk whose install plays one demo scene only (AssembleSceneStory with
+// the given scene file, call and following command), set up before each test.
+class SceneWalk : public DemoWalk {
+ protected:
+  SceneWalk(std::string sceneFile, std::string call, std::string then = "")
+      : m_sceneFile(std::move(sceneFile)), m_call(std::move(call)), m_then(std::move(then)) {}
+  void SetUp() override;
+
+ private:
+  std::string m_sceneFile, m_call, m_then;
 };
 
 // An input script's click at the cursor's place: "T button down left" and the release 50 ms later.

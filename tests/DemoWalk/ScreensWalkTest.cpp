@@ -18,13 +18,9 @@ bool LitIn(const Frame& f, int x0, int x1, int y) {
   return false;
 }
 
-class ScreensWalk : public DemoWalk {
+class ScreensWalk : public SceneWalk {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("11-screens.txt", "11:demo_screens"));
-  }
+  ScreensWalk() : SceneWalk("11-screens.txt", "11:demo_screens") {}
 };
 
 TEST_F(ScreensWalk, TrayBacklogSettingsDialogAndYesNoDialogInTheStory) {

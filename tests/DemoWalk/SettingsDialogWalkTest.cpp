@@ -123,13 +123,9 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   EXPECT_EQ(VolumeIn(file, 1), 50);
 }
 
-class SettingsDialogStoryWalk : public DemoWalk {
+class SettingsDialogStoryWalk : public SceneWalk {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("24-config.txt", "24:demo_config"));
-  }
+  SettingsDialogStoryWalk() : SceneWalk("24-config.txt", "24:demo_config") {}
 };
 
 TEST_F(SettingsDialogStoryWalk, TheTraysSettingsButtonSilencesTheMusicSlowsTheTextAndOkKeepsThem) {

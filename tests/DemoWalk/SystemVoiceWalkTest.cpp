@@ -26,13 +26,9 @@ constexpr int kVoiceLevel = 8000;
 constexpr int kNewGame = 11000, kExtras = 17000, kVoices = 18500, kClip = 21000, kSave = 23000, kAssign = 25000,
               kYes = 27000, kSpeaker = 29000, kClip9 = 31000, kQuit = 34000;
 
-class SystemVoiceWalk : public DemoWalk {
+class SystemVoiceWalk : public SceneWalk {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("30-extra.txt", "30:demo_extra", "SetVariable flgCleared 1"));
-  }
+  SystemVoiceWalk() : SceneWalk("30-extra.txt", "30:demo_extra", "SetVariable flgCleared 1") {}
 };
 
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {

@@ -138,13 +138,9 @@ bool ShowsMovedBlock(const Frame& f, const Frame& a, const Frame& b) {
 // The scene's two held pictures (the story's new game starts it at about 11.8 s).
 constexpr uint32_t kStreetHeld = 12500, kRiverHeld = 13500;
 
-class TransitionSceneWalk : public DemoWalk, public ::testing::WithParamInterface<int> {
+class TransitionSceneWalk : public SceneWalk, public ::testing::WithParamInterface<int> {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("17-transitions.txt", "17:demo_transitions"));
-  }
+  TransitionSceneWalk() : SceneWalk("17-transitions.txt", "17:demo_transitions") {}
 };
 
 TEST_P(TransitionSceneWalk, EveryTransitionRunsAndEndsOnTheNewPicture) {

@@ -9,13 +9,9 @@
 
 namespace {
 
-class WindowSceneWalk : public DemoWalk {
+class WindowSceneWalk : public SceneWalk {
  protected:
-  void SetUp() override {
-    DemoWalk::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(AssembleSceneStory("10-window.txt", "10:demo_window"));
-  }
+  WindowSceneWalk() : SceneWalk("10-window.txt", "10:demo_window") {}
 };
 
 TEST_F(WindowSceneWalk, EveryPageLiesInsideTheMovedWindow) {

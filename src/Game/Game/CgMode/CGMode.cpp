@@ -1,25 +1,13 @@
 #include "Game/Game/CgMode/CGMode.h"
 
-#include <new>
-
-#include "Game/AppGlobals.h"
-#include "Game/AppMode.h"
 #include "Game/BgControl/BG.h"
 #include "Game/EffectControl/Transition/Transition.h"
-#include "Game/FrameClock.h"
 #include "Game/Game/CgMode/CGModeResources.h"
 #include "Game/Game/CgMode/CgModeViewer.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/Game/BgmMode/SubModeChain.h"
-#include "Game/SoundControl/Utility_Sound.h"
-#include "Game/SystemOption/GameSettingProc.h"
-#include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
-#include "Game/UserInterface/UIFControl.h"
-#include "Game/WindowControl/ScreenArt.h"
-#include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
-#include "LibGame/InputPlus.h"
 
 namespace {
 
@@ -28,21 +16,12 @@ i32 DrawNothing(GameTask*) { return 0; }
 }  // namespace
 
 CGMode::~CGMode() {
-  m_grid.Release();
-  m_selector.Release();
-  m_frame.Release();
+  ReleasePanels();
   for (GameTask*& t : m_layerTasks) KillTaskAndSlot(t);
 }
 
 bool CGMode::Initialize(const char* dataFolder, bool existed) {
-  m_shared = GetSubModeCommon();
-  if (!m_shared || !m_frame.Initialize(m_shared, SubModeCommon::kModeGallery, existed, false)) return false;
-  m_frame.EnableInput(false);
-  if (!LoadWindowArt(&m_layout, dataFolder, "gd.arc", "CgMode.4ag")) {
-    SrcPos pos = SRCPOS;
-    ExitErrorReprot(&pos, 1, 0, 0);
-    return false;
-  }
+  if (!InitializeFrame(SubModeCommon::kModeGallery, dataFolder, "CgMode.4ag", existed, false)) return false;
   for (GameTask*& t : m_layerTasks) {
     KillTaskAndSlot(t);
     t = CreateScreenDrawTask(&t, this, GameTask::MakeDrawPriority(&t == &m_layerTasks[0] ? 20 : 10, 20), DrawNothing);
@@ -52,34 +31,8 @@ bool CGMode::Initialize(const char* dataFolder, bool existed) {
     }
     HideTask(t);
   }
-  m_selected = -1;
-  m_source = kFromFrame;
-  m_category = 0;
-  m_resumePoint = 0;
   return SetState(1);
 }
-
-bool CGMode::SetState(u32 state) {
-  static constexpr Handler kHandlers[kStateCount] = {
-      &CGMode::StepNothing,        &CGMode::StepOpenFrame,       &CGMode::StepWaitFrame,
-      &CGMode::StepBuild,          &CGMode::StepOpenSelector,    &CGMode::StepOpenGrid,
-      &CGMode::StepReopenSelector, &CGMode::StepRebuildSelector, &CGMode::StepWaitSelector,
-      &CGMode::StepRebuildGrid,    &CGMode::StepWaitGrid,        &CGMode::StepInteractive,
-      &CGMode::StepLeave,          &CGMode::StepCloseSelector,   &CGMode::StepWaitSelectorClosed,
-      &CGMode::StepCloseGrid,      &CGMode::StepWaitGridClosed,  &CGMode::StepViewerFade,
-      &CGMode::StepAfterViewer,    &CGMode::StepWaitAfterViewer};
-  if (state >= kStateCount) return false;
-  m_state = state;
-  m_handler = kHandlers[state];
-  return true;
-}
-
-bool CGMode::Step(u32 elapsedMs) {
-  if (m_shared) m_shared->CheckSkipInput();
-  return (this->*m_handler)(elapsedMs);
-}
-
-bool CGMode::IsSkipping() const { return m_shared && m_shared->GetSkipRequest() != 0; }
 
 bool CGMode::BuildGrid(bool keepShown) {
   const CgCharacter* character = CGModeResources::GetCharaCgs(static_cast<u32>(m_shared->GetCharacter()));
@@ -128,137 +81,7 @@ u32 CGMode::GridQuery(u32 code, const u32* context, void*) {
   return CGModeResources::IsEntryNew(&category.entries[context[2]]) ? 1 : 0;
 }
 
-void CGMode::EnableWithDefaultFocus() {
-  m_frame.EnableInput(true);
-  if (GetSystemInf().IsAutoSelectDefault()) m_grid.FocusFirst();
-}
-
-bool CGMode::StepNothing(u32) { return true; }
-
-bool CGMode::StepOpenFrame(u32) {
-  m_frame.Open();
-  m_frame.SetBackground(m_layout.GetFrame(0));
-  return SetState(2);
-}
-
-bool CGMode::StepWaitFrame(u32 ms) {
-  if (IsSkipping()) m_frame.SetSkip();
-  if (!m_frame.Step(ms)) return false;
-  return m_frame.IsIdle() ? SetState(3) : true;
-}
-
-bool CGMode::StepBuild(u32) {
-  if (!CreateCharaSelector()) return false;
-  m_category = 0;
-  if (!BuildGrid(false)) return false;
-  m_selected = -1;
-  m_resumePoint = 0;
-  m_selector.Open();
-  m_grid.Open(false);
-  return SetState(4);
-}
-
-bool CGMode::StepOpenSelector(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsOpened() ? SetState(5) : true;
-}
-
-bool CGMode::StepOpenGrid(u32 ms) {
-  if (IsSkipping()) {
-    m_selector.SetSkip();
-    m_grid.SetSkip();
-  }
-  if (!m_selector.Step(ms) || !m_grid.Step(ms)) return false;
-  if (!m_selector.IsIdle() || !m_grid.IsIdle()) return true;
-  EnableWithDefaultFocus();
-  return SetState(11);
-}
-
-bool CGMode::StepReopenSelector(u32 ms) {
-  m_selector.Reopen();
-  if (!m_selector.Step(ms)) return false;
-  return SetState(7);
-}
-
-bool CGMode::StepRebuildSelector(u32) {
-  if (!m_selector.Build(static_cast<u32>(m_shared->GetCharacter()), false)) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_category = 0;
-  return SetState(8);
-}
-
-bool CGMode::StepWaitSelector(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsIdle() ? SetState(9) : true;
-}
-
-bool CGMode::StepRebuildGrid(u32) {
-  if (!BuildGrid(true)) return false;
-  m_grid.Open(true);
-  m_selected = -1;
-  m_resumePoint = 0;
-  return SetState(10);
-}
-
-bool CGMode::StepWaitGrid(u32 ms) {
-  if (IsSkipping()) m_grid.SetSkip();
-  if (!m_grid.Step(ms)) return false;
-  if (!m_grid.IsIdle()) return true;
-  EnableWithDefaultFocus();
-  return SetState(11);
-}
-
-bool CGMode::StepInteractive(u32) {
-  if (m_selector.GetCancel()) {
-    m_selector.ClearCancel();
-    m_frame.FocusFirstButton(-1);
-    return true;
-  }
-  if (m_grid.GetCancel()) {
-    m_grid.ClearCancel();
-    m_selector.SetFocus(-1);
-    return true;
-  }
-  if (m_frame.GetClicked() >= 0) {
-    m_selected = m_frame.GetClicked();
-    m_source = kFromFrame;
-  } else if (m_selector.GetClicked() >= 0) {
-    m_selected = m_selector.GetClicked();
-    m_source = kFromSelector;
-  } else if (m_grid.GetClicked() >= 0) {
-    m_selected = m_grid.GetClicked();
-    m_source = kFromGrid;
-  }
-  if (m_selected < 0) {
-    if (!SubModeKeysAskToLeave(g_dwButtonPressed())) return true;
-    m_nextMode = SubModeCommon::kModeTitle;
-    m_shared->SetRememberedPage(0);
-    m_frame.EnableInput(false);
-    RequestSystemSe(2);
-    return SetState(12);
-  }
-  const i32 selected = m_selected;
-  m_shared->SetRememberedPage(0);
-  m_selected = -1;
-  m_shared->SetSkipRequest(0);
-  m_frame.EnableInput(false);
-  switch (m_source) {
-    case kFromFrame:
-      m_nextMode = static_cast<u32>(SubModeFromButton(SubModeCommon::kModeGallery, selected));
-      m_resumePoint = 0;
-      return SetState(12);
-    case kFromSelector:
-      m_shared->SetCharacter(static_cast<i32>(m_selector.GetChosen()));
-      m_selector.ResetClicked();
-      m_resumePoint = 1;
-      return SetState(15);
-    default:
-      break;
-  }
+bool CGMode::ChooseInGrid(i32 selected) {
   if (selected < static_cast<i32>(SubModeThumbnail::kFirstThumbnailId)) {
     const i32 category = selected == 0 ? m_category - 1 : selected == 1 ? m_category + 1 : selected - 2;
     const CgCharacter* character = CGModeResources::GetCharaCgs(static_cast<u32>(m_shared->GetCharacter()));
@@ -279,43 +102,14 @@ bool CGMode::StepInteractive(u32) {
   return SetState(17);
 }
 
-bool CGMode::StepLeave(u32) {
-  m_shared->SetNextMode(static_cast<i32>(m_nextMode));
-  BgCaptureScreen();
-  // The selector's and the grid's widgets live under the frame's root.
-  m_grid.Release();
-  m_selector.Release();
-  m_frame.Release();
+void CGMode::HideLayerTasks() {
   for (GameTask* t : m_layerTasks) HideTask(t);
-  return SetState(0);
 }
 
-bool CGMode::StepCloseSelector(u32) {
-  m_selector.Close();
-  return SetState(14);
-}
-
-bool CGMode::StepWaitSelectorClosed(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsIdle() ? SetState(15) : true;
-}
-
-bool CGMode::StepCloseGrid(u32) {
-  m_grid.Close(true);
-  return SetState(16);
-}
-
-bool CGMode::StepWaitGridClosed(u32 ms) {
-  if (IsSkipping()) m_grid.SetSkip();
-  if (!m_grid.Step(ms)) return false;
-  if (!m_grid.IsIdle()) return true;
-  static constexpr u32 kResume[3] = {1, 6, 9};
-  if (m_resumePoint >= 3) {
-    TRACE_ERROR();
-    return false;
-  }
-  return SetState(kResume[m_resumePoint]);
+bool CGMode::StepOwnState(u32 state, u32 ms) {
+  static constexpr bool (CGMode::*kSteps[3])(u32) = {&CGMode::StepViewerFade, &CGMode::StepAfterViewer,
+                                                      &CGMode::StepWaitAfterViewer};
+  return (this->*kSteps[state - kFirstOwnState])(ms);
 }
 
 bool CGMode::StepViewerFade(u32) {
@@ -336,8 +130,7 @@ bool CGMode::StepAfterViewer(u32) {
 bool CGMode::StepWaitAfterViewer(u32) {
   if (IsSkipping()) StopTransition();
   if (IsTransitionRunning()) return true;
-  EnableWithDefaultFocus();
-  return SetState(11);
+  return FinishOpening();
 }
 
 i32 StartCgModeAction(GameTask* task) { return StartSubModeChain<CGMode>(task, CgModeStepAction); }

@@ -8,6 +8,7 @@
 #include "Game/Game/Extra/GameExtraModeCg.h"
 #include "Game/Game/Extra/GameExtraModeScene.h"
 #include "Game/Game/Extra/GameExtraModeWss.h"
+#include "Game/Game/ScreenFade.h"
 #include "Game/Game/Title/GameTitleAction.h"
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/Scenario/ScenarioUtility.h"
@@ -104,12 +105,6 @@ void GameExtraAction::ReleasePages() {
     m_root = nullptr;
   }
   m_picture.Release();
-}
-
-bool GameExtraAction::FadeKilledByInput() {
-  if (!IsAnyCommandInput()) return false;
-  StopTransition();
-  return true;
 }
 
 i32 GameExtraAction::Start() {

@@ -67,7 +67,6 @@ class GameExtraAction : public TaskAction, public ExtraButtonTarget {
   i32 Build();
   void ClearButtons();
   void Interactive();
-  bool FadeKilledByInput();
 
   std::unique_ptr<GameExtraModeInfo> m_pages[kPageCount];
   GameExtraModeInfo* m_current = nullptr;

@@ -11,20 +11,15 @@
 #include "Game/Game/BgmMode/SubModeChain.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 #include "Game/Game/ReminiscencesPart/ReminiscencesResources.h"
-#include "Game/UserInterface/UIFControl.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/SaveControl/GlobalSave.h"
 #include "Game/Scenario/ScenarioMode.h"
-#include "Game/SoundControl/Utility_Sound.h"
-#include "Game/SystemOption/SystemInf.h"
 #include "Game/TaskUtility.h"
-#include "Game/WindowControl/ScreenArt.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibCompile/LabelDatabase.h"
 #include "LibDx/BlendBlt.h"
 #include "LibDx/BlendParams.h"
-#include "LibGame/InputPlus.h"
 #include "Platform/MessageBox.h"
 
 namespace {
@@ -65,17 +60,8 @@ Reminiscences::~Reminiscences() {
 }
 
 bool Reminiscences::Initialize(const char* dataFolder, bool existed, bool returning) {
-  m_shared = GetSubModeCommon();
-  if (!m_shared || !m_frame.Initialize(m_shared, SubModeCommon::kModeSceneReplay, existed, returning)) {
-    TRACE_ERROR();
+  if (!InitializeFrame(SubModeCommon::kModeSceneReplay, dataFolder, "ReminiscenceMode.4ag", existed, returning))
     return false;
-  }
-  m_frame.EnableInput(false);
-  if (!LoadWindowArt(&m_layout, dataFolder, "gd.arc", "ReminiscenceMode.4ag")) {
-    SrcPos pos = SRCPOS;
-    ExitErrorReprot(&pos, 1, 0, 0);
-    return false;
-  }
   KillTaskAndSlot(m_captionTask);
   KillTaskAndSlot(m_backDrawTask);
   m_captionTask = CreateSubModeLayerTask(&m_captionTask, 20, 0x14000000u, this, "", true);
@@ -87,35 +73,11 @@ bool Reminiscences::Initialize(const char* dataFolder, bool existed, bool return
   m_captionTask->AddFlags(GameTask::kNoAutoInvalidate);
   m_backDrawTask->AddFlags(GameTask::kNoAutoInvalidate);
   m_captionTask->SetDrawAction(CaptionDraw, 0);
-  m_source = kFromFrame;
-  m_selected = -1;
   m_replayGroup = -1;
   m_hovered = -1;
   m_captionOpacity = 0;
   return SetState(1);
 }
-
-bool Reminiscences::SetState(u32 state) {
-  static constexpr Handler kHandlers[kStateCount] = {
-      &Reminiscences::StepNothing,         &Reminiscences::StepOpenFrame,       &Reminiscences::StepWaitFrame,
-      &Reminiscences::StepBuild,           &Reminiscences::StepOpenSelector,    &Reminiscences::StepOpenGrid,
-      &Reminiscences::StepReopenSelector,  &Reminiscences::StepRebuildSelector, &Reminiscences::StepWaitSelector,
-      &Reminiscences::StepRebuildGrid,     &Reminiscences::StepWaitGrid,        &Reminiscences::StepInteractive,
-      &Reminiscences::StepLeave,           &Reminiscences::StepCloseSelector,   &Reminiscences::StepWaitSelectorClosed,
-      &Reminiscences::StepCloseGrid,       &Reminiscences::StepWaitGridClosed,  &Reminiscences::StepReplayFade,
-      &Reminiscences::StepBlank,           &Reminiscences::StepWaitReplayFade};
-  if (state >= kStateCount) return false;
-  m_state = state;
-  m_handler = kHandlers[state];
-  return true;
-}
-
-bool Reminiscences::Step(u32 elapsedMs) {
-  if (m_shared) m_shared->CheckSkipInput();
-  return (this->*m_handler)(elapsedMs);
-}
-
-bool Reminiscences::IsSkipping() const { return m_shared && m_shared->GetSkipRequest() != 0; }
 
 bool Reminiscences::BuildGrid() {
   const i32 character = m_shared->GetCharacter();
@@ -195,97 +157,14 @@ i32 Reminiscences::CaptionDraw(GameTask* task) {
   return 0;
 }
 
-bool Reminiscences::FinishOpening() {
-  m_frame.EnableInput(true);
-  if (GetSystemInf().IsAutoSelectDefault()) m_grid.FocusFirst();
+bool Reminiscences::StepOwnOpening(u32 ms) {
+  FadeCaption(ms, true);
+  return m_captionOpacity >= kCaptionFull;
+}
+
+void Reminiscences::OnOpened() {
   m_captionOpacity = kCaptionFull;
   InvalidateCaption();
-  return SetState(11);
-}
-
-bool Reminiscences::StepNothing(u32) { return true; }
-
-bool Reminiscences::StepOpenFrame(u32) {
-  m_frame.Open();
-  m_frame.SetBackground(m_layout.GetFrame(0));
-  return SetState(2);
-}
-
-bool Reminiscences::StepWaitFrame(u32 ms) {
-  if (IsSkipping()) m_frame.SetSkip();
-  if (!m_frame.Step(ms)) return false;
-  return m_frame.IsIdle() ? SetState(3) : true;
-}
-
-bool Reminiscences::StepBuild(u32) {
-  if (!CreateCharaSelector()) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_category = 0;
-  if (!BuildGrid()) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_selected = -1;
-  m_resumePoint = 0;
-  m_selector.Open();
-  m_grid.Open(false);
-  return SetState(4);
-}
-
-bool Reminiscences::StepOpenSelector(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsOpened() ? SetState(5) : true;
-}
-
-bool Reminiscences::StepOpenGrid(u32 ms) {
-  if (IsSkipping()) {
-    m_selector.SetSkip();
-    m_grid.SetSkip();
-  }
-  if (!m_selector.Step(ms) || !m_grid.Step(ms)) return false;
-  FadeCaption(ms, true);
-  if (!m_selector.IsIdle() || !m_grid.IsIdle() || m_captionOpacity < kCaptionFull) return true;
-  return FinishOpening();
-}
-
-bool Reminiscences::StepReopenSelector(u32 ms) {
-  m_selector.Reopen();
-  if (!m_selector.Step(ms)) return false;
-  return SetState(7);
-}
-
-bool Reminiscences::StepRebuildSelector(u32) {
-  if (!m_selector.Build(static_cast<u32>(m_shared->GetCharacter()), false)) {
-    TRACE_ERROR();
-    return false;
-  }
-  m_category = 0;
-  return SetState(8);
-}
-
-bool Reminiscences::StepWaitSelector(u32 ms) {
-  if (IsSkipping()) m_selector.SetSkip();
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsIdle() ? SetState(9) : true;
-}
-
-bool Reminiscences::StepRebuildGrid(u32) {
-  if (!BuildGrid()) return false;
-  m_grid.Open(true);
-  m_selected = -1;
-  m_resumePoint = 0;
-  return SetState(10);
-}
-
-bool Reminiscences::StepWaitGrid(u32 ms) {
-  if (IsSkipping()) m_grid.SetSkip();
-  if (!m_grid.Step(ms)) return false;
-  FadeCaption(ms, true);
-  if (!m_grid.IsIdle() || m_captionOpacity < kCaptionFull) return true;
-  return FinishOpening();
 }
 
 void Reminiscences::UpdateHover() {
@@ -336,54 +215,7 @@ bool Reminiscences::ChooseScene(i32 index) {
   return SetState(17);
 }
 
-bool Reminiscences::StepInteractive(u32) {
-  if (m_selector.GetCancel()) {
-    m_selector.ClearCancel();
-    m_frame.FocusFirstButton(-1);
-    return true;
-  }
-  if (m_grid.GetCancel()) {
-    m_grid.ClearCancel();
-    m_selector.SetFocus(-1);
-    return true;
-  }
-  if (m_frame.GetClicked() >= 0) {
-    m_selected = m_frame.GetClicked();
-    m_source = kFromFrame;
-  } else if (m_selector.GetClicked() >= 0) {
-    m_selected = m_selector.GetClicked();
-    m_source = kFromSelector;
-  } else if (m_grid.GetClicked() >= 0) {
-    m_selected = m_grid.GetClicked();
-    m_source = kFromGrid;
-  }
-  UpdateHover();
-  if (m_selected < 0) {
-    if (!SubModeKeysAskToLeave(g_dwButtonPressed())) return true;
-    m_nextMode = SubModeCommon::kModeTitle;
-    m_shared->SetRememberedPage(0);
-    m_frame.EnableInput(false);
-    RequestSystemSe(2);
-    return SetState(12);
-  }
-  const i32 selected = m_selected;
-  m_shared->SetRememberedPage(0);
-  m_selected = -1;
-  m_shared->SetSkipRequest(0);
-  m_frame.EnableInput(false);
-  switch (m_source) {
-    case kFromFrame:
-      m_nextMode = static_cast<u32>(SubModeFromButton(SubModeCommon::kModeSceneReplay, selected));
-      m_resumePoint = 0;
-      return SetState(12);
-    case kFromSelector:
-      m_shared->SetCharacter(static_cast<i32>(m_selector.GetChosen()));
-      m_selector.ResetClicked();
-      m_resumePoint = 1;
-      return SetState(15);
-    default:
-      break;
-  }
+bool Reminiscences::ChooseInGrid(i32 selected) {
   if (selected == 0 || selected == 1) {
     m_category += selected == 0 ? -1 : 1;
     m_resumePoint = 2;
@@ -392,43 +224,15 @@ bool Reminiscences::StepInteractive(u32) {
   return ChooseScene(selected - static_cast<i32>(SubModeThumbnail::kFirstThumbnailId));
 }
 
-bool Reminiscences::StepLeave(u32) {
-  m_shared->SetNextMode(static_cast<i32>(m_nextMode));
-  BgCaptureScreen();
-  m_frame.Release();
-  m_selector.Release();
-  m_grid.Release();
+void Reminiscences::HideLayerTasks() {
   HideTask(m_captionTask);
   HideTask(m_backDrawTask);
-  return SetState(0);
 }
 
-bool Reminiscences::StepCloseSelector(u32) {
-  if (IsSkipping()) m_selector.SetSkip();
-  m_selector.Close();
-  return SetState(14);
-}
-
-bool Reminiscences::StepWaitSelectorClosed(u32 ms) {
-  if (!m_selector.Step(ms)) return false;
-  return m_selector.IsIdle() ? SetState(15) : true;
-}
-
-bool Reminiscences::StepCloseGrid(u32) {
-  m_grid.Close(true);
-  return SetState(16);
-}
-
-bool Reminiscences::StepWaitGridClosed(u32 ms) {
-  if (IsSkipping()) m_grid.SetSkip();
-  if (!m_grid.Step(ms)) return false;
-  if (!m_grid.IsIdle()) return true;
-  static constexpr u32 kResume[3] = {1, 6, 9};
-  if (m_resumePoint >= 3) {
-    TRACE_ERROR();
-    return false;
-  }
-  return SetState(kResume[m_resumePoint]);
+bool Reminiscences::StepOwnState(u32 state, u32 ms) {
+  static constexpr bool (Reminiscences::*kSteps[3])(u32) = {
+      &Reminiscences::StepReplayFade, &Reminiscences::StepBlank, &Reminiscences::StepWaitReplayFade};
+  return (this->*kSteps[state - kFirstOwnState])(ms);
 }
 
 bool Reminiscences::StepReplayFade(u32) {
@@ -443,9 +247,7 @@ bool Reminiscences::StepBlank(u32) {
     task->RemoveFlags(GameTask::kVisible);
     task->CallVisibleCallback(0);
   }
-  m_frame.Release();
-  m_selector.Release();
-  m_grid.Release();
+  ReleasePanels();
   BgSetColor(0);
   return SetState(19);
 }

@@ -9,6 +9,7 @@
 #include "Game/EffectControl/Transition/Transition.h"
 #include "Game/FrameStack.h"
 #include "Game/Game/ScreenButtons.h"
+#include "Game/Game/ScreenFade.h"
 #include "Game/Scenario/ScenarioUtility.h"
 #include "Game/Game/Title/TitleScreenSeams.h"
 #include "Game/ProgramStrings.h"
@@ -108,12 +109,6 @@ void GameTitleAction::DestroyRoot() {
 
 void GameTitleAction::Invalidate() {
   if (drawTask) InvalidateTask(drawTask, nullptr);
-}
-
-bool GameTitleAction::FadeKilledByInput() {
-  if (!IsAnyCommandInput()) return false;
-  StopTransition();
-  return true;
 }
 
 i32 GameTitleAction::Start() {

@@ -54,7 +54,6 @@ class GameTitleAction : public TaskAction {
   void FinishOpening();
   void DestroyRoot();
   void Invalidate();
-  bool FadeKilledByInput();
 
   Picture004 m_picture;
   CDDS m_composed;
