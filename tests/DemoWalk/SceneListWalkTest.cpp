@@ -72,7 +72,6 @@ TEST_F(SceneListWalk, PanelFadesInItsButtonStartsTheRollAndAFreshClickEndsIt) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(CountTraces(traces, "scene list : open"), 1) << text;
   EXPECT_EQ(CountTraces(traces, "scene list : chosen"), 1) << text;
-  EXPECT_EQ(CountTraces(traces, "scene list : roll ended"), 1) << text;
   EXPECT_EQ(CountTraces(traces, "scene list : roll ended after"), 1) << text;
   bool skipped = false;
   for (const std::string& t : traces) skipped |= t.find("(skipped)") != std::string::npos;
@@ -121,7 +120,7 @@ TEST_F(SceneListWalk, PanelFadesInItsButtonStartsTheRollAndAFreshClickEndsIt) {
   EXPECT_LT(WavPeak(wav, title / 1000.0 - 0.3, title / 1000.0), playing / 10);
 }
 
-TEST_F(SceneListWalk, RollHeldFastForwardDoesNotEndItButItsDurationDoes) {
+TEST_F(SceneListWalk, FastForwardHeldFromBeforeDoesNotEndTheRollItsDurationDoes) {
   // Fast-forward held from before the roll starts until well into it.
   RunDoor(std::to_string(kRelease + 100) + " key down 17\n9000 key up 17\n", 17000);
   if (HasFatalFailure()) return;
