@@ -43,10 +43,6 @@ bool TickedAt(const Frame& f, int x) { return CountNear(f, x - 18, 88 + 14, x - 
 
 bool ScreenShown(const Frame& f) { return CountNear(f, 280, 60, 780, 64, kEdge, 12) > 400; }
 
-std::string KeyPress(int atMs, int vk) {
-  return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+50 key up " + std::to_string(vk) + "\n";
-}
-
 template <class T>
 T FieldAt(const std::vector<uint8_t>& bytes, size_t offset) {
   T v{};

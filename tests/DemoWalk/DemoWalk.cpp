@@ -235,6 +235,10 @@ std::vector<std::string> DemoWalk::Traces() const {
 
 std::string Click(int atMs) { return std::to_string(atMs) + " button down left\n+50 button up left\n"; }
 
+std::string KeyPress(int atMs, int vk) {
+  return std::to_string(atMs) + " key down " + std::to_string(vk) + "\n+50 key up " + std::to_string(vk) + "\n";
+}
+
 std::string ClickAt(int atMs, int x, int y) {
   return std::to_string(atMs) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n+0 button down left\n+50 button up left\n";
 }

@@ -145,6 +145,8 @@ class SceneWalk : public DemoWalk {
 
 // An input script's click at the cursor's place: "T button down left" and the release 50 ms later.
 std::string Click(int atMs);
+// A key's press (virtual-key code vk) and its release 50 ms later.
+std::string KeyPress(int atMs, int vk);
 // A click after moving the cursor to (x, y).
 std::string ClickAt(int atMs, int x, int y);
 // A right click after moving the cursor to (x, y).

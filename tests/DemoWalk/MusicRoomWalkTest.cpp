@@ -18,17 +18,36 @@ constexpr int kTrack1X = 230, kTrack1Y = 250, kTrack3X = 250, kTrack3Y = 336, kT
 // The frame's fourth button leaves the family.
 constexpr int kLeaveX = 272, kLeaveY = 545;
 
-// The walk's moments (ms of the virtual clock).
-constexpr int kChooseTrack3 = 3000, kChooseTrack16 = 6000, kLeave = 9000, kQuit = 13000;
+// How many lines of a file begin with start: the headless popup menus and
+// dialogs log one "menu" or "dialog" line for each that opened.
+int LinesStarting(const std::string& path, const std::string& start) {
+  const std::string all = testsupport::ReadText(path);
+  int n = 0;
+  for (size_t at = 0; at < all.size();) {
+    n += all.compare(at, start.size(), start) == 0;
+    const size_t end = all.find('\n', at);
+    at = end == std::string::npos ? all.size() : end + 1;
+  }
+  return n;
+}
+
+// The walk's moments (ms of the virtual clock): two tracks chosen, the menu
+// key, the settings key, the frame's leave button.
+constexpr int kChooseTrack3 = 3000, kChooseTrack16 = 6000, kMenuKey = 7000, kSettingsKey = 8000, kLeave = 9000,
+              kQuit = 13000;
 
 }  // namespace
 
 TEST_F(DemoWalk, MusicRoomPlaysTracksAndLeavesForTheTitle) {
   std::string input = ClickAt(kChooseTrack3, kTrack3X, kTrack3Y) + MoveTo(kChooseTrack3 + 100, 60, 60);
   input += ClickAt(kChooseTrack16, kTrack16X, kTrack16Y) + MoveTo(kChooseTrack16 + 100, 60, 60);
+  input += KeyPress(kMenuKey, 'M') + KeyPress(kSettingsKey, 'E');
   input += ClickAt(kLeave, kLeaveX, kLeaveY) + MoveTo(kLeave + 100, 20, 20);
+  const std::string popupLog = dir / "popup.txt", dialogLog = dir / "dialog.txt";
   const int status = Run(input, std::to_string(kQuit) + " key 0x13\n", "ok,ok,yes",
-                         {"KELMAR_SUB_MODE=music-room", "KELMAR_FRAME_DUMP_INTERVAL=100"});
+                         {"KELMAR_SUB_MODE=music-room", "KELMAR_FRAME_DUMP_INTERVAL=100", "KELMAR_POPUP_ANSWERS=0",
+                          "KELMAR_POPUP_LOG=" + popupLog, "KELMAR_DIALOG_SCRIPT=dump;press 2",
+                          "KELMAR_DIALOG_LOG=" + dialogLog});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
@@ -40,6 +59,10 @@ TEST_F(DemoWalk, MusicRoomPlaysTracksAndLeavesForTheTitle) {
   EXPECT_EQ(CountTraces(traces, "music room : play 16"), 1) << text;
   EXPECT_EQ(CountTraces(traces, "music room : play"), 2) << text;
   EXPECT_EQ(CountTraces(traces, "title : start"), 1) << text;
+  // The menu key opened the popup menu (dismissed), the settings key the
+  // settings dialog (cancelled); the room went on and left as before.
+  EXPECT_EQ(LinesStarting(popupLog, "menu "), 1) << testsupport::ReadText(popupLog);
+  EXPECT_EQ(LinesStarting(dialogLog, "dialog "), 1) << testsupport::ReadText(dialogLog);
 
   // Before the first choice music 1 (the family's own) is lit.
   const Frame before = FrameOn(kChooseTrack3 - 100);
@@ -71,11 +94,12 @@ TEST_F(DemoWalk, MusicRoomPlaysTracksAndLeavesForTheTitle) {
 namespace {
 
 // The gallery walk's moments: the thumbnail of the first character's entry,
-// the comment, hiding the panel, cancel (the panel back), cancel (closing),
+// the comment, the menu and settings keys in the viewer, hiding the panel,
+// cancel (the panel back), cancel (closing), the two keys over the grid,
 // the third character, its entry, closing, right click out of the mode.
-constexpr int kThumbnail = 3000, kComment = 5000, kHidePanel = 8000, kPanelBack = 9500, kCloseViewer = 11000,
-              kCharacter2 = 13000, kThumbnail2 = 15500, kCloseViewer2 = 18000, kLeaveGallery = 20000,
-              kQuitGallery = 24000;
+constexpr int kThumbnail = 3000, kComment = 5000, kViewerMenu = 6000, kViewerSettings = 7000, kHidePanel = 8000,
+              kPanelBack = 9500, kCloseViewer = 11000, kGridMenu = 12000, kGridSettings = 12500, kCharacter2 = 13000,
+              kThumbnail2 = 15500, kCloseViewer2 = 18000, kLeaveGallery = 20000, kQuitGallery = 24000;
 // The first thumbnail, the viewer's comment and hide buttons on the shown
 // panel (at 493, 530), the third character's button.
 constexpr int kThumbX = 340, kThumbY = 173, kCommentX = 690, kCommentY = 554, kHideX = 787, kHideY = 552,
@@ -111,14 +135,19 @@ TEST_F(GalleryModeWalk, ViewerShowsASeenPictureWithItsCommentAndTheModeLeavesFor
   if (HasFatalFailure()) return;
   std::string input = ClickAt(kThumbnail, kThumbX, kThumbY) + MoveTo(kThumbnail + 100, 300, 300);
   input += ClickAt(kComment, kCommentX, kCommentY) + MoveTo(kComment + 100, 300, 300);
+  input += KeyPress(kViewerMenu, 'M') + KeyPress(kViewerSettings, 'E');
   input += ClickAt(kHidePanel, kHideX, kHideY) + MoveTo(kHidePanel + 100, 300, 300);
   input += RightClickAt(kPanelBack, 300, 300) + RightClickAt(kCloseViewer, 300, 300);
+  input += KeyPress(kGridMenu, 'M') + KeyPress(kGridSettings, 'E');
   input += ClickAt(kCharacter2, kCharacter2X, kCharacter2Y) + MoveTo(kCharacter2 + 100, 600, 60);
   input += ClickAt(kThumbnail2, kThumbX, kThumbY) + MoveTo(kThumbnail2 + 100, 300, 300);
   input += RightClickAt(kCloseViewer2, 300, 300) + RightClickAt(kLeaveGallery, 600, 60);
   // The settings and save files exist since the first run: only the quit question is asked.
+  const std::string popupLog = dir / "popup.txt", dialogLog = dir / "dialog.txt";
   const int status = Run(input, std::to_string(kQuitGallery) + " key 0x13\n", "yes",
-                         {"KELMAR_SUB_MODE=gallery", "KELMAR_FRAME_DUMP_INTERVAL=100"});
+                         {"KELMAR_SUB_MODE=gallery", "KELMAR_FRAME_DUMP_INTERVAL=100", "KELMAR_POPUP_ANSWERS=0,0",
+                          "KELMAR_POPUP_LOG=" + popupLog, "KELMAR_DIALOG_SCRIPT=dump;press 2;dump;press 2",
+                          "KELMAR_DIALOG_LOG=" + dialogLog});
   const std::string text = testsupport::ReadText(output());
   ASSERT_EQ(status, 0) << text;
   EXPECT_EQ(text.find("ETA_FAILED"), std::string::npos) << text;
@@ -131,6 +160,10 @@ TEST_F(GalleryModeWalk, ViewerShowsASeenPictureWithItsCommentAndTheModeLeavesFor
   EXPECT_EQ(CountTraces(traces, "gallery : comment 1"), 2) << text;
   EXPECT_EQ(CountTraces(traces, "gallery : comment 31"), 1) << text;
   EXPECT_EQ(CountTraces(traces, "title : start"), 1) << text;
+  // The menu key and the settings key opened the popup menu and the
+  // settings dialog once in the viewer and once over the grid.
+  EXPECT_EQ(LinesStarting(popupLog, "menu "), 2) << testsupport::ReadText(popupLog);
+  EXPECT_EQ(LinesStarting(dialogLog, "dialog "), 2) << testsupport::ReadText(dialogLog);
 
   // The grid: the entry is new until the viewer has shown it.
   const Frame grid = FrameOn(kThumbnail - 100);

@@ -6,6 +6,7 @@
 #include "Game/Game/BgmMode/BgmMode.h"
 #include "Game/Game/CgMode/CGMode.h"
 #include "Game/Game/ExtraMode/ExtraMode.h"
+#include "Game/Game/ExtraMode/SceneListDoor.h"
 #include "Game/Game/ExtraMode/SubModeSwitch.h"
 #include "Game/Game/SubModeCommon/SubModeCommon.h"
 #include "Game/Scenario/ScenarioMode.h"
@@ -49,6 +50,7 @@ bool EnterSubModeFromControl(GameTask* root) {
   if (std::strcmp(mode, "scene-replay") == 0) start = EnterSceneReplayAction;
   if (std::strcmp(mode, "music-room") == 0) start = StartMusicRoomAction;
   if (std::strcmp(mode, "gallery") == 0) start = StartCgModeAction;
+  if (std::strcmp(mode, "scene-list") == 0) start = StartSceneListDoorAction;
   if (!start) return false;
   root->SetAction(start, 0);
   return true;
