@@ -11,6 +11,7 @@
 #include "Platform/Backend.h"
 #include "Platform/MessageBox.h"
 #include "Platform/SystemState.h"
+#include "Platform/UserActivity.h"
 
 namespace plat {
 
@@ -33,6 +34,11 @@ std::vector<RunningModal*>& Running() {
 
 DialogPadHook& PadHook() {
   static DialogPadHook hook = nullptr;
+  return hook;
+}
+
+DialogDumpHook& DumpHook() {
+  static DialogDumpHook hook = nullptr;
   return hook;
 }
 
@@ -205,7 +211,10 @@ void WriteDump(WindowHandle dialog) {
   const char* path = GetControl("KELMAR_DIALOG_LOG");
   if (!path) return;
   if (FILE* f = std::fopen(path, "ab")) {
-    const std::string text = DescribeDialog(dialog) + "end\n";
+    std::string text = DescribeDialog(dialog) + "execution state " + std::to_string(GetExecutionStateCount()) +
+                       " display " + (IsDisplayRequired() ? "on" : "off") + "\n";
+    if (DialogDumpHook hook = DumpHook()) text += hook();
+    text += "end\n";
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
@@ -316,6 +325,8 @@ void ReportEditFocus(WindowHandle edit, bool focused) {
 }
 
 void SetDialogPadHook(DialogPadHook hook) { PadHook() = hook; }
+
+void SetDialogDumpHook(DialogDumpHook hook) { DumpHook() = hook; }
 
 void NotifyCheckClicked(WindowHandle button, bool checked) { Dispatch(button, DialogEventKind::Check, checked ? 1 : 0); }
 

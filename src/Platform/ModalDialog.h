@@ -70,6 +70,10 @@ void SetDialogScript(std::vector<DialogStep> steps);
 // scripted pad N (1..16) goes down or up (the headless backend installs it).
 using DialogPadHook = void (*)(int pad, int button, bool down);
 void SetDialogPadHook(DialogPadHook hook);
+// Lines the backend adds to each dump after the dialog's (the headless
+// backend: its scripted pads' open and acquired handles).
+using DialogDumpHook = std::string (*)();
+void SetDialogDumpHook(DialogDumpHook hook);
 // Steps skipped so far because their control was missing, disabled or hidden.
 int DialogScriptMisses();
 // Steps not yet played.
@@ -81,7 +85,8 @@ int DialogScriptLeft();
 // left|centre|right TEXT" and its rows as "row INDEX DATA" followed by each
 // cell as a tab and its text, a painted cell's text followed by
 // "@RRGGBB"; an owner-drawn button's text followed by " @RRGGBB", the
-// colour at the centre of its painting), texts as they are (CP932); what the script's "dump" step logs.
+// colour at the centre of its painting), texts as they are (CP932); what the script's "dump" step logs,
+// followed by "execution state COUNT display on|off" and the backend's lines.
 std::string DescribeDialog(WindowHandle dialog);
 
 // Plays the script over the dialog until ended (the drivers without a toolkit).

@@ -64,6 +64,9 @@ struct System::State {
   std::map<WindowHandle, std::unique_ptr<DialogWindow>> dialogs;
   // User activity reported so far (the clock's reading of each).
   std::vector<uint32_t> activityReports;
+  // The execution state last asked for, and how often it was.
+  bool displayRequired = false;
+  uint32_t executionStateCount = 0;
   // The movie decoder module (Movie/MovieModule.h), loaded when a movie is
   // first opened; after a failed load it is not looked for again.
   struct MovieModule {

@@ -100,6 +100,10 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   EXPECT_NE(dumps[3].find("\nstatic 1174 on 0 ケルマール"), std::string::npos) << dumps[3];
   // Reopened on the page it closed on.
   EXPECT_TRUE(Has(dumps[4], "tree 1142 on 11 ")) << dumps[4];
+  // The first OK told the system to keep running, the display left to idle
+  // (the demo's settings do not keep it on); the cancel told it nothing.
+  EXPECT_TRUE(Has(dumps[3], "execution state 0 display off")) << dumps[3];
+  EXPECT_TRUE(Has(dumps[4], "execution state 1 display off")) << dumps[4];
   // OK kept the edits: the third run shows them.
   const std::string kept = dumps[5];
   EXPECT_TRUE(Has(kept, "static 1164 on 0 255")) << kept;
@@ -215,6 +219,9 @@ TEST_F(SettingsDialogStoryWalk, KeysCapturedOnTheKeyPageOpenTheBacklogAndTheDele
   // The held pad button, named in the box.
   EXPECT_TRUE(Has(dumps[3], "edit 1153 on 0 GamePad 1 - Button 10")) << dumps[3];
   EXPECT_TRUE(Has(dumps[3], "button 1120 on 0 割り当て(&A)")) << dumps[3];
+  // Pad 1's handles: the start-up's, the game's and the key page's; only the
+  // key page's captures, the game's is let go while the dialog runs.
+  EXPECT_TRUE(Has(dumps[3], "pad 1 handles 3 acquired 1")) << dumps[3];
 
   // In the story: the tray bar stays after D, the backlog covers it after H
   // and after the pad button.
@@ -226,6 +233,12 @@ TEST_F(SettingsDialogStoryWalk, KeysCapturedOnTheKeyPageOpenTheBacklogAndTheDele
       for (int x = 14; x < 30; ++x) lit += Brightness(f.At(x, y)) > 3 * 0x80;
     return lit;
   };
+  // The pad button held in the key box reached the dialog only: the game's
+  // pads were let go meanwhile, so no buffered press opens the backlog after it.
+  const Frame afterDialog = FrameOn(kSettings + 1500);
+  ASSERT_TRUE(afterDialog.Loaded());
+  EXPECT_GT(trayLit(afterDialog), 40) << "a press made in the dialog reached the game";
+  EXPECT_LT(frameEdge(afterDialog), 20) << "a backlog frame right after the dialog";
   const Frame afterD = FrameOn(kPressD + 1000), afterH = FrameOn(kPressH + 1000), afterPad = FrameOn(kPressPad + 1000);
   ASSERT_TRUE(afterD.Loaded());
   EXPECT_GT(trayLit(afterD), 40) << "D still did something (frame " << FrameAt(kPressD + 1000) << ")";

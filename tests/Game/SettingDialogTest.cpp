@@ -13,7 +13,10 @@
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "LibGame/JoystickDevice.h"
 #include "LibGame/ListPropSheet.h"
+#include "Platform/Headless/ScriptedPads.h"
+#include "Platform/UserActivity.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/ModalDialog.h"
 #include "support/TempDir.h"
@@ -159,6 +162,31 @@ TEST_F(SettingDialogTest, TheResetButtonsAskAndRebuildThePageFromTheDefaults) {
 TEST_F(SettingDialogTest, TheSettingsOnlyModeEditsValuesWithoutTheMixer) {
   EXPECT_TRUE(Run({Slide(kSoundSystemSlider, 5), Press(kSettingOkId)}, true));
   EXPECT_EQ(GetSystemInf().GetVolume(3), 250u);
+}
+
+// The game's pad is let go while the dialog runs and taken back after; OK
+// (not cancel) sets the execution state, the display required only when the
+// settings keep it on.
+TEST_F(SettingDialogTest, TheGamesPadsAreLetGoWhileItRunsAndOkSetsTheExecutionState) {
+  const int raw = plat::headless::AttachScriptedPad("pad");
+  JoystickDevice& pad = g_JoystickDevices()[0];
+  ASSERT_TRUE(pad.Create(raw, nullptr));
+  const u32 before = plat::GetExecutionStateCount();
+  for (bool ok : {false, true}) {
+    bool looked = false;
+    EXPECT_EQ(Run({Call([&](plat::WindowHandle) {
+                     looked = true;
+                     EXPECT_FALSE(pad.IsAcquired());
+                   }),
+                   Press(ok ? kSettingOkId : kSettingCancelId)}),
+              ok);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(pad.IsAcquired()) << ok;
+    EXPECT_EQ(plat::GetExecutionStateCount(), before + (ok ? 1 : 0)) << ok;
+    EXPECT_EQ(plat::IsDisplayRequired(), GetSystemInf().IsKeepDisplayOn());
+  }
+  pad.Release();
+  plat::headless::ResetScriptedPads();
 }
 
 TEST_F(SettingDialogTest, ARunOutScriptCancelsAndOneOfTwoRecordsIsRefused) {
