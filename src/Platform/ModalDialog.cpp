@@ -48,12 +48,45 @@ struct Script {
   bool fromEnvironment = false;  // read from KELMAR_DIALOG_SCRIPT once
 };
 
+// An owner-drawn control's painting as a binary PPM file (rows top to bottom).
+void WritePainting(WindowHandle dialog, int32_t id, const std::string& file) {
+  WindowHandle control = FindDialogControl(dialog, id);
+  const DialogWindow* w = GetDialogWindow(control);
+  if (!w || file.empty()) return;
+  OwnerDrawState state;
+  state.enabled = w->enabled;
+  Surface* painted = PaintOwnerDrawnButton(control, state);
+  if (!painted) return;
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  if (painted->Lock(nullptr, &bits, &pitch) == SurfaceResult::Ok) {
+    const int32_t width = painted->Width(), height = painted->Height();
+    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t rgb = PixelToRgb(painted->Layout(), ReadLayoutPixel(bits + static_cast<int64_t>(y) * pitch +
+                                                                               x * painted->BytesPerPixel(),
+                                                                           painted->BytesPerPixel()));
+        out += static_cast<char>((rgb >> 16) & 0xFF);
+        out += static_cast<char>((rgb >> 8) & 0xFF);
+        out += static_cast<char>(rgb & 0xFF);
+      }
+    painted->Unlock();
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(out.data(), 1, out.size(), f);
+      std::fclose(f);
+    }
+  }
+  painted->Release();
+}
+
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
 // "page ID", "check ID 0|1", "slide ID POSITION", "row ID INDEX" (-1: a click
 // where no row is), "press ID", "close", "wait MS",
 // "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit),
 // "pad PAD BUTTON 0|1" (a button of the backend's scripted pad, see
-// SetDialogPadHook) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
+// SetDialogPadHook), "paint ID FILE" (an owner-drawn control's painting
+// written as a PPM file) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
 std::deque<DialogStep> ParseScript(const char* text) {
   std::deque<DialogStep> steps;
   std::string all = text ? text : "";
@@ -86,7 +119,15 @@ std::deque<DialogStep> ParseScript(const char* text) {
       };
       steps.push_back(std::move(step));
       continue;
-    }    else if (verb == "dump") {
+    } else if (verb == "paint") {
+      int32_t id = 0;
+      std::string file;
+      words >> id >> file;
+      step.kind = Kind::Call;
+      step.call = [id, file](WindowHandle dialog) { WritePainting(dialog, id, file); };
+      steps.push_back(std::move(step));
+      continue;
+    } else if (verb == "dump") {
       step.kind = Kind::Call;
       step.call = WriteDump;
     } else continue;

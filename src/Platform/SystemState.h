@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AniCursor.h"
 #include "Platform/Caret.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/GamePad.h"
@@ -57,6 +58,8 @@ struct System::State {
     std::vector<uint32_t> sequence, rates;
   };
   std::map<uint32_t, CursorSteps> cursorSteps;
+  // The first frame of each cursor made, drawn as a picture on request.
+  std::map<uint32_t, CursorFrame> cursorPictures;
   // The caret and the input method switch.
   CaretState caret;
   PadForegroundQuery padForegroundQuery = nullptr;

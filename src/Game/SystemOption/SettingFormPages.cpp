@@ -4,15 +4,19 @@
 #include <iterator>
 
 #include "Game/AppGlobals.h"
+#include "Game/AppInit.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SoundControl/SoundContext.h"
+#include "Game/SystemOption/SettingDialogColours.h"
 #include "Game/SystemOption/SettingDialogState.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibApp/WinUtil.h"
+#include "Platform/Cursor.h"
 #include "Platform/DialogWindow.h"
+#include "Platform/SurfaceDraw.h"
 
 namespace {
 using plat::DialogKind;
@@ -68,12 +72,17 @@ constexpr i32 kDelayLow = 1000, kDelayHigh = 10000, kDelaySteps = 9;
 constexpr i32 kWheelLow = 1, kWheelHigh = 10, kWheelSteps = 9;
 const i32 kCursorRadios[] = {1276, 1277, 1278, 1283};
 
+constexpr i32 kCursorFrame = 32;
+// The pictures of the cursor kinds 0 to 3, each beside its radio button.
+const PixelRect kCursorPictures[] = {
+    {16, 21, 49, 54}, {120, 21, 153, 54}, {220, 21, 253, 54}, {320, 21, 353, 54}};
+
 const FormItem kMouseItems[] = {
     {DialogKind::Static, 0, "マウスカーソル形状", {8, 4, 440, 22}},
-    {DialogKind::RadioButton, 1276, "(&1)", {16, 26, 100, 46}, 1},
-    {DialogKind::RadioButton, 1277, "(&2)", {120, 26, 200, 46}, 1},
-    {DialogKind::RadioButton, 1278, "(&3)", {220, 26, 300, 46}, 1},
-    {DialogKind::RadioButton, 1283, "(&4)", {320, 26, 400, 46}, 1},
+    {DialogKind::RadioButton, 1276, "(&1)", {52, 28, 116, 48}, 1},
+    {DialogKind::RadioButton, 1277, "(&2)", {156, 28, 216, 48}, 1},
+    {DialogKind::RadioButton, 1278, "(&3)", {256, 28, 316, 48}, 1},
+    {DialogKind::RadioButton, 1283, "(&4)", {356, 28, 416, 48}, 1},
     {DialogKind::Static, 0, "メニューの表示位置", {8, 54, 440, 72}},
     {DialogKind::RadioButton, 1029, "画面右下(&R)", {16, 74, 150, 94}, 2},
     {DialogKind::RadioButton, 1030, "画面左上(&L)", {150, 74, 290, 94}, 2},
@@ -105,8 +114,40 @@ void EnableDelay(plat::WindowHandle page, bool on) {
   for (i32 id : {1092, kMouseHideDelaySlider, kMouseHideDelayText}) Enable(page, id, on);
 }
 
+// A cursor kind's picture: a 32 x 32 frame in the button-shadow colour at
+// the corner and the cursor of that kind drawn there.
+void PaintCursorPicture(plat::SurfaceDC* dc, u32 kind) {
+  if (kind > 4) {
+    TRACE_ERROR();
+    return;
+  }
+  plat::SurfaceFillRect(dc, {0, 0, dc->width, dc->height}, kDialogButtonFace);
+  plat::SelectSurfacePen(dc, kDialogButtonShadow, plat::kPenSolid);
+  plat::SurfaceMoveTo(dc, 0, 0);
+  plat::SurfaceLineTo(dc, kCursorFrame - 1, 0);
+  plat::SurfaceLineTo(dc, kCursorFrame - 1, kCursorFrame - 1);
+  plat::SurfaceLineTo(dc, 0, kCursorFrame - 1);
+  plat::SurfaceLineTo(dc, 0, 0);
+  plat::DrawCursorPicture(dc, 0, 0, GetCursorOfKind(kind));
+}
+
+void BuildCursorPictures(plat::WindowHandle page) {
+  for (u32 kind = 0; kind < std::size(kCursorPictures); ++kind) {
+    plat::DialogWindowDesc desc{DialogKind::Button, page, kMouseCursorPicture0 + static_cast<i32>(kind), "",
+                                kCursorPictures[kind]};
+    desc.ownerDrawn = true;
+    plat::WindowHandle picture = plat::CreateDialogWindow(desc);
+    if (!picture ||
+        !plat::SetOwnerDrawPainter(picture, [kind](plat::SurfaceDC* dc, const plat::OwnerDrawState&) {
+          PaintCursorPicture(dc, kind);
+        }))
+      TRACE_ERROR();
+  }
+}
+
 void MouseInit(plat::WindowHandle page, SettingWork& w) {
   BuildForm(page, kMouseItems);
+  BuildCursorPictures(page);
   if (w.popupMenuPos <= 2) Tick(page, kMousePopupPos0 + w.popupMenuPos, true);
   plat::WindowHandle wheel = Item(page, kMouseWheelSlider), delay = Item(page, kMouseHideDelaySlider);
   plat::SetTrackbarRange(wheel, 0, kWheelSteps);
