@@ -127,6 +127,7 @@ struct DialogWindow {
   std::vector<DialogTimer> timers;
   std::bitset<256> keysHeld;  // an edit: the virtual keys down in it, to tell a repeat
   bool focused = false;       // an edit: it has the keyboard focus
+  bool active = false;        // a top-level dialog: it is the active window
   void* backend = nullptr;  // the driver's toolkit object
 };
 

@@ -83,7 +83,7 @@ void WritePainting(WindowHandle dialog, int32_t id, const std::string& file) {
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
 // "page ID", "check ID 0|1", "slide ID POSITION", "row ID INDEX" (-1: a click
 // where no row is), "press ID", "close", "wait MS",
-// "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit),
+// "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit), "activate 0|1" (the dialog),
 // "pad PAD BUTTON 0|1" (a button of the backend's scripted pad, see
 // SetDialogPadHook), "paint ID FILE" (an owner-drawn control's painting
 // written as a PPM file) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
@@ -110,6 +110,12 @@ std::deque<DialogStep> ParseScript(const char* text) {
     else if (verb == "keydown") step.kind = Kind::KeyDown;
     else if (verb == "keyup") step.kind = Kind::KeyUp;
     else if (verb == "focus") step.kind = Kind::Focus;
+    else if (verb == "activate") {
+      step.kind = Kind::Activate;
+      words >> step.value;
+      steps.push_back(std::move(step));
+      continue;
+    }
     else if (verb == "pad") {
       int pad = 0, button = 0, down = 0;
       words >> pad >> button >> down;
@@ -252,7 +258,8 @@ void WriteDump(WindowHandle dialog) {
   const char* path = GetControl("KELMAR_DIALOG_LOG");
   if (!path) return;
   if (FILE* f = std::fopen(path, "ab")) {
-    std::string text = DescribeDialog(dialog) + "execution state " + std::to_string(GetExecutionStateCount()) +
+    const DialogWindow* d = GetDialogWindow(dialog);
+    std::string text = DescribeDialog(dialog) + "active " + (d && d->active ? "1" : "0") + "\nexecution state " + std::to_string(GetExecutionStateCount()) +
                        " display " + (IsDisplayRequired() ? "on" : "off") + "\n";
     if (DialogDumpHook hook = DumpHook()) text += hook();
     text += "end\n";
@@ -290,7 +297,11 @@ void Dispatch(WindowHandle control, DialogEventKind kind, int32_t value, bool re
 
 }  // namespace
 
-void DialogDriver::RunModal(WindowHandle dialog, const bool& ended) { PlayDialogScript(dialog, ended); }
+// Without a toolkit a running dialog is the active window until a step says otherwise.
+void DialogDriver::RunModal(WindowHandle dialog, const bool& ended) {
+  ReportDialogActivation(dialog, true);
+  PlayDialogScript(dialog, ended);
+}
 
 int RunModalDialog(WindowHandle dialog, DialogEventHandler handler) {
   const DialogWindow* d = GetDialogWindow(dialog);
@@ -365,6 +376,13 @@ void ReportEditFocus(WindowHandle edit, bool focused) {
   Dispatch(edit, DialogEventKind::Focus, focused ? 1 : 0);
 }
 
+void ReportDialogActivation(WindowHandle dialog, bool active) {
+  auto* w = const_cast<DialogWindow*>(GetDialogWindow(dialog));
+  if (!w || w->kind != DialogKind::TopLevel || w->active == active) return;
+  w->active = active;
+  Dispatch(dialog, DialogEventKind::Activate, active ? 1 : 0);
+}
+
 void SetDialogPadHook(DialogPadHook hook) { PadHook() = hook; }
 
 void SetDialogDumpHook(DialogDumpHook hook) { DumpHook() = hook; }
@@ -426,6 +444,10 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
   }
   if (step.kind == Kind::Wait) {
     PassTime(dialog, step.id, ended);
+    return true;
+  }
+  if (step.kind == Kind::Activate) {
+    ReportDialogActivation(dialog, step.value != 0);
     return true;
   }
   if (step.kind == Kind::SelectPage) {

@@ -94,7 +94,7 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
       "page 8;check 1002 1;slide 1091 9;paint 1279 " + (dir / "cursor0.ppm") + ";paint 1280 " +
       (dir / "cursor1.ppm") + ";paint 1281 " + (dir / "cursor2.ppm") + ";paint 1282 " + (dir / "cursor3.ppm") +
       ";page 6;check 1058 0;page 13;check 1119 1;page 3;check 1116 0;"
-      "page 11;dump;press 1;"
+      "page 11;activate 0;dump;activate 1;press 1;"
       // Third: it opens on the information page; what OK kept.
       "dump;page 1;dump;page 8;dump;page 6;dump;page 13;dump;page 3;dump;press 2";
   const std::string log = dir / "dialog.txt";
@@ -127,6 +127,10 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   // The information page: no defaults to reset, the game's folders.
   EXPECT_TRUE(Has(dumps[3], "button 1119 off 0 現在のページを初期化(&U)")) << dumps[3];
   EXPECT_NE(dumps[3].find("\nstatic 1174 on 0 ケルマール"), std::string::npos) << dumps[3];
+  // The dialog is active while it runs, until another window takes over.
+  EXPECT_TRUE(Has(dumps[0], "active 1")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[3], "active 0")) << dumps[3];
+  EXPECT_TRUE(Has(dumps[4], "active 1")) << dumps[4];
   // Reopened on the page it closed on.
   EXPECT_TRUE(Has(dumps[4], "tree 1142 on 11 ")) << dumps[4];
   // The first OK told the system to keep running, the display left to idle

@@ -9,7 +9,9 @@
 #include "Game/AppGlobals.h"
 #include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/GameSettingProc.h"
+#include "Game/SystemOption/SettingDialogState.h"
 #include "Game/SystemOption/SettingFormPages.h"
+#include "Game/SystemOption/SettingListProp.h"
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
@@ -187,6 +189,26 @@ TEST_F(SettingDialogTest, TheGamesPadsAreLetGoWhileItRunsAndOkSetsTheExecutionSt
   }
   pad.Release();
   plat::headless::ResetScriptedPads();
+}
+
+// The frame follows its window's activation: active while it runs, not while
+// another window is, and not once it has ended.
+TEST_F(SettingDialogTest, TheFrameKnowsWhetherItsWindowIsActive) {
+  SettingDialogState state;
+  state.work.record = &GetSystemInf();
+  SettingListPropDesc desc;
+  desc.pages = kSettingPages;
+  desc.rowSize = sizeof(SettingPageRow);
+  desc.state = &state;
+  SettingListProp prop;
+  ASSERT_TRUE(prop.Create(&desc));
+  std::vector<bool> seen;
+  const auto look = Call([&](plat::WindowHandle) { seen.push_back(prop.IsActive()); });
+  plat::SetDialogScript({look, {Kind::Activate, 0, 0, {}}, look, {Kind::Activate, 0, 1, {}}, look,
+                         Press(kSettingOkId)});
+  EXPECT_TRUE(prop.Run(nullptr));
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(prop.IsActive());
 }
 
 TEST_F(SettingDialogTest, ARunOutScriptCancelsAndOneOfTwoRecordsIsRefused) {

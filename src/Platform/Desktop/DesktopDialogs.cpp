@@ -354,6 +354,15 @@ class DesktopDialogs final : public DialogDriver {
         g_signal_connect(d->widget, "key-release-event", G_CALLBACK(+[](GtkWidget* window, GdkEventKey* e, gpointer) -> gboolean {
                            return ReportCaptureKey(window, e, false);
                          }), nullptr);
+        // Focus in and out of the window are its activation.
+        g_signal_connect(d->widget, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEventFocus*, gpointer user) -> gboolean {
+                           ReportDialogActivation(user, true);
+                           return FALSE;
+                         }), handle);
+        g_signal_connect(d->widget, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEventFocus*, gpointer user) -> gboolean {
+                           ReportDialogActivation(user, false);
+                           return FALSE;
+                         }), handle);
         // Where the window manager put it is where it is.
         g_signal_connect(d->widget, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer user) {
                            ReportDialogWindowRect(user, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
@@ -535,6 +544,7 @@ class DesktopDialogs final : public DialogDriver {
     const DialogWindow* w = GetDialogWindow(dialog);
     DialogWidgets* d = w ? Widgets(*w) : nullptr;
     if (!ToolkitStarted() || !d) {
+      ReportDialogActivation(dialog, true);
       PlayDialogScript(dialog, ended);
       return;
     }
