@@ -247,6 +247,9 @@ std::string DescribeDialog(WindowHandle dialog) {
     if (c->kind == DialogKind::ListView) value = c->list.selection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
            std::to_string(value) + " " + c->text + PaintedCentre(*c) + "\n";
+    if (!c->font.face.empty())
+      out += "font " + std::to_string(c->id) + " " + c->font.face + " " + std::to_string(c->font.height) + " " +
+             std::to_string(c->font.weight) + "\n";
     if (c->kind == DialogKind::Tree)
       for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + e.text + "\n";
     if (c->kind == DialogKind::ListView) out += DescribeList(c->list);

@@ -89,7 +89,8 @@ int DialogScriptLeft();
 
 // The dialog's state, one line per control of it and its pages in the order
 // of their ids ("KIND ID on|off VALUE TEXT", the tree's entries after it as
-// "entry ID TEXT"; a list view's columns after it as "column INDEX WIDTH
+// "entry ID TEXT", a control with a font of its own followed by "font ID
+// FACE HEIGHT WEIGHT"; a list view's columns after it as "column INDEX WIDTH
 // left|centre|right TEXT" and its rows as "row INDEX DATA" followed by each
 // cell as a tab and its text, a painted cell's text followed by
 // "@RRGGBB"; an owner-drawn button's text followed by " @RRGGBB", the

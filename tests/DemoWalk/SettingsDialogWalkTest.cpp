@@ -111,6 +111,7 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   EXPECT_TRUE(Has(dumps[0], "check 1059 on 0 再生(&1)")) << dumps[0];
   EXPECT_TRUE(Has(dumps[0], "tree 1142 on 1 ")) << dumps[0];
   EXPECT_TRUE(Has(dumps[0], "static 1144 on 0 サウンド")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "font 1144 ＭＳ ゴシック 16 700")) << "the path's bold font: " << dumps[0];
   // Cancelled: the second run opens on the values from before the first.
   const std::string opened = dumps[1];
   EXPECT_FALSE(Has(opened, "static 1164 on 0 255")) << opened;

@@ -61,6 +61,10 @@ TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
                           << "the built pages in tree order";
                       EXPECT_EQ(tree->treeSelection, kSoundPageId);
                       EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");
+                      const plat::DialogWindow* path = Control(d, kSettingPathId);
+                      EXPECT_EQ(path->font.face, "ＭＳ ゴシック");
+                      EXPECT_EQ(path->font.height, 16);
+                      EXPECT_EQ(path->font.weight, 700);
                       EXPECT_TRUE(Control(d, kSettingResetPageId)->enabled);
                       EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.position, 55) << "the top is loudest";
                       EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.rangeMax, 255);

@@ -9,6 +9,9 @@
 
 namespace {
 constexpr u32 kBlankPageTemplate = 171;
+// The page path's bold font.
+constexpr const char* kPathFace = "ＭＳ ゴシック";
+constexpr i32 kPathFontHeight = 16, kPathFontWeight = 700;
 
 using plat::DialogKind;
 using plat::PixelRect;
@@ -68,6 +71,9 @@ bool SettingListProp::Call(SettingCallback callback, i32 argument) {
 
 void SettingListProp::Initialise() {
   if (!CenterWindowOnParent(m_window)) CenterWindowOnScreen(m_window, false);
+  if (!plat::SetDialogItemFont(plat::GetDialogItem(m_window, kSettingPathId), kPathFace, kPathFontHeight,
+                               kPathFontWeight))
+    TRACE_ERROR();
   if (!m_sheet.Create(m_window, kSettingTreeId, kSettingPageId, kBlankPageTemplate,
                       [this](const ListPropNotify& n) { return OnSheetNotify(n); })) {
     TRACE_ERROR();

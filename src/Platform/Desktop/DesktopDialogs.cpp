@@ -92,6 +92,20 @@ std::string Mnemonic(const std::string& text) {
   return out;
 }
 
+// A label's own font: the face (Japanese text, so fontconfig's Japanese
+// stand-in serves a face this machine lacks), its pixel size and weight.
+void ApplyFont(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  if (w.kind != DialogKind::Static || w.font.face.empty()) return;
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_family_new(Cp932ToUtf8(w.font.face.c_str()).c_str()));
+  pango_attr_list_insert(attributes, pango_attr_size_new_absolute(w.font.height * PANGO_SCALE));
+  pango_attr_list_insert(attributes, pango_attr_weight_new(static_cast<PangoWeight>(w.font.weight)));
+  pango_attr_list_insert(attributes, pango_attr_language_new(pango_language_from_string("ja")));
+  gtk_label_set_attributes(GTK_LABEL(d->widget), attributes);
+  pango_attr_list_unref(attributes);
+}
+
 void ApplyText(DialogWindow& w) {
   DialogWidgets* d = Widgets(w);
   const std::string text = Cp932ToUtf8(w.text.c_str());
@@ -537,6 +551,7 @@ class DesktopDialogs final : public DialogDriver {
       case DialogChange::Timers: ApplyTimers(w); break;
       case DialogChange::List: ApplyList(w); break;
       case DialogChange::Redraw: gtk_widget_queue_draw(d->widget); break;
+      case DialogChange::Font: ApplyFont(w); break;
     }
   }
 
