@@ -320,6 +320,43 @@ TEST_F(SettingDialogTest, TheConfirmationAndScreenPagesKeepTheirBitsAndRules) {
   EXPECT_EQ(s.GetFrameRateIndex(), 3);
 }
 
+// The controls the pages keep hidden still show the working values and follow
+// the rules; the script cannot reach them, and OK writes what they hold.
+TEST_F(SettingDialogTest, TheHiddenControlsHoldTheirValuesAndFollowTheRules) {
+  SystemInf& live = GetSystemInf();
+  live.SetConfirm(13, true);
+  live.SetConfirm(3, true);
+  live.SetConfirm(4, false);
+  live.SetChapterOverwrite(true);
+  live.SetScreenEffect(0);
+  ASSERT_TRUE(live.SetAnimationEnabled(2, true));
+  const auto hiddenAs = [](plat::WindowHandle d, i32 id, bool checked, bool enabled) {
+    const plat::DialogWindow* c = Control(d, id);
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_TRUE(c->hidden) << id;
+    EXPECT_EQ(c->checked, checked) << id;
+    EXPECT_EQ(c->enabled, enabled) << id;
+  };
+  EXPECT_TRUE(Run({Page(kConfirmPageId), Call([&](plat::WindowHandle d) {
+                     hiddenAs(d, 1061, true, true);
+                     hiddenAs(d, kConfirmOverwriteRadio, true, false);
+                     hiddenAs(d, kConfirmChapterMoveRadio, false, false);
+                     hiddenAs(d, 1062, live.IsConfirm(14), false);
+                     hiddenAs(d, 1051, true, true);
+                     hiddenAs(d, 1054, false, true);
+                   }),
+                   Check(1061, false), Page(kScreenPageId),
+                   Call([&](plat::WindowHandle d) { hiddenAs(d, kScreenEffectAnimation, true, false); }),
+                   Check(kScreenEffect, true),
+                   Call([&](plat::WindowHandle d) { hiddenAs(d, kScreenEffectAnimation, true, true); }),
+                   Press(kSettingOkId)}));
+  EXPECT_EQ(plat::DialogScriptMisses(), 1) << "the hidden box was not clicked";
+  EXPECT_TRUE(live.IsConfirm(13));
+  EXPECT_TRUE(live.IsConfirm(3));
+  EXPECT_FALSE(live.IsConfirm(4));
+  EXPECT_TRUE(live.IsChapterOverwrite());
+}
+
 TEST_F(SettingDialogTest, TheOtherPagesResetTakesItsWholeGroupAndTheInformationPageHasNone) {
   SystemInf defaults;
   SystemInf::SetDefaults(&defaults);

@@ -22,13 +22,15 @@ namespace {
 using plat::DialogKind;
 using plat::PixelRect;
 
-// One control of a form: its kind, id, caption, place and radio group.
+// One control of a form: its kind, id, caption, place, radio group and
+// whether it is kept hidden (its value still loaded, reset and written).
 struct FormItem {
   DialogKind kind;
   i32 id;
   const char* caption;
   PixelRect rect;
   i32 group = 0;
+  bool hidden = false;
 };
 
 template <size_t N>
@@ -36,6 +38,7 @@ void BuildForm(plat::WindowHandle page, const FormItem (&items)[N]) {
   for (const FormItem& item : items) {
     plat::DialogWindowDesc desc{item.kind, page, item.id, item.caption, item.rect};
     desc.radioGroup = item.group;
+    desc.hidden = item.hidden;
     if (!plat::CreateDialogWindow(desc)) TRACE_ERROR();
   }
 }
@@ -204,20 +207,32 @@ const FormItem kConfirmItems[] = {
     {DialogKind::CheckButton, 1145, "未読テキストのスキップ警告(&7)", {230, 56, 450, 76}},
     {DialogKind::CheckButton, 1058, "タイトルに戻る確認(&8)", {230, 80, 450, 100}},
     {DialogKind::CheckButton, 1059, "ゲーム終了確認(&9)", {230, 104, 450, 124}},
+    {DialogKind::CheckButton, 1061, "チャプタ履歴の上書き確認(&5)", {8, 140, 220, 160}, 0, true},
+    {DialogKind::RadioButton, kConfirmOverwriteRadio, "自動的に上書き(&6)", {24, 164, 220, 184}, 1, true},
+    {DialogKind::RadioButton, kConfirmChapterMoveRadio, "自動的にチャプタ移動(&6)", {24, 188, 220, 208}, 1, true},
+    {DialogKind::CheckButton, 1062, "通知を表示(&7)", {24, 212, 220, 232}, 0, true},
+    {DialogKind::CheckButton, 1051, "クイックセーブ確認(&4)", {230, 140, 450, 160}, 0, true},
+    {DialogKind::CheckButton, 1054, "クイックロード確認(&5)", {230, 164, 450, 184}, 0, true},
 };
+
+void ConfirmRules(plat::WindowHandle page, const SettingWork& w) {
+  for (i32 id : {kConfirmOverwriteRadio, kConfirmChapterMoveRadio, 1062}) Enable(page, id, !w.confirm[kChapterHistoryBit]);
+}
 
 void ConfirmInit(plat::WindowHandle page, SettingWork& w) {
   BuildForm(page, kConfirmItems);
   for (const ConfirmBinding& b : kConfirmBindings) Tick(page, b.control, w.confirm[b.bit]);
-  // The chapter controls are not shown; their values go through all the same.
-  for (i32 id : {1152, 1153, 1062}) Enable(page, id, !w.confirm[kChapterHistoryBit]);
-  Tick(page, w.chapterOverwrite ? 1152 : 1153, true);
+  ConfirmRules(page, w);
+  Tick(page, w.chapterOverwrite ? kConfirmOverwriteRadio : kConfirmChapterMoveRadio, true);
 }
 
-void ConfirmClick(plat::WindowHandle, SettingWork& w, const plat::DialogEvent& e) {
+void ConfirmClick(plat::WindowHandle page, SettingWork& w, const plat::DialogEvent& e) {
   if (e.kind != plat::DialogEventKind::Check) return;
   for (const ConfirmBinding& b : kConfirmBindings)
     if (b.control == e.id) w.confirm[b.bit] = e.value != 0;
+  if (e.id == 1061) ConfirmRules(page, w);
+  if (e.id == kConfirmOverwriteRadio) w.chapterOverwrite = true;
+  if (e.id == kConfirmChapterMoveRadio) w.chapterOverwrite = false;
 }
 
 // ------------------------------------------------------------------ screen
@@ -228,12 +243,14 @@ const FormItem kScreenItems[] = {
     {DialogKind::RadioButton, 1119, "60 fps(&6)", {210, 26, 310, 46}, 1},
     {DialogKind::RadioButton, 1120, "制限無し(&7)", {310, 26, 440, 46}, 1},
     {DialogKind::CheckButton, kScreenEffect, "画面エフェクトを使用(&T)", {8, 56, 440, 76}},
+    {DialogKind::CheckButton, kScreenEffectAnimation, "効果アニメーションを使用(&A)", {24, 152, 440, 172}, 0, true},
     {DialogKind::CheckButton, kScreenAspectFix, "アスペクト比を5:4から4:3に調整する(&R)", {8, 80, 440, 100}},
     {DialogKind::CheckButton, kScreenGdi, "GDI 経由で画面に描画する(&D)", {8, 104, 440, 124}},
     {DialogKind::CheckButton, kScreenFlip, "フルスクリーン時に DirectDraw の Flip を使用する(&F)", {8, 128, 440, 148}},
 };
 
 void ScreenRules(plat::WindowHandle page, const SettingWork& w) {
+  Enable(page, kScreenEffectAnimation, w.screenEffect);
   Enable(page, kScreenFlip, !w.gdiDraw);
   Enable(page, kScreenAspectFix, !w.gdiDraw && !w.flipDraw);
 }
@@ -241,6 +258,7 @@ void ScreenRules(plat::WindowHandle page, const SettingWork& w) {
 void ScreenInit(plat::WindowHandle page, SettingWork& w) {
   BuildForm(page, kScreenItems);
   Tick(page, kScreenEffect, w.screenEffect);
+  Tick(page, kScreenEffectAnimation, w.effectAnimation);
   Tick(page, kScreenGdi, w.gdiDraw);
   Tick(page, kScreenFlip, w.flipDraw);
   Tick(page, kScreenAspectFix, w.aspectFix != 0);
@@ -253,6 +271,7 @@ void ScreenClick(plat::WindowHandle page, SettingWork& w, const plat::DialogEven
   const bool on = e.value != 0;
   if (e.id >= kScreenFrameRate0 && e.id <= kScreenFrameRate0 + 3) w.frameRate = static_cast<u8>(e.id - kScreenFrameRate0);
   if (e.id == kScreenEffect) w.screenEffect = on;
+  if (e.id == kScreenEffectAnimation) w.effectAnimation = on;
   if (e.id == kScreenAspectFix) w.aspectFix = on ? 1 : 0;
   if (e.id == kScreenGdi || e.id == kScreenFlip) {
     (e.id == kScreenGdi ? w.gdiDraw : w.flipDraw) = on;

@@ -18,6 +18,9 @@ constexpr i32 kMouseCursorKind0 = 1276, kMousePopupPos0 = 1029, kMouseWheelNext 
               kMouseAutoHide = 1058, kMouseHideDelaySlider = 1093, kMouseHideDelayText = 1159,
               kMouseWheelSlider = 1091;
 // Screen page controls.
+// The hidden controls: the chapter-overwrite radio buttons (flag 1 and 0)
+// and the effect-animation box.
+constexpr i32 kConfirmOverwriteRadio = 1152, kConfirmChapterMoveRadio = 1153, kScreenEffectAnimation = 1094;
 constexpr i32 kScreenFrameRate0 = 1117, kScreenEffect = 1044, kScreenAspectFix = 1125, kScreenGdi = 1123,
               kScreenFlip = 1124;
 // Information page controls.
