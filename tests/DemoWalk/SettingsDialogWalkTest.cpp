@@ -168,6 +168,14 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
     }
   }
   EXPECT_TRUE(Has(dumps[7], "check 1058 on 0 タイトルに戻る確認(&8)")) << dumps[7];
+  // The hidden controls hold their values: the chapter-history question on,
+  // so the automatic choices (moving to the chapter) and their notice are off.
+  EXPECT_TRUE(Has(dumps[7], "check 1061 on 1 チャプタ履歴の上書き確認(&5)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "radio 1152 off 0 自動的に上書き(&6)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "radio 1153 off 1 自動的にチャプタ移動(&6)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "check 1062 off 1 通知を表示(&7)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "check 1051 on 1 クイックセーブ確認(&4)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[8], "check 1094 on 1 効果アニメーションを使用(&A)")) << dumps[8];
   EXPECT_TRUE(Has(dumps[8], "radio 1119 on 1 60 fps(&6)")) << dumps[8];
   EXPECT_TRUE(Has(dumps[9], "check 1116 on 0 セーブファイルのプレビューを表示(&P)")) << dumps[9];
   // The reset asked first.
