@@ -1,5 +1,7 @@
 #include "Game/AppInit.h"
 
+#include <iterator>
+
 #include "Game/AppGlobals.h"
 #include "Game/AppSound.h"
 #include "Game/BackLogControl/BackLog.h"
@@ -159,6 +161,11 @@ void ReleaseCursors() {
 plat::CursorId GetCursorForSetting() {
   const u32 kind = GetSystemInf().GetCursorType();
   return GetStartupState().m_cursors[kind < 4 ? kind : 0];
+}
+
+plat::CursorId GetCursorOfKind(u32 kind) {
+  const StartupState& state = GetStartupState();
+  return kind < std::size(state.m_cursors) ? state.m_cursors[kind] : 0;
 }
 
 void SelectBlitters() {

@@ -30,6 +30,8 @@ constexpr u32 kInitNoPassedPoints = 24;
 u32 InitApplication();
 // The cursor of the kind the settings choose.
 plat::CursorId GetCursorForSetting();
+// The cursor loaded for a kind 0 to 3; 0 for any other.
+plat::CursorId GetCursorOfKind(u32 kind);
 // After a failed start-up: releases what was set up, once, newest first.
 void EndFailedStartup();
 

@@ -49,7 +49,30 @@ void JoystickDevice::Release() {
   if (m_owned) delete m_device;
   m_device = nullptr;
   m_owned = false;
+  m_released = false;
   m_window = nullptr;
+}
+
+void JoystickDevice::Unacquire() {
+  if (!m_device) return;
+  m_device->Unacquire();
+  m_released = true;
+}
+
+bool JoystickDevice::Acquire() {
+  if (!m_device) {
+    TRACE_ERROR();
+    return false;
+  }
+  plat::PadResult result = m_device->Acquire();
+  for (int tries = 1; result == plat::PadResult::InputLost && tries < kMaxReacquire; ++tries)
+    result = m_device->Acquire();
+  if (result != plat::PadResult::Ok) {
+    TRACE_ERROR();
+    return false;
+  }
+  m_released = false;
+  return true;
 }
 
 bool JoystickDevice::Reacquire() {
@@ -64,6 +87,10 @@ bool JoystickDevice::Poll(u8 out[kPadCodes]) {
   if (!m_device) {
     TRACE_ERROR();
     return false;
+  }
+  if (m_released) {
+    std::memset(out, 0, kPadCodes);
+    return true;
   }
   if (!plat::IsPadWindowForeground(m_window)) return true;
 

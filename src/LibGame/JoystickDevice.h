@@ -19,6 +19,12 @@ class JoystickDevice : public InputDevice {
   void Release();
   bool Poll(u8 out[kPadCodes]) override;
   bool IsAttached() const { return m_device != nullptr; }
+  // Lets the pad go (its buffered changes are dropped) while something else,
+  // a modal dialog, owns the input; polls then report it released.
+  void Unacquire();
+  // Takes it back, trying again while the input is reported lost.
+  bool Acquire();
+  bool IsAcquired() const { return m_device != nullptr && !m_released; }
 
  private:
   // Acquires again after the input was lost; a bounded number of tries.
@@ -30,6 +36,7 @@ class JoystickDevice : public InputDevice {
   i32 m_left = -128;
   i32 m_right = 128;
   bool m_owned = false;
+  bool m_released = false;
   plat::WindowHandle m_window = nullptr;
 };
 

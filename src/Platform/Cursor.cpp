@@ -35,6 +35,9 @@ CursorId CreateAnimatedCursor(const uint8_t* data, size_t size, std::string* why
   }
   ++state.nextCursor;
   ++state.cursorCount;
+  if (!cursor.frames.empty() && cursor.frames[0].argb.size() ==
+                                    static_cast<size_t>(cursor.frames[0].width) * static_cast<size_t>(cursor.frames[0].height))
+    state.cursorPictures[id] = cursor.frames[0];
   if (cursor.allFramesShown && cursor.frames.size() > 1 && cursor.sequence.size() > 1)
     state.cursorSteps[id] = System::State::CursorSteps{cursor.sequence, cursor.rates};
   return id;
@@ -56,6 +59,7 @@ void DestroyCursor(CursorId id) {
   Sys().Cursor().Destroy(id);
   --state.cursorCount;
   state.cursorSteps.erase(id);
+  state.cursorPictures.erase(id);
   if (state.shownCursor == id) state.shownCursor = 0;
 }
 

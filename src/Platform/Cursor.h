@@ -35,6 +35,10 @@ CursorId CreateAnimatedCursor(const uint8_t* data, size_t size, std::string* why
 // Reads the file (engine path) first.
 CursorId LoadAnimatedCursorFile(const char* path, std::string* why);
 void DestroyCursor(CursorId id);
+// Draws the cursor's first frame (the arrow: its own shape) with its top-left
+// corner at (x, y); false for no cursor or one that does not exist.
+struct SurfaceDC;
+bool DrawCursorPicture(SurfaceDC* dc, int32_t x, int32_t y, CursorId id);
 void SetWindowCursor(WindowHandle window, CursorId id);
 // The cursor last set (0 before any), and how many cursors exist besides the arrow.
 CursorId GetShownCursor();

@@ -224,6 +224,14 @@ bool SetDialogItemText(WindowHandle window, const char* text) {
   return true;
 }
 
+bool SetDialogItemFont(WindowHandle window, const char* face, int32_t height, int32_t weight) {
+  DialogWindow* w = Find(window);
+  if (!w || !face || height <= 0 || weight <= 0) return false;
+  w->font = {face, height, weight};
+  Sys().Dialog().Update(*w, DialogChange::Font);
+  return true;
+}
+
 bool EnableDialogWindow(WindowHandle window, bool enabled) {
   DialogWindow* w = Find(window);
   if (!w) return false;

@@ -116,6 +116,12 @@ struct DialogWindow {
   bool vertical = false;  // a trackbar standing upright
   int32_t radioGroup = 0;  // a radio button: ticking it unticks the others of its group
   bool hidden = false;     // a control never shown (the script misses it)
+  // The font of its text, when set (face in CP932; height in pixels; weight 100..900).
+  struct Font {
+    std::string face;
+    int32_t height = 0;
+    int32_t weight = 0;
+  } font;
   TrackbarState trackbar;
   ToolTipState toolTip;
   std::vector<TreeEntry> tree;
@@ -127,6 +133,7 @@ struct DialogWindow {
   std::vector<DialogTimer> timers;
   std::bitset<256> keysHeld;  // an edit: the virtual keys down in it, to tell a repeat
   bool focused = false;       // an edit: it has the keyboard focus
+  bool active = false;        // a top-level dialog: it is the active window
   void* backend = nullptr;  // the driver's toolkit object
 };
 
@@ -142,7 +149,7 @@ struct DialogWindowDesc {
   bool hidden = false;
 };
 
-enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List, Redraw };
+enum class DialogChange : uint8_t { Geometry, Check, Trackbar, ToolTip, Text, Enabled, Tree, Timers, List, Redraw, Font };
 
 class DialogDriver {
  public:
@@ -204,6 +211,9 @@ void ReportDialogWindowRect(WindowHandle window, const PixelRect& rect);
 
 // A control's or window's text (CP932), and whether it takes input.
 bool SetDialogItemText(WindowHandle window, const char* text);
+// Shows the control's text in a font of its own (face in CP932, cell height
+// in pixels, weight 700 = bold).
+bool SetDialogItemFont(WindowHandle window, const char* face, int32_t height, int32_t weight);
 bool EnableDialogWindow(WindowHandle window, bool enabled);
 
 // Page tree entries, appended in order; an entry's parent must be there.

@@ -11,6 +11,7 @@
 #include "Platform/Backend.h"
 #include "Platform/MessageBox.h"
 #include "Platform/SystemState.h"
+#include "Platform/UserActivity.h"
 
 namespace plat {
 
@@ -36,18 +37,56 @@ DialogPadHook& PadHook() {
   return hook;
 }
 
+DialogDumpHook& DumpHook() {
+  static DialogDumpHook hook = nullptr;
+  return hook;
+}
+
 struct Script {
   std::deque<DialogStep> steps;
   int misses = 0;
   bool fromEnvironment = false;  // read from KELMAR_DIALOG_SCRIPT once
 };
 
+// An owner-drawn control's painting as a binary PPM file (rows top to bottom).
+void WritePainting(WindowHandle dialog, int32_t id, const std::string& file) {
+  WindowHandle control = FindDialogControl(dialog, id);
+  const DialogWindow* w = GetDialogWindow(control);
+  if (!w || file.empty()) return;
+  OwnerDrawState state;
+  state.enabled = w->enabled;
+  Surface* painted = PaintOwnerDrawnButton(control, state);
+  if (!painted) return;
+  uint8_t* bits = nullptr;
+  int32_t pitch = 0;
+  if (painted->Lock(nullptr, &bits, &pitch) == SurfaceResult::Ok) {
+    const int32_t width = painted->Width(), height = painted->Height();
+    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t rgb = PixelToRgb(painted->Layout(), ReadLayoutPixel(bits + static_cast<int64_t>(y) * pitch +
+                                                                               x * painted->BytesPerPixel(),
+                                                                           painted->BytesPerPixel()));
+        out += static_cast<char>((rgb >> 16) & 0xFF);
+        out += static_cast<char>((rgb >> 8) & 0xFF);
+        out += static_cast<char>(rgb & 0xFF);
+      }
+    painted->Unlock();
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(out.data(), 1, out.size(), f);
+      std::fclose(f);
+    }
+  }
+  painted->Release();
+}
+
 // KELMAR_DIALOG_SCRIPT: steps separated by ';' or new lines, each one of
 // "page ID", "check ID 0|1", "slide ID POSITION", "row ID INDEX" (-1: a click
 // where no row is), "press ID", "close", "wait MS",
-// "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit),
+// "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit), "activate 0|1" (the dialog),
 // "pad PAD BUTTON 0|1" (a button of the backend's scripted pad, see
-// SetDialogPadHook) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
+// SetDialogPadHook), "paint ID FILE" (an owner-drawn control's painting
+// written as a PPM file) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
 std::deque<DialogStep> ParseScript(const char* text) {
   std::deque<DialogStep> steps;
   std::string all = text ? text : "";
@@ -71,6 +110,12 @@ std::deque<DialogStep> ParseScript(const char* text) {
     else if (verb == "keydown") step.kind = Kind::KeyDown;
     else if (verb == "keyup") step.kind = Kind::KeyUp;
     else if (verb == "focus") step.kind = Kind::Focus;
+    else if (verb == "activate") {
+      step.kind = Kind::Activate;
+      words >> step.value;
+      steps.push_back(std::move(step));
+      continue;
+    }
     else if (verb == "pad") {
       int pad = 0, button = 0, down = 0;
       words >> pad >> button >> down;
@@ -80,7 +125,15 @@ std::deque<DialogStep> ParseScript(const char* text) {
       };
       steps.push_back(std::move(step));
       continue;
-    }    else if (verb == "dump") {
+    } else if (verb == "paint") {
+      int32_t id = 0;
+      std::string file;
+      words >> id >> file;
+      step.kind = Kind::Call;
+      step.call = [id, file](WindowHandle dialog) { WritePainting(dialog, id, file); };
+      steps.push_back(std::move(step));
+      continue;
+    } else if (verb == "dump") {
       step.kind = Kind::Call;
       step.call = WriteDump;
     } else continue;
@@ -194,6 +247,9 @@ std::string DescribeDialog(WindowHandle dialog) {
     if (c->kind == DialogKind::ListView) value = c->list.selection;
     out += std::string(KindName(c->kind)) + " " + std::to_string(c->id) + " " + (c->enabled ? "on" : "off") + " " +
            std::to_string(value) + " " + c->text + PaintedCentre(*c) + "\n";
+    if (!c->font.face.empty())
+      out += "font " + std::to_string(c->id) + " " + c->font.face + " " + std::to_string(c->font.height) + " " +
+             std::to_string(c->font.weight) + "\n";
     if (c->kind == DialogKind::Tree)
       for (const TreeEntry& e : c->tree) out += "entry " + std::to_string(e.id) + " " + e.text + "\n";
     if (c->kind == DialogKind::ListView) out += DescribeList(c->list);
@@ -205,7 +261,11 @@ void WriteDump(WindowHandle dialog) {
   const char* path = GetControl("KELMAR_DIALOG_LOG");
   if (!path) return;
   if (FILE* f = std::fopen(path, "ab")) {
-    const std::string text = DescribeDialog(dialog) + "end\n";
+    const DialogWindow* d = GetDialogWindow(dialog);
+    std::string text = DescribeDialog(dialog) + "active " + (d && d->active ? "1" : "0") + "\nexecution state " + std::to_string(GetExecutionStateCount()) +
+                       " display " + (IsDisplayRequired() ? "on" : "off") + "\n";
+    if (DialogDumpHook hook = DumpHook()) text += hook();
+    text += "end\n";
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
@@ -240,7 +300,11 @@ void Dispatch(WindowHandle control, DialogEventKind kind, int32_t value, bool re
 
 }  // namespace
 
-void DialogDriver::RunModal(WindowHandle dialog, const bool& ended) { PlayDialogScript(dialog, ended); }
+// Without a toolkit a running dialog is the active window until a step says otherwise.
+void DialogDriver::RunModal(WindowHandle dialog, const bool& ended) {
+  ReportDialogActivation(dialog, true);
+  PlayDialogScript(dialog, ended);
+}
 
 int RunModalDialog(WindowHandle dialog, DialogEventHandler handler) {
   const DialogWindow* d = GetDialogWindow(dialog);
@@ -315,7 +379,16 @@ void ReportEditFocus(WindowHandle edit, bool focused) {
   Dispatch(edit, DialogEventKind::Focus, focused ? 1 : 0);
 }
 
+void ReportDialogActivation(WindowHandle dialog, bool active) {
+  auto* w = const_cast<DialogWindow*>(GetDialogWindow(dialog));
+  if (!w || w->kind != DialogKind::TopLevel || w->active == active) return;
+  w->active = active;
+  Dispatch(dialog, DialogEventKind::Activate, active ? 1 : 0);
+}
+
 void SetDialogPadHook(DialogPadHook hook) { PadHook() = hook; }
+
+void SetDialogDumpHook(DialogDumpHook hook) { DumpHook() = hook; }
 
 void NotifyCheckClicked(WindowHandle button, bool checked) { Dispatch(button, DialogEventKind::Check, checked ? 1 : 0); }
 
@@ -374,6 +447,10 @@ bool PlayStep(WindowHandle dialog, const DialogStep& step, const bool& ended) {
   }
   if (step.kind == Kind::Wait) {
     PassTime(dialog, step.id, ended);
+    return true;
+  }
+  if (step.kind == Kind::Activate) {
+    ReportDialogActivation(dialog, step.value != 0);
     return true;
   }
   if (step.kind == Kind::SelectPage) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AniCursor.h"
 #include "Platform/Caret.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/GamePad.h"
@@ -57,6 +58,8 @@ struct System::State {
     std::vector<uint32_t> sequence, rates;
   };
   std::map<uint32_t, CursorSteps> cursorSteps;
+  // The first frame of each cursor made, drawn as a picture on request.
+  std::map<uint32_t, CursorFrame> cursorPictures;
   // The caret and the input method switch.
   CaretState caret;
   PadForegroundQuery padForegroundQuery = nullptr;
@@ -64,6 +67,9 @@ struct System::State {
   std::map<WindowHandle, std::unique_ptr<DialogWindow>> dialogs;
   // User activity reported so far (the clock's reading of each).
   std::vector<uint32_t> activityReports;
+  // The execution state last asked for, and how often it was.
+  bool displayRequired = false;
+  uint32_t executionStateCount = 0;
   // The movie decoder module (Movie/MovieModule.h), loaded when a movie is
   // first opened; after a failed load it is not looked for again.
   struct MovieModule {

@@ -23,6 +23,17 @@ void ReportUserActivity() {
   sys.Activity().Report();
 }
 
+void SetExecutionState(bool displayRequired) {
+  System& sys = Sys();
+  sys.Internal().displayRequired = displayRequired;
+  ++sys.Internal().executionStateCount;
+  sys.Activity().KeepAwake(displayRequired);
+}
+
+bool IsDisplayRequired() { return HasSystem() && Sys().Internal().displayRequired; }
+
+uint32_t GetExecutionStateCount() { return HasSystem() ? Sys().Internal().executionStateCount : 0; }
+
 std::vector<uint32_t> GetUserActivityReports() { return HasSystem() ? Sys().Internal().activityReports : std::vector<uint32_t>{}; }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 // slider silences the playing music at once, the text page slows the typing
 // and OK keeps both, or the key page binds the backlog to a captured key.
 // The settings file written at quit holds the values.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,32 @@ std::vector<std::string> Dumps(const std::string& path) {
   for (size_t end; (end = all.find("end\n", start)) != std::string::npos; start = end + 4)
     dumps.push_back(all.substr(start, end - start));
   return dumps;
+}
+
+// A PPM picture the dialog script's "paint" step wrote: 0xRRGGBB by pixel.
+struct Painting {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t At(int x, int y) const {
+    return x < width && y < height ? rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x] : 0xFF000000u;
+  }
+};
+
+Painting ReadPainting(const std::string& path) {
+  Painting p;
+  const std::string bytes = testsupport::ReadText(path);
+  char magic[3] = {};
+  int maxValue = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxValue, &used) != 4 ||
+      std::string(magic) != "P6" || p.width <= 0 || p.height <= 0)
+    return {};
+  const size_t start = static_cast<size_t>(used) + 1, count = static_cast<size_t>(p.width) * p.height;
+  if (bytes.size() < start + 3 * count) return {};
+  for (size_t i = 0; i < count; ++i) {
+    const auto c = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[start + 3 * i + k])); };
+    p.rgb.push_back(c(0) << 16 | c(1) << 8 | c(2));
+  }
+  return p;
 }
 
 bool Has(const std::string& dump, const std::string& line) { return dump.find("\n" + line + "\n") != std::string::npos; }
@@ -64,8 +91,10 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
       "slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;"
       // The other pages: right click shows the menu, the wheel at its right
       // end, no title question, 60 fps, no save previews; the information page.
-      "page 8;check 1002 1;slide 1091 9;page 6;check 1058 0;page 13;check 1119 1;page 3;check 1116 0;"
-      "page 11;dump;press 1;"
+      "page 8;check 1002 1;slide 1091 9;paint 1279 " + (dir / "cursor0.ppm") + ";paint 1280 " +
+      (dir / "cursor1.ppm") + ";paint 1281 " + (dir / "cursor2.ppm") + ";paint 1282 " + (dir / "cursor3.ppm") +
+      ";page 6;check 1058 0;page 13;check 1119 1;page 3;check 1116 0;"
+      "page 11;activate 0;dump;activate 1;press 1;"
       // Third: it opens on the information page; what OK kept.
       "dump;page 1;dump;page 8;dump;page 6;dump;page 13;dump;page 3;dump;press 2";
   const std::string log = dir / "dialog.txt";
@@ -82,6 +111,7 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   EXPECT_TRUE(Has(dumps[0], "check 1059 on 0 再生(&1)")) << dumps[0];
   EXPECT_TRUE(Has(dumps[0], "tree 1142 on 1 ")) << dumps[0];
   EXPECT_TRUE(Has(dumps[0], "static 1144 on 0 サウンド")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[0], "font 1144 ＭＳ ゴシック 16 700")) << "the path's bold font: " << dumps[0];
   // Cancelled: the second run opens on the values from before the first.
   const std::string opened = dumps[1];
   EXPECT_FALSE(Has(opened, "static 1164 on 0 255")) << opened;
@@ -98,8 +128,16 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   // The information page: no defaults to reset, the game's folders.
   EXPECT_TRUE(Has(dumps[3], "button 1119 off 0 現在のページを初期化(&U)")) << dumps[3];
   EXPECT_NE(dumps[3].find("\nstatic 1174 on 0 ケルマール"), std::string::npos) << dumps[3];
+  // The dialog is active while it runs, until another window takes over.
+  EXPECT_TRUE(Has(dumps[0], "active 1")) << dumps[0];
+  EXPECT_TRUE(Has(dumps[3], "active 0")) << dumps[3];
+  EXPECT_TRUE(Has(dumps[4], "active 1")) << dumps[4];
   // Reopened on the page it closed on.
   EXPECT_TRUE(Has(dumps[4], "tree 1142 on 11 ")) << dumps[4];
+  // The first OK told the system to keep running, the display left to idle
+  // (the demo's settings do not keep it on); the cancel told it nothing.
+  EXPECT_TRUE(Has(dumps[3], "execution state 0 display off")) << dumps[3];
+  EXPECT_TRUE(Has(dumps[4], "execution state 1 display off")) << dumps[4];
   // OK kept the edits: the third run shows them.
   const std::string kept = dumps[5];
   EXPECT_TRUE(Has(kept, "static 1164 on 0 255")) << kept;
@@ -109,7 +147,35 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   EXPECT_TRUE(Has(dumps[6], "radio 1002 on 1 メニュー表示(&M)")) << dumps[6];
   EXPECT_TRUE(Has(dumps[6], "radio 1001 on 0 オプション画面表示(&S)")) << dumps[6];
   EXPECT_TRUE(Has(dumps[6], "slider 1091 on 9 ")) << dumps[6];
+  // The mouse page's cursor pictures: a 32 x 32 frame in the button-shadow
+  // colour, the system arrow for kinds 0 and 1, the first frames of the two
+  // demo cursors (a white and a yellow wedge) for kinds 2 and 3.
+  for (int kind = 0; kind < 4; ++kind) {
+    const Painting p = ReadPainting(dir / ("cursor" + std::to_string(kind) + ".ppm"));
+    ASSERT_EQ(p.width, 33) << kind;
+    ASSERT_EQ(p.height, 33) << kind;
+    EXPECT_EQ(p.At(31, 0), 0xA0A0A0u) << kind;
+    EXPECT_EQ(p.At(31, 31), 0xA0A0A0u) << kind;
+    EXPECT_EQ(p.At(20, 31), 0xA0A0A0u) << kind;
+    EXPECT_EQ(p.At(32, 32), 0xF0F0F0u) << kind << ": outside the frame";
+    EXPECT_EQ(p.At(12, 20), 0xF0F0F0u) << kind << ": beside the cursor";
+    const uint32_t wedge = kind == 2 ? 0xFFFFFFu : kind == 3 ? 0xFFE080u : 0xF0F0F0u;
+    EXPECT_EQ(p.At(5, 20), wedge) << kind;
+    EXPECT_EQ(p.At(0, 31), kind >= 2 ? wedge : 0xA0A0A0u) << kind;
+    if (kind < 2) {
+      EXPECT_EQ(p.At(0, 0), 0x000000u) << kind << ": the arrow's outline";
+      EXPECT_EQ(p.At(1, 2), 0xFFFFFFu) << kind << ": the arrow's inside";
+    }
+  }
   EXPECT_TRUE(Has(dumps[7], "check 1058 on 0 タイトルに戻る確認(&8)")) << dumps[7];
+  // The hidden controls hold their values: the chapter-history question on,
+  // so the automatic choices (moving to the chapter) and their notice are off.
+  EXPECT_TRUE(Has(dumps[7], "check 1061 on 1 チャプタ履歴の上書き確認(&5)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "radio 1152 off 0 自動的に上書き(&6)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "radio 1153 off 1 自動的にチャプタ移動(&6)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "check 1062 off 1 通知を表示(&7)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[7], "check 1051 on 1 クイックセーブ確認(&4)")) << dumps[7];
+  EXPECT_TRUE(Has(dumps[8], "check 1094 on 1 効果アニメーションを使用(&A)")) << dumps[8];
   EXPECT_TRUE(Has(dumps[8], "radio 1119 on 1 60 fps(&6)")) << dumps[8];
   EXPECT_TRUE(Has(dumps[9], "check 1116 on 0 セーブファイルのプレビューを表示(&P)")) << dumps[9];
   // The reset asked first.
@@ -211,6 +277,9 @@ TEST_F(SettingsDialogStoryWalk, KeysCapturedOnTheKeyPageOpenTheBacklogAndTheDele
   // The held pad button, named in the box.
   EXPECT_TRUE(Has(dumps[3], "edit 1153 on 0 GamePad 1 - Button 10")) << dumps[3];
   EXPECT_TRUE(Has(dumps[3], "button 1120 on 0 割り当て(&A)")) << dumps[3];
+  // Pad 1's handles: the start-up's, the game's and the key page's; only the
+  // key page's captures, the game's is let go while the dialog runs.
+  EXPECT_TRUE(Has(dumps[3], "pad 1 handles 3 acquired 1")) << dumps[3];
 
   // In the story: the tray bar stays after D, the backlog covers it after H
   // and after the pad button.
@@ -222,6 +291,12 @@ TEST_F(SettingsDialogStoryWalk, KeysCapturedOnTheKeyPageOpenTheBacklogAndTheDele
       for (int x = 14; x < 30; ++x) lit += Brightness(f.At(x, y)) > 3 * 0x80;
     return lit;
   };
+  // The pad button held in the key box reached the dialog only: the game's
+  // pads were let go meanwhile, so no buffered press opens the backlog after it.
+  const Frame afterDialog = FrameOn(kSettings + 1500);
+  ASSERT_TRUE(afterDialog.Loaded());
+  EXPECT_GT(trayLit(afterDialog), 40) << "a press made in the dialog reached the game";
+  EXPECT_LT(frameEdge(afterDialog), 20) << "a backlog frame right after the dialog";
   const Frame afterD = FrameOn(kPressD + 1000), afterH = FrameOn(kPressH + 1000), afterPad = FrameOn(kPressPad + 1000);
   ASSERT_TRUE(afterD.Loaded());
   EXPECT_GT(trayLit(afterD), 40) << "D still did something (frame " << FrameAt(kPressD + 1000) << ")";

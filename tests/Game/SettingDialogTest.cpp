@@ -9,11 +9,16 @@
 #include "Game/AppGlobals.h"
 #include "Game/SaveControl/KeyAssignInfo.h"
 #include "Game/SystemOption/GameSettingProc.h"
+#include "Game/SystemOption/SettingDialogState.h"
 #include "Game/SystemOption/SettingFormPages.h"
+#include "Game/SystemOption/SettingListProp.h"
 #include "Game/SystemOption/SettingSoundPage.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
+#include "LibGame/JoystickDevice.h"
 #include "LibGame/ListPropSheet.h"
+#include "Platform/Headless/ScriptedPads.h"
+#include "Platform/UserActivity.h"
 #include "Platform/DialogWindow.h"
 #include "Platform/ModalDialog.h"
 #include "support/TempDir.h"
@@ -56,6 +61,10 @@ TEST_F(SettingDialogTest, TheFrameShowsTheSoundPageWithItsPathAndValues) {
                           << "the built pages in tree order";
                       EXPECT_EQ(tree->treeSelection, kSoundPageId);
                       EXPECT_EQ(TextOf(d, kSettingPathId), "サウンド");
+                      const plat::DialogWindow* path = Control(d, kSettingPathId);
+                      EXPECT_EQ(path->font.face, "ＭＳ ゴシック");
+                      EXPECT_EQ(path->font.height, 16);
+                      EXPECT_EQ(path->font.weight, 700);
                       EXPECT_TRUE(Control(d, kSettingResetPageId)->enabled);
                       EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.position, 55) << "the top is loudest";
                       EXPECT_EQ(Control(d, kSoundMusicSlider)->trackbar.rangeMax, 255);
@@ -161,6 +170,51 @@ TEST_F(SettingDialogTest, TheSettingsOnlyModeEditsValuesWithoutTheMixer) {
   EXPECT_EQ(GetSystemInf().GetVolume(3), 250u);
 }
 
+// The game's pad is let go while the dialog runs and taken back after; OK
+// (not cancel) sets the execution state, the display required only when the
+// settings keep it on.
+TEST_F(SettingDialogTest, TheGamesPadsAreLetGoWhileItRunsAndOkSetsTheExecutionState) {
+  const int raw = plat::headless::AttachScriptedPad("pad");
+  JoystickDevice& pad = g_JoystickDevices()[0];
+  ASSERT_TRUE(pad.Create(raw, nullptr));
+  const u32 before = plat::GetExecutionStateCount();
+  for (bool ok : {false, true}) {
+    bool looked = false;
+    EXPECT_EQ(Run({Call([&](plat::WindowHandle) {
+                     looked = true;
+                     EXPECT_FALSE(pad.IsAcquired());
+                   }),
+                   Press(ok ? kSettingOkId : kSettingCancelId)}),
+              ok);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(pad.IsAcquired()) << ok;
+    EXPECT_EQ(plat::GetExecutionStateCount(), before + (ok ? 1 : 0)) << ok;
+    EXPECT_EQ(plat::IsDisplayRequired(), GetSystemInf().IsKeepDisplayOn());
+  }
+  pad.Release();
+  plat::headless::ResetScriptedPads();
+}
+
+// The frame follows its window's activation: active while it runs, not while
+// another window is, and not once it has ended.
+TEST_F(SettingDialogTest, TheFrameKnowsWhetherItsWindowIsActive) {
+  SettingDialogState state;
+  state.work.record = &GetSystemInf();
+  SettingListPropDesc desc;
+  desc.pages = kSettingPages;
+  desc.rowSize = sizeof(SettingPageRow);
+  desc.state = &state;
+  SettingListProp prop;
+  ASSERT_TRUE(prop.Create(&desc));
+  std::vector<bool> seen;
+  const auto look = Call([&](plat::WindowHandle) { seen.push_back(prop.IsActive()); });
+  plat::SetDialogScript({look, {Kind::Activate, 0, 0, {}}, look, {Kind::Activate, 0, 1, {}}, look,
+                         Press(kSettingOkId)});
+  EXPECT_TRUE(prop.Run(nullptr));
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(prop.IsActive());
+}
+
 TEST_F(SettingDialogTest, ARunOutScriptCancelsAndOneOfTwoRecordsIsRefused) {
   GetSystemInf().SetVolume(0, 10);
   EXPECT_FALSE(Run({Slide(kSoundMusicSlider, 0), Page(99)}));
@@ -264,6 +318,43 @@ TEST_F(SettingDialogTest, TheConfirmationAndScreenPagesKeepTheirBitsAndRules) {
   EXPECT_FALSE(s.IsFlipDraw());
   EXPECT_FALSE(s.IsAspectFix()) << "GDI drawing cleared the aspect fix";
   EXPECT_EQ(s.GetFrameRateIndex(), 3);
+}
+
+// The controls the pages keep hidden still show the working values and follow
+// the rules; the script cannot reach them, and OK writes what they hold.
+TEST_F(SettingDialogTest, TheHiddenControlsHoldTheirValuesAndFollowTheRules) {
+  SystemInf& live = GetSystemInf();
+  live.SetConfirm(13, true);
+  live.SetConfirm(3, true);
+  live.SetConfirm(4, false);
+  live.SetChapterOverwrite(true);
+  live.SetScreenEffect(0);
+  ASSERT_TRUE(live.SetAnimationEnabled(2, true));
+  const auto hiddenAs = [](plat::WindowHandle d, i32 id, bool checked, bool enabled) {
+    const plat::DialogWindow* c = Control(d, id);
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_TRUE(c->hidden) << id;
+    EXPECT_EQ(c->checked, checked) << id;
+    EXPECT_EQ(c->enabled, enabled) << id;
+  };
+  EXPECT_TRUE(Run({Page(kConfirmPageId), Call([&](plat::WindowHandle d) {
+                     hiddenAs(d, 1061, true, true);
+                     hiddenAs(d, kConfirmOverwriteRadio, true, false);
+                     hiddenAs(d, kConfirmChapterMoveRadio, false, false);
+                     hiddenAs(d, 1062, live.IsConfirm(14), false);
+                     hiddenAs(d, 1051, true, true);
+                     hiddenAs(d, 1054, false, true);
+                   }),
+                   Check(1061, false), Page(kScreenPageId),
+                   Call([&](plat::WindowHandle d) { hiddenAs(d, kScreenEffectAnimation, true, false); }),
+                   Check(kScreenEffect, true),
+                   Call([&](plat::WindowHandle d) { hiddenAs(d, kScreenEffectAnimation, true, true); }),
+                   Press(kSettingOkId)}));
+  EXPECT_EQ(plat::DialogScriptMisses(), 1) << "the hidden box was not clicked";
+  EXPECT_TRUE(live.IsConfirm(13));
+  EXPECT_TRUE(live.IsConfirm(3));
+  EXPECT_FALSE(live.IsConfirm(4));
+  EXPECT_TRUE(live.IsChapterOverwrite());
 }
 
 TEST_F(SettingDialogTest, TheOtherPagesResetTakesItsWholeGroupAndTheInformationPageHasNone) {

@@ -155,6 +155,81 @@ TEST_F(Pads, LostInputIsReacquiredAndFailuresAreBounded) {
   EXPECT_FALSE(none.Create(5, nullptr));  // no such pad
 }
 
+// While released (a modal dialog owns the input) the pad reads as released
+// and what happens meanwhile is not buffered for the frame after.
+TEST_F(Pads, ReleasedPadDropsWhatHappensUntilAcquiredAgain) {
+  const int raw = hl::AttachScriptedPad("pad");
+  JoystickDevice pad;
+  ASSERT_TRUE(pad.Create(raw, nullptr));
+  u8 out[kPadCodes];
+  hl::SetScriptedPadButton(raw, 2, true);
+  ASSERT_TRUE(pad.Poll(out));
+  EXPECT_TRUE(Down(out, 6));
+
+  pad.Unacquire();
+  EXPECT_FALSE(pad.IsAcquired());
+  hl::SetScriptedPadButton(raw, 2, false);
+  hl::SetScriptedPadButton(raw, 3, true);
+  hl::SetScriptedPadButton(raw, 3, false);
+  std::memset(out, 0x80, sizeof out);
+  EXPECT_TRUE(pad.Poll(out));
+  for (u32 c = 0; c < kPadCodes; ++c) EXPECT_FALSE(Down(out, static_cast<int>(c))) << c;
+
+  ASSERT_TRUE(pad.Acquire());
+  EXPECT_TRUE(pad.IsAcquired());
+  ASSERT_TRUE(pad.Poll(out));
+  EXPECT_FALSE(Down(out, 7)) << "a press made while released came through";
+
+  JoystickDevice none;
+  g_traces.clear();
+  EXPECT_FALSE(none.Acquire());
+  EXPECT_EQ(g_traces, std::vector<std::string>{"error."});
+}
+
+// A pad device whose acquire answers "input lost" a given number of times.
+class LosingDevice final : public plat::PadDevice {
+ public:
+  explicit LosingDevice(int lost) : m_lost(lost) {}
+  plat::PadResult Acquire() override {
+    ++acquires;
+    if (attached && m_lost-- > 0) return plat::PadResult::InputLost;
+    return plat::PadResult::Ok;
+  }
+  void Unacquire() override {}
+  plat::PadResult ReadState(plat::PadImmediate* out) override {
+    *out = {};
+    return plat::PadResult::Ok;
+  }
+  plat::PadResult ReadEvent(plat::PadEvent*, bool* got) override {
+    *got = false;
+    return plat::PadResult::Ok;
+  }
+  int acquires = 0;
+  bool attached = false;
+
+ private:
+  int m_lost;
+};
+
+TEST_F(Pads, AcquireRetriesWhileTheInputIsLostAndGivesUpInTheEnd) {
+  struct Case {
+    int lost;
+    bool acquired;
+    int acquires;
+  } cases[] = {{0, true, 1}, {3, true, 4}, {1000, false, 8}};
+  for (const Case& c : cases) {
+    LosingDevice device(c.lost);
+    JoystickDevice pad;
+    ASSERT_TRUE(pad.Attach(&device, nullptr, false));
+    device.attached = true;
+    device.acquires = 0;
+    pad.Unacquire();
+    EXPECT_EQ(pad.Acquire(), c.acquired) << c.lost;
+    EXPECT_EQ(pad.IsAcquired(), c.acquired) << c.lost;
+    EXPECT_EQ(device.acquires, c.acquires) << c.lost;
+  }
+}
+
 TEST_F(Pads, BackgroundWindowLeavesTheStateAlone) {
   const int raw = hl::AttachScriptedPad("pad");
   JoystickDevice pad;

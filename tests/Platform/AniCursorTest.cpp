@@ -8,6 +8,9 @@
 #include "Platform/AniCursor.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
+#include "Platform/SurfaceDraw.h"
+#include "Platform/Surface.h"
+#include "Platform/Display.h"
 #include "support/AniCursorWriter.h"
 
 namespace {
@@ -123,6 +126,47 @@ TEST(AniCursor, CursorsAreMadeShownAndDestroyed) {
   EXPECT_EQ(plat::GetShownCursor(), 0u);
   plat::SetWindowCursor(nullptr, 0);
   EXPECT_EQ(plat::GetShownCursor(), plat::kArrowCursor);
+}
+
+// Drawn as a picture: the cursor's first frame blended by its alpha with its
+// top-left at the point, the arrow in its own shape, nothing for a cursor
+// that is gone.
+TEST(AniCursor, ACursorIsDrawnAsAPictureOfItsFirstFrame) {
+  CursorImage first;
+  first.width = first.height = 4;
+  first.argb.assign(16, 0);
+  first.argb[0] = 0xFFFF0000;   // opaque red
+  first.argb[5] = 0x80FFFFFF;   // half white
+  const auto bytes = AnimatedCursor({CursorResource(first), CursorResource(Picture(4, 4, 0, 0))}, {}, {});
+  const plat::CursorId id = plat::CreateAnimatedCursor(bytes.data(), bytes.size(), nullptr);
+  ASSERT_GT(id, plat::kArrowCursor);
+  plat::Surface* surface = plat::Surface::Create(8, 8, true);
+  ASSERT_NE(surface, nullptr);
+  plat::SurfaceDC* dc = nullptr;
+  ASSERT_EQ(surface->GetDC(&dc), plat::SurfaceResult::Ok);
+  const auto at = [&](int x, int y) {
+    return plat::PixelToRgb(dc->layout, plat::ReadLayoutPixel(dc->bits + y * dc->pitch + x * plat::LayoutBytes(dc->layout), plat::LayoutBytes(dc->layout))) & 0xFFFFFFu;
+  };
+  plat::SurfaceFillRect(dc, {0, 0, 8, 8}, 0x000000);
+  EXPECT_TRUE(plat::DrawCursorPicture(dc, 2, 3, id));
+  EXPECT_EQ(at(2, 3), 0xFF0000u);
+  EXPECT_EQ(at(3, 4), 0x808080u);
+  EXPECT_EQ(at(4, 3), 0x000000u) << "transparent";
+  EXPECT_TRUE(plat::DrawCursorPicture(dc, 6, 6, id)) << "clipped at the edge";
+
+  plat::SurfaceFillRect(dc, {0, 0, 8, 8}, 0x808080);
+  EXPECT_TRUE(plat::DrawCursorPicture(dc, 0, 0, plat::kArrowCursor));
+  EXPECT_EQ(at(0, 0), 0x000000u);
+  EXPECT_EQ(at(1, 2), 0xFFFFFFu);
+  EXPECT_EQ(at(7, 0), 0x808080u);
+
+  plat::DestroyCursor(id);
+  plat::SurfaceFillRect(dc, {0, 0, 8, 8}, 0x808080);
+  EXPECT_FALSE(plat::DrawCursorPicture(dc, 0, 0, id));
+  EXPECT_FALSE(plat::DrawCursorPicture(dc, 0, 0, 0));
+  EXPECT_EQ(at(0, 0), 0x808080u);
+  surface->ReleaseDC(dc);
+  surface->Release();
 }
 
 TEST(AniCursor, TheShownCursorStepsThroughItsSequenceAtItsRates) {

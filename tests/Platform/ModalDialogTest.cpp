@@ -44,6 +44,10 @@ class ModalDialogTest : public ::testing::Test {
   int Run(std::vector<DialogStep> steps, bool keepOpenOnClose = false) {
     plat::SetDialogScript(std::move(steps));
     return plat::RunModalDialog(dialog, [&](const plat::DialogEvent& e) {
+      if (e.kind == plat::DialogEventKind::Activate) {
+        activations.push_back(e.value);
+        return;
+      }
       heard.push_back(std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.id) + " " +
                       std::to_string(e.value));
       if (e.kind == plat::DialogEventKind::Press && e.id == 1) plat::EndModalDialog(dialog, plat::IDOK);
@@ -52,6 +56,7 @@ class ModalDialogTest : public ::testing::Test {
   }
   plat::WindowHandle dialog = nullptr, page = nullptr;
   std::vector<std::string> heard;
+  std::vector<int32_t> activations;  // the dialog's activation reports, in order
 };
 
 TEST_F(ModalDialogTest, StepsReachTheHandlerByControlAndKind) {
@@ -68,6 +73,16 @@ TEST_F(ModalDialogTest, StepsReachTheHandlerByControlAndKind) {
   EXPECT_EQ(heard, want);
   EXPECT_EQ(plat::DialogScriptMisses(), 2) << "the disabled slider and the missing button";
   EXPECT_EQ(plat::DialogScriptLeft(), 1) << "the steps after the end wait for the next dialog";
+}
+
+// A running dialog is reported active once; script steps change it, a
+// report that changes nothing is not passed on.
+TEST_F(ModalDialogTest, ARunningDialogIsActiveUntilAStepSaysOtherwise) {
+  EXPECT_EQ(Run({{Kind::Activate, 0, 1, {}}, {Kind::Activate, 0, 0, {}}, {Kind::Activate, 0, 0, {}},
+                 {Kind::Activate, 0, 1, {}}}),
+            plat::IDCANCEL);
+  EXPECT_EQ(activations, (std::vector<int32_t>{1, 0, 1}));
+  EXPECT_TRUE(plat::GetDialogWindow(dialog)->active);
 }
 
 TEST_F(ModalDialogTest, RadioButtonsOfAGroupUntickEachOther) {
@@ -157,6 +172,18 @@ TEST_F(ModalDialogTest, TheScriptSelectsRowsAndTheDumpShowsCellsAndPaints) {
   EXPECT_NE(plat::DescribeDialog(dialog).find("row 0 3\tAoi\t\n"), std::string::npos) << "the paint is gone";
 }
 
+// A label's own font is kept and described after it; nonsense is refused.
+TEST_F(ModalDialogTest, ALabelsFontIsKeptAndDescribed) {
+  plat::WindowHandle label = Make(DialogKind::Static, page, 12);
+  EXPECT_FALSE(plat::SetDialogItemFont(label, nullptr, 16, 700));
+  EXPECT_FALSE(plat::SetDialogItemFont(label, "face", 0, 700));
+  EXPECT_FALSE(plat::SetDialogItemFont(nullptr, "face", 16, 700));
+  EXPECT_EQ(plat::DescribeDialog(dialog).find("font "), std::string::npos);
+  ASSERT_TRUE(plat::SetDialogItemFont(label, "face", 16, 700));
+  EXPECT_NE(plat::DescribeDialog(dialog).find("static 12 on 0 \nfont 12 face 16 700\n"), std::string::npos)
+      << plat::DescribeDialog(dialog);
+}
+
 TEST_F(ModalDialogTest, AnOwnerDrawnButtonShowsWhatItsPainterDrew) {
   plat::DialogWindowDesc desc{DialogKind::Button, page, 30, "color(&F)", {0, 0, 40, 20}};
   desc.ownerDrawn = true;
@@ -209,6 +236,7 @@ TEST_F(ModalDialogTest, AnEditReportsItsKeysAndFocus) {
       plat::EndModalDialog(dialog, plat::IDCANCEL);
       return;
     }
+    if (e.kind == E::Activate) return;
     EXPECT_EQ(e.control, edit);
     if (e.kind == E::KeyDown) keys.push_back(std::string(e.repeat ? "repeat " : "down ") + std::to_string(e.value));
     if (e.kind == E::KeyUp) keys.push_back("up " + std::to_string(e.value));

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Clock.h"
+#include "Platform/GamePad.h"
 #include "Platform/Headless/HeadlessSystem.h"
+#include "Platform/Headless/ScriptedPads.h"
 #include "Platform/Instance.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Surface.h"
+#include "Platform/UserActivity.h"
 #include "Platform/Window.h"
 #include "support/TempDir.h"
 
@@ -50,6 +53,32 @@ TEST_F(SystemTest, AFreshSystemHasNoneOfTheOldOnesState) {
   EXPECT_FALSE(plat::IsWindow(window));
   plat::Message m;
   EXPECT_FALSE(plat::PeekMessage(m));
+}
+
+// The execution state holds until changed and starts over with each System;
+// the scripted pads tell how many of their handles are open and acquired.
+TEST_F(SystemTest, TheExecutionStateAndThePadHandlesAreReadBack) {
+  EXPECT_EQ(plat::GetExecutionStateCount(), 0u);
+  EXPECT_FALSE(plat::IsDisplayRequired());
+  for (bool display : {true, true, false}) plat::SetExecutionState(display);
+  EXPECT_EQ(plat::GetExecutionStateCount(), 3u);
+  EXPECT_FALSE(plat::IsDisplayRequired());
+  plat::SetExecutionState(true);
+  EXPECT_TRUE(plat::IsDisplayRequired());
+
+  const int raw = plat::headless::AttachScriptedPad("pad");
+  std::unique_ptr<plat::PadDevice> a = plat::GetPadSystem().Open(raw), b = plat::GetPadSystem().Open(raw);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->Acquire(), plat::PadResult::Ok);
+  EXPECT_EQ(plat::headless::DescribeScriptedPads(), "pad 1 handles 2 acquired 1\n");
+  a->Unacquire();
+  b.reset();
+  EXPECT_EQ(plat::headless::DescribeScriptedPads(), "pad 1 handles 1 acquired 0\n");
+
+  plat::InstallHeadlessSystem();
+  EXPECT_EQ(plat::GetExecutionStateCount(), 0u);
+  EXPECT_FALSE(plat::IsDisplayRequired());
+  EXPECT_EQ(plat::headless::DescribeScriptedPads(), "");
 }
 
 TEST_F(SystemTest, OptionsSetTheDisplayOfNewSurfaces) {

@@ -23,9 +23,11 @@
 #include "LibApp/Trace.h"
 #include "LibDx/DD.h"
 #include "LibGame/InputPlus.h"
+#include "LibGame/JoystickDevice.h"
 #include "LibGame/LibGameContext.h"
 #include "Platform/Cursor.h"
 #include "Platform/DialogWindow.h"
+#include "Platform/UserActivity.h"
 #include "Game/SystemOption/SettingDialog.h"
 #include "Game/SystemOption/SettingFormPages.h"
 
@@ -202,6 +204,7 @@ bool ApplySettings(SystemInf& live, KeyAssignInfo& keys) {
   if (!TextWindowApplyOpacity() || !TextWindowRelayout()) TRACE_ERROR();
   if (!KeyAssignInfo::ApplyToInput(&g_InputPlus(), &keys)) TRACE_ERROR();
   if (MainWindow()) plat::SetWindowCursor(MainWindow(), GetCursorForSetting());
+  plat::SetExecutionState(live.IsKeepDisplayOn());
   g_InputPlus().SetMouseYScaling(live.IsAspectFix() && !live.IsWindowMode());
   return SystemInf::Save();
 }
@@ -231,7 +234,13 @@ bool RunSettingDialog(plat::WindowHandle owner, SystemInf* settings, KeyAssignIn
   desc.state = &state;
   SettingListProp dialog;
   if (!dialog.Create(&desc)) return false;
+  // The game's pads are let go while the dialog runs (the key page opens
+  // handles of its own), so presses made in it never reach the game after.
+  for (JoystickDevice& pad : g_JoystickDevices())
+    if (pad.IsAttached()) pad.Unacquire();
   const bool ok = dialog.Run(owner);
+  for (JoystickDevice& pad : g_JoystickDevices())
+    if (pad.IsAttached() && !pad.Acquire()) TRACE_ERROR();
   if (dialog.GetLastPage() != -1) LastPage() = dialog.GetLastPage();
   if (ok) {
     if (&live != &GetSystemInf()) GetSystemInf() = live;

@@ -7,6 +7,7 @@
 #include "Game/SaveControl/GlobalSave.h"
 #include "Game/SoundControl/Utility_Sound.h"
 #include "Game/SpeakerCategory.h"
+#include "Game/SystemOption/SettingDialogColours.h"
 #include "Game/SystemOption/SettingDialogState.h"
 #include "LibApp/Trace.h"
 #include "Platform/DialogWindow.h"
@@ -17,8 +18,9 @@ using plat::DialogKind;
 using plat::PixelRect;
 
 constexpr u32 kProtagonist = 6;
-constexpr u32 kButtonFace = 0x00F0F0F0;
-constexpr u32 kEdgeLight = 0x00FFFFFF, kEdgeShadow = 0x00A0A0A0, kEdgeDark = 0x00696969, kFocusColour = 0x00000000;
+constexpr u32 kButtonFace = kDialogButtonFace;
+constexpr u32 kEdgeLight = kDialogButtonLight, kEdgeShadow = kDialogButtonShadow, kEdgeDark = kDialogButtonDark,
+              kFocusColour = 0x00000000;
 constexpr i32 kFocusInset = 3;
 const char* const kOff = "×";
 

@@ -4,27 +4,33 @@
 #include <iterator>
 
 #include "Game/AppGlobals.h"
+#include "Game/AppInit.h"
 #include "Game/ProgramStrings.h"
 #include "Game/SoundControl/SoundContext.h"
+#include "Game/SystemOption/SettingDialogColours.h"
 #include "Game/SystemOption/SettingDialogState.h"
 #include "Game/SystemOption/SettingTextPage.h"
 #include "Game/SystemOption/SystemInf.h"
 #include "LibApp/ErrorReport.h"
 #include "LibApp/Trace.h"
 #include "LibApp/WinUtil.h"
+#include "Platform/Cursor.h"
 #include "Platform/DialogWindow.h"
+#include "Platform/SurfaceDraw.h"
 
 namespace {
 using plat::DialogKind;
 using plat::PixelRect;
 
-// One control of a form: its kind, id, caption, place and radio group.
+// One control of a form: its kind, id, caption, place, radio group and
+// whether it is kept hidden (its value still loaded, reset and written).
 struct FormItem {
   DialogKind kind;
   i32 id;
   const char* caption;
   PixelRect rect;
   i32 group = 0;
+  bool hidden = false;
 };
 
 template <size_t N>
@@ -32,6 +38,7 @@ void BuildForm(plat::WindowHandle page, const FormItem (&items)[N]) {
   for (const FormItem& item : items) {
     plat::DialogWindowDesc desc{item.kind, page, item.id, item.caption, item.rect};
     desc.radioGroup = item.group;
+    desc.hidden = item.hidden;
     if (!plat::CreateDialogWindow(desc)) TRACE_ERROR();
   }
 }
@@ -68,12 +75,17 @@ constexpr i32 kDelayLow = 1000, kDelayHigh = 10000, kDelaySteps = 9;
 constexpr i32 kWheelLow = 1, kWheelHigh = 10, kWheelSteps = 9;
 const i32 kCursorRadios[] = {1276, 1277, 1278, 1283};
 
+constexpr i32 kCursorFrame = 32;
+// The pictures of the cursor kinds 0 to 3, each beside its radio button.
+const PixelRect kCursorPictures[] = {
+    {16, 21, 49, 54}, {120, 21, 153, 54}, {220, 21, 253, 54}, {320, 21, 353, 54}};
+
 const FormItem kMouseItems[] = {
     {DialogKind::Static, 0, "マウスカーソル形状", {8, 4, 440, 22}},
-    {DialogKind::RadioButton, 1276, "(&1)", {16, 26, 100, 46}, 1},
-    {DialogKind::RadioButton, 1277, "(&2)", {120, 26, 200, 46}, 1},
-    {DialogKind::RadioButton, 1278, "(&3)", {220, 26, 300, 46}, 1},
-    {DialogKind::RadioButton, 1283, "(&4)", {320, 26, 400, 46}, 1},
+    {DialogKind::RadioButton, 1276, "(&1)", {52, 28, 116, 48}, 1},
+    {DialogKind::RadioButton, 1277, "(&2)", {156, 28, 216, 48}, 1},
+    {DialogKind::RadioButton, 1278, "(&3)", {256, 28, 316, 48}, 1},
+    {DialogKind::RadioButton, 1283, "(&4)", {356, 28, 416, 48}, 1},
     {DialogKind::Static, 0, "メニューの表示位置", {8, 54, 440, 72}},
     {DialogKind::RadioButton, 1029, "画面右下(&R)", {16, 74, 150, 94}, 2},
     {DialogKind::RadioButton, 1030, "画面左上(&L)", {150, 74, 290, 94}, 2},
@@ -105,8 +117,40 @@ void EnableDelay(plat::WindowHandle page, bool on) {
   for (i32 id : {1092, kMouseHideDelaySlider, kMouseHideDelayText}) Enable(page, id, on);
 }
 
+// A cursor kind's picture: a 32 x 32 frame in the button-shadow colour at
+// the corner and the cursor of that kind drawn there.
+void PaintCursorPicture(plat::SurfaceDC* dc, u32 kind) {
+  if (kind > 4) {
+    TRACE_ERROR();
+    return;
+  }
+  plat::SurfaceFillRect(dc, {0, 0, dc->width, dc->height}, kDialogButtonFace);
+  plat::SelectSurfacePen(dc, kDialogButtonShadow, plat::kPenSolid);
+  plat::SurfaceMoveTo(dc, 0, 0);
+  plat::SurfaceLineTo(dc, kCursorFrame - 1, 0);
+  plat::SurfaceLineTo(dc, kCursorFrame - 1, kCursorFrame - 1);
+  plat::SurfaceLineTo(dc, 0, kCursorFrame - 1);
+  plat::SurfaceLineTo(dc, 0, 0);
+  plat::DrawCursorPicture(dc, 0, 0, GetCursorOfKind(kind));
+}
+
+void BuildCursorPictures(plat::WindowHandle page) {
+  for (u32 kind = 0; kind < std::size(kCursorPictures); ++kind) {
+    plat::DialogWindowDesc desc{DialogKind::Button, page, kMouseCursorPicture0 + static_cast<i32>(kind), "",
+                                kCursorPictures[kind]};
+    desc.ownerDrawn = true;
+    plat::WindowHandle picture = plat::CreateDialogWindow(desc);
+    if (!picture ||
+        !plat::SetOwnerDrawPainter(picture, [kind](plat::SurfaceDC* dc, const plat::OwnerDrawState&) {
+          PaintCursorPicture(dc, kind);
+        }))
+      TRACE_ERROR();
+  }
+}
+
 void MouseInit(plat::WindowHandle page, SettingWork& w) {
   BuildForm(page, kMouseItems);
+  BuildCursorPictures(page);
   if (w.popupMenuPos <= 2) Tick(page, kMousePopupPos0 + w.popupMenuPos, true);
   plat::WindowHandle wheel = Item(page, kMouseWheelSlider), delay = Item(page, kMouseHideDelaySlider);
   plat::SetTrackbarRange(wheel, 0, kWheelSteps);
@@ -163,20 +207,32 @@ const FormItem kConfirmItems[] = {
     {DialogKind::CheckButton, 1145, "未読テキストのスキップ警告(&7)", {230, 56, 450, 76}},
     {DialogKind::CheckButton, 1058, "タイトルに戻る確認(&8)", {230, 80, 450, 100}},
     {DialogKind::CheckButton, 1059, "ゲーム終了確認(&9)", {230, 104, 450, 124}},
+    {DialogKind::CheckButton, 1061, "チャプタ履歴の上書き確認(&5)", {8, 140, 220, 160}, 0, true},
+    {DialogKind::RadioButton, kConfirmOverwriteRadio, "自動的に上書き(&6)", {24, 164, 220, 184}, 1, true},
+    {DialogKind::RadioButton, kConfirmChapterMoveRadio, "自動的にチャプタ移動(&6)", {24, 188, 220, 208}, 1, true},
+    {DialogKind::CheckButton, 1062, "通知を表示(&7)", {24, 212, 220, 232}, 0, true},
+    {DialogKind::CheckButton, 1051, "クイックセーブ確認(&4)", {230, 140, 450, 160}, 0, true},
+    {DialogKind::CheckButton, 1054, "クイックロード確認(&5)", {230, 164, 450, 184}, 0, true},
 };
+
+void ConfirmRules(plat::WindowHandle page, const SettingWork& w) {
+  for (i32 id : {kConfirmOverwriteRadio, kConfirmChapterMoveRadio, 1062}) Enable(page, id, !w.confirm[kChapterHistoryBit]);
+}
 
 void ConfirmInit(plat::WindowHandle page, SettingWork& w) {
   BuildForm(page, kConfirmItems);
   for (const ConfirmBinding& b : kConfirmBindings) Tick(page, b.control, w.confirm[b.bit]);
-  // The chapter controls are not shown; their values go through all the same.
-  for (i32 id : {1152, 1153, 1062}) Enable(page, id, !w.confirm[kChapterHistoryBit]);
-  Tick(page, w.chapterOverwrite ? 1152 : 1153, true);
+  ConfirmRules(page, w);
+  Tick(page, w.chapterOverwrite ? kConfirmOverwriteRadio : kConfirmChapterMoveRadio, true);
 }
 
-void ConfirmClick(plat::WindowHandle, SettingWork& w, const plat::DialogEvent& e) {
+void ConfirmClick(plat::WindowHandle page, SettingWork& w, const plat::DialogEvent& e) {
   if (e.kind != plat::DialogEventKind::Check) return;
   for (const ConfirmBinding& b : kConfirmBindings)
     if (b.control == e.id) w.confirm[b.bit] = e.value != 0;
+  if (e.id == 1061) ConfirmRules(page, w);
+  if (e.id == kConfirmOverwriteRadio) w.chapterOverwrite = true;
+  if (e.id == kConfirmChapterMoveRadio) w.chapterOverwrite = false;
 }
 
 // ------------------------------------------------------------------ screen
@@ -187,12 +243,14 @@ const FormItem kScreenItems[] = {
     {DialogKind::RadioButton, 1119, "60 fps(&6)", {210, 26, 310, 46}, 1},
     {DialogKind::RadioButton, 1120, "制限無し(&7)", {310, 26, 440, 46}, 1},
     {DialogKind::CheckButton, kScreenEffect, "画面エフェクトを使用(&T)", {8, 56, 440, 76}},
+    {DialogKind::CheckButton, kScreenEffectAnimation, "効果アニメーションを使用(&A)", {24, 152, 440, 172}, 0, true},
     {DialogKind::CheckButton, kScreenAspectFix, "アスペクト比を5:4から4:3に調整する(&R)", {8, 80, 440, 100}},
     {DialogKind::CheckButton, kScreenGdi, "GDI 経由で画面に描画する(&D)", {8, 104, 440, 124}},
     {DialogKind::CheckButton, kScreenFlip, "フルスクリーン時に DirectDraw の Flip を使用する(&F)", {8, 128, 440, 148}},
 };
 
 void ScreenRules(plat::WindowHandle page, const SettingWork& w) {
+  Enable(page, kScreenEffectAnimation, w.screenEffect);
   Enable(page, kScreenFlip, !w.gdiDraw);
   Enable(page, kScreenAspectFix, !w.gdiDraw && !w.flipDraw);
 }
@@ -200,6 +258,7 @@ void ScreenRules(plat::WindowHandle page, const SettingWork& w) {
 void ScreenInit(plat::WindowHandle page, SettingWork& w) {
   BuildForm(page, kScreenItems);
   Tick(page, kScreenEffect, w.screenEffect);
+  Tick(page, kScreenEffectAnimation, w.effectAnimation);
   Tick(page, kScreenGdi, w.gdiDraw);
   Tick(page, kScreenFlip, w.flipDraw);
   Tick(page, kScreenAspectFix, w.aspectFix != 0);
@@ -212,6 +271,7 @@ void ScreenClick(plat::WindowHandle page, SettingWork& w, const plat::DialogEven
   const bool on = e.value != 0;
   if (e.id >= kScreenFrameRate0 && e.id <= kScreenFrameRate0 + 3) w.frameRate = static_cast<u8>(e.id - kScreenFrameRate0);
   if (e.id == kScreenEffect) w.screenEffect = on;
+  if (e.id == kScreenEffectAnimation) w.effectAnimation = on;
   if (e.id == kScreenAspectFix) w.aspectFix = on ? 1 : 0;
   if (e.id == kScreenGdi || e.id == kScreenFlip) {
     (e.id == kScreenGdi ? w.gdiDraw : w.flipDraw) = on;

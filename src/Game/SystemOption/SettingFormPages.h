@@ -12,11 +12,15 @@ constexpr u32 kMousePageTemplate = 174, kConfirmPageTemplate = 172, kScreenPageT
               kOtherPageTemplate = 199, kInfoPageTemplate = 176;
 
 // Mouse page controls.
+constexpr i32 kMouseCursorPicture0 = 1279;  // 1279..1282: the pictures of kinds 0..3
 constexpr i32 kMouseCursorKind0 = 1276, kMousePopupPos0 = 1029, kMouseWheelNext = 1099, kMouseWheelUpLog = 1056,
               kMouseWheelDownClose = 1053, kMouseRightOption = 1001, kMouseRightMenu = 1002, kMouseRightHide = 1003,
               kMouseAutoHide = 1058, kMouseHideDelaySlider = 1093, kMouseHideDelayText = 1159,
               kMouseWheelSlider = 1091;
 // Screen page controls.
+// The hidden controls: the chapter-overwrite radio buttons (flag 1 and 0)
+// and the effect-animation box.
+constexpr i32 kConfirmOverwriteRadio = 1152, kConfirmChapterMoveRadio = 1153, kScreenEffectAnimation = 1094;
 constexpr i32 kScreenFrameRate0 = 1117, kScreenEffect = 1044, kScreenAspectFix = 1125, kScreenGdi = 1123,
               kScreenFlip = 1124;
 // Information page controls.

@@ -9,6 +9,9 @@
 
 namespace {
 constexpr u32 kBlankPageTemplate = 171;
+// The page path's bold font.
+constexpr const char* kPathFace = "ＭＳ ゴシック";
+constexpr i32 kPathFontHeight = 16, kPathFontWeight = 700;
 
 using plat::DialogKind;
 using plat::PixelRect;
@@ -68,6 +71,9 @@ bool SettingListProp::Call(SettingCallback callback, i32 argument) {
 
 void SettingListProp::Initialise() {
   if (!CenterWindowOnParent(m_window)) CenterWindowOnScreen(m_window, false);
+  if (!plat::SetDialogItemFont(plat::GetDialogItem(m_window, kSettingPathId), kPathFace, kPathFontHeight,
+                               kPathFontWeight))
+    TRACE_ERROR();
   if (!m_sheet.Create(m_window, kSettingTreeId, kSettingPageId, kBlankPageTemplate,
                       [this](const ListPropNotify& n) { return OnSheetNotify(n); })) {
     TRACE_ERROR();
@@ -116,6 +122,10 @@ bool SettingListProp::OnSheetNotify(const ListPropNotify& notify) {
 void SettingListProp::End(bool ok) { plat::EndModalDialog(m_window, ok ? plat::IDOK : plat::IDCANCEL); }
 
 void SettingListProp::OnEvent(const plat::DialogEvent& event) {
+  if (event.kind == plat::DialogEventKind::Activate && event.control == m_window) {
+    m_active = event.value != 0;
+    return;
+  }
   if (m_sheet.HandleEvent(event)) return;
   if (event.kind == plat::DialogEventKind::Close) {
     if (Call(m_desc.cancel, 0)) End(false);
@@ -155,6 +165,7 @@ bool SettingListProp::Run(plat::WindowHandle owner) {
   const int result = plat::RunModalDialog(m_window, [this](const plat::DialogEvent& e) { OnEvent(e); });
   // The window goes: the page is left, then the state is released.
   m_lastPage = m_sheet.GetCurrentId();
+  m_active = false;
   Call(m_desc.pageLeaving, m_lastPage);
   Call(m_desc.destroy, 0);
   m_sheet.Destroy();

@@ -76,6 +76,8 @@ class SettingListProp {
   i32 GetLastPage() const { return m_lastPage; }
   ListPropSheet& GetSheet() { return m_sheet; }
   plat::WindowHandle GetWindow() const { return m_window; }
+  // Whether the dialog is the active window (from its activation reports).
+  bool IsActive() const { return m_active; }
   // The row of a page id, or null.
   const SettingPageRow* FindRow(i32 id) const;
 
@@ -91,5 +93,6 @@ class SettingListProp {
   plat::WindowHandle m_window = nullptr;
   SettingListPropDesc m_desc;
   bool m_created = false;
+  bool m_active = false;
   i32 m_lastPage = -1;
 };

@@ -92,6 +92,20 @@ std::string Mnemonic(const std::string& text) {
   return out;
 }
 
+// A label's own font: the face (Japanese text, so fontconfig's Japanese
+// stand-in serves a face this machine lacks), its pixel size and weight.
+void ApplyFont(DialogWindow& w) {
+  DialogWidgets* d = Widgets(w);
+  if (w.kind != DialogKind::Static || w.font.face.empty()) return;
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_family_new(Cp932ToUtf8(w.font.face.c_str()).c_str()));
+  pango_attr_list_insert(attributes, pango_attr_size_new_absolute(w.font.height * PANGO_SCALE));
+  pango_attr_list_insert(attributes, pango_attr_weight_new(static_cast<PangoWeight>(w.font.weight)));
+  pango_attr_list_insert(attributes, pango_attr_language_new(pango_language_from_string("ja")));
+  gtk_label_set_attributes(GTK_LABEL(d->widget), attributes);
+  pango_attr_list_unref(attributes);
+}
+
 void ApplyText(DialogWindow& w) {
   DialogWidgets* d = Widgets(w);
   const std::string text = Cp932ToUtf8(w.text.c_str());
@@ -354,6 +368,15 @@ class DesktopDialogs final : public DialogDriver {
         g_signal_connect(d->widget, "key-release-event", G_CALLBACK(+[](GtkWidget* window, GdkEventKey* e, gpointer) -> gboolean {
                            return ReportCaptureKey(window, e, false);
                          }), nullptr);
+        // Focus in and out of the window are its activation.
+        g_signal_connect(d->widget, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEventFocus*, gpointer user) -> gboolean {
+                           ReportDialogActivation(user, true);
+                           return FALSE;
+                         }), handle);
+        g_signal_connect(d->widget, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEventFocus*, gpointer user) -> gboolean {
+                           ReportDialogActivation(user, false);
+                           return FALSE;
+                         }), handle);
         // Where the window manager put it is where it is.
         g_signal_connect(d->widget, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer user) {
                            ReportDialogWindowRect(user, PixelRect{e->x, e->y, e->x + e->width, e->y + e->height});
@@ -528,6 +551,7 @@ class DesktopDialogs final : public DialogDriver {
       case DialogChange::Timers: ApplyTimers(w); break;
       case DialogChange::List: ApplyList(w); break;
       case DialogChange::Redraw: gtk_widget_queue_draw(d->widget); break;
+      case DialogChange::Font: ApplyFont(w); break;
     }
   }
 
@@ -535,6 +559,7 @@ class DesktopDialogs final : public DialogDriver {
     const DialogWindow* w = GetDialogWindow(dialog);
     DialogWidgets* d = w ? Widgets(*w) : nullptr;
     if (!ToolkitStarted() || !d) {
+      ReportDialogActivation(dialog, true);
       PlayDialogScript(dialog, ended);
       return;
     }

@@ -190,6 +190,7 @@ std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options) {
   d.pads = headless::MakeScriptedPadSystem();
   // A dialog script's "pad N B" presses button B of pad N (1..16, as in the input script).
   SetDialogPadHook(+[](int pad, int button, bool down) { headless::SetScriptedPadButton(pad - 1, button, down); });
+  SetDialogDumpHook(+[] { return headless::DescribeScriptedPads(); });
   return std::make_unique<System>(BackendKind::Headless, std::move(d), options.display);
 }
 

@@ -52,6 +52,7 @@ class ScriptedPadDevice final : public PadDevice {
     return PadResult::Ok;
   }
   void Unacquire() override { m_input.Unacquire(); }
+  bool IsAcquired() const { return m_input.IsAcquired(); }
   PadResult ReadState(PadImmediate* out) override {
     ScriptedPad* pad = m_store->Find(m_index);
     if (!pad || pad->detached) return PadResult::InputLost;
@@ -176,6 +177,18 @@ void DetachScriptedPad(int pad) {
 }
 
 void FailScriptedPadInit(bool fail) { Store().failInit = fail; }
+
+std::string DescribeScriptedPads() {
+  std::string out;
+  const auto& pads = Store().pads;
+  for (size_t i = 0; i < pads.size(); ++i) {
+    const size_t acquired = static_cast<size_t>(std::count_if(pads[i].handles.begin(), pads[i].handles.end(),
+                                                              [](const ScriptedPadDevice* d) { return d->IsAcquired(); }));
+    out += "pad " + std::to_string(i + 1) + " handles " + std::to_string(pads[i].handles.size()) + " acquired " +
+           std::to_string(acquired) + "\n";
+  }
+  return out;
+}
 
 }  // namespace headless
 }  // namespace plat

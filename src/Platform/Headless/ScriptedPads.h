@@ -23,6 +23,8 @@ void LoseScriptedPadInput(int pad, int n);
 void FailScriptedPadReads(int pad, int n);
 // Acquiring fails from now on (a pad pulled out).
 void DetachScriptedPad(int pad);
+// One line per pad: "pad N handles OPEN acquired ACQUIRED" (N from 1).
+std::string DescribeScriptedPads();
 // The pad system's Init fails until cleared (no input system).
 void FailScriptedPadInit(bool fail);
 
