@@ -47,6 +47,7 @@ class WatchingCompositor : public FrameCompositor {
   bool LayerNeedsRedraw(u32 layer) override { return real->LayerNeedsRedraw(layer); }
   u32 Invalidate(u32 layer, const Rect* rect, u32 subLevel, const char* name) override {
     if (name && std::strcmp(name, "ScrollRoll") == 0) notes.push_back({rect == nullptr, rect ? *rect : Rect{}});
+    if (name && std::strcmp(name, "SceneList") == 0) ++panelInvalidations;
     return real->Invalidate(layer, rect, subLevel, name);
   }
   void SetBackdropLayer(u32 layer) override { real->SetBackdropLayer(layer); }
@@ -56,6 +57,7 @@ class WatchingCompositor : public FrameCompositor {
 
   FrameCompositor* real;
   std::vector<Note> notes;
+  int panelInvalidations = 0;
 };
 
 // What the root action steps each frame besides the screen work.
@@ -167,10 +169,12 @@ TEST_F(RmSceneListTest, StatesOutsideTheTablesAreRefused) {
 
 TEST_F(RmSceneListTest, PanelFadesInShowsItsTasksFadesOutAndThenSaysClosed) {
   StartPanel();
+  watcher.panelInvalidations = 0;
   ASSERT_TRUE(panel.SetState(3));
   ASSERT_TRUE(Frames(2));
   EXPECT_TRUE(IsTransitionRunning());
   for (u32 i = 0; i < 2; ++i) EXPECT_TRUE(panel.GetLayerTask(i)->IsVisible()) << i;
+  EXPECT_GE(watcher.panelInvalidations, 2) << "shown tasks are drawn at once";
   EXPECT_EQ(panel.GetState(), 5u) << "waits while the fade runs";
   int frames = 0;
   while (panel.GetState() != 1 && frames < 100) {

@@ -47,11 +47,6 @@ bool SceneListPanel::Open(SubModeCommon* shared, Picture004* layout) {
   return GetButtons().SetState(1);
 }
 
-void SceneListPanel::Redraw() {
-  for (u32 i = 0; i < 2; ++i)
-    if (GetLayerTask(i)) InvalidateTask(GetLayerTask(i), nullptr);
-}
-
 void SceneListPanel::SetButtonState(u32 state) {
   if (state == m_buttonState) return;
   m_buttonState = state;
@@ -145,11 +140,7 @@ bool SceneListDoor::StartRoll() {
 }
 
 bool SceneListDoor::Step(u32 elapsedMs) {
-  const bool hidden = m_panel.GetState() < 5;
   if (!m_panel.Step(elapsedMs) || !m_roll.Step(elapsedMs)) return false;
-  // Showing the layer tasks does not draw them: the panel's art goes up
-  // under the fade-in once they are shown.
-  if (hidden && m_panel.GetState() == 5) m_panel.Redraw();
   SrcPos pos = SRCPOS;
   switch (m_state) {
     case kOpenPanel:

@@ -23,7 +23,6 @@ class SceneListPanel : public RmSceneList {
   static constexpr i32 kButtonX = 300, kButtonY = 400, kButtonWidth = 200, kButtonHeight = 40;
 
   bool Open(SubModeCommon* shared, Picture004* layout);
-  void Redraw();
   bool IsChosen() const { return m_chosen; }
   u32 GetButtonState() const { return m_buttonState; }
 

@@ -75,8 +75,13 @@ bool RmSceneList::Step(u32 elapsedMs) { return (this->*m_handler)(elapsedMs); }
 void RmSceneList::ShowTasks(bool on) {
   for (GameTask* task : m_tasks)
     if (task) {
-      if (on) ShowSubModeLayerTask(task);
-      else SetTaskVisible(task, false);
+      if (on) {
+        // Shown as SetTaskVisible shows a task, so the panel is drawn at once.
+        ShowSubModeLayerTask(task);
+        InvalidateTask(task, nullptr);
+      } else {
+        SetTaskVisible(task, false);
+      }
     }
 }
 
