@@ -2,11 +2,14 @@
 if(TARGET test_Game)
   target_compile_definitions(test_Game PRIVATE KELMAR_BINARY="$<TARGET_FILE:kelmar>")
   add_dependencies(test_Game kelmar)
-  # The demo data suite reads the built demo game's install data.
+  # The demo data suite and the window tests read the built demo game's install data.
   target_compile_definitions(test_Game PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
   add_dependencies(test_Game demo_data)
   # The play-window suite reads the frame dumps back with libpng.
   target_link_libraries(test_Game PRIVATE PkgConfig::KELMAR_PNG)
+  # Tests that read the tree's own files (a README's example, a demo scene)
+  # find them wherever the binary is started from.
+  target_compile_definitions(test_Game PRIVATE KELMAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 # The demo walk lays out the install folder with scripts/make-demo.sh from
 # this build (the program and the demo data) and reads the frames back.
@@ -43,8 +46,3 @@ foreach(suite test_Platform test_Game)
     add_dependencies(${suite} eudcfont)
   endif()
 endforeach()
-# The window tests load the demo game's own skin and window art.
-if(TARGET test_Game)
-  target_compile_definitions(test_Game PRIVATE KELMAR_DEMO_DATA="${CMAKE_BINARY_DIR}/demo-data")
-  add_dependencies(test_Game demo_data)
-endif()

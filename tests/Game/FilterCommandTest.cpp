@@ -409,8 +409,7 @@ TEST_F(FilterCommandTest, EveryModuleIsSavedAndRestored) {
 // The demo game's filter scene runs to its end from the story's call, with
 // every family of the scene's effects on the stage at some frame.
 TEST_F(FilterCommandTest, TheDemoSceneRunsToItsEnd) {
-  const auto source = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo" /
-                      "scenario" / "15-filters.txt";
+  const auto source = std::filesystem::path(KELMAR_SOURCE_DIR) / "demo" / "scenario" / "15-filters.txt";
   std::ifstream in(source);
   ASSERT_TRUE(in) << source;
   std::stringstream scene;

@@ -205,8 +205,7 @@ TEST(ScenarioAssembler, ReportsItsErrorsByLine) {
 }
 
 TEST(ScenarioAssembler, TheDocumentedExampleAssembles) {
-  std::string readme = __FILE__;
-  readme = readme.substr(0, readme.rfind("tests/")) + "tools/scenasm/README.md";
+  const std::string readme = std::string(KELMAR_SOURCE_DIR) + "/tools/scenasm/README.md";
   std::ifstream in(readme);
   ASSERT_TRUE(in) << readme;
   std::string line, source;
