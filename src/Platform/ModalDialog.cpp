@@ -48,11 +48,17 @@ struct Script {
   bool fromEnvironment = false;  // read from KELMAR_DIALOG_SCRIPT once
 };
 
-// An owner-drawn control's painting as a binary PPM file (rows top to bottom).
+DialogImageHook& ImageHook() {
+  static DialogImageHook hook = nullptr;
+  return hook;
+}
+
+// An owner-drawn control's painting, written through the image hook.
 void WritePainting(WindowHandle dialog, int32_t id, const std::string& file) {
   WindowHandle control = FindDialogControl(dialog, id);
   const DialogWindow* w = GetDialogWindow(control);
-  if (!w || file.empty()) return;
+  const DialogImageHook write = ImageHook();
+  if (!w || file.empty() || !write) return;
   OwnerDrawState state;
   state.enabled = w->enabled;
   Surface* painted = PaintOwnerDrawnButton(control, state);
@@ -60,22 +66,17 @@ void WritePainting(WindowHandle dialog, int32_t id, const std::string& file) {
   uint8_t* bits = nullptr;
   int32_t pitch = 0;
   if (painted->Lock(nullptr, &bits, &pitch) == SurfaceResult::Ok) {
-    const int32_t width = painted->Width(), height = painted->Height();
-    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) {
-        const uint32_t rgb = PixelToRgb(painted->Layout(), ReadLayoutPixel(bits + static_cast<int64_t>(y) * pitch +
-                                                                               x * painted->BytesPerPixel(),
-                                                                           painted->BytesPerPixel()));
-        out += static_cast<char>((rgb >> 16) & 0xFF);
-        out += static_cast<char>((rgb >> 8) & 0xFF);
-        out += static_cast<char>(rgb & 0xFF);
-      }
+    CapturedFrame image;
+    image.width = painted->Width();
+    image.height = painted->Height();
+    image.rgb.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int32_t y = 0; y < image.height; ++y)
+      for (int32_t x = 0; x < image.width; ++x)
+        image.rgb.push_back(PixelToRgb(
+            painted->Layout(),
+            ReadLayoutPixel(bits + static_cast<int64_t>(y) * pitch + x * painted->BytesPerPixel(), painted->BytesPerPixel())));
     painted->Unlock();
-    if (FILE* f = std::fopen(file.c_str(), "wb")) {
-      std::fwrite(out.data(), 1, out.size(), f);
-      std::fclose(f);
-    }
+    write(file, image);
   }
   painted->Release();
 }
@@ -86,7 +87,7 @@ void WritePainting(WindowHandle dialog, int32_t id, const std::string& file) {
 // "key ID VK", "keydown ID VK", "keyup ID VK", "focus ID 0|1" (an edit), "activate 0|1" (the dialog),
 // "pad PAD BUTTON 0|1" (a button of the backend's scripted pad, see
 // SetDialogPadHook), "paint ID FILE" (an owner-drawn control's painting
-// written as a PPM file) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
+// written as a picture, see SetDialogImageHook) and "dump" (the dialog's state appended to KELMAR_DIALOG_LOG).
 std::deque<DialogStep> ParseScript(const char* text) {
   std::deque<DialogStep> steps;
   std::string all = text ? text : "";
@@ -389,6 +390,8 @@ void ReportDialogActivation(WindowHandle dialog, bool active) {
 void SetDialogPadHook(DialogPadHook hook) { PadHook() = hook; }
 
 void SetDialogDumpHook(DialogDumpHook hook) { DumpHook() = hook; }
+
+void SetDialogImageHook(DialogImageHook hook) { ImageHook() = hook; }
 
 void NotifyCheckClicked(WindowHandle button, bool checked) { Dispatch(button, DialogEventKind::Check, checked ? 1 : 0); }
 

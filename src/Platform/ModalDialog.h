@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Display.h"
 #include "Platform/Handles.h"
 
 namespace plat {
@@ -82,6 +83,10 @@ void SetDialogPadHook(DialogPadHook hook);
 // backend: its scripted pads' open and acquired handles).
 using DialogDumpHook = std::string (*)();
 void SetDialogDumpHook(DialogDumpHook hook);
+// Writes the script's "paint" pictures (the headless backend: with the
+// program's frame dump writer); without it nothing is written.
+using DialogImageHook = bool (*)(const std::string& path, const CapturedFrame& image);
+void SetDialogImageHook(DialogImageHook hook);
 // Steps skipped so far because their control was missing, disabled or hidden.
 int DialogScriptMisses();
 // Steps not yet played.

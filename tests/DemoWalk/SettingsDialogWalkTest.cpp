@@ -33,32 +33,6 @@ std::vector<std::string> Dumps(const std::string& path) {
   return dumps;
 }
 
-// A PPM picture the dialog script's "paint" step wrote: 0xRRGGBB by pixel.
-struct Painting {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;
-  uint32_t At(int x, int y) const {
-    return x < width && y < height ? rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x] : 0xFF000000u;
-  }
-};
-
-Painting ReadPainting(const std::string& path) {
-  Painting p;
-  const std::string bytes = testsupport::ReadText(path);
-  char magic[3] = {};
-  int maxValue = 0, used = 0;
-  if (std::sscanf(bytes.c_str(), "%2s %d %d %d%n", magic, &p.width, &p.height, &maxValue, &used) != 4 ||
-      std::string(magic) != "P6" || p.width <= 0 || p.height <= 0)
-    return {};
-  const size_t start = static_cast<size_t>(used) + 1, count = static_cast<size_t>(p.width) * p.height;
-  if (bytes.size() < start + 3 * count) return {};
-  for (size_t i = 0; i < count; ++i) {
-    const auto c = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[start + 3 * i + k])); };
-    p.rgb.push_back(c(0) << 16 | c(1) << 8 | c(2));
-  }
-  return p;
-}
-
 bool Has(const std::string& dump, const std::string& line) { return dump.find("\n" + line + "\n") != std::string::npos; }
 
 // The key words bound to an action in the file's "KyAI" block.
@@ -91,8 +65,8 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
       "slide 1026 0;slide 1027 205;slide 1031 5;check 1061 0;"
       // The other pages: right click shows the menu, the wheel at its right
       // end, no title question, 60 fps, no save previews; the information page.
-      "page 8;check 1002 1;slide 1091 9;paint 1279 " + (dir / "cursor0.ppm") + ";paint 1280 " +
-      (dir / "cursor1.ppm") + ";paint 1281 " + (dir / "cursor2.ppm") + ";paint 1282 " + (dir / "cursor3.ppm") +
+      "page 8;check 1002 1;slide 1091 9;paint 1279 " + (dir / "cursor0.png") + ";paint 1280 " +
+      (dir / "cursor1.png") + ";paint 1281 " + (dir / "cursor2.png") + ";paint 1282 " + (dir / "cursor3.png") +
       ";page 6;check 1058 0;page 13;check 1119 1;page 3;check 1116 0;"
       "page 11;activate 0;dump;activate 1;press 1;"
       // Third: it opens on the information page; what OK kept.
@@ -151,7 +125,7 @@ TEST_F(DemoWalk, SettingsDialogFromTheTitleCancelsResetsAndKeeps) {
   // colour, the system arrow for kinds 0 and 1, the first frames of the two
   // demo cursors (a white and a yellow wedge) for kinds 2 and 3.
   for (int kind = 0; kind < 4; ++kind) {
-    const Painting p = ReadPainting(dir / ("cursor" + std::to_string(kind) + ".ppm"));
+    const Frame p = ReadFrame(dir / ("cursor" + std::to_string(kind) + ".png"));
     ASSERT_EQ(p.width, 33) << kind;
     ASSERT_EQ(p.height, 33) << kind;
     EXPECT_EQ(p.At(31, 0), 0xA0A0A0u) << kind;

@@ -112,6 +112,11 @@ class CapturePresent final : public PresentDriver {
     Offer(f);
   }
   void SetDump(std::shared_ptr<FrameDumpSink> dump) { m_dump = std::move(dump); }
+  // Any other picture the backend is asked to write, with the same writer.
+  bool WriteImage(const std::string& path, const CapturedFrame& image) {
+    std::string error;
+    return m_dump && m_dump->WriteFrame(path, image, &error);
+  }
   ~CapturePresent() override {
     if (m_pendingValid) Dump(m_pending, m_pendingTime);
   }
@@ -191,6 +196,10 @@ std::unique_ptr<System> CreateHeadlessSystem(const HeadlessOptions& options) {
   // A dialog script's "pad N B" presses button B of pad N (1..16, as in the input script).
   SetDialogPadHook(+[](int pad, int button, bool down) { headless::SetScriptedPadButton(pad - 1, button, down); });
   SetDialogDumpHook(+[] { return headless::DescribeScriptedPads(); });
+  SetDialogImageHook(+[](const std::string& path, const CapturedFrame& image) {
+    auto* present = dynamic_cast<CapturePresent*>(&Sys().Present());
+    return present && present->WriteImage(path, image);
+  });
   return std::make_unique<System>(BackendKind::Headless, std::move(d), options.display);
 }
 
