@@ -559,8 +559,7 @@ class DesktopDialogs final : public DialogDriver {
     const DialogWindow* w = GetDialogWindow(dialog);
     DialogWidgets* d = w ? Widgets(*w) : nullptr;
     if (!ToolkitStarted() || !d) {
-      ReportDialogActivation(dialog, true);
-      PlayDialogScript(dialog, ended);
+      DialogDriver::RunModal(dialog, ended);  // as headless: the script plays
       return;
     }
     gtk_window_set_modal(GTK_WINDOW(d->widget), TRUE);
