@@ -29,8 +29,10 @@ using fixture::CellArtFrame;
 
 CellArtFrame Strip(u32 w, u32 h, u32 columns, u32 rows) { return {w * columns, h * rows, w, h}; }
 
+enum class ViewerLayout { kWhole, kMissing, kBroken };
+
 // "gd.arc": the shared layout, the room's layout and the viewer's.
-std::vector<u8> GalleryArchive(bool withRoomLayout = true) {
+std::vector<u8> GalleryArchive(bool withRoomLayout = true, ViewerLayout viewerLayout = ViewerLayout::kWhole) {
   std::vector<CellArtFrame> common;
   for (int i = 0; i < 5; ++i) common.push_back(Strip(103, 34, 2, 4));
   common.push_back({29, 30, 29, 30});
@@ -48,8 +50,10 @@ std::vector<u8> GalleryArchive(bool withRoomLayout = true) {
                                Strip(61, 27, 1, 4), Strip(15, 18, 2, 4), {8, 8, 8, 8}, {307, 70, 307, 70},
                                {307, 70, 307, 70}});
   std::vector<fixture::VarcEntry> entries = {
-      {"SubModeCommon.4ag", fixture::CellArtPicture("SubModeCommon.4ag", common)},
-      {"CgViewer.4ag", fixture::CellArtPicture("CgViewer.4ag", viewer)}};
+      {"SubModeCommon.4ag", fixture::CellArtPicture("SubModeCommon.4ag", common)}};
+  if (viewerLayout == ViewerLayout::kWhole)
+    entries.push_back({"CgViewer.4ag", fixture::CellArtPicture("CgViewer.4ag", viewer)});
+  if (viewerLayout == ViewerLayout::kBroken) entries.push_back({"CgViewer.4ag", std::vector<u8>(64, 0x5A)});
   if (withRoomLayout) entries.push_back({"BgmMode.4ag", fixture::CellArtPicture("BgmMode.4ag", room)});
   entries.push_back({"CgMode.4ag", fixture::CellArtPicture("CgMode.4ag", {{800, 600, 800, 600}})});
   for (const char* sheet : {"SubModeThumb-00-0.png", "SubModeThumb-02-0.png"})
@@ -84,8 +88,8 @@ class MusicRoomTest : public ScreenTest {
     ClearFatalReport();
     ScreenTest::TearDown();
   }
-  void WriteGallery(bool withRoomLayout) {
-    const std::vector<u8> archive = GalleryArchive(withRoomLayout);
+  void WriteGallery(bool withRoomLayout, ViewerLayout viewerLayout = ViewerLayout::kWhole) {
+    const std::vector<u8> archive = GalleryArchive(withRoomLayout, viewerLayout);
     std::ofstream(dir / "gd.arc", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
   }
@@ -273,6 +277,15 @@ class CgViewerTest : public MusicRoomTest {
     return "0 move " + std::to_string(x) + " " + std::to_string(y) + "\n+16 button down left\n+32 button up left\n";
   }
 
+  // The traces of a viewer start over the given layout, which fails the frame.
+  std::string FailedStart(ViewerLayout layout) {
+    WriteGallery(true, layout);
+    fixture::TraceCapture capture;
+    EXPECT_TRUE(FrameWith([] { EXPECT_TRUE(OpenCgViewer(GetSubModeCommon(), 0)); }));
+    EXPECT_FALSE(GetTaskControler()->RunFrame());
+    return capture.Text();
+  }
+
   bool savedBleep = false;
   bool savedCgVoiceAuto = false;
 };
@@ -400,6 +413,17 @@ TEST_F(CgViewerTest, CommentIsTheAlternativeOneWithTheBleepSetting) {
     EXPECT_TRUE(viewer->IsCommentFlagged());
     ASSERT_TRUE(Play("0 key down 27\n+16 key up 27\n", 6));
   }
+}
+
+TEST_F(CgViewerTest, AMissingLayoutReportsTheArchivesCode) {
+  const std::string traces = FailedStart(ViewerLayout::kMissing);
+  EXPECT_NE(traces.find("ExitErrorReprot entry : error=3, type=2, code="), std::string::npos) << traces;
+  EXPECT_EQ(traces.find("error=3, type=2, code=00000000"), std::string::npos) << traces;
+}
+
+TEST_F(CgViewerTest, ALayoutThatDoesNotReadReportsNoCode) {
+  const std::string traces = FailedStart(ViewerLayout::kBroken);
+  EXPECT_NE(traces.find("ExitErrorReprot entry : error=3, type=0, code=00000000"), std::string::npos) << traces;
 }
 
 // ---- the gallery mode ----

@@ -16,7 +16,8 @@
 ScreenArtState& GetScreenArtState() { return *Engine().screens; }
 ScreenHostHooks& GetScreenHostHooks() { return *Engine().screens->hooks; }
 
-bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive, const char* entry) {
+bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive, const char* entry, i32* openError) {
+  if (openError) *openError = 0;
   if (!picture) {
     TRACE_ERROR();
     return false;
@@ -24,7 +25,9 @@ bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive,
   picture->Release();
   const std::string path = std::string(folder ? folder : DataFolder()) + archive;
   VarcLoader loader;
-  if (loader.Open(path.c_str(), entry) != 0 || loader.LoadPicture(picture) != 0 || picture->GetCount() == 0) {
+  const int opened = loader.Open(path.c_str(), entry);
+  if (opened != 0 && openError) *openError = opened;
+  if (opened != 0 || loader.LoadPicture(picture) != 0 || picture->GetCount() == 0) {
     picture->Release();
     TRACE_ERROR();
     return false;

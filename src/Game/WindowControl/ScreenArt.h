@@ -102,8 +102,11 @@ ScreenArtState& GetScreenArtState();
 ScreenHostHooks& GetScreenHostHooks();
 
 // Loads entry of the archive in folder (the data folder when null) into
-// picture, released first; false (traced) when it cannot be read.
-bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive, const char* entry);
+// picture, released first; false (traced) when it cannot be read. openError,
+// when given, gets the archive's code where the entry could not be opened
+// (0 otherwise).
+bool LoadWindowArt(Picture004* picture, const char* folder, const char* archive, const char* entry,
+                   i32* openError = nullptr);
 // Finds entry of the archive in folder (the data folder when null) and checks
 // it as far as that is possible without decoding: the container, at least
 // minFrames frames, each frame's record, headers and PNG chunk CRCs. The art

@@ -87,10 +87,17 @@ bool CgModeViewer::Setup(SubModeCommon* shared, u32 entry) {
 }
 
 bool CgModeViewer::Initialize() {
-  if (!LoadWindowArt(&m_layout, nullptr, "gd.arc", "CgViewer.4ag") || m_layout.GetCount() < kLayoutFrames) {
+  i32 openError = 0;
+  if (!LoadWindowArt(&m_layout, nullptr, "gd.arc", "CgViewer.4ag", &openError) ||
+      m_layout.GetCount() < kLayoutFrames) {
     m_layout.Release();
     SrcPos pos = SRCPOS;
-    ExitErrorReprot(&pos, 3, 0, 0);
+    // An entry that cannot be opened reports the archive's code; one that
+    // opens but does not read reports none.
+    if (openError != 0)
+      ExitErrorReprot(&pos, 3, 2, static_cast<u32>(openError));
+    else
+      ExitErrorReprot(&pos, 3, 0, 0);
     return false;
   }
   m_characterRecord = CGModeResources::GetCharaCgs(m_character);
