@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "support/EncodeCache.h"
+
 namespace fixture {
 
 u32 ChannelsOf(int colorType) {
@@ -62,9 +64,8 @@ void Append(png_structp png, png_bytep data, size_t length) {
   out->insert(out->end(), data, data + length);
 }
 void NoFlush(png_structp) {}
-}  // namespace
 
-std::vector<u8> EncodePng(const PngShape& shape) {
+std::vector<u8> EncodeWithLibpng(const PngShape& shape) {
   std::vector<u8> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -104,6 +105,20 @@ std::vector<u8> EncodePng(const PngShape& shape) {
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out;
+}
+}  // namespace
+
+std::vector<u8> EncodePng(const PngShape& shape) {
+  static testsupport::EncodeCache cache;
+  std::string key;
+  testsupport::AppendKey(key, shape.width);
+  testsupport::AppendKey(key, shape.height);
+  testsupport::AppendKey(key, shape.colorType);
+  testsupport::AppendKey(key, shape.bitDepth);
+  testsupport::AppendKey(key, shape.interlace);
+  testsupport::AppendKey(key, shape.samples);
+  testsupport::AppendKey(key, shape.palette);
+  return cache.Get(key, [&] { return EncodeWithLibpng(shape); });
 }
 
 std::vector<u8> PatternPng(u32 width, u32 height, int colorType, u32 seed) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/EncodeCache.h"
+
 namespace testsupport {
 
 std::vector<int16_t> SineTone(uint32_t frames, int channels, double hz, double amplitude) {
@@ -18,7 +20,8 @@ std::vector<int16_t> SineTone(uint32_t frames, int channels, double hz, double a
   return pcm;
 }
 
-std::vector<uint8_t> EncodeVorbis(const std::vector<int16_t>& pcm, int channels, int rate) {
+namespace {
+std::vector<uint8_t> EncodeWithLibvorbis(const std::vector<int16_t>& pcm, int channels, int rate) {
   std::vector<uint8_t> out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -72,6 +75,16 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<int16_t>& pcm, int channels,
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
   return out;
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeVorbis(const std::vector<int16_t>& pcm, int channels, int rate) {
+  static EncodeCache cache;
+  std::string key;
+  AppendKey(key, channels);
+  AppendKey(key, rate);
+  AppendKey(key, pcm);
+  return cache.Get(key, [&] { return EncodeWithLibvorbis(pcm, channels, rate); });
 }
 
 namespace {
