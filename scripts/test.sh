@@ -28,18 +28,25 @@ for variant in normal sanitize; do
   fi
   # Every test binary also runs as one process, in order, shuffled with fixed
   # seeds and repeated, so no test depends on another's leftovers; any failure
-  # in any mode fails the command.
+  # in any mode fails the command. The modes of a binary run side by side
+  # (every test makes its files in a folder of its own).
   echo "== $variant tests, one process per binary"
+  modes=("" "--gtest_shuffle --gtest_random_seed=1" "--gtest_shuffle --gtest_random_seed=2"
+    "--gtest_shuffle --gtest_random_seed=3" "--gtest_repeat=2")
   for suite in Game LibApp LibGame LibDx LibFilter LibGaf LibCompile Platform; do
     binary="$build/tests/test_$suite"
     [[ -x "$binary" ]] || { echo "missing $binary"; status=1; continue; }
-    for mode in "" "--gtest_shuffle --gtest_random_seed=1" "--gtest_shuffle --gtest_random_seed=2" \
-        "--gtest_shuffle --gtest_random_seed=3" "--gtest_repeat=2"; do
+    pids=()
+    for m in "${!modes[@]}"; do
       # shellcheck disable=SC2086
-      if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-          "$binary" $mode --gtest_brief=1 >"$build/one-process.log" 2>&1; then
-        echo "FAILED: test_$suite ${mode:-(default order)}"
-        grep -E '^\[  FAILED  \]' "$build/one-process.log" | sort -u || true
+      ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$binary" ${modes[$m]} --gtest_brief=1 >"$build/one-process-$m.log" 2>&1 &
+      pids+=($!)
+    done
+    for m in "${!modes[@]}"; do
+      if ! wait "${pids[$m]}"; then
+        echo "FAILED: test_$suite ${modes[$m]:-(default order)}"
+        grep -E '^\[  FAILED  \]' "$build/one-process-$m.log" | sort -u || true
         status=1
       fi
     done
