@@ -3,7 +3,6 @@
 // encoded, keyed by the whole input, and hands back the same bytes.
 #pragma once
 #include <cstddef>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
