@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Game/AdvObject/AdvObjectManager.h"
@@ -205,6 +206,40 @@ KELMAR_TRANSITION_BENCH(MaskBlend2, 1000, 3)
 KELMAR_TRANSITION_BENCH(Zoom, 37, 4)
 KELMAR_TRANSITION_BENCH(MeltDown, 46, 4)
 KELMAR_TRANSITION_BENCH(TvPowerSwitch, 48, 4)
+
+// A reference row, no target: the least that a draw reading two frames and
+// writing a third costs against the same memcpy (each pixel's colour from one
+// and byte 3 from the other, as the rolling box's and the flip's runs take
+// them). Their frames cannot come in below it, and above it only by what the
+// transition's layer adds.
+void BM_ThreeFrameFloor32(benchmark::State& state) {
+  // Plain code, the same at every level: shown in the judged level's column.
+  const u32 level = static_cast<u32>(state.range(0));
+  const size_t pixels = 800u * 600u;
+  std::vector<u32> colour(pixels, 0x00405060u), top(pixels, 0x7F000000u), out(pixels, 0), from(pixels, 1),
+      to(pixels, 0);
+  double draws = 0, copies = 0;
+  i64 frames = 0;
+  for (auto _ : state) {
+    double t0 = NowMicroseconds();
+    for (size_t i = 0; i < pixels; ++i) out[i] = (colour[i] & 0x00FFFFFFu) | (top[i] & 0xFF000000u);
+    benchmark::ClobberMemory();
+    draws += NowMicroseconds() - t0;
+    std::memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::ClobberMemory();
+    t0 = NowMicroseconds();
+    std::memcpy(from.data(), to.data(), to.size() * 4);
+    benchmark::ClobberMemory();
+    copies += NowMicroseconds() - t0;
+    ++frames;
+  }
+  const double ratio = frames ? (draws / frames) / (copies / frames) : 0;
+  state.counters["memcpy_us"] = frames ? copies / frames : 0;
+  state.counters["draw_us"] = frames ? draws / frames : 0;
+  bench_levels::SetRatioCounters(state, level, 0, ratio);
+  state.SetLabel(std::string(SimdLevelName(level)) + ", reference: two frames read, one written");
+}
+BENCHMARK(BM_ThreeFrameFloor32)->Unit(benchmark::kMicrosecond)->Arg(bench_levels::TargetLevel());
 
 }  // namespace
 
