@@ -222,7 +222,16 @@ void BM_ThreeFrameFloor32(benchmark::State& state) {
   i64 frames = 0;
   for (auto _ : state) {
     double t0 = NowMicroseconds();
-    for (size_t i = 0; i < pixels; ++i) out[i] = (colour[i] & 0x00FFFFFFu) | (top[i] & 0xFF000000u);
+    // Sixteen bytes a step, the width every x86-64 processor has; the loop is
+    // bound by memory, not by its width.
+    typedef u32 V4 __attribute__((vector_size(16)));
+    for (size_t i = 0; i < pixels; i += 4) {
+      V4 c, t;
+      std::memcpy(&c, &colour[i], sizeof c);
+      std::memcpy(&t, &top[i], sizeof t);
+      const V4 v = (c & 0x00FFFFFFu) | (t & 0xFF000000u);
+      std::memcpy(&out[i], &v, sizeof v);
+    }
     benchmark::ClobberMemory();
     draws += NowMicroseconds() - t0;
     std::memcpy(to.data(), from.data(), to.size() * 4);
