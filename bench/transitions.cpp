@@ -3,8 +3,9 @@
 // bits. Targets at 32 bits: cross-fade and dissolve at most 2 times the
 // memcpy; wipes, slides and blocks at most 2; masks at most 3; zoom,
 // melt-down and TV switch-off at most 4. Each runs at every vector level the
-// processor has; the table of medians at the end judges the targets at AVX2.
-// Run with --benchmark_repetitions=5.
+// processor has; the table of medians at the end judges the targets at AVX2,
+// with a reference row beside them: what reading two frames and writing a
+// third costs. Run with --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
