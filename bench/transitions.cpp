@@ -108,6 +108,17 @@ double MemcpyMicroseconds(size_t bytes) {
   return (NowMicroseconds() - t0) / rounds;
 }
 
+// One frame's memcpy, timed the second time, with both buffers in the cache,
+// as the figure beside the draws is meant.
+double CachedCopyMicroseconds(void* a, void* b, size_t bytes) {
+  std::memcpy(b, a, bytes);
+  benchmark::ClobberMemory();
+  const double t0 = NowMicroseconds();
+  std::memcpy(a, b, bytes);
+  benchmark::ClobberMemory();
+  return NowMicroseconds() - t0;
+}
+
 // The transition's ratio at the level of the benchmark's argument; a target
 // of 0 marks a figure given beside the targets (16 bits).
 void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout, double target) {
@@ -156,14 +167,8 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
     SetTaskDrawPriority(task, order);
     task->AddFlags(GameTask::kVisible);
     if (!ran) break;
-    // And the memcpy of the frame beside them, under the same load: timed
-    // the second time, with both buffers in the cache, as the figure is meant.
-    std::memcpy(to.data(), from.data(), to.size());
-    benchmark::ClobberMemory();
-    t0 = NowMicroseconds();
-    std::memcpy(from.data(), to.data(), to.size());
-    benchmark::ClobberMemory();
-    copies += NowMicroseconds() - t0;
+    // And the memcpy of the frame beside them, under the same load.
+    copies += CachedCopyMicroseconds(from.data(), to.data(), to.size());
     ++frames;
     benchmark::ClobberMemory();
   }
@@ -235,12 +240,7 @@ void BM_ThreeFrameFloor32(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
     draws += NowMicroseconds() - t0;
-    std::memcpy(to.data(), from.data(), to.size() * 4);
-    benchmark::ClobberMemory();
-    t0 = NowMicroseconds();
-    std::memcpy(from.data(), to.data(), to.size() * 4);
-    benchmark::ClobberMemory();
-    copies += NowMicroseconds() - t0;
+    copies += CachedCopyMicroseconds(from.data(), to.data(), to.size() * 4);
     ++frames;
   }
   const double ratio = frames ? (draws / frames) / (copies / frames) : 0;
