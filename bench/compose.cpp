@@ -20,6 +20,7 @@
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
 #include "Platform/System.h"
+#include "FrameMemory.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void BM_ComposeAndPresent(benchmark::State& state) {
 
 void BM_FiveFrameMemcpy(benchmark::State& state) {
   const size_t bytes = 800u * 600u * (state.range(0) == 16 ? 2u : 4u);
-  std::vector<std::vector<u8>> frames(6, std::vector<u8>(bytes, 0x5A));
+  std::vector<FrameVector<u8>> frames(6, FrameVector<u8>(bytes, 0x5A));
   for (auto _ : state) {
     for (int i = 0; i < 5; ++i) std::memcpy(frames[i + 1].data(), frames[i].data(), bytes);
     benchmark::ClobberMemory();

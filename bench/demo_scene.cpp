@@ -33,6 +33,7 @@
 #include "LibGame/PictureLoad.h"
 #include "LibGame/PictureTypeCheck.h"
 #include "Platform/System.h"
+#include "FrameMemory.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ struct Scene {
 
 double FiveMemcpyMicroseconds() {
   const size_t bytes = 800u * 600u * 4u;
-  std::vector<std::vector<u8>> frames(6, std::vector<u8>(bytes, 0x5A));
+  std::vector<FrameVector<u8>> frames(6, FrameVector<u8>(bytes, 0x5A));
   for (int i = 0; i < 5; ++i) std::memcpy(frames[i + 1].data(), frames[i].data(), bytes);
   const int rounds = 100;
   const double t0 = NowMicroseconds();

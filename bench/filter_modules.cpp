@@ -18,6 +18,7 @@
 #include "LibDx/DD.h"
 #include "LibDx/DDS.h"
 #include "Platform/System.h"
+#include "FrameMemory.h"
 #include "SimdLevels.h"
 
 namespace {
@@ -31,7 +32,7 @@ double NowMicroseconds() {
 }
 
 double MemcpyMicroseconds(size_t bytes) {
-  std::vector<u8> a(bytes, 0x5A), b(bytes, 0);
+  FrameVector<u8> a(bytes, 0x5A), b(bytes, 0);
   std::memcpy(b.data(), a.data(), bytes);
   const int rounds = 200;
   const double t0 = NowMicroseconds();

@@ -28,6 +28,7 @@
 #include "LibFilter/Smooth.h"
 #include "LibFilter/Zigzag.h"
 #include "Platform/System.h"
+#include "FrameMemory.h"
 #include "SimdLevels.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr i32 kW = 800, kH = 600;
 
 struct Scene {
   CDDS screen, src, dst;
-  std::vector<u8> a, b;  // the memcpy pair, the frame's size
+  FrameVector<u8> a, b;  // the memcpy pair, the frame's size
   std::vector<u8> phaseMap = std::vector<u8>(kW * kH);
   std::vector<i8> dirMap = std::vector<i8>(kW * kH * 2);
   std::vector<i32> rows = std::vector<i32>(kH);

@@ -24,6 +24,7 @@
 #include "Game/MainWindow.h"
 #include "Game/TaskStartup.h"
 #include "Game/TaskUtility.h"
+#include "FrameMemory.h"
 #include "Platform/System.h"
 #include "SimdLevels.h"
 
@@ -97,7 +98,7 @@ struct Stage {
 };
 
 double MemcpyMicroseconds(size_t bytes) {
-  std::vector<u8> a(bytes, 0x5A), b(bytes, 0);
+  FrameVector<u8> a(bytes, 0x5A), b(bytes, 0);
   std::memcpy(b.data(), a.data(), bytes);
   const int rounds = 200;
   const double t0 = NowMicroseconds();
@@ -145,7 +146,7 @@ void RunTransition(benchmark::State& state, i32 number, plat::PixelLayout layout
   }
   const u32 bytes = layout == plat::PixelLayout::Bgrx32 ? 4 : 2;
   const double before = MemcpyMicroseconds(800u * 600u * bytes);
-  std::vector<u8> from(800u * 600u * bytes, 0x5A), to(800u * 600u * bytes, 0);
+  FrameVector<u8> from(800u * 600u * bytes, 0x5A), to(800u * 600u * bytes, 0);
   double copies = 0;
   // Frames with and without the transition alternate, so that a change of the
   // machine's load falls on both alike; their difference is what the
@@ -222,7 +223,7 @@ void BM_ThreeFrameFloor32(benchmark::State& state) {
   // Plain code, the same at every level: shown in the judged level's column.
   const u32 level = static_cast<u32>(state.range(0));
   const size_t pixels = 800u * 600u;
-  std::vector<u32> colour(pixels, 0x00405060u), top(pixels, 0x7F000000u), out(pixels, 0), from(pixels, 1),
+  FrameVector<u32> colour(pixels, 0x00405060u), top(pixels, 0x7F000000u), out(pixels, 0), from(pixels, 1),
       to(pixels, 0);
   double draws = 0, copies = 0;
   i64 frames = 0;

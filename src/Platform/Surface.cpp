@@ -142,23 +142,6 @@ u32 Surface::Release() {
   return left;
 }
 
-// Pixels start on a cache line, so rows whose pitch is a multiple of 64
-// bytes split no vector access of an aligned column across two lines. The
-// byte before the pixels holds the distance back to the block calloc gave.
-uint8_t* Surface::ZeroedAllocator::allocate(size_t n) {
-  constexpr size_t kLine = 64;
-  uint8_t* raw = static_cast<uint8_t*>(std::calloc(n + kLine, 1));
-  if (!raw) throw std::bad_alloc();
-  const size_t shift = kLine - reinterpret_cast<uintptr_t>(raw) % kLine;  // 1..64
-  uint8_t* p = raw + shift;
-  p[-1] = static_cast<uint8_t>(shift);
-  return p;
-}
-
-void Surface::ZeroedAllocator::deallocate(uint8_t* p, size_t) noexcept {
-  if (p) std::free(p - p[-1]);
-}
-
 Surface* Surface::Make(i32 width, i32 height) {
   Surface* s = new (std::nothrow) Surface();
   if (!s) return nullptr;

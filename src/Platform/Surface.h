@@ -10,6 +10,7 @@
 
 #include "Platform/Display.h"
 #include "Platform/Handles.h"
+#include "Platform/LargeBlock.h"
 
 namespace plat {
 
@@ -118,18 +119,17 @@ class Surface {
   int32_t m_pitch = 0;
   uint32_t m_bytes = 0;
   PixelLayout m_layout = PixelLayout::Bgrx32;
-  // Zeroed by calloc: a large block comes from the kernel already zero, so
-  // making a surface costs no pass over its pixels.
-  struct ZeroedAllocator {
-    using value_type = uint8_t;
+  // The pixels start zeroed (calloc's or the kernel's pages), so making a
+  // surface costs no pass over them; they start on a cache line, so rows
+  // whose pitch is a multiple of 64 bytes split no aligned vector access
+  // across two lines.
+  struct ZeroedAllocator : LargeBlockAllocator<uint8_t> {
     template <class U>
     struct rebind {
       static_assert(std::is_same_v<U, uint8_t>);
       using other = ZeroedAllocator;
     };
-    uint8_t* allocate(size_t n);
-    void deallocate(uint8_t* p, size_t) noexcept;
-    // Value-initialising an element does nothing: calloc gave it zero.
+    // Value-initialising an element does nothing: the block is zero already.
     void construct(uint8_t*) noexcept {}
     template <class... Args>
     void construct(uint8_t* p, Args&&... args) {
