@@ -15,6 +15,7 @@
 #include "LibDx/BlendBlt.h"
 #include "LibDx/DDS.h"
 #include "LibFilter/Brightness.h"
+#include "Platform/LargeBlock.h"
 
 using namespace transition_detail;
 
@@ -38,7 +39,7 @@ class MeltWork : public TransitionWork {
   u32 speed = 3;
   // The old frame by columns, made at the first 32-bit draw that can use it
   // (the old frame stays as it is while the transition runs).
-  std::vector<u32> columns;
+  std::vector<u32, plat::LargeBlockAllocator<u32>> columns;
   const u8* columnsSource = nullptr;
   i32 columnsWidth = 0, columnsHeight = 0;
 };
