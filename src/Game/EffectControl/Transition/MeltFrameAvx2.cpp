@@ -174,7 +174,7 @@ inline void Transpose8x8(__m256i* v) {
 }
 
 // Pixels down a column fetched ahead of a block's run.
-constexpr i32 kColumnAhead = 16;
+constexpr i32 kColumnAhead = 32;
 
 // Where a block of rows is drawn and read.
 struct BlockRows {
@@ -224,9 +224,11 @@ __attribute__((always_inline)) inline bool FourRowRuns(const BlockRows& at, cons
   const u8* base = reinterpret_cast<const u8*>(columns);
   auto pair = [base](__m128i right, __m128i left, auto lane) {
     constexpr int k = decltype(lane)::value;
-    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(base + static_cast<u32>(_mm_extract_epi32(right, k))),
-                               reinterpret_cast<const __m128i*>(base + static_cast<u32>(_mm_extract_epi32(left, k))));
+    const u8* r = base + static_cast<u32>(_mm_extract_epi32(right, k));
+    const u8* l = base + static_cast<u32>(_mm_extract_epi32(left, k));
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r), reinterpret_cast<const __m128i*>(l));
   };
+
   __m256i top[4], bottom[4];
   auto permute = [&](auto lane) {
     constexpr int k = decltype(lane)::value;
@@ -374,10 +376,13 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
   }
 }
 
-// The 32-bit frame in blocks of eight columns by eight rows, a band of eight
-// rows across the frame at a time, so that the rows are read and written in
-// order; each strip's state waits in rate and drop between bands. The rows
-// after the last whole band step row by row.
+// The 32-bit frame in strips of eight columns and blocks of eight rows; the
+// rows after the last whole block step row by row. Strips from top to bottom
+// read each column's source as one stream; bands of blocks across the frame
+// measured faster only while the columns stayed in the cache, and slower in
+// a frame beside other drawing. Eight columns measured faster than sixteen:
+// half as many column streams at a time, and the row lines a strip uses only
+// half of stay in the second-level cache for the next.
 void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns, i32 width,
                    i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed) {
   const __m256i vs = _mm256_set1_epi32(speed);
@@ -391,30 +396,22 @@ void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 s
                                              _mm256_set1_epi32(columnPitch * 4));
   const __m256i runBasePadded = _mm256_add_epi32(runBase, _mm256_set1_epi32(melt_frame::kColumnPad * 4));
   const i64 ahead = static_cast<i64>(kAhead) * sp;
-  auto lanesAt = [&](i32 x0) {
+  for (i32 x0 = 0; x0 < whole; x0 += strip) {
     Lanes8 g;
     g.limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x0));
     g.rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x0));
     g.drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x0));
     g.lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x0 * 4));
-    return g;
-  };
-  auto keep = [&](i32 x0, const Lanes8& g) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x0), g.rate);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x0), g.drop);
-  };
-  for (i32 y = 0; y < blocks; y += 8) {
-    for (i32 x0 = 0; x0 < whole; x0 += strip) {
-      Lanes8 g = lanesAt(x0);
+    const u32* strip0 = columns + static_cast<i64>(x0) * columnPitch;
+    for (i32 y = 0; y < blocks; y += 8) {
       const BlockRows at{dst + static_cast<i64>(y) * dp + x0 * 4, dp, back + static_cast<i64>(y) * bp + x0 * 4, bp,
                          src + static_cast<i64>(y) * sp + x0 * 4, sp};
-      ColumnBlock(g, at, src, columns + static_cast<i64>(x0) * columnPitch, columnPitch, runBasePadded, y, height,
-                  t, lastRow, vs, pitch);
-      keep(x0, g);
+      for (i32 j = 0; j < 8; ++j) {
+        Prefetch(at.out, static_cast<i64>(8 + j) * dp);
+        if (back != dst) Prefetch(at.back, static_cast<i64>(8 + j) * bp);
+      }
+      ColumnBlock(g, at, src, strip0, columnPitch, runBasePadded, y, height, t, lastRow, vs, pitch);
     }
-  }
-  for (i32 x0 = 0; x0 < whole; x0 += strip) {
-    Lanes8 g = lanesAt(x0);
     for (i32 y = blocks; y < height; ++y) {
       u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
       const u8* backRow = back + static_cast<i64>(y) * bp + x0 * 4;
@@ -422,7 +419,8 @@ void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 s
       const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
       DropStep(g, out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
     }
-    keep(x0, g);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x0), g.rate);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x0), g.drop);
   }
   if (whole < width)
     melt_frame::Rows<4>(dst + whole * 4, dp, back + whole * 4, bp, src + whole * 4, sp, width - whole, height, t,
