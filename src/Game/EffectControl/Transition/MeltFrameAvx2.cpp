@@ -228,7 +228,6 @@ __attribute__((always_inline)) inline bool FourRowRuns(const BlockRows& at, cons
     const u8* l = base + static_cast<u32>(_mm_extract_epi32(left, k));
     return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r), reinterpret_cast<const __m128i*>(l));
   };
-
   __m256i top[4], bottom[4];
   auto permute = [&](auto lane) {
     constexpr int k = decltype(lane)::value;
