@@ -4,7 +4,6 @@
 #include "Game/EffectControl/Transition/MeltFrame.h"
 
 #include <cstdint>
-#include <type_traits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -179,85 +178,19 @@ constexpr i32 kColumnAhead = 32;
 // Where a block of rows is drawn and read.
 struct BlockRows {
   u8* out;
-  i64 dp;
+  i32 dp;
   const u8* back;
-  i64 bp;
+  i32 bp;
   const u8* rowY;
-  i64 sp;
+  i32 sp;
 };
-
-// The 4x4 transposes of dwords within each 128-bit half.
-inline void TransposeHalves4x4(__m256i* v) {
-  const __m256i t0 = _mm256_unpacklo_epi32(v[0], v[1]), t1 = _mm256_unpackhi_epi32(v[0], v[1]);
-  const __m256i t2 = _mm256_unpacklo_epi32(v[2], v[3]), t3 = _mm256_unpackhi_epi32(v[2], v[3]);
-  v[0] = _mm256_unpacklo_epi64(t0, t2);
-  v[1] = _mm256_unpackhi_epi64(t0, t2);
-  v[2] = _mm256_unpacklo_epi64(t1, t3);
-  v[3] = _mm256_unpackhi_epi64(t1, t3);
-}
-
-// A block whose source rows all lie inside the frame, rows0 + steps[j] for
-// block row j, drawn where each column's rows over block rows 0 to 3 lie
-// within four from rows0 and over rows 4 to 7 within four from its row at 4:
-// each half-block is then four pairs of 128-bit runs (columns k and k + 4),
-// permuted and transposed within their halves, with no move across halves
-// but the loads' own (moves across halves have fewer pipes than those
-// within). False, with nothing drawn, where a column's rows spread wider.
-__attribute__((always_inline)) inline bool FourRowRuns(const BlockRows& at, const u32* columns, __m256i runBase,
-                                                     __m256i rows0, const __m256i* steps) {
-  // The permutes' indices by columns: block rows 0 to 3 from the run at
-  // rows0, rows 4 to 7 from the run at their row 4.
-  __m256i lowIndex[4] = {steps[0], steps[1], steps[2], steps[3]};
-  __m256i highIndex[4] = {_mm256_setzero_si256(), _mm256_sub_epi32(steps[5], steps[4]),
-                          _mm256_sub_epi32(steps[6], steps[4]), _mm256_sub_epi32(steps[7], steps[4])};
-  const __m256i spread = _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(steps[1], steps[2]), steps[3]),
-                                         _mm256_or_si256(_mm256_or_si256(highIndex[1], highIndex[2]), highIndex[3]));
-  if (!_mm256_testz_si256(spread, _mm256_set1_epi32(~3))) return false;
-  TransposeHalves4x4(lowIndex);
-  TransposeHalves4x4(highIndex);
-  // Each run's byte offset from the strip's first column, as lanes: the
-  // strip's eight columns lie within 8 (height + 16) pixels.
-  const __m256i lowAt = _mm256_add_epi32(_mm256_slli_epi32(rows0, 2), runBase);
-  const __m256i highAt = _mm256_add_epi32(lowAt, _mm256_slli_epi32(steps[4], 2));
-  const __m128i lowLeft = _mm256_castsi256_si128(lowAt), lowRight = _mm256_extracti128_si256(lowAt, 1);
-  const __m128i highLeft = _mm256_castsi256_si128(highAt), highRight = _mm256_extracti128_si256(highAt, 1);
-  const u8* base = reinterpret_cast<const u8*>(columns);
-  auto pair = [base](__m128i right, __m128i left, auto lane) {
-    constexpr int k = decltype(lane)::value;
-    const u8* r = base + static_cast<u32>(_mm_extract_epi32(right, k));
-    const u8* l = base + static_cast<u32>(_mm_extract_epi32(left, k));
-    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r), reinterpret_cast<const __m128i*>(l));
-  };
-  __m256i top[4], bottom[4];
-  auto permute = [&](auto lane) {
-    constexpr int k = decltype(lane)::value;
-    top[k] = _mm256_castps_si256(
-        _mm256_permutevar_ps(_mm256_castsi256_ps(pair(lowRight, lowLeft, lane)), lowIndex[k]));
-    bottom[k] = _mm256_castps_si256(
-        _mm256_permutevar_ps(_mm256_castsi256_ps(pair(highRight, highLeft, lane)), highIndex[k]));
-  };
-  permute(std::integral_constant<int, 0>{});
-  permute(std::integral_constant<int, 1>{});
-  permute(std::integral_constant<int, 2>{});
-  permute(std::integral_constant<int, 3>{});
-  TransposeHalves4x4(top);
-  TransposeHalves4x4(bottom);
-#pragma GCC unroll 4
-  for (i32 j = 0; j < 4; ++j) {
-    Store8(at.out + j * at.dp, Merge3(top[j], Load8(at.back + j * at.bp)));
-    Store8(at.out + (j + 4) * at.dp, Merge3(bottom[j], Load8(at.back + (j + 4) * at.bp)));
-  }
-  return true;
-}
 
 // Eight columns by eight rows, y to y + 7. While each column's source row
 // steps down by at most seven rows over the block (never up), its eight
-// pixels are one run of its column: FourRowRuns draws most such blocks, the
-// rest take one load and a permute a column and a transpose of the block.
-// Other blocks gather from the rows as DropStep does.
-__attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src,
-                                                      const u32* columns, i32 columnPitch, __m256i runBase, i32 y,
-                                                      i32 height, i32 t, __m256i lastRow, __m256i vs, __m256i pitch) {
+// pixels are one run of its column: one load and a permute, and a transpose
+// makes rows of them. Other blocks gather from the rows as DropStep does.
+__attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const u32* columns, i32 columnPitch, i32 y,
+                        i32 height, i32 t, __m256i lastRow, __m256i vs, __m256i pitch) {
   // Held apart from memory, which the stores may alias.
   const BlockRows at = rowsAt;
   // Falling never stops within a frame: a block not falling at its last row
@@ -280,12 +213,10 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
     const __m256i d0 = _mm256_srai_epi32(g.drop, 16);
     rows0 = _mm256_sub_epi32(_mm256_set1_epi32(y), d0);
     steps[0] = _mm256_setzero_si256();
-    __m256i d0j = d0;  // d0 + j, stepped by subtracting all ones
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
       if (j > 0) {
-        d0j = _mm256_sub_epi32(d0j, _mm256_set1_epi32(-1));
-        steps[j] = _mm256_sub_epi32(d0j, _mm256_srai_epi32(g.drop, 16));
+        steps[j] = _mm256_sub_epi32(_mm256_add_epi32(d0, _mm256_set1_epi32(j)), _mm256_srai_epi32(g.drop, 16));
         reach = _mm256_max_epu32(reach, steps[j]);
       }
       g.rate = _mm256_add_epi32(g.rate, vs);
@@ -345,7 +276,6 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
     }
     return;
   }
-  if (inside && FourRowRuns(at, columns, runBase, rows0, steps)) return;
   // A run starting above or below the frame holds no pixel of it: the load
   // only has to stay in the column's padding.
   alignas(32) i32 start[8];
@@ -376,12 +306,9 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
 }
 
 // The 32-bit frame in strips of eight columns and blocks of eight rows; the
-// rows after the last whole block step row by row. Strips from top to bottom
-// read each column's source as one stream; bands of blocks across the frame
-// measured faster only while the columns stayed in the cache, and slower in
-// a frame beside other drawing. Eight columns measured faster than sixteen:
-// half as many column streams at a time, and the row lines a strip uses only
-// half of stay in the second-level cache for the next.
+// rows after the last whole block step row by row. Eight columns measured
+// faster than sixteen: half as many column streams at a time, and the row
+// lines a strip uses only half of stay in the second-level cache for the next.
 void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns, i32 width,
                    i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed) {
   const __m256i vs = _mm256_set1_epi32(speed);
@@ -390,10 +317,6 @@ void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 s
   constexpr i32 strip = 8;
   const i32 whole = width / strip * strip, blocks = height / 8 * 8;
   const i32 columnPitch = melt_frame::ColumnPitch(height);
-  // Where each column's row 0 lies from the strip's first column, in bytes.
-  const __m256i runBase = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                             _mm256_set1_epi32(columnPitch * 4));
-  const __m256i runBasePadded = _mm256_add_epi32(runBase, _mm256_set1_epi32(melt_frame::kColumnPad * 4));
   const i64 ahead = static_cast<i64>(kAhead) * sp;
   for (i32 x0 = 0; x0 < whole; x0 += strip) {
     Lanes8 g;
@@ -409,7 +332,7 @@ void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 s
         Prefetch(at.out, static_cast<i64>(8 + j) * dp);
         if (back != dst) Prefetch(at.back, static_cast<i64>(8 + j) * bp);
       }
-      ColumnBlock(g, at, src, strip0, columnPitch, runBasePadded, y, height, t, lastRow, vs, pitch);
+      ColumnBlock(g, at, src, strip0, columnPitch, y, height, t, lastRow, vs, pitch);
     }
     for (i32 y = blocks; y < height; ++y) {
       u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
