@@ -23,14 +23,14 @@ constexpr size_t kHugePage = size_t{2} << 20;
 // The mapped length of a block of n bytes, or 0 for one that calloc gives.
 // The last huge page is taken whole when that wastes at most an eighth of
 // the block (an 800x600 frame of 32 bits takes one); any other tail stays in
-// small pages.
+// small pages. Below 8/9 of a huge page no block would hold a whole one.
 size_t MappedLength(size_t n) {
 #if defined(KELMAR_ADDRESS_SANITIZER)
   // The sanitizer guards the bounds of calloc's blocks only.
   (void)n;
   return 0;
 #else
-  if (n < kHugePage - kHugePage / 8) return 0;
+  if (n < kHugePage / 9 * 8) return 0;
   const size_t whole = (n + kHugePage - 1) / kHugePage * kHugePage;
   if (whole - n <= n / 8) return whole;
   return (n + kSmallPage - 1) / kSmallPage * kSmallPage;
