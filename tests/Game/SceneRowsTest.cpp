@@ -205,6 +205,22 @@ TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel)
   for (CDDS* s : {&base, &old, &want, &got}) ASSERT_TRUE(s->CreateSurface(w, h, DDSCAPS_SYSTEMMEMORY, kNoColorKey));
   Fill(&base, rng);
   Fill(&old, rng);
+  // At 32 bits two rows in three of the base share one byte 3 (the growing
+  // flip's old frame, whose byte 3 the run then takes without reading it).
+  const bool wide = GetParam() == plat::PixelLayout::Bgrx32;
+  if (wide) {
+    u8* bits;
+    i32 pitch;
+    ASSERT_TRUE(base.Lock(&bits, &pitch, nullptr));
+    for (i32 y = 0; y < h; ++y)
+      for (i32 x = 0; x < w && y % 3 != 0; ++x) bits[y * pitch + x * 4 + 3] = static_cast<u8>(y * 37);
+    base.Unlock(nullptr);
+  }
+  std::vector<i16> tops;
+  scene_rows::RowTopBytes(&tops, &base);
+  ASSERT_EQ(tops.size(), wide ? static_cast<size_t>(h) : 0u);
+  for (size_t y = 0; y < tops.size(); ++y)
+    EXPECT_EQ(tops[y], y % 3 != 0 ? static_cast<i16>(static_cast<u8>(y * 37)) : -1) << "row " << y;
   u32 drawn = 0;
   // Pictures narrower than sixteen pixels, and scales below one half, take
   // the 32-bit run's gathers; the others its two-read picks, shifted left at
@@ -235,6 +251,10 @@ TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel)
         Fill(&got, rng);
         ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0));
         ASSERT_EQ(PixelBytes(&got), plain);
+        Fill(&got, rng);
+        ASSERT_TRUE(
+            scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, nullptr, 0, &tops));
+        ASSERT_EQ(PixelBytes(&got), plain) << "with the base's row tops";
         Fill(&got, rng);
         ASSERT_TRUE(scene_rows::ScaledOver(&scratch, &got, &base, &picture, c.x16, c.y16, c.scaleX, c.scaleY, &old, 77));
         ASSERT_EQ(PixelBytes(&got), faded);

@@ -156,12 +156,58 @@ UnitOver32Fn GetUnitOver32() {
   return kernels.Get();
 }
 
+PicksTop32Fn GetPicksTop32() {
+  static const PicksTop32Fn byLevel[kSimdLevelCount] = {nullptr, nullptr, nullptr, GetAvx2PicksTop32(), nullptr,
+                                                        nullptr};
+  static const LevelKernels<PicksTop32Fn> kernels(byLevel);
+  return kernels.Get();
+}
+
+namespace {
+
+// The in-lane picks of a group: the columns of the second half, moved back
+// by four, and those of the first must lie in two windows of four, each
+// window's eight pixels inside the row. False where they do not.
+bool PlanLanePicks(Pick32* p, const i32* c, i32 srcWidth) {
+  i32 at[8];
+  i32 low = c[0];
+  for (i32 k = 0; k < 8; ++k) {
+    at[k] = c[k] - (k >= 4 ? 4 : 0);
+    low = at[k] < low ? at[k] : low;
+  }
+  // The first window from the lowest; the second from the lowest it leaves.
+  i32 second = low, high = low;
+  bool any = false;
+  for (i32 k = 0; k < 8; ++k) {
+    high = at[k] > high ? at[k] : high;
+    if (at[k] >= low + 4 && (!any || at[k] < second)) {
+      second = at[k];
+      any = true;
+    }
+  }
+  if (!any) second = low;
+  if (any && high >= second + 4) return false;
+  if (low < 0 || low + 8 > srcWidth || second + 8 > srcWidth) return false;
+  p->lo = low;
+  p->second = second;
+  for (i32 k = 0; k < 8; ++k) {
+    const bool inFirst = at[k] - low < 4;
+    const i32 pos = inFirst ? at[k] - low : at[k] - second;
+    p->index[k] = static_cast<i32>(static_cast<u32>(pos) | (inFirst ? 0u : 0x80000000u));
+  }
+  return true;
+}
+
+}  // namespace
+
 void PlanPicks32(std::vector<Pick32>* out, const ScaledRows& rows, i32 srcWidth) {
   const i32 groups = rows.count / 8;
   out->resize(static_cast<size_t>(groups > 0 ? groups : 0));
   for (i32 g = 0; g < groups; ++g) {
     const i32* c = rows.cols.data() + g * 8;
     Pick32& p = (*out)[static_cast<size_t>(g)];
+    if (PlanLanePicks(&p, c, srcWidth)) continue;
+    p.second = -1;
     const i32 lo = c[0] < c[7] ? c[0] : c[7], hi = c[0] < c[7] ? c[7] : c[0];
     // At the source's right edge the sixteen start further left, so that
     // both reads stay inside the row.
@@ -471,6 +517,11 @@ bool BoxFacesOver(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene
 
 bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
                 CDDS* old, i32 opacity) {
+  return ScaledOver(scratch, target, base, picture, x16, y16, scaleX, scaleY, old, opacity, nullptr);
+}
+
+bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                CDDS* old, i32 opacity, const std::vector<i16>* baseTops) {
   if (!scratch || !target || !base || !picture || base == target || picture == target || old == target) return false;
   if (!SameSize(base, target) || (old && (!SameSize(old, target) || opacity < 0 || opacity > 256))) return false;
   const i32 width = target->GetWidth(), height = target->GetHeight();
@@ -500,8 +551,10 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
     blend = GetActiveBlendBltTable()[kBlendNormal][bpp];
   }
   // The base is read only where the run does not write or, at 32 bits, for
-  // the byte 3 the run keeps.
+  // the byte 3 the run keeps, unless that row's byte 3 is known to be one.
   const PicksOver32Fn over32 = bpp == 4 && !rows.unit ? GetPicksOver32() : nullptr;
+  const bool topsKnown = baseTops && baseTops->size() == static_cast<size_t>(height);
+  const PicksTop32Fn top32 = over32 && topsKnown ? GetPicksTop32() : nullptr;
   const UnitOver32Fn unitOver32 = bpp == 4 && rows.unit ? GetUnitOver32() : nullptr;
   if (over32) PlanPicks32(&scratch->picks32, rows, pictureWidth);
   const size_t runBytes = static_cast<size_t>(rows.count) * bpp;
@@ -518,7 +571,10 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
       // third slower.
       std::memcpy(out, b, runOffset);
       const u8* src = f.Row(picture, from);
-      if (over32) {
+      const i32 top = top32 ? (*baseTops)[static_cast<size_t>(y)] : -1;
+      if (top >= 0) {
+        top32(out + runOffset, static_cast<u8>(top), src, scratch->picks32.data(), rows.cols.data(), rows.count);
+      } else if (over32) {
         over32(out + runOffset, b + runOffset, src, scratch->picks32.data(), rows.cols.data(), rows.count);
       } else if (unitOver32) {
         unitOver32(out + runOffset, b + runOffset, src + static_cast<i64>(rows.cols[0]) * 4, rows.count);
@@ -537,6 +593,26 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
     blend(&p);
   }
   return true;
+}
+
+void RowTopBytes(std::vector<i16>* out, CDDS* surface) {
+  out->clear();
+  LockedSet f;
+  if (!surface || !f.Lock({surface}) || f.bpp != 4) return;
+  const i32 width = surface->GetWidth(), height = surface->GetHeight();
+  if (width <= 0 || height <= 0) return;
+  out->resize(static_cast<size_t>(height));
+  for (i32 y = 0; y < height; ++y) {
+    const u8* row = f.Row(surface, y);
+    const u32 want = static_cast<u32>(row[3]) << 24;
+    u32 differ = 0;
+    for (i32 x = 0; x < width; ++x) {
+      u32 v;
+      std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+      differ |= (v & 0xFF000000u) ^ want;
+    }
+    (*out)[static_cast<size_t>(y)] = differ ? static_cast<i16>(-1) : static_cast<i16>(row[3]);
+  }
 }
 
 }  // namespace scene_rows

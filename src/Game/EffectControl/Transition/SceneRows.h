@@ -42,12 +42,16 @@ using ColsOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const i
 ColsOver32Fn GetColsOver32();
 ColsOver32Fn GetAvx2ColsOver32();
 
-// Eight 32-bit target pixels from the sixteen source pixels from lo: index k
-// picks pixel (index & 7) of the first eight, or of the next eight where its
-// top bit is set. lo is -1 for a group whose pixels do not lie within sixteen
-// of the source.
+// Eight 32-bit target pixels from the source. Where second is not -1, from
+// the eight pixels at lo and the eight at second, each half of the target
+// from the same half of both (target pixels 0-3 from pixels 0-3 of either
+// eight, 4-7 from their pixels 4-7): index k picks pixel (index & 3) of that
+// half, of the second eight where its top bit is set; the moves then stay
+// within 128-bit lanes. Else from the sixteen pixels from lo: index k picks
+// pixel (index & 7) of the first eight, or of the next eight where its top
+// bit is set. lo is -1 for a group whose pixels lie in neither way.
 struct Pick32 {
-  i32 lo;
+  i32 lo, second;
   i32 index[8];
 };
 // The picks of rows' run, count / 8 groups, for a source srcWidth wide.
@@ -57,6 +61,10 @@ using PicksOver32Fn = void (*)(u8* out, const u8* base, const u8* srcRow, const 
                                i32 count);
 PicksOver32Fn GetPicksOver32();
 PicksOver32Fn GetAvx2PicksOver32();
+// As PicksOver32Fn where every base pixel's byte 3 is top: no base is read.
+using PicksTop32Fn = void (*)(u8* out, u8 top, const u8* srcRow, const Pick32* groups, const i32* cols, i32 count);
+PicksTop32Fn GetPicksTop32();
+PicksTop32Fn GetAvx2PicksTop32();
 // 32 bits, columns in step: out[k] takes the low three bytes of src[k] and
 // byte 3 of base[k], count pixels; null below AVX2.
 using UnitOver32Fn = void (*)(u8* out, const u8* base, const u8* src, i32 count);
@@ -124,6 +132,14 @@ bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, cons
 // them. False, nothing drawn, where it does not apply.
 bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
                 CDDS* old, i32 opacity);
+// The same, where baseTops (as RowTopBytes gives for base; may be null)
+// holds the byte 3 that all pixels of a base row share: the run leaves such
+// rows of the base unread.
+bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
+                CDDS* old, i32 opacity, const std::vector<i16>* baseTops);
+// Per row of a 32-bit surface, the byte 3 that all its pixels share, or -1;
+// empty for other pixel sizes or a surface that cannot be read.
+void RowTopBytes(std::vector<i16>* out, CDDS* surface);
 // The rolling box over scene: what copying scene to target and BoxFaces give.
 bool BoxFacesOver(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDDS* old, const Face& f0,
                   const Face& f1, bool across, i32 seamFrom, i32 seamDir);

@@ -2,6 +2,7 @@
 // the flip through the centre line.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Game/EffectControl/Transition/CellRows.h"
 #include "Game/EffectControl/Transition/SceneBelowCopy.h"
@@ -341,7 +342,17 @@ class FlipWork : public PrivateSceneWork {
  public:
   u8 growing = 0;
   i32 scale = 0;
+  // Per row of the old frame, the byte 3 all its pixels share (-1 none): the
+  // growing flip keeps it under the scaled scene without reading it again.
+  std::vector<i16> oldTops;
 };
+
+i32 FlipCapture(GameTask* task) {
+  auto* w = WorkOf<FlipWork>(task);
+  const i32 result = CaptureTransitionFrame(task);
+  if (w->growing) scene_rows::RowTopBytes(&w->oldTops, w->oldFrame);
+  return result;
+}
 
 void FlipUpdate(GameTask* task, FlipWork* w, u32 time) {
   w->Update(task, time);
@@ -377,7 +388,7 @@ i32 FlipDraw(GameTask* task) {
     if (!w->growing && scene_rows::ScaledOver(&w->scratch, target, below, w->oldFrame, cx, cy, sx, sy, nullptr, 0))
       return 0;
     if (w->growing && PartsCover(w, c) &&
-        scene_rows::ScaledOver(&w->scratch, target, w->oldFrame, below, cx, cy, sx, sy, nullptr, 0))
+        scene_rows::ScaledOver(&w->scratch, target, w->oldFrame, below, cx, cy, sx, sy, nullptr, 0, &w->oldTops))
       return 0;
   }
   BringSceneUp(w);
@@ -474,5 +485,5 @@ bool RollFlip(u32 duration, u32 variant, u32 drawOrder) {
   }
   FlipUpdate(task, w, 0);
   w->coversLayer = true;
-  return Launch(task, FlipStep, FlipDraw);
+  return Launch(task, FlipStep, FlipDraw, FlipCapture);
 }
