@@ -52,7 +52,7 @@ bool ScaledFadeOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i
   }
   // Planned only once the pixel size is known to be this draw's.
   if (ok) {
-    Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY);
+    Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY, false);
     ok = !rows.unit;
   }
   if (ok) {

@@ -14,7 +14,7 @@
 namespace scene_rows {
 
 void Plan(ScaledRows* out, i32 targetWidth, i32 targetHeight, i32 sourceWidth, i32 sourceHeight, i32 x16, i32 y16,
-          i32 scaleX, i32 scaleY) {
+          i32 scaleX, i32 scaleY, bool words) {
   // Cleared, not made anew: the plan is kept from frame to frame.
   out->first = out->count = 0;
   out->unit = false;
@@ -69,7 +69,7 @@ void Plan(ScaledRows* out, i32 targetWidth, i32 targetHeight, i32 sourceWidth, i
   out->first = first;
   out->count = static_cast<i32>(out->cols.size());
   out->unit = m.m[0] == 65536;
-  if (!out->unit) {
+  if (!out->unit && words) {
     // Zooms in and out to half size: each eight target pixels lie within
     // sixteen source pixels, whose bytes one shuffle each brings in (not at
     // the source's right edge, where the sixteen would leave the row).
@@ -283,7 +283,7 @@ struct Locked {
 
 bool Prepare(Scratch* s, CDDS* target, i32 x16, i32 y16, i32 scaleX, i32 scaleY) {
   const i32 width = target->GetWidth(), height = target->GetHeight();
-  Plan(&s->rows, width, height, width, height, x16, y16, scaleX, scaleY);
+  Plan(&s->rows, width, height, width, height, x16, y16, scaleX, scaleY, true);
   return InPlaceOrder(&s->order, s->rows.rowOf);
 }
 
@@ -420,15 +420,12 @@ bool BoxRows(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene, CDD
   const bool inPlace = scene == target;
   if (!SameSize(scene, target) || !SameSize(old, target)) return false;
   const i32 width = target->GetWidth(), height = target->GetHeight();
-  if (inPlace) {
-    if (!Prepare(scratch, target, f1.x16, f1.y16, f1.scaleX, f1.scaleY)) return false;
-  } else {
-    Plan(&scratch->rows, width, height, width, height, f1.x16, f1.y16, f1.scaleX, f1.scaleY);
-  }
-  Plan(face0, width, height, old->GetWidth(), old->GetHeight(), f0.x16, f0.y16, f0.scaleX, f0.scaleY);
+  if (inPlace && !Prepare(scratch, target, f1.x16, f1.y16, f1.scaleX, f1.scaleY)) return false;
   LockedSet f;
   if (!f.Lock({target, scene, old})) return false;
   const u32 bpp = f.bpp;
+  if (!inPlace) Plan(&scratch->rows, width, height, width, height, f1.x16, f1.y16, f1.scaleX, f1.scaleY, bpp == 2);
+  Plan(face0, width, height, old->GetWidth(), old->GetHeight(), f0.x16, f0.y16, f0.scaleX, f0.scaleY, bpp == 2);
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   const ScaledRows& rows1 = scratch->rows;
   // The line and, for a seam across the rows, the seam row as face 0 leaves it.
@@ -526,10 +523,10 @@ bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x
   if (!SameSize(base, target) || (old && (!SameSize(old, target) || opacity < 0 || opacity > 256))) return false;
   const i32 width = target->GetWidth(), height = target->GetHeight();
   const i32 pictureWidth = picture->GetWidth();
-  Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY);
   LockedSet f;
   if (!f.Lock({target, base, picture, old})) return false;
   const u32 bpp = f.bpp;
+  Plan(&scratch->rows, width, height, pictureWidth, picture->GetHeight(), x16, y16, scaleX, scaleY, bpp == 2);
   const size_t rowBytes = static_cast<size_t>(width) * bpp;
   const ScaledRows& rows = scratch->rows;
   const size_t runOffset = static_cast<size_t>(rows.first) * bpp;

@@ -26,7 +26,8 @@ struct ScaledRows {
   std::vector<i32> cols;     // their source columns
   std::vector<i32> rowOf;    // per target row: the source row it takes, or -1
   bool unit = false;         // source columns step by one
-  // Per eight target pixels, for the 16-bit vector copy (empty at unit steps).
+  // Per eight target pixels, for the 16-bit vector copy (empty at unit steps
+  // and where not planned for words).
   std::vector<Shuffle16> shuffles16;
 };
 
@@ -73,9 +74,9 @@ UnitOver32Fn GetAvx2UnitOver32();
 
 // The samples of BlendBltTransform(target of targetWidth x targetHeight, no
 // clip, the whole source of sourceWidth x sourceHeight, copy, x16, y16,
-// scaleX, scaleY, no turn).
+// scaleX, scaleY, no turn); the 16-bit shuffles only with words.
 void Plan(ScaledRows* out, i32 targetWidth, i32 targetHeight, i32 sourceWidth, i32 sourceHeight, i32 x16, i32 y16,
-          i32 scaleX, i32 scaleY);
+          i32 scaleX, i32 scaleY, bool words);
 
 // The target rows in an order in which each row is drawn while the row it
 // reads (rowOf, in the same surface; a row may read itself) still holds the
