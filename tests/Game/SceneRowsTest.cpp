@@ -223,7 +223,8 @@ TEST_P(SceneRowsTest, ScaledDrawsOverASeparateBaseMatchTheTransformAtEveryLevel)
     EXPECT_EQ(tops[y], y % 3 != 0 ? static_cast<i16>(static_cast<u8>(y * 37)) : -1) << "row " << y;
   u32 drawn = 0;
   // Pictures narrower than sixteen pixels, and scales below one half, take
-  // the 32-bit run's gathers; the others its two-read picks, shifted left at
+  // the 32-bit run's gathers; the others its in-lane picks or, where a
+  // group's columns do not allow them, its two-read picks, shifted left at
   // the picture's right edge.
   const i32 pictureSizes[][2] = {{w, h}, {20, 45}, {90, 12}, {12, 9}};
   for (const auto& size : pictureSizes) {

@@ -59,7 +59,8 @@ void PicksOver(u8* out, const u8* base, u8 top, const u8* srcRow, const scene_ro
   for (; x + 8 <= count; x += 8, ++groups) {
     __m256i s;
     if (groups->second >= 0) {
-      // Moves within the lanes: a lane-crossing permute costs two cycles here.
+      // Moves within the lanes: on the processors measured a lane-crossing
+      // permute took twice as long.
       const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(groups->index));
       const __m256 a = _mm256_permutevar_ps(_mm256_castsi256_ps(Load8(srcRow + static_cast<i64>(groups->lo) * 4)), k);
       const __m256 b =
