@@ -513,11 +513,6 @@ bool BoxFacesOver(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* scene
 }
 
 bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
-                CDDS* old, i32 opacity) {
-  return ScaledOver(scratch, target, base, picture, x16, y16, scaleX, scaleY, old, opacity, nullptr);
-}
-
-bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
                 CDDS* old, i32 opacity, const std::vector<i16>* baseTops) {
   if (!scratch || !target || !base || !picture || base == target || picture == target || old == target) return false;
   if (!SameSize(base, target) || (old && (!SameSize(old, target) || opacity < 0 || opacity > 256))) return false;

@@ -130,14 +130,11 @@ bool BoxFaces(Scratch* scratch, ScaledRows* face0, CDDS* target, CDDS* old, cons
 // picture, copy) give; with old, old is then blended over the row at opacity
 // (0..256), as BlendBlt(target, old, Normal) gives. base and old are the
 // target's size and pixel size, picture its pixel size; target is none of
-// them. False, nothing drawn, where it does not apply.
+// them. False, nothing drawn, where it does not apply. baseTops (as
+// RowTopBytes gives for base), where given, holds the byte 3 that all pixels
+// of a base row share: the run leaves such rows of the base unread.
 bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
-                CDDS* old, i32 opacity);
-// The same, where baseTops (as RowTopBytes gives for base; may be null)
-// holds the byte 3 that all pixels of a base row share: the run leaves such
-// rows of the base unread.
-bool ScaledOver(Scratch* scratch, CDDS* target, CDDS* base, CDDS* picture, i32 x16, i32 y16, i32 scaleX, i32 scaleY,
-                CDDS* old, i32 opacity, const std::vector<i16>* baseTops);
+                CDDS* old, i32 opacity, const std::vector<i16>* baseTops = nullptr);
 // Per row of a 32-bit surface, the byte 3 that all its pixels share, or -1;
 // empty for other pixel sizes or a surface that cannot be read.
 void RowTopBytes(std::vector<i16>* out, CDDS* surface);
