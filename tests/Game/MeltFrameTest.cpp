@@ -173,3 +173,39 @@ TEST(MeltFrame, ColumnFramesKeepTheBackExactlyWhereRowsLeaveTheFrame) {
     }
   }
 }
+
+// Whole frames whose columns all fall from the first row, each at one rate,
+// around the bound of a row over a block where the blocks change from
+// selecting rows of their runs to permuting them: still, rising slowly (a
+// run's row below its own), the fractions of each column spread so that some
+// blocks cross a row and others do not, and faster falls.
+TEST(MeltFrame, ColumnFramesMatchThePlainLoopAroundARowABlock) {
+  const melt_frame::ColumnFrame32Fn frame = melt_frame::GetColumnFrame32();
+  if (!frame) GTEST_SKIP() << "no column frame below AVX2";
+  const int w = 40, h = 64, sp = w * 4;
+  std::mt19937 rng(5);
+  std::vector<u8> src(static_cast<size_t>(sp) * h), start(src.size());
+  for (auto& b : src) b = static_cast<u8>(rng());
+  for (auto& b : start) b = static_cast<u8>(rng());
+  std::vector<u32> columns(melt_frame::ColumnsSize(w, h));
+  melt_frame::TransposeColumns32(columns.data(), src.data(), sp, w, h);
+  const std::vector<i32> off(w, 0);
+  struct Fall {
+    i32 rate, speed;
+  };
+  for (const Fall fall : {Fall{0, 0}, Fall{-3000, 1}, Fall{-9000, 0}, Fall{9000, 1}, Fall{9300, 2}, Fall{9400, 0},
+                          Fall{18000, 3}, Fall{70000, 0}}) {
+    std::vector<i32> rate0(w, fall.rate), drop0(w);
+    for (int x = 0; x < w; ++x) drop0[x] = static_cast<i32>((2u << 16) + static_cast<u32>(x) * 1637u);
+    std::vector<u8> want = start;
+    std::vector<i32> wantRate = rate0, wantDrop = drop0;
+    melt_frame::Rows<4>(want.data(), sp, want.data(), sp, src.data(), sp, w, h, h, off.data(), wantRate.data(),
+                        wantDrop.data(), fall.speed);
+    std::vector<u8> got = start;
+    std::vector<i32> rate = rate0, drop = drop0;
+    frame(got.data(), sp, got.data(), sp, src.data(), sp, columns.data(), w, h, h, off.data(), rate.data(), drop.data(),
+          fall.speed);
+    EXPECT_EQ(got, want) << "rate " << fall.rate << " speed " << fall.speed;
+    EXPECT_EQ(drop, wantDrop) << "rate " << fall.rate << " speed " << fall.speed;
+  }
+}

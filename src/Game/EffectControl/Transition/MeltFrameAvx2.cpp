@@ -188,7 +188,9 @@ struct BlockRows {
 // Eight columns by eight rows, y to y + 7. While each column's source row
 // steps down by at most seven rows over the block (never up), its eight
 // pixels are one run of its column: one load and a permute, and a transpose
-// makes rows of them. Other blocks gather from the rows as DropStep does.
+// makes rows of them; where each row is the run's own or the one above it,
+// the transpose and a select. Other blocks gather from the rows as DropStep
+// does.
 __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRows& rowsAt, const u8* src, const u32* columns, i32 columnPitch, i32 y,
                         i32 height, i32 t, __m256i lastRow, __m256i vs, __m256i pitch) {
   // Held apart from memory, which the stores may alias.
@@ -208,19 +210,60 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
   __m256i reach = _mm256_setzero_si256();
   const __m256i first = _mm256_cmpgt_epi32(g.limitOffsets, _mm256_set1_epi32(height - 1 - y - t));
   if (_mm256_movemask_epi8(first) == -1) {
-    // Every column falls from the block's first row on: steps[j] is
-    // j - (drop[j] >> 16) + (drop[0] >> 16).
+    // Every column falls from the block's first row on: row j reads the
+    // column's row rows0 + j - c[j], c[j] = (drop[j] >> 16) - (drop[0] >> 16).
     const __m256i d0 = _mm256_srai_epi32(g.drop, 16);
     rows0 = _mm256_sub_epi32(_mm256_set1_epi32(y), d0);
-    steps[0] = _mm256_setzero_si256();
+    // Bit j of above: row j reads the row above its own in the run (c[j] = 1).
+    __m256i c[8], wide = _mm256_setzero_si256(), above = _mm256_setzero_si256();
+    const __m256i drop0 = g.drop;
+    __m256i drop7 = g.drop;
 #pragma GCC unroll 8
     for (i32 j = 0; j < 8; ++j) {
       if (j > 0) {
-        steps[j] = _mm256_sub_epi32(_mm256_add_epi32(d0, _mm256_set1_epi32(j)), _mm256_srai_epi32(g.drop, 16));
-        reach = _mm256_max_epu32(reach, steps[j]);
+        c[j] = _mm256_sub_epi32(_mm256_srai_epi32(g.drop, 16), d0);
+        wide = _mm256_or_si256(wide, c[j]);
+        above = _mm256_or_si256(above, _mm256_slli_epi32(c[j], j));
       }
+      if (j == 7) drop7 = g.drop;
       g.rate = _mm256_add_epi32(g.rate, vs);
       g.drop = _mm256_add_epi32(g.drop, g.rate);
+    }
+    // The select is chosen by how far the columns fall over the block (at
+    // most a row), which changes smoothly across the frame, rather than by
+    // every c[j] being 0 or 1, which also hangs on where the fractions lie
+    // and so flips from block to block where the fall nears a row; the exact
+    // test only guards against wrapped sums.
+    const __m256i steep = _mm256_cmpgt_epi32(_mm256_sub_epi32(drop7, drop0), _mm256_set1_epi32(65536));
+    const __m256i lastStart = _mm256_set1_epi32(height - 8);
+    if (_mm256_testz_si256(steep, steep) && _mm256_testz_si256(wide, _mm256_set1_epi32(~1)) &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rows0, lastStart), lastStart)) == -1) {
+      alignas(32) i32 start[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(start), rows0);
+      __m256i runRows[8];
+#pragma GCC unroll 8
+      for (i32 k = 0; k < 8; ++k) {
+        const u32* run = columns + static_cast<i64>(k) * columnPitch + melt_frame::kColumnPad + start[k];
+        _mm_prefetch(reinterpret_cast<const char*>(run + kColumnAhead), _MM_HINT_T0);
+        runRows[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(run));
+      }
+      Transpose8x8(runRows);
+      Store8(at.out, Merge3(runRows[0], Load8(at.back)));
+#pragma GCC unroll 8
+      for (i32 j = 1; j < 8; ++j) {
+        // The float select reads each lane's sign bit: bit j of above moved there.
+        const __m256 up = _mm256_castsi256_ps(_mm256_slli_epi32(above, 31 - j));
+        const __m256i row = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(runRows[j]), _mm256_castsi256_ps(runRows[j - 1]), up));
+        Store8(at.out + j * at.dp, Merge3(row, Load8(at.back + j * at.bp)));
+      }
+      return;
+    }
+    steps[0] = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (i32 j = 1; j < 8; ++j) {
+      steps[j] = _mm256_sub_epi32(_mm256_set1_epi32(j), c[j]);
+      reach = _mm256_max_epu32(reach, steps[j]);
     }
   } else {
     __m256i rows[8];
@@ -242,10 +285,19 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
   const __m256i seven = _mm256_set1_epi32(7);
   const bool runs = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(reach, seven), seven)) == -1;
   // Where every row of a run lies between rows0 and rows0 + 7, its first
-  // row tells whether the whole run is inside the frame, so the per-row masks
-  // are needed only for runs across its top or bottom edge.
+  // row tells whether the whole run is inside the frame or wholly outside
+  // it, so the per-row masks are needed only for runs across its top or
+  // bottom edge.
   bool inside = false;
   if (runs) {
+    const __m256i outside =
+        _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(-7), rows0), _mm256_cmpgt_epi32(rows0, lastRow));
+    if (_mm256_movemask_epi8(outside) == -1) {
+      if (at.back != at.out)
+#pragma GCC unroll 8
+        for (i32 j = 0; j < 8; ++j) Store8(at.out + j * at.dp, Load8(at.back + j * at.bp));
+      return;
+    }
     const __m256i lastStart = _mm256_set1_epi32(height - 8);
     inside = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(rows0, lastStart), lastStart)) == -1;
   }
@@ -305,48 +357,69 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
   }
 }
 
-// The 32-bit frame in strips of eight columns and blocks of eight rows; the
-// rows after the last whole block step row by row. Eight columns measured
-// faster than sixteen: half as many column streams at a time, and the row
-// lines a strip uses only half of stay in the second-level cache for the next.
+// One strip of 8 * Groups columns from x0, in blocks of eight rows down the
+// frame; the rows after the last whole block step row by row.
+template <i32 Groups>
+inline void ColumnStrip(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns, i32 x0,
+                        i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, __m256i vs) {
+  const __m256i pitch = _mm256_set1_epi32(sp), lastRow = _mm256_set1_epi32(height - 1);
+  const i32 blocks = height / 8 * 8;
+  const i32 columnPitch = melt_frame::ColumnPitch(height);
+  Lanes8 g[Groups];
+  for (i32 k = 0; k < Groups; ++k) {
+    const i32 x = x0 + 8 * k;
+    g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
+    g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
+    g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
+    g[k].lanes = _mm256_add_epi32(_mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28), _mm256_set1_epi32(x * 4));
+  }
+  for (i32 y = 0; y < blocks; y += 8) {
+    u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
+    const u8* backAt = back + static_cast<i64>(y) * bp + x0 * 4;
+    // The next block's rows, one prefetch a line (every other group).
+    for (i32 j = 0; j < 8; ++j)
+      for (i32 k = 0; k < Groups; k += 2) {
+        Prefetch(out + 32 * k, static_cast<i64>(8 + j) * dp);
+        if (back != dst) Prefetch(backAt + 32 * k, static_cast<i64>(8 + j) * bp);
+      }
+    for (i32 k = 0; k < Groups; ++k) {
+      const i32 x = x0 + 8 * k;
+      const BlockRows at{out + 32 * k, dp, backAt + 32 * k, bp, src + static_cast<i64>(y) * sp + x * 4, sp};
+      ColumnBlock(g[k], at, src, columns + static_cast<i64>(x) * columnPitch, columnPitch, y, height, t, lastRow, vs,
+                  pitch);
+    }
+  }
+  const i64 ahead = static_cast<i64>(kAhead) * sp;
+  for (i32 k = 0; k < Groups; ++k) {
+    const i32 x = x0 + 8 * k;
+    for (i32 y = blocks; y < height; ++y) {
+      u8* out = dst + static_cast<i64>(y) * dp + x * 4;
+      const u8* backRow = back + static_cast<i64>(y) * bp + x * 4;
+      const u8* rowY = src + static_cast<i64>(y) * sp + x * 4;
+      const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
+      DropStep(g[k], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
+  }
+}
+
+// The 32-bit frame in strips of sixteen columns (whole 64-byte lines of
+// every row, so that no line is fetched again for a neighbouring strip),
+// then one of eight and the last columns by the plain loop.
 void ColumnFrame32(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, const u32* columns, i32 width,
                    i32 height, i32 t, const i32* offsets, i32* rate, i32* drop, i32 speed) {
   const __m256i vs = _mm256_set1_epi32(speed);
-  const __m256i pitch = _mm256_set1_epi32(sp), lastRow = _mm256_set1_epi32(height - 1);
-  const __m256i lanes = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
-  constexpr i32 strip = 8;
-  const i32 whole = width / strip * strip, blocks = height / 8 * 8;
-  const i32 columnPitch = melt_frame::ColumnPitch(height);
-  const i64 ahead = static_cast<i64>(kAhead) * sp;
-  for (i32 x0 = 0; x0 < whole; x0 += strip) {
-    Lanes8 g;
-    g.limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x0));
-    g.rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x0));
-    g.drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x0));
-    g.lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(x0 * 4));
-    const u32* strip0 = columns + static_cast<i64>(x0) * columnPitch;
-    for (i32 y = 0; y < blocks; y += 8) {
-      const BlockRows at{dst + static_cast<i64>(y) * dp + x0 * 4, dp, back + static_cast<i64>(y) * bp + x0 * 4, bp,
-                         src + static_cast<i64>(y) * sp + x0 * 4, sp};
-      for (i32 j = 0; j < 8; ++j) {
-        Prefetch(at.out, static_cast<i64>(8 + j) * dp);
-        if (back != dst) Prefetch(at.back, static_cast<i64>(8 + j) * bp);
-      }
-      ColumnBlock(g, at, src, strip0, columnPitch, y, height, t, lastRow, vs, pitch);
-    }
-    for (i32 y = blocks; y < height; ++y) {
-      u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
-      const u8* backRow = back + static_cast<i64>(y) * bp + x0 * 4;
-      const u8* rowY = src + static_cast<i64>(y) * sp + x0 * 4;
-      const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
-      DropStep(g, out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x0), g.rate);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x0), g.drop);
+  i32 x0 = 0;
+  for (; x0 + 16 <= width; x0 += 16)
+    ColumnStrip<2>(dst, dp, back, bp, src, sp, columns, x0, height, t, offsets, rate, drop, vs);
+  if (x0 + 8 <= width) {
+    ColumnStrip<1>(dst, dp, back, bp, src, sp, columns, x0, height, t, offsets, rate, drop, vs);
+    x0 += 8;
   }
-  if (whole < width)
-    melt_frame::Rows<4>(dst + whole * 4, dp, back + whole * 4, bp, src + whole * 4, sp, width - whole, height, t,
-                        offsets + whole, rate + whole, drop + whole, speed);
+  if (x0 < width)
+    melt_frame::Rows<4>(dst + x0 * 4, dp, back + x0 * 4, bp, src + x0 * 4, sp, width - x0, height, t, offsets + x0,
+                        rate + x0, drop + x0, speed);
 }
 
 }  // namespace
