@@ -38,6 +38,20 @@ struct Lanes8 {
   __m256i rate, drop, lanes;
 };
 
+// Columns x to x + 7 of the fall state, and back.
+inline Lanes8 LoadLanes(const i32* offsets, const i32* rate, const i32* drop, i32 x, __m256i lanes) {
+  Lanes8 g;
+  g.limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
+  g.rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
+  g.drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
+  g.lanes = lanes;
+  return g;
+}
+inline void StoreLanes(const Lanes8& g, i32* rate, i32* drop, i32 x) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g.rate);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g.drop);
+}
+
 inline void DropStep(Lanes8& g, u8* out, const u8* backRow, const u8* src, const u8* rowY, __m256i limit, __m256i vy,
                      __m256i lastRow, __m256i vs, __m256i pitch, i64 ahead) {
   const __m256i falling = _mm256_cmpgt_epi32(g.limitOffsets, limit);
@@ -115,11 +129,9 @@ void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 w
     Lanes8 g[groups];
     for (int k = 0; k < groups; ++k) {
       const i32 x = x0 + 8 * k;
-      g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-      g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
-      g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
       // At 16 bits the second group of each half reads the word that ends at its pixel.
-      g[k].lanes = _mm256_add_epi32(lanes, _mm256_set1_epi32(Bpp == 4 ? x * 4 : x * 2 - 2 * (k & 1)));
+      g[k] = LoadLanes(offsets, rate, drop, x,
+                       _mm256_add_epi32(lanes, _mm256_set1_epi32(Bpp == 4 ? x * 4 : x * 2 - 2 * (k & 1))));
     }
     for (i32 y = 0; y < height; ++y) {
       u8* out = dst + static_cast<i64>(y) * dp + x0 * Bpp;
@@ -138,9 +150,7 @@ void Frame(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, i32 sp, i32 w
       }
     }
     for (int k = 0; k < groups; ++k) {
-      const i32 x = x0 + 8 * k;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
+      StoreLanes(g[k], rate, drop, x0 + 8 * k);
     }
   }
   // The columns after the last whole strip take the plain loop: their state is
@@ -368,10 +378,8 @@ inline void ColumnStrip(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, 
   Lanes8 g[Groups];
   for (i32 k = 0; k < Groups; ++k) {
     const i32 x = x0 + 8 * k;
-    g[k].limitOffsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-    g[k].rate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rate + x));
-    g[k].drop = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drop + x));
-    g[k].lanes = _mm256_add_epi32(_mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28), _mm256_set1_epi32(x * 4));
+    g[k] = LoadLanes(offsets, rate, drop, x,
+                     _mm256_add_epi32(_mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28), _mm256_set1_epi32(x * 4)));
   }
   for (i32 y = 0; y < blocks; y += 8) {
     u8* out = dst + static_cast<i64>(y) * dp + x0 * 4;
@@ -399,8 +407,7 @@ inline void ColumnStrip(u8* dst, i32 dp, const u8* back, i32 bp, const u8* src, 
       const __m256i limit = _mm256_set1_epi32(height - 1 - y - t), vy = _mm256_set1_epi32(y);
       DropStep(g[k], out, backRow, src, rowY, limit, vy, lastRow, vs, pitch, ahead);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rate + x), g[k].rate);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(drop + x), g[k].drop);
+    StoreLanes(g[k], rate, drop, x);
   }
 }
 
