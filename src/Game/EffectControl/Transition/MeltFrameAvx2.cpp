@@ -243,7 +243,7 @@ __attribute__((always_inline)) inline void ColumnBlock(Lanes8& g, const BlockRow
     // most a row), which changes smoothly across the frame, rather than by
     // every c[j] being 0 or 1, which also hangs on where the fractions lie
     // and so flips from block to block where the fall nears a row; the exact
-    // test only guards against wrapped sums.
+    // test only guards against rising and wrapped sums.
     const __m256i steep = _mm256_cmpgt_epi32(_mm256_sub_epi32(drop7, drop0), _mm256_set1_epi32(65536));
     const __m256i lastStart = _mm256_set1_epi32(height - 8);
     if (_mm256_testz_si256(steep, steep) && _mm256_testz_si256(wide, _mm256_set1_epi32(~1)) &&
